@@ -225,16 +225,47 @@ double SpectrumPlot::y_of(double v) const {
     return (1 - v / top) * (height - 45) + 28;
 }
 
+namespace {
+
+// Splits a polyline at the horizontal line y = limit and keeps the parts with y >= limit (the
+// plot's y grows downwards, so these are the values below the top).
+void add_cut_at_top(std::vector<PlotLine>& lines, const PlotLine& line, double limit) {
+    PlotLine part{line.color, {}, {}};
+    auto flush = [&] {
+        if (part.x.size() >= 2) lines.push_back(part);
+        part.x.clear();
+        part.y.clear();
+    };
+    for (std::size_t k = 0; k < line.x.size(); ++k) {
+        const bool inside = line.y[k] >= limit - 1e-9;
+        if (k > 0 && inside != (line.y[k - 1] >= limit - 1e-9)) {
+            const double f = (limit - line.y[k - 1]) / (line.y[k] - line.y[k - 1]);
+            part.x.push_back(line.x[k - 1] + f * (line.x[k] - line.x[k - 1]));
+            part.y.push_back(limit);
+            if (!inside) flush();
+        }
+        if (inside) {
+            part.x.push_back(line.x[k]);
+            part.y.push_back(line.y[k]);
+        }
+    }
+    flush();
+}
+
+}  // namespace
+
 SpectrumPlot spectrum_plot(const SystemRecord& sys, int width, int height, int dirs, double t1,
-                           double t2) {
+                           double t2, double zoom) {
     static constexpr PlotColor kGrid{196, 196, 196}, kBlack{0, 0, 0};
     static constexpr PlotColor kDir[3] = {{0, 0, 200}, {0, 150, 200}, {150, 0, 200}};
     static constexpr char kLetter[3] = {'h', 'o', 'v'};
     SpectrumPlot plot;
     plot.width = width;
     plot.height = height;
-    plot.top = 0.1;
-    for (int i = 0; i < 3; ++i) plot.top = std::max(plot.top, spectrum_value(sys, -1, i));
+    double top = 0;
+    for (int i = 0; i < 3; ++i) top = std::max(top, spectrum_value(sys, -1, i));
+    plot.top = std::max(0.1, zoom > 0 ? top / zoom : top);
+    const double top_y = plot.y_of(plot.top);
     const double w = width - 33, h = height - 45;
     const double axis = h + 28;
 
@@ -279,7 +310,8 @@ SpectrumPlot spectrum_plot(const SystemRecord& sys, int width, int height, int d
             const double lg = std::log10(marks[m]);
             if (lg >= -2 && lg <= 1) {
                 const double x = plot.x_of(marks[m]);
-                plot.lines.push_back({kMark[m], {x, x}, {axis, plot.y_of(highest)}});
+                plot.lines.push_back(
+                    {kMark[m], {x, x}, {axis, std::max(top_y, plot.y_of(highest))}});
             }
         }
     }
@@ -292,7 +324,7 @@ SpectrumPlot spectrum_plot(const SystemRecord& sys, int width, int height, int d
             curve.x.push_back(plot.x_of(t));
             curve.y.push_back(plot.y_of(spectrum_value(sys, t, i)));
         }
-        plot.lines.push_back(std::move(curve));
+        add_cut_at_top(plot.lines, curve, top_y);
     }
     return plot;
 }

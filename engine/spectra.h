@@ -101,8 +101,10 @@ struct SpectrumPlot {
 };
 
 // The curves of the directions flagged in `dirs` and the periods T1 and T2, each marked with its
-// values when above 0. Font "Arial", 14 pixels, transparent text.
+// values when above 0. Font "Arial", 14 pixels, transparent text. A zoom above 1 magnifies the
+// values (the top of the plot is divided by it; 0 or less counts as 1); curves and marks that
+// leave the plot at its top are cut there.
 SpectrumPlot spectrum_plot(const SystemRecord& sys, int width, int height, int dirs, double t1,
-                           double t2);
+                           double t2, double zoom = 1.0);
 
 }  // namespace rumo

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,33 @@ TEST(SpectrumPlot, GeometryLabelsAndMarks) {
     ASSERT_EQ(curve.x.size(), 76u);
     EXPECT_NEAR(curve.x.back(), 422.0, 1e-9);
     EXPECT_NEAR(curve.y.back(), p.y_of(0.2), 1e-9);
+}
+
+TEST(SpectrumPlot, ZoomCutsTheCurvesAtTheTop) {
+    // Zoom 2: top 3.6 / 2 = 1.8, so the h plateau (2.0) leaves the plot. The rising branch
+    // (T / 0.15 + 2/3) * 1.2 reaches 1.8 at T = 0.125 s, the falling one 2.0 * 0.5 / T at 0.5556 s.
+    const SystemRecord s = en_type1_b();
+    const SpectrumPlot p = spectrum_plot(s, 433, 245, QUAKE_BIT_H, 0.3, 0, 2.0);
+    EXPECT_NEAR(p.top, 1.8, 1e-12);
+    std::vector<const PlotLine*> parts;
+    for (const PlotLine& l : p.lines)
+        if (l.color == PlotColor{0, 0, 200} && l.x.size() > 2) parts.push_back(&l);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_NEAR(parts[0]->x.back(), p.x_of(0.125), 1.0);
+    EXPECT_NEAR(parts[0]->y.back(), 28.0, 1e-9);
+    EXPECT_NEAR(parts[1]->x.front(), p.x_of(1.0 / 1.8), 1.0);
+    for (const PlotLine* l : parts) {
+        for (double y : l->y) EXPECT_GE(y, 28.0 - 1e-9);
+    }
+    // The mark at 0.3 s stops at the top as well.
+    for (const PlotLine& l : p.lines) {
+        if (l.color == PlotColor{200, 0, 0}) {
+            EXPECT_NEAR(l.y.back(), 28.0, 1e-9);
+        }
+    }
+    // Zoom 0 counts as 1; a zoom below 1 leaves room above the curves.
+    EXPECT_NEAR(spectrum_plot(s, 433, 245, QUAKE_BIT_H, 0, 0, 0.0).top, 3.6, 1e-12);
+    EXPECT_NEAR(spectrum_plot(s, 433, 245, QUAKE_BIT_H, 0, 0, 0.5).top, 7.2, 1e-12);
 }
 
 }  // namespace
