@@ -16,6 +16,8 @@ packages=(
   libpugixml-dev libsqlite3-dev liblapacke-dev libgtest-dev libgmock-dev libbenchmark-dev
   # tests
   xvfb xauth xdotool locales libxml2-utils libreoffice-writer-nogui
+  # programs: metric-compatible stand-ins for the fonts the pictures name ("Arial")
+  fonts-liberation
 )
 
 missing=()

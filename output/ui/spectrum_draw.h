@@ -1,0 +1,21 @@
+// The response-spectrum picture on a QPainter: the preview of the dynamic page and the spectrum
+// dialogs, and the pictures of the result document.
+#pragma once
+
+#include "engine/spectra.h"
+
+class QPainter;
+
+namespace rumo {
+
+// Paints a picture made by spectrum_plot: white area, grid, texts in "Arial" 14 px with a
+// transparent background, lines one pixel wide.
+void spectrum_paint(QPainter& dc, const SpectrumPlot& plot);
+
+// Draws the spectrum of the earthquake settings in record 1 of the store (read here, so callers
+// store their copy first) over width x height pixels for the directions in `dirs` (bit 0 h, 1 o,
+// 2 v), the values magnified by `zoom` (0 or less counts as 1), with the values at `period`
+// marked when it is above 0.
+void spectrum_draw(QPainter& dc, int width, int height, int dirs, double zoom, double period);
+
+}  // namespace rumo
