@@ -4,40 +4,12 @@
 // frame). The first 10 and the first 50 modes.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/heap_peak.h"
 #include "engine/eigen_solver.h"
-
-namespace {
-
-std::atomic<long long> g_in_use{0};
-std::atomic<long long> g_peak{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    void* p = std::malloc(n == 0 ? 1 : n);
-    if (!p) throw std::bad_alloc();
-    const long long now = g_in_use += static_cast<long long>(malloc_usable_size(p));
-    long long peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    g_in_use -= static_cast<long long>(malloc_usable_size(p));
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
 
 namespace {
 
@@ -113,11 +85,10 @@ void BM_EigenModes(benchmark::State& state) {
     int rc = 0;
     for (auto _ : state) {
         rumo::Skyline k = frame.k;  // the solve factorises it
-        const long long base = g_in_use.load();
-        g_peak = base;
+        const long long base = rumo::bench::heap_peak_start();
         rc = rumo::eigen_subspace_solve(k, frame.mass, modes, s);
         benchmark::DoNotOptimize(s.values.data());
-        peak = std::max(peak, g_peak.load() - base);
+        peak = std::max(peak, rumo::bench::heap_peak_since(base));
     }
     state.counters["nodes"] = static_cast<double>(frame.k.neq / 3);
     state.counters["skyline_MB"] = static_cast<double>(frame.k.a.size()) * 8 / 1e6;

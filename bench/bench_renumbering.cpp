@@ -6,47 +6,15 @@
 // counting every allocation of the program. "table_MB" is what a table of n x n neighbour cells (8
 // bytes each) would need, for comparison.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
+#include "bench/heap_peak.h"
 #include "engine/band_optimize.h"
 #include "engine/calc_state.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "store/records.h"
-
-namespace {
-
-std::atomic<long long> g_in_use{0};
-std::atomic<long long> g_peak{0};
-
-void reset_peak() {
-    g_peak = g_in_use.load();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    void* p = std::malloc(n == 0 ? 1 : n);
-    if (!p) throw std::bad_alloc();
-    const long long now = g_in_use += static_cast<long long>(malloc_usable_size(p));
-    long long peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    g_in_use -= static_cast<long long>(malloc_usable_size(p));
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
 
 namespace {
 
@@ -94,12 +62,11 @@ void BM_RenumberOnce(benchmark::State& state) {
     const rumo::NodeGraph g = rumo::node_graph_from_store();
     long long peak = 0;
     for (auto _ : state) {
-        const long long base = g_in_use.load();
-        reset_peak();
+        const long long base = rumo::bench::heap_peak_start();
         rumo::BandNumbering b = rumo::band_number(g, 0, 3);
         benchmark::DoNotOptimize(b.half_band);
         g_calc_header.half_band = b.half_band;
-        peak = std::max(peak, g_peak.load() - base);
+        peak = std::max(peak, rumo::bench::heap_peak_since(base));
     }
     report(state, side, peak);
     dbm_free_chapters();
@@ -110,10 +77,9 @@ void BM_RenumberingStep(benchmark::State& state) {
     build_grid(side);
     long long peak = 0;
     for (auto _ : state) {
-        const long long base = g_in_use.load();
-        reset_peak();
+        const long long base = rumo::bench::heap_peak_start();
         rumo::band_trials(1);
-        peak = std::max(peak, g_peak.load() - base);
+        peak = std::max(peak, rumo::bench::heap_peak_since(base));
     }
     report(state, side, peak);
     dbm_free_chapters();
