@@ -13,6 +13,7 @@
 #include "engine/calc_state.h"
 #include "engine/member_records.h"
 #include "engine/member_stiffness.h"
+#include "engine/result_store.h"
 #include "engine/run_messages.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
@@ -23,11 +24,10 @@ namespace rumo {
 namespace {
 
 constexpr const char* NONLINEAR_TEXT = "Nichtlineare Berechnung";
-constexpr double HINGE_ROTATION_LIMIT = 0.7853981633974483;  // pi/4
 constexpr double COUPLING_MIN_SPRING = 1e-10;
 constexpr double COUPLING_MIN_ROTATION_SPRING = 0.1;
-constexpr double COUPLING_MAX_SPRING = 1e10;
-constexpr double FACTOR_MIN = 0.01;  // collectives and search steps below this are not run
+constexpr double COUPLING_MAX_SPRING = 1e10;  // also the stiffness of a released hinge DOF
+constexpr double FACTOR_MIN = 0.01;           // collectives and search steps below this are not run
 constexpr double IMPOSED_FACTOR_MIN = 0.001;
 constexpr double FORCE_CHANGE_MIN = 0.01;  // kN; smaller changes of a normal force are ignored
 
@@ -43,29 +43,8 @@ void ensure_sorted(int ic) {
     if (c != nullptr && c->nsrt != c->nrec) dbm_sort(ic, "pack");
 }
 
-// Stores results one after the other in the free slots of a chapter.
-class ResultWriter {
-  public:
-    explicit ResultWriter(int ic) : ic_(ic) {}
-    int put(const ResultRecord& r) {
-        while (dbm_store().record(ic_, next_) != nullptr) ++next_;
-        return dbm_put(ic_, next_++, &r);
-    }
-
-  private:
-    int ic_;
-    int next_ = 1;
-};
-
 int dofs_per_node() {
     return std::clamp<int>(g_calc_header.ndof, 1, 6);
-}
-
-// A node's six displacements of the single right-hand side (inactive DOFs 0).
-void node_solution(int e, double u[6]) {
-    const size_t m = static_cast<size_t>(calc_rhs_stride());
-    size_t row = static_cast<size_t>(e);
-    for (int k = 0; k < 6; ++k) u[k] = g_calc_header.dof_active[k] ? g_rhs[row++ * m] : 0.0;
 }
 
 // Index of each active DOF among the active ones (-1 for an inactive DOF).
@@ -76,105 +55,12 @@ std::array<int, 6> packed_dofs() {
     return q;
 }
 
-std::vector<LastRecord> node_loads(const KnotRecord& k) {
-    std::vector<LastRecord> loads;
-    for (int i = 0; i < k.load_count; ++i) {
-        LastRecord l;
-        if (dbm_get(CHAP_LAST, k.load_first + i, &l) <= 0) continue;
-        if (l.target_kind == LOAD_ON_NODE && l.target == k.nr) loads.push_back(l);
-    }
-    return loads;
-}
-
 // The factor of an imposed support displacement in collective n at the current load factor; 0
 // for other loads and for factors too small to count.
 double imposed_factor(const LastRecord& l, int n) {
     if (l.type != 1 && l.type != 2) return 0.0;
     const double f = koll_get_factor(n, l.lc, nullptr) * g_nl_factor;
     return std::fabs(f) >= IMPOSED_FACTOR_MIN ? f : 0.0;
-}
-
-bool kosy_rotation(int nr, Rotation& r) {
-    KosyRecord k;
-    if (nr <= 0 || dbm_get(CHAP_KOSY, nr, &k) <= 0) return false;
-    std::copy(std::begin(k.rot), std::end(k.rot), r.begin());
-    return true;
-}
-
-int first_equation_of(int node_nr) {
-    KnotRecord k;
-    if (node_nr <= 0 || dbm_get(CHAP_KNOT, node_nr, &k) <= 0) return -1;
-    return k.mark;
-}
-
-// Hinge displacements of a coupling: the displacements of both sides carried to the hinge point
-// (global), and their difference first side minus second side (global, or in the coupling's
-// coordinate system when it has one).
-struct CouplingMotion {
-    double ua[6], ub[6], delta[6];
-};
-
-CouplingMotion coupling_motion(const KoppRecord& cp, int ea, int eb) {
-    CouplingMotion m;
-    Rotation axes;
-    std::copy(std::begin(cp.rot), std::end(cp.rot), axes.begin());
-    const double d1 = cp.hinge_pos * cp.dist;
-    const double d2 = cp.dist - d1;
-    node_solution(ea, m.ua);
-    node_solution(eb, m.ub);
-    member_rotate_vectors(m.ua, axes, 6, 1, +1);
-    member_rotate_vectors(m.ub, axes, 6, 1, +1);
-    m.ua[1] += m.ua[5] * d1;
-    m.ua[2] -= m.ua[4] * d1;
-    m.ub[1] -= m.ub[5] * d2;
-    m.ub[2] += m.ub[4] * d2;
-    for (int k = 0; k < 6; ++k) m.delta[k] = m.ua[k] - m.ub[k];
-    member_rotate_vectors(m.ua, axes, 6, 1, -1);
-    member_rotate_vectors(m.ub, axes, 6, 1, -1);
-    member_rotate_vectors(m.delta, axes, 6, 1, -1);
-    Rotation kosy;
-    if (kosy_rotation(cp.kosy, kosy)) member_rotate_vectors(m.delta, kosy, 6, 1, +1);
-    return m;
-}
-
-void store_nodes(ResultWriter& out, const StnbRecord& coll) {
-    const int n = dbm_nrec(CHAP_KNOT);
-    const std::array<int, 6> packed = packed_dofs();
-    for (int p = 1; p <= n; ++p) {
-        run_progress(p, n);
-        KnotRecord k;
-        if (dbm_sget(CHAP_KNOT, p, &k) <= 0) continue;
-        ResultRecord rec;
-        rec.source = RESULT_NONLINEAR;
-        rec.case_nr = coll.nr;
-        rec.kind = RESULT_NODE;
-        rec.obj = k.nr;
-        node_solution(k.mark, rec.val);
-        GeleRecord g;
-        if (k.support > 0 && dbm_get(CHAP_GELE, k.support, &g) > 0) {
-            std::array<double, 36> s{};
-            for (size_t q = 0; q < 6; ++q) {
-                const int pq = packed[q];
-                const size_t state = static_cast<size_t>(k.mark + pq);
-                const bool acting =
-                    pq < 0 || state >= g_nl_support_state.size() || g_nl_support_state[state] != 0;
-                if (acting) s[7 * q] = std::fabs(g.spring[q]);
-            }
-            Rotation r;
-            if (kosy_rotation(k.kosy, r)) member_transform(s.data(), r, 6, -1);
-            for (int i = 0; i < 6; ++i) {
-                double sum = 0;
-                for (int q = 0; q < 6; ++q) sum += s[static_cast<size_t>(6 * i + q)] * rec.val[q];
-                rec.val[6 + i] = sum;
-            }
-            for (const LastRecord& l : node_loads(k)) {
-                const double f = imposed_factor(l, coll.nr);
-                if (f != 0.0)
-                    for (int i = 0; i < 6; ++i) rec.val[6 + i] -= f * l.comp[i];
-            }
-        }
-        out.put(rec);
-    }
 }
 
 // The normal force the element used for the member's last stiffness: the previous iteration's
@@ -192,115 +78,6 @@ double normal_force_used(const StabRecord& stab, const NlMemberState& nl) {
     }
     if (g_calc_header.theory < 0 || (g_calc_header.theory == 0 && n > 0.0)) n = 0.0;
     return n;
-}
-
-// Returns 1 when a rotation above the limit behind a start hinge was found (and written into the
-// collective's record at sort position j), else 0.
-int store_members(ResultWriter& out, const StnbRecord& coll, int j) {
-    const int n = dbm_nrec(CHAP_STAB);
-    int warned = 0;
-    for (int s = 0; s < n; ++s) {
-        run_progress(s + 1, n);
-        StabRecord stab;
-        if (dbm_sget(CHAP_STAB, s + 1, &stab) <= 0) continue;
-        const int ea = first_equation_of(stab.node_a), eb = first_equation_of(stab.node_b);
-        if (ea < 0 || eb < 0) continue;
-        const NlMemberState& nl = g_nl_members[static_cast<size_t>(s)];
-        double u[12];
-        node_solution(ea, u);
-        node_solution(eb, u + 6);
-        member_rotate_vectors(u, member_rot_at(s), 12, 1, +1);
-        ResultRecord rec;
-        rec.source = RESULT_NONLINEAR;
-        rec.case_nr = coll.nr;
-        rec.kind = RESULT_MEMBER;
-        rec.obj = stab.nr;
-        for (int i = 0; i < 6; ++i) {
-            rec.val[i] = u[i];
-            rec.val[12 + i] = u[6 + i];
-        }
-        for (int i = 0; i < 12; ++i) {
-            double ku = 0;
-            for (int k = 0; k < 12; ++k) ku += member_stiff_at(s, i, k) * u[k];
-            rec.val[i < 6 ? 6 + i : 18 + (i - 6)] = member_fef_at(s, i, 0) - ku;
-        }
-        rec.val[24] = normal_force_used(stab, nl);
-        rec.val[25] = nl.a > 1.0 ? u[6] - u[0] : 0.0;
-
-        GeleRecord g;
-        if (warned == 0 && stab.hinge_a > 0 && dbm_get(CHAP_GELE, stab.hinge_a, &g) > 0) {
-            FlexVector f;
-            std::copy(std::begin(g.flex), std::end(g.flex), f.begin());
-            TransferMatrix h{};
-            member_unit_transfer(h, f);
-            StateVector za;
-            for (int i = 0; i < 12; ++i) za[static_cast<size_t>(i)] = rec.val[i];
-            member_transfer_apply(h, za.data(), 1);
-            for (int k = 3; k < 6; ++k) {
-                const double z = za[static_cast<size_t>(k)];
-                if (std::fabs(z) <= HINGE_ROTATION_LIMIT) continue;
-                StnbRecord st;
-                if (dbm_sget(CHAP_STNB, j, &st) > 0) {
-                    st.nl_code = NL_HINGE_ROTATION;
-                    st.nl_pos = stab.nr * 10 + k + 1;
-                    st.nl_value = z;
-                    dbm_sput(CHAP_STNB, j, &st);
-                }
-                warned = 1;
-                break;
-            }
-        }
-        out.put(rec);
-    }
-    return warned;
-}
-
-void store_couplings(ResultWriter& out, const StnbRecord& coll) {
-    const int n = dbm_nrec(CHAP_KOPP);
-    const int d = dofs_per_node();
-    const std::array<int, 6> packed = packed_dofs();
-    for (int p = 1; p <= n; ++p) {
-        run_progress(p, n);
-        KoppRecord cp;
-        if (dbm_sget(CHAP_KOPP, p, &cp) <= 0) continue;
-        const int ea = first_equation_of(cp.node_a), eb = first_equation_of(cp.node_b);
-        if (ea < 0 || eb < 0) continue;
-        std::array<double, 6> spring;
-        spring.fill(COUPLING_MAX_SPRING);
-        std::array<int, 6> one_sided{};
-        GeleRecord g;
-        if (cp.hinge > 0 && dbm_get(CHAP_GELE, cp.hinge, &g) > 0) {
-            for (size_t k = 0; k < 6; ++k) {
-                one_sided[k] = g.one_sided[k];
-                const size_t state = static_cast<size_t>((p - 1) * d + packed[k]);
-                const bool released = packed[k] >= 0 && state < g_nl_coupling_state.size() &&
-                                      g_nl_coupling_state[state] == 0;
-                if (!released)
-                    spring[k] = std::clamp(std::fabs(g.spring[k]), COUPLING_MIN_SPRING,
-                                           COUPLING_MAX_SPRING);
-                if (k >= 4) spring[k] = std::max(spring[k], COUPLING_MIN_ROTATION_SPRING);
-            }
-        }
-        CouplingMotion m = coupling_motion(cp, ea, eb);
-        double force[6];
-        for (size_t k = 0; k < 6; ++k) {
-            force[k] = -spring[k] * m.delta[k];
-            if (one_sided[k] * force[k] < -0.001) force[k] = 0.0;
-        }
-        Rotation kosy;
-        if (kosy_rotation(cp.kosy, kosy)) member_rotate_vectors(force, kosy, 6, 1, -1);
-        ResultRecord rec;
-        rec.source = RESULT_NONLINEAR;
-        rec.case_nr = coll.nr;
-        rec.kind = RESULT_COUPLING;
-        rec.obj = cp.nr;
-        for (int k = 0; k < 6; ++k) {
-            rec.val[k] = m.ua[k];
-            rec.val[6 + k] = force[k];
-            rec.val[12 + k] = m.ub[k];
-        }
-        out.put(rec);
-    }
 }
 
 // Sorts a result chapter by object and collective, renumbers it and points every object at its
@@ -463,9 +240,9 @@ void calc_nonlinear_equilibrium(int n) {
         KnotRecord k;
         if (dbm_sget(CHAP_KNOT, p, &k) <= 0) continue;
         double r[6];
-        node_solution(k.mark, r);
+        calc_node_solution(k.mark, 0, r);
         if (k.support > 0)
-            for (const LastRecord& l : node_loads(k)) {
+            for (const LastRecord& l : calc_node_loads(k)) {
                 const double f = imposed_factor(l, n);
                 if (f != 0.0)
                     for (int i = 0; i < 6; ++i) r[i] -= f * l.comp[i];
@@ -490,12 +267,12 @@ void nl_check_members(int& code, int& place, double& value) {
         run_progress(s + 1, n);
         StabRecord stab;
         if (dbm_sget(CHAP_STAB, s + 1, &stab) <= 0) continue;
-        const int ea = first_equation_of(stab.node_a), eb = first_equation_of(stab.node_b);
+        const int ea = calc_first_equation(stab.node_a), eb = calc_first_equation(stab.node_b);
         if (ea < 0 || eb < 0) continue;
         NlMemberState& nl = g_nl_members[static_cast<size_t>(s)];
         double u[12];
-        node_solution(ea, u);
-        node_solution(eb, u + 6);
+        calc_node_solution(ea, 0, u);
+        calc_node_solution(eb, 0, u + 6);
         member_rotate_vectors(u, member_rot_at(s), 12, 1, +1);
         const double normal =
             nl.n - (member_stiff_at(s, 0, 0) * u[0] + member_stiff_at(s, 0, 6) * u[6]);
@@ -542,9 +319,9 @@ void nl_check_supports(int& code, int& place, double& value) {
         GeleRecord g;
         if (k.support <= 0 || dbm_get(CHAP_GELE, k.support, &g) <= 0) continue;
         double u[6];
-        node_solution(k.mark, u);
+        calc_node_solution(k.mark, 0, u);
         Rotation r;
-        if (kosy_rotation(k.kosy, r)) member_rotate_vectors(u, r, 6, 1, +1);
+        if (calc_kosy_rotation(k.kosy, r)) member_rotate_vectors(u, r, 6, 1, +1);
         for (int q = 0; q < 6; ++q) {
             if (g.one_sided[q] == 0 || g.spring[q] == 0.0 || packed[static_cast<size_t>(q)] < 0)
                 continue;
@@ -570,9 +347,12 @@ void nl_check_couplings(int& code, int& place, double& value) {
         if (dbm_sget(CHAP_KOPP, p, &cp) <= 0) continue;
         GeleRecord g;
         if (cp.hinge <= 0 || dbm_get(CHAP_GELE, cp.hinge, &g) <= 0) continue;
-        const int ea = first_equation_of(cp.node_a), eb = first_equation_of(cp.node_b);
+        const int ea = calc_first_equation(cp.node_a), eb = calc_first_equation(cp.node_b);
         if (ea < 0 || eb < 0) continue;
-        const CouplingMotion m = coupling_motion(cp, ea, eb);
+        double ua[6], ub[6];
+        calc_node_solution(ea, 0, ua);
+        calc_node_solution(eb, 0, ub);
+        const CouplingMotion m = coupling_motion(cp, ua, ub);
         for (int k = 0; k < 6; ++k) {
             const int pk = packed[static_cast<size_t>(k)];
             if (pk < 0) continue;
@@ -598,15 +378,52 @@ int calc_nonlinear_store(int j, int chapter) {
     StnbRecord coll;
     if (dbm_sget(CHAP_STNB, j, &coll) <= 0) return 0;
     const char letter = static_cast<char>('A' + std::clamp(coll.letter, 0, 25));
-    const std::string detail = format_c("(%c%i)", letter, coll.nr);
-    ResultWriter out(chapter);
-    run_step_text(NONLINEAR_TEXT, detail, "Ergebnisse speichern: Knoten");
-    store_nodes(out, coll);
-    run_step_text(NONLINEAR_TEXT, detail, "Ergebnisse speichern: Stäbe");
-    const int warned = store_members(out, coll, j);
-    run_step_text(NONLINEAR_TEXT, detail, "Ergebnisse speichern: Kopplungen");
-    store_couplings(out, coll);
-    return warned;
+    ResultStoreRules rules;
+    rules.source = RESULT_NONLINEAR;
+    rules.chapter = chapter;
+    rules.calc_text = NONLINEAR_TEXT;
+    rules.detail = format_c("(%c%i)", letter, coll.nr);
+    rules.columns.push_back({.case_nr = coll.nr, .rhs = 0});
+    rules.imposed_factor = [n = coll.nr](const LastRecord& l, const ResultColumn&) {
+        return imposed_factor(l, n);
+    };
+    // Only the support DOFs that act in the final state carry a reaction.
+    const std::array<int, 6> packed = packed_dofs();
+    rules.support_acts = [packed](const KnotRecord& k, int q) {
+        const int pq = packed[static_cast<size_t>(q)];
+        if (pq < 0) return true;
+        const size_t state = static_cast<size_t>(k.mark + pq);
+        return state >= g_nl_support_state.size() || g_nl_support_state[state] != 0;
+    };
+    // A released hinge DOF keeps the rigid stiffness, ry and rz at least the assembly's floor.
+    rules.coupling_springs = [packed, d = dofs_per_node()](int p, const GeleRecord* hinge) {
+        std::array<double, 6> spring = coupling_hinge_springs(hinge);
+        if (hinge == nullptr) return spring;
+        for (size_t k = 0; k < 6; ++k) {
+            const size_t state = static_cast<size_t>((p - 1) * d + packed[k]);
+            if (packed[k] >= 0 && state < g_nl_coupling_state.size() &&
+                g_nl_coupling_state[state] == 0)
+                spring[k] = COUPLING_MAX_SPRING;
+            if (k >= 4) spring[k] = std::max(spring[k], COUPLING_MIN_ROTATION_SPRING);
+        }
+        return spring;
+    };
+    rules.one_sided_couplings = true;
+    rules.member_fields = [](int s, const StabRecord& stab, const double u[12], ResultRecord& rec) {
+        const NlMemberState& nl = g_nl_members[static_cast<size_t>(s)];
+        rec.val[24] = normal_force_used(stab, nl);
+        rec.val[25] = nl.a > 1.0 ? u[6] - u[0] : 0.0;
+    };
+    rules.hinge_warning = [j](const ResultColumn&, int place, double rotation) {
+        StnbRecord st;
+        if (dbm_sget(CHAP_STNB, j, &st) > 0) {
+            st.nl_code = NL_HINGE_ROTATION;
+            st.nl_pos = place;
+            st.nl_value = rotation;
+            dbm_sput(CHAP_STNB, j, &st);
+        }
+    };
+    return result_store(rules) >= 0 ? 1 : 0;
 }
 
 void calc_nonlinear() {
