@@ -207,13 +207,7 @@ int member_point_results(int source, int component, int case_filter, int n, int 
             }
         }
         if (point_mode == POINTS_SINGLE) candidate(x_req, POINT_REQUESTED);
-        int bp = static_cast<int>(bps.size()) - 1;
-        for (int i = 0; i < static_cast<int>(bps.size()); ++i) {
-            if (bps[static_cast<size_t>(i)].x > x) {
-                bp = i;
-                break;
-            }
-        }
+        const int bp = breakpoint_at(bps, x);
         const SectionBreakpoint& here = bps[static_cast<size_t>(bp)];
         const MemberSection& section = member.segments[static_cast<size_t>(here.segment)].section;
         const bool constant = section.npro < 2;

@@ -91,6 +91,12 @@ void member_segment_layout(const MemberData& member, MemberLayout& out) {
     }
 }
 
+int breakpoint_at(const std::vector<SectionBreakpoint>& bps, double x) {
+    for (size_t i = 0; i < bps.size(); ++i)
+        if (bps[i].x > x) return static_cast<int>(i);
+    return static_cast<int>(bps.size()) - 1;
+}
+
 MemberFailure member_layout(const ElementSystem& sys, const SectionValueSource* sections,
                             const MemberData& member, const Rotation& r, MemberLayout& out) {
     member_segment_layout(member, out);
@@ -195,13 +201,7 @@ int member_stiffness(const MemberRun& run, const MemberData& member, const Rotat
             if (x < e.start && e.start <= x_next) x_next = e.start;
             if (x < e.end && e.end <= x_next) x_next = e.end;
         }
-        int bp = static_cast<int>(bps.size()) - 1;
-        for (int i = 0; i < static_cast<int>(bps.size()); ++i) {
-            if (bps[static_cast<size_t>(i)].x > x) {
-                bp = i;
-                break;
-            }
-        }
+        const int bp = breakpoint_at(bps, x);
         const SectionBreakpoint& here = bps[static_cast<size_t>(bp)];
         // A breakpoint behind x (rounding at the member end) only selects the section.
         if (here.x > x && here.x <= x_next) x_next = here.x;

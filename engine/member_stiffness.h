@@ -93,6 +93,10 @@ inline int breakpoint_slot(const SectionBreakpoint& b) {
     return std::max(0, (b.sub + 1) / 2);
 }
 
+// The breakpoint whose sub-interval a walk standing at x is in: the first that lies beyond x,
+// else the last (x at or past the member end); -1 for an empty table.
+int breakpoint_at(const std::vector<SectionBreakpoint>& bps, double x);
+
 // What a walk along a member works from: the segments with their lengths made safe, the
 // breakpoint table, and the entry list (one self-weight entry per segment, then the member's
 // loads). Segment lengths are clamped to what is left of the member (a length that is not

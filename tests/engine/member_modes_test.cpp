@@ -370,6 +370,23 @@ TEST(MemberGuards, SegmentLengthsAreMadeSafe) {
     }
 }
 
+TEST(MemberGuards, WalkFindsTheSectionOfItsPosition) {
+    // Two constant segments of 1.5 m and 2.5 m: a walk standing on a section boundary is already
+    // in the next section, and at or past the member end in the last.
+    MemberData member = test::prismatic(4.0);
+    member.segments = {{1.5, test::ipe300(), test::steel()}, {2.5, test::ipe300(), test::steel()}};
+    MemberLayout layout;
+    member_segment_layout(member, layout);
+    ASSERT_EQ(layout.breakpoints.size(), 2u);
+    const struct {
+        double x;
+        int expected;
+    } rows[] = {{0.0, 0}, {1.4999, 0}, {1.5, 1}, {3.9, 1}, {4.0, 1}, {5.0, 1}};
+    for (const auto& row : rows)
+        EXPECT_EQ(breakpoint_at(layout.breakpoints, row.x), row.expected) << row.x;
+    EXPECT_EQ(breakpoint_at({}, 1.0), -1);
+}
+
 TEST(MemberGuards, BadLoadsAndSectionsFailClearly) {
     {
         // A temperature difference across a section height of 0.
