@@ -121,10 +121,13 @@ struct BeamCase {
     double q;
     int action, group, category, kled;
 };
-constexpr BeamCase kBeamCases[] = {{1, 10.0, 1, 0, 0, KLED_PERMANENT},
-                                   {2, 8.0, 2, 1, 1, KLED_MEDIUM},
-                                   {3, 3.0, 3, 2, 9, KLED_SHORT},
-                                   {4, -5.0, 3, 2, 9, KLED_SHORT}};
+// Load-case and action numbers with gaps, so that rows, load cases and actions cannot be
+// mistaken for one another.
+constexpr BeamCase kBeamCases[] = {{2, 10.0, 3, 0, 0, KLED_PERMANENT},
+                                   {3, 8.0, 5, 1, 1, KLED_MEDIUM},
+                                   {5, 3.0, 9, 2, 9, KLED_SHORT},
+                                   {8, -5.0, 9, 2, 9, KLED_SHORT}};
+constexpr int LC_G = 2, LC_Q = 3, LC_W3 = 5, LC_W4 = 8;
 constexpr double SPAN = 6.0;
 
 // Per unit load along the span (pin at x = 0, roller at L): the moment x (L - x) / 2, the shear
@@ -250,8 +253,8 @@ TEST_P(BeamActions, EnvelopeOfOneAction) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, BeamActions,
-                         ::testing::Values(ActionRow{1, 10.0, 10.0}, ActionRow{2, 8.0, 0.0},
-                                           ActionRow{3, 3.0, -5.0}));
+                         ::testing::Values(ActionRow{3, 10.0, 10.0}, ActionRow{5, 8.0, 0.0},
+                                           ActionRow{9, 3.0, -5.0}));
 
 // Collectives generated for the same verification, calculated by the nonlinear calculation in
 // first-order theory; the envelope over the collectives of one superposition group is that of
@@ -265,7 +268,7 @@ TEST_F(BeamSuperposition, EnvelopeOverTheCollectivesOfOneGroup) {
     // A collective of group A: 5 G.
     const int other = stored + 1;
     koll_set_factor(other, 0, 1.0);
-    koll_set_factor(other, 1, 5.0);
+    koll_set_factor(other, LC_G, 5.0);
     lastfall_sync(0);
     StnbRecord a;
     ASSERT_GT(dbm_get(CHAP_STNB, other, &a), 0);
@@ -294,14 +297,14 @@ TEST_F(BeamSuperposition, EnvelopeOverTheCollectivesOfOneGroup) {
         const MemberPoint& mid = points[4];
         const int n = mid.g.number[MY][0];
         ASSERT_GT(n, 0);
-        EXPECT_NEAR(koll_get_factor(n, 1, nullptr), 1.35, 1e-12);
-        EXPECT_NEAR(koll_get_factor(n, 2, nullptr), 1.5, 1e-12);
-        EXPECT_NEAR(koll_get_factor(n, 3, nullptr), 0.9, 1e-12);
-        EXPECT_EQ(koll_get_factor(n, 4, nullptr), 0.0);
+        EXPECT_NEAR(koll_get_factor(n, LC_G, nullptr), 1.35, 1e-12);
+        EXPECT_NEAR(koll_get_factor(n, LC_Q, nullptr), 1.5, 1e-12);
+        EXPECT_NEAR(koll_get_factor(n, LC_W3, nullptr), 0.9, 1e-12);
+        EXPECT_EQ(koll_get_factor(n, LC_W4, nullptr), 0.0);
         const int m = mid.g.number[MY][1];
-        EXPECT_NEAR(koll_get_factor(m, 1, nullptr), 1.0, 1e-12);
-        EXPECT_NEAR(koll_get_factor(m, 4, nullptr), 1.5, 1e-12);
-        EXPECT_EQ(koll_get_factor(m, 2, nullptr), 0.0);
+        EXPECT_NEAR(koll_get_factor(m, LC_G, nullptr), 1.0, 1e-12);
+        EXPECT_NEAR(koll_get_factor(m, LC_W4, nullptr), 1.5, 1e-12);
+        EXPECT_EQ(koll_get_factor(m, LC_Q, nullptr), 0.0);
 
         const std::vector<NodeRows> nodes = node_extremes(source, NODE_REACTIONS_GLOBAL);
         EXPECT_NEAR(node_of(nodes, 3).g.value[FZ][0], SPAN / 2 * hi, 1e-7 * hi);
@@ -316,6 +319,38 @@ TEST_F(BeamSuperposition, EnvelopeOverTheCollectivesOfOneGroup) {
             EXPECT_EQ(node_of(nodes, 1).g.number[FZ][side], other);
         }
     }
+}
+
+// The earthquake superposition adds the static response to the weights, carried along the
+// members with their span loads: a horizontal excitation of the beam moves it only axially, so
+// the moments and shears are those of the weight alone.
+TEST_F(BeamSuperposition, EarthquakeAddsTheStaticCaseAlongTheMembers) {
+    beam();
+    edit_system([](SystemRecord& s) {
+        s.nfreq = 20;
+        s.quake_dirs = QUAKE_BIT_H;
+        s.quake_angle = 0;
+    });
+    koll_set_factor(0, LC_G, 1.0);  // the permanent load is the weight
+    ASSERT_EQ(calc_run(RUN_DYNAMIC), RUN_OK) << ::testing::PrintToString(texts());
+    ASSERT_EQ(system().dyn_status, 0);
+    combi_prepare(RSET_DB_QUAKE, 0);
+    ASSERT_EQ(combi_mode(), RSET_DB_QUAKE);
+    const double g = kBeamCases[0].q;
+    const std::vector<MemberPoint> points = member_extremes(RESULTS_DB, MEMBER_FORCES, 4, 1e-9);
+    ASSERT_EQ(points.size(), 10u);
+    for (const MemberPoint& p : points) {
+        const double x = (p.member == 1 ? 0.0 : SPAN / 2) + (p.x < 1e-5 ? 0.0 : p.x);
+        for (auto [k, i] : {std::pair{unit_moment(x), MY}, std::pair{unit_shear(x), VZ}}) {
+            for (size_t side = 0; side < 2; ++side)
+                EXPECT_NEAR(p.g.value[i][side], g * k, 1e-7 * g * SPAN * SPAN)
+                    << x << " value " << i;
+        }
+    }
+    const std::vector<NodeRows> nodes = node_extremes(RESULTS_DB, NODE_REACTIONS_GLOBAL, 1e-9);
+    for (int nr : {1, 3})
+        for (size_t side = 0; side < 2; ++side)
+            EXPECT_NEAR(node_of(nodes, nr).g.value[FZ][side], g * SPAN / 2, 1e-7 * g * SPAN) << nr;
 }
 
 // --- earthquake: cantilever columns carrying two equal masses ------------------------------------
@@ -526,6 +561,22 @@ TEST_F(QuakeColumn, AllDirectionsWithTheStaticCase) {
     const double fz = srss(pv.shear[0], pv.shear[1]);
     EXPECT_TRUE(near_rel(base[0].g.value[FZ][0], fz + 2 * WEIGHT, 1e-6));
     EXPECT_TRUE(near_rel(base[0].g.value[FZ][1], -fz + 2 * WEIGHT, 1e-6));
+
+    // One direction at a time: o and v alone, without the static case.
+    struct Single {
+        int set;
+        size_t value;
+        double expected;
+    };
+    for (const Single& one :
+         {Single{QUAKE_O + 1, FX, std::sin(alpha) * srss(po.u[0][1], po.u[1][1])},
+          Single{QUAKE_V + 1, FZ, uz}}) {
+        combi_prepare(RSET_DB_SPECTRUM, one.set);
+        const NodeRows n = node_of(node_extremes(RESULTS_DB, NODE_DISPLACEMENTS_GLOBAL, 1e-12), 3);
+        EXPECT_TRUE(near_rel(n.g.value[one.value][0], one.expected, 1e-6)) << one.set;
+        EXPECT_TRUE(near_rel(n.g.value[one.value][1], -one.expected, 1e-6)) << one.set;
+        EXPECT_EQ(n.g.number[one.value][0], one.set);
+    }
 }
 
 // Two modes within 10 % of each other add up before squaring: a space-frame column whose
