@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/engine/check_fixture.h"
+#include "tests/engine/model_fixture.h"
 
 namespace rumo {
 namespace {

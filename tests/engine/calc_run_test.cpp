@@ -17,7 +17,7 @@
 #include "store/model_file.h"
 #include "store/model_load.h"
 #include "store/section_link.h"
-#include "tests/engine/linear_fixture.h"
+#include "tests/engine/model_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo::test {

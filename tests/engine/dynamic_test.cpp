@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/eigen_solver.h"
-#include "tests/engine/linear_fixture.h"
+#include "tests/engine/model_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo::test {

@@ -10,7 +10,7 @@
 
 #include "engine/band_optimize.h"
 #include "engine/calc_linear.h"
-#include "tests/engine/linear_fixture.h"
+#include "tests/engine/model_fixture.h"
 
 namespace rumo::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "store/load_types.h"
-#include "tests/engine/check_fixture.h"
+#include "tests/engine/model_fixture.h"
 
 namespace rumo {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/calc_state.h"
 #include "engine/member_stiffness.h"
 
-#include "tests/engine/linear_fixture.h"
+#include "tests/engine/model_fixture.h"
 
 namespace rumo::test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/host/host.h"
 #include "platform/translate/translate.h"
-#include "tests/engine/check_fixture.h"
+#include "tests/engine/model_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {

@@ -15,7 +15,7 @@
 #include "engine/combinations.h"
 #include "engine/result_iter.h"
 #include "engine/spectra.h"
-#include "tests/engine/linear_fixture.h"
+#include "tests/engine/model_fixture.h"
 
 namespace rumo::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/member_results.h"
 #include "engine/member_transfer.h"
-#include "tests/engine/linear_fixture.h"
+#include "tests/engine/model_fixture.h"
 
 namespace rumo::test {
 

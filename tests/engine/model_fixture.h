@@ -1,10 +1,12 @@
-// Models on the program's store for the linear calculation: builders for sections, support types,
-// nodes, members, couplings and loads in engineering units, a run of a job through calc_run, and
-// readers of the result chapter by object and load case.
+// Small models on the program's store for the engine's tests: builders for the input chapters and
+// a recorder of the messages shown, under two fixtures. CheckFixture runs steps of the input check
+// as the worker does; LinearFixture builds in engineering units, runs whole jobs through calc_run
+// and reads the result chapter by object and load case.
 #pragma once
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
+#include "engine/plausi.h"
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/model_rules.h"
@@ -35,18 +38,175 @@ struct Section {
     double git() const { return g * 1e3 * it * 1e-8; }
 };
 
-class LinearFixture : public ::testing::Test {
+// The builders both fixtures share.
+class ModelFixture : public ::testing::Test {
+  public:
+    struct Load {
+        int kind = LOAD_ON_NODE, target = 1, lc = 1, type = 3;
+        double x = 0, y = 0, z = 0, a = 0, b = 0;
+        int ref = 0;
+    };
+
   protected:
-    void SetUp() override { use_system(SYS_SPACE_FRAME); }
     void TearDown() override {
         dbm_free_chapters();
         messages_reset();
     }
 
-    void use_system(int type) {
+    // An empty position of the system type, with the program's start message shown.
+    static void new_model(int type) {
         messages_reset();
         msg_out('I', "KV-RUMO");
         model_init(type);
+    }
+
+    // Spring values of the six degrees of freedom (< 0 rigid, 0 free).
+    static void gele(int nr, std::array<double, 6> spring) {
+        GeleRecord g;
+        g.nr = nr;
+        for (int k = 0; k < 6; ++k) g.spring[k] = spring[static_cast<size_t>(k)];
+        dbm_put(CHAP_GELE, nr, &g);
+    }
+    static void kosy(int nr, double phi_x, double phi_y, double phi_z) {
+        KosyRecord k;
+        k.nr = nr;
+        k.phi_x = phi_x;
+        k.phi_y = phi_y;
+        k.phi_z = phi_z;
+        dbm_put(CHAP_KOSY, nr, &k);
+    }
+    static void node(int nr, double x, double y, double z, int support = 0, int kosy_nr = 0) {
+        KnotRecord k;
+        k.nr = nr;
+        k.x = x;
+        k.y = y;
+        k.z = z;
+        k.support = support;
+        k.kosy = kosy_nr;
+        dbm_put(CHAP_KNOT, nr, &k);
+    }
+    static StabRecord member_record(int nr, int a, int b, int quer, int hinge_a, int hinge_b) {
+        StabRecord s;
+        s.nr = nr;
+        s.node_a = a;
+        s.node_b = b;
+        s.seg_quer[0] = quer;
+        s.hinge_a = hinge_a;
+        s.hinge_b = hinge_b;
+        return s;
+    }
+    static void coupling(int nr, int a, int b, int hinge = 0, double hinge_pos = 0) {
+        KoppRecord c;
+        c.nr = nr;
+        c.node_a = a;
+        c.node_b = b;
+        c.hinge = hinge;
+        c.hinge_pos = hinge_pos;
+        dbm_put(CHAP_KOPP, nr, &c);
+    }
+    // A load as entered; returns its record number.
+    static int load(const Load& in) {
+        LastRecord l;
+        l.target_kind = in.kind;
+        l.target = in.target;
+        l.lc = in.lc;
+        l.type = in.type;
+        l.x = in.x;
+        l.y = in.y;
+        l.z = in.z;
+        l.a = in.a;
+        l.b = in.b;
+        l.ref = in.ref;
+        return dbm_put(CHAP_LAST, 0, &l);
+    }
+
+    std::vector<std::string> texts() const {
+        std::vector<std::string> t;
+        for (const auto& b : boxes.boxes) t.push_back(b.text);
+        return t;
+    }
+
+    RecordingMessages boxes;
+};
+
+// The input check: the calculation's system record is the type's default, the test flags start
+// cleared.
+class CheckFixture : public ModelFixture {
+  protected:
+    void SetUp() override { use_system(SYS_SPACE_FRAME); }
+    void TearDown() override {
+        ModelFixture::TearDown();
+        g_test_flags = 0;
+    }
+
+    void use_system(int type) {
+        new_model(type);
+        g_calc_header = default_system_record(type);
+        g_test_flags = 0;
+    }
+
+    static void material(int nr = 1) {
+        MateRecord m;
+        m.nr = nr;
+        m.E = 210000;
+        m.G = 81000;
+        dbm_put(CHAP_MATE, nr, &m);
+    }
+    static void section(int nr = 1, int mat = 1, int dbz = 0) {
+        QuerRecord q;
+        q.nr = nr;
+        q.material = mat;
+        q.DBZ = dbz;
+        q.Ax = 53.8;
+        q.I1 = 8356;
+        q.I2 = 604;
+        q.Ix = 20.1;
+        dbm_put(CHAP_QUER, nr, &q);
+    }
+    static void member(int nr, int a, int b, int quer = 1, int hinge_a = 0, int hinge_b = 0) {
+        const StabRecord s = member_record(nr, a, b, quer, hinge_a, hinge_b);
+        dbm_put(CHAP_STAB, nr, &s);
+    }
+    static void load_case(int lc) {
+        StlbRecord s;
+        s.nr = lc;
+        dbm_put(CHAP_STLB, lc, &s);
+    }
+
+    // A calculable model: a 4 m column from a fixed base, one section and material, a load case
+    // with a node force at the top.
+    void column() {
+        material();
+        section();
+        gele(1, {-1, -1, -1, -1, -1, -1});
+        node(1, 0, 0, 0, 1);
+        node(2, 0, 0, 4);
+        member(1, 1, 2);
+        load_case(1);
+        load({.kind = LOAD_ON_NODE, .target = 2, .lc = 1, .type = 3, .x = 10});
+    }
+
+    // Runs `body` as the worker does; returns its exit code.
+    int run(const std::function<void()>& body) { return run_worker_body(body); }
+    int check(int renumber = 1) {
+        return run([renumber] { plausi_check(renumber); });
+    }
+
+    template <class R>
+    static R get(int ic, int nr) {
+        R r;
+        EXPECT_NE(dbm_get(ic, nr, &r), 0) << "chapter " << ic << " record " << nr;
+        return r;
+    }
+};
+
+// Whole calculations: the calculation's system record is the position's.
+class LinearFixture : public ModelFixture {
+  protected:
+    void SetUp() override { use_system(SYS_SPACE_FRAME); }
+
+    void use_system(int type) {
+        new_model(type);
         SystemRecord sys;
         dbm_get(CHAP_RUMO, 1, &sys);
         g_calc_header = sys;
@@ -81,51 +241,12 @@ class LinearFixture : public ::testing::Test {
         q.Ix = s.it;
         dbm_put(CHAP_QUER, nr, &q);
     }
-    static void gele(int nr, std::array<double, 6> spring) {
-        GeleRecord g;
-        g.nr = nr;
-        for (int k = 0; k < 6; ++k) g.spring[k] = spring[static_cast<size_t>(k)];
-        dbm_put(CHAP_GELE, nr, &g);
-    }
-    static void kosy(int nr, double phi_x, double phi_y, double phi_z) {
-        KosyRecord k;
-        k.nr = nr;
-        k.phi_x = phi_x;
-        k.phi_y = phi_y;
-        k.phi_z = phi_z;
-        dbm_put(CHAP_KOSY, nr, &k);
-    }
-    static void node(int nr, double x, double y, double z, int support = 0, int kosy_nr = 0) {
-        KnotRecord k;
-        k.nr = nr;
-        k.x = x;
-        k.y = y;
-        k.z = z;
-        k.support = support;
-        k.kosy = kosy_nr;
-        dbm_put(CHAP_KNOT, nr, &k);
-    }
     static void member(int nr, int a, int b, int quer = 1, int hinge_a = 0, int hinge_b = 0,
                        double phi_x_deg = 0) {
-        StabRecord s;
-        s.nr = nr;
-        s.node_a = a;
-        s.node_b = b;
+        StabRecord s = member_record(nr, a, b, quer, hinge_a, hinge_b);
         s.nseg = 1;
-        s.seg_quer[0] = quer;
-        s.hinge_a = hinge_a;
-        s.hinge_b = hinge_b;
         s.phi_x = phi_x_deg * DEG_TO_RAD_MEMBER;
         dbm_put(CHAP_STAB, nr, &s);
-    }
-    static void coupling(int nr, int a, int b, int hinge = 0, double hinge_pos = 0) {
-        KoppRecord c;
-        c.nr = nr;
-        c.node_a = a;
-        c.node_b = b;
-        c.hinge = hinge;
-        c.hinge_pos = hinge_pos;
-        dbm_put(CHAP_KOPP, nr, &c);
     }
     // Node force (type 5, global) and node moment (type 6, global).
     static void node_force(int nr, int lc, double fx, double fy, double fz) {
@@ -144,18 +265,16 @@ class LinearFixture : public ::testing::Test {
     }
     static void add_load(int kind, int target, int lc, int type, double x, double y, double z,
                          double a = 0, double b = 0, int ref = 0) {
-        LastRecord l;
-        l.target_kind = kind;
-        l.target = target;
-        l.lc = lc;
-        l.type = type;
-        l.x = x;
-        l.y = y;
-        l.z = z;
-        l.a = a;
-        l.b = b;
-        l.ref = ref;
-        dbm_put(CHAP_LAST, 0, &l);
+        load({.kind = kind,
+              .target = target,
+              .lc = lc,
+              .type = type,
+              .x = x,
+              .y = y,
+              .z = z,
+              .a = a,
+              .b = b,
+              .ref = ref});
     }
 
     // Load-case records for the loads and the self weight, then the job through the worker
@@ -206,14 +325,6 @@ class LinearFixture : public ::testing::Test {
         dbm_get(CHAP_RUMO, 1, &s);
         return s;
     }
-
-    std::vector<std::string> texts() const {
-        std::vector<std::string> t;
-        for (const auto& b : boxes.boxes) t.push_back(b.text);
-        return t;
-    }
-
-    RecordingMessages boxes;
 };
 
 // Relative closeness with a floor for values near zero.
