@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/calc_nonlinear.h"
 #include "engine/combinations.h"
 #include "engine/result_iter.h"
 #include "engine/spectra.h"
@@ -351,6 +352,81 @@ TEST_F(BeamSuperposition, EarthquakeAddsTheStaticCaseAlongTheMembers) {
     for (int nr : {1, 3})
         for (size_t side = 0; side < 2; ++side)
             EXPECT_NEAR(node_of(nodes, nr).g.value[FZ][side], g * SPAN / 2, 1e-7 * g * SPAN) << nr;
+}
+
+// Second-order theory: a cantilever column under compression N and a lateral tip load H has the
+// tip deflection H (tan kL - kL) / (N k) and the moment H / k (tan kL cos kz - sin kz) at height
+// z, k = sqrt(N / EI). Two collectives of group T push the top to either side, a third one of
+// group A carries more load and takes no part.
+TEST_F(Superposition, SecondOrderEnvelopeOfAColumn) {
+    use_system(SYS_PLANE_FRAME);
+    edit_system([](SystemRecord& s) {
+        s.gamma_m_reduce = 0;
+        s.theory = 0;
+        s.factor_mode = NL_SEARCH_NEVER;
+        s.max_iter = 100;
+        s.delta = 0.01;
+    });
+    Section sec;
+    sec.i2 = sec.i1;
+    const double L = 4.0, ei = sec.ei1();
+    const double p = 0.4 * PI * PI * ei / (4 * L * L), h = 10.0;
+    section(1, sec);
+    gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
+    node(1, 0, 0, 0, 1);
+    node(2, 0, 0, L);
+    member(1, 1, 2);
+    node_force(2, 1, 0, 0, -p);  // compression
+    node_force(2, 2, h, 0, 0);
+    struct Collective {
+        int nr;
+        double fp, fh;
+        int letter;
+    };
+    const Collective colls[] = {
+        {1, 1.35, 1.5, STNB_LETTER_T}, {2, 1.0, -1.5, STNB_LETTER_T}, {3, 1.5, 3.0, 0}};
+    for (const Collective& c : colls) {
+        koll_set_factor(c.nr, 0, 1.0);
+        koll_set_factor(c.nr, 1, c.fp);
+        koll_set_factor(c.nr, 2, c.fh);
+    }
+    lastfall_sync(0);
+    for (const Collective& c : colls) {
+        StnbRecord nb;
+        ASSERT_GT(dbm_get(CHAP_STNB, c.nr, &nb), 0);
+        nb.letter = c.letter;
+        dbm_put(CHAP_STNB, c.nr, &nb);
+    }
+    ASSERT_EQ(calc_run(RUN_NONLINEAR), RUN_OK) << ::testing::PrintToString(texts());
+
+    auto deflection = [&](const Collective& c) {
+        const double n = c.fp * p, k = std::sqrt(n / ei);
+        return c.fh * h * (std::tan(k * L) - k * L) / (n * k);
+    };
+    auto moment = [&](const Collective& c, double z) {
+        const double k = std::sqrt(c.fp * p / ei);
+        return std::fabs(c.fh * h / k * (std::tan(k * L) * std::cos(k * z) - std::sin(k * z)));
+    };
+    combi_prepare(RSET_NB_GROUP, STNB_LETTER_T);
+    const NodeRows top = node_of(node_extremes(RESULTS_NB, NODE_DISPLACEMENTS_GLOBAL), 2);
+    EXPECT_EQ(top.rows, 3);
+    EXPECT_TRUE(near_rel(top.g.value[FX][0], deflection(colls[0]), 1e-5));
+    EXPECT_TRUE(near_rel(top.g.value[FX][1], deflection(colls[1]), 1e-5));
+    EXPECT_EQ(top.g.number[FX][0], 1);
+    EXPECT_EQ(top.g.number[FX][1], 2);
+
+    // Along the column the moments of the two collectives have opposite signs: the envelope
+    // spans both, the greater magnitude being the more compressed one's.
+    const std::vector<MemberPoint> points = member_extremes(RESULTS_NB, MEMBER_FORCES, 4);
+    ASSERT_EQ(points.size(), 5u);
+    const double tol = 1e-5 * moment(colls[0], 0);
+    for (const MemberPoint& pt : points) {
+        const double z = pt.x < 1e-5 ? 0.0 : pt.x;
+        const double hi = pt.g.value[MY][0], lo = pt.g.value[MY][1];
+        const double a = moment(colls[0], z), b = moment(colls[1], z);
+        EXPECT_NEAR(hi - lo, a + b, tol) << z;
+        EXPECT_NEAR(std::max(hi, -lo), a, tol) << z;
+    }
 }
 
 // --- earthquake: cantilever columns carrying two equal masses ------------------------------------
