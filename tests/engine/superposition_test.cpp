@@ -2,8 +2,9 @@
 // calculations, walked by the result iterators, with combi_extreme asked for the governing row of
 // each value as the result display asks it (column 2i the greatest, 2i + 1 the smallest of value
 // i). The truths: closed-form beam results combined by hand with the partial and combination
-// factors of EN 1990 (6.10), and the modal responses of two-mass cantilever columns whose modes
-// follow from their 2x2 stiffness and mass matrices, combined by hand.
+// factors of the design codes, the second-order closed form of a column, and the modal responses
+// of two-mass cantilever columns whose modes follow from their 2x2 stiffness and mass matrices,
+// combined by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,14 +188,20 @@ class BeamSuperposition : public Superposition {
     }
 };
 
-// The greatest combined intensity of (6.10): 1.35 G + 1.5 Q + 0.6 * 1.5 W3 (Q leading; with
-// the wind leading 1.35 G + 1.5 W3 + 0.7 * 1.5 Q is smaller); the smallest: gamma_G,inf G +
-// 1.5 W4 (suction leading, Q absent), gamma_G,inf = 1.0 when permanent actions may act
-// favourably, else gamma_G,sup. Both extremes hold the wind, whose class kurz is the shortest.
-// With a timber selector each combination counts divided by k_mod of its shortest class: for
-// service class 1 of solid timber 1.35 G + 1.5 Q (class mittel, k_mod 0.8) then governs over the
-// combination with the wind (class kurz, 0.9).
+// The greatest and smallest combined intensity of the ultimate limit state, by hand:
+// - EN 1990 (6.10) and DIN 1055-100 alike: 1.35 G + 1.5 Q + 0.6 * 1.5 W3 (Q leading; with the
+//   wind leading 1.35 G + 1.5 W3 + 0.7 * 1.5 Q is smaller) and gamma_G,inf G + 1.5 W4 (suction
+//   leading, Q absent); gamma_G,inf = 1.0 when permanent actions may act favourably, else
+//   gamma_G,sup; gamma_G,sup follows SystemRecord +176.
+// - SIA 260: as EN 1990, but gamma_G,inf = 0.8.
+// - DIN 18800-1: each variable action alone with 1.5, or all of them with 0.9 * 1.5 = 1.35:
+//   1.35 (G + Q + W3) governs; the smallest is 1.0 G + 1.5 W4.
+// Both extremes hold the wind, whose class kurz is the shortest. With a timber selector each
+// combination counts divided by k_mod of its shortest class: for service class 1 of solid timber
+// 1.35 G + 1.5 Q (class mittel, k_mod 0.8) then governs over the combination with the wind
+// (class kurz, 0.9).
 struct CodeRow {
+    int code;        // SystemRecord +88
     int favourable;  // SystemRecord +92
     double gamma_g;  // SystemRecord +176
     int timber;      // timber selector, 0 none
@@ -208,6 +215,7 @@ TEST_P(BeamCodes, GoverningCombinationOfTheVerification) {
     const CodeRow row = GetParam();
     beam();
     edit_system([&](SystemRecord& s) {
+        s.superposition = row.code;
         s.kled_lin = row.favourable;
         s.gamma_g = row.gamma_g;
     });
@@ -225,15 +233,18 @@ TEST_P(BeamCodes, GoverningCombinationOfTheVerification) {
     EXPECT_EQ(mid.g.kled[MY][1], row.kled_lo);
 }
 
-INSTANTIATE_TEST_SUITE_P(En1990, BeamCodes,
-                         ::testing::Values(CodeRow{1, 1.35, 0, 1.35 * 10 + 1.5 * 8 + 0.9 * 3,
-                                                   1.0 * 10 - 1.5 * 5, KLED_SHORT, KLED_SHORT},
-                                           CodeRow{0, 1.35, 0, 1.35 * 10 + 1.5 * 8 + 0.9 * 3,
-                                                   1.35 * 10 - 1.5 * 5, KLED_SHORT, KLED_SHORT},
-                                           CodeRow{0, 1.5, 0, 1.5 * 10 + 1.5 * 8 + 0.9 * 3,
-                                                   1.5 * 10 - 1.5 * 5, KLED_SHORT, KLED_SHORT},
-                                           CodeRow{1, 1.35, 1, 1.35 * 10 + 1.5 * 8,
-                                                   1.0 * 10 - 1.5 * 5, KLED_MEDIUM, KLED_SHORT}));
+constexpr double EN_HI = 1.35 * 10 + 1.5 * 8 + 0.9 * 3;
+constexpr int SHORT = KLED_SHORT;
+INSTANTIATE_TEST_SUITE_P(
+    Codes, BeamCodes,
+    ::testing::Values(
+        CodeRow{3, 1, 1.35, 0, EN_HI, 1.0 * 10 - 1.5 * 5, SHORT, SHORT},
+        CodeRow{3, 0, 1.35, 0, EN_HI, 1.35 * 10 - 1.5 * 5, SHORT, SHORT},
+        CodeRow{3, 0, 1.5, 0, 1.5 * 10 + 1.5 * 8 + 0.9 * 3, 1.5 * 10 - 1.5 * 5, SHORT, SHORT},
+        CodeRow{3, 1, 1.35, 1, 1.35 * 10 + 1.5 * 8, 1.0 * 10 - 1.5 * 5, KLED_MEDIUM, SHORT},
+        CodeRow{1, 1, 1.35, 0, EN_HI, 1.0 * 10 - 1.5 * 5, SHORT, SHORT},
+        CodeRow{2, 1, 1.35, 0, EN_HI, 0.8 * 10 - 1.5 * 5, SHORT, SHORT},
+        CodeRow{0, 1, 1.35, 0, 1.35 * (10 + 8 + 3), 1.0 * 10 - 1.5 * 5, SHORT, SHORT}));
 
 // The load cases of one action: permanent ones add up, additive variable ones add where they
 // make the extreme larger, alternatives give the worst single case (none when all relieve).
