@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "engine/calc_run.h"
 #include "engine/calc_state.h"
 #include "engine/member_records.h"
 #include "engine/member_stiffness.h"
@@ -500,6 +501,18 @@ void asm_members(int& code, int& place, int n) {
             }
         }
     }
+}
+
+void asm_system(std::string_view calculation, std::string_view detail, int n, int& code,
+                int& place) {
+    run_step_text(calculation, detail, "Auflager");
+    asm_supports();
+    run_step_text(calculation, detail, "Kopplungen");
+    asm_couplings();
+    run_step_text(calculation, detail, "Knotenlasten");
+    asm_node_loads(n);
+    run_step_text(calculation, detail, "Stäbe und Stablasten");
+    asm_members(code, place, n);
 }
 
 }  // namespace rumo

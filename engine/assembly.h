@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "engine/band_solver.h"
@@ -64,6 +65,12 @@ void asm_node_loads(int n);
 // code := 1 when every member was assembled, else the member element's failure code, and place
 // := member number * 10 of the last member handled.
 void asm_members(int& code, int& place, int n);
+
+// The four steps above in their order for collective `n`, each announced on the status line with
+// the run's name and detail text ("Auflager", "Kopplungen", "Knotenlasten", "Stäbe und
+// Stablasten"); code and place as asm_members.
+void asm_system(std::string_view calculation, std::string_view detail, int n, int& code,
+                int& place);
 
 // Handed the support springs and element matrices in the dynamic run (the eigenvalue solver's
 // collecting calls); not called when empty.

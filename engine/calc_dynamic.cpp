@@ -111,15 +111,8 @@ void calc_dynamic() {
         calc_clear_system();
         eigen_calc(EIGEN_SETUP, g_calc_header.nfreq, 0, nullptr);
 
-        step("Auflager");
-        asm_supports();
-        step("Kopplungen");
-        asm_couplings();
-        step("Knotenlasten");
-        asm_node_loads(0);
-        step("Stäbe und Stablasten");
         int code = MEMBER_OK, place = 0;
-        asm_members(code, place, 0);
+        asm_system(DYNAMIC_TEXT, "", 0, code, place);
         if (code == MEMBER_OK) {
             step("Massenermittlung");
             calc_dynamic_masses();

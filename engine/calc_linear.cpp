@@ -137,15 +137,8 @@ void calc_linear() {
         }
         // The band and the right-hand sides come zeroed from the allocation.
 
-        step("Auflager");
-        asm_supports();
-        step("Kopplungen");
-        asm_couplings();
-        step("Knotenlasten");
-        asm_node_loads(0);
-        step("Stäbe und Stablasten");
         int code = MEMBER_OK, place = 0;
-        asm_members(code, place, 0);
+        asm_system(LINEAR_TEXT, "", 0, code, place);
         if (code == MEMBER_OK) {
             step("Gleichgewichtskontrolle");
             calc_linear_equilibrium();

@@ -188,14 +188,7 @@ Outcome iterate(const StnbRecord& coll, int j, int step_nr, int& evn1, double& v
         g_detail = format_c(", %8.3lf x %c %i ( %i / %i / %i )", g_nl_factor, letter, coll.nr, it,
                             step_nr, max_it);
         calc_clear_system();
-        step("Auflager");
-        asm_supports();
-        step("Kopplungen");
-        asm_couplings();
-        step("Knotenlasten");
-        asm_node_loads(coll.nr);
-        step("Stäbe und Stablasten");
-        asm_members(o.code, o.place, coll.nr);
+        asm_system(NONLINEAR_TEXT, g_detail, coll.nr, o.code, o.place);
         if (o.code != MEMBER_OK) {
             o.code = NL_MEMBER_FAILED;
             break;
