@@ -7,6 +7,7 @@
 
 #include "engine/member_results.h"
 #include "engine/member_transfer.h"
+#include "engine/result_rows.h"
 #include "tests/engine/model_fixture.h"
 
 namespace rumo::test {
@@ -113,14 +114,8 @@ class WalkFixture : public LinearFixture {
 
     // Result rows of the member in the source's chapter, in the given order.
     static void start_states(int source, StabRecord& s, const std::vector<ResultRecord>& rows) {
-        const int ic = source == RESULTS_LB   ? CHAP_EVLB
-                       : source == RESULTS_NB ? CHAP_EVNB
-                       : source == RESULTS_DB ? CHAP_EVDB
-                                              : CHAP_EVN1;
-        const int slot = source == RESULTS_LB   ? RES_EVLB
-                         : source == RESULTS_NB ? RES_EVNB
-                         : source == RESULTS_DB ? RES_EVDB
-                                                : RES_EVN1;
+        const int ic = result_chapter(source);
+        const int slot = result_slot(source);
         for (size_t k = 0; k < rows.size(); ++k) {
             ResultRecord r = rows[k];
             r.source = source == RESULTS_N1 ? RESULT_NONLINEAR : source;
