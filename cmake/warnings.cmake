@@ -12,11 +12,22 @@ function(rumo_core_library target)
   rumo_warnings(${target})
 endfunction()
 
+# Compiles the sources of a test target as one translation unit (see rumo_test).
+function(rumo_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+endfunction()
+
 # A GoogleTest executable registered with ctest under the given labels.
 #   rumo_test(<name> LABELS core SOURCES a.cpp b.cpp LIBS rumo_store)
+# Test executables are unity builds: the sources of one target are compiled as one translation
+# unit, so that the GoogleTest headers are parsed once per target and not once per file. Names at
+# file scope, in anonymous namespaces too (constants, helpers, fixtures, `using`), must therefore
+# be unique across the files of one target: give a file's helpers a name of their own (kPiRtf,
+# slurp_model, ...) rather than a common one. Macros must be #undef'd at the end of the file.
 function(rumo_test name)
   cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  rumo_unity(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} rumo_test_main GTest::gtest GTest::gmock)
   rumo_warnings(${name})
   include(GoogleTest)

@@ -16,7 +16,7 @@ using test::compute;
 using test::Element;
 using test::LinearRun;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kPiModes = std::numbers::pi;
 
 struct RunOf {
     MemberRun run;

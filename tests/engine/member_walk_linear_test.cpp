@@ -15,7 +15,7 @@
 namespace rumo::test {
 namespace {
 
-constexpr size_t W = 2, VZ = 2, MY = 4;
+constexpr size_t COL_W = 2, COL_VZ = 2, COL_MY = 4;
 // The supports are springs of 1e15, the hinges flexibilities of 1e15: not exactly rigid or free.
 constexpr double CLOSE = 1e-7;
 
@@ -60,22 +60,23 @@ TEST_F(LinearWalk, SimplySupportedBeam) {
     ASSERT_EQ(f[1].points.size(), 6u);
     for (size_t i = 0; i < f[1].points.size(); ++i) {
         const double x = position(f[1].points[i]);
-        EXPECT_NEAR(f[1].points[i].rows[0][MY], q * x * (L - x) / 2, CLOSE * q * L * L) << x;
-        EXPECT_NEAR(d[1].points[i].rows[0][W],
+        EXPECT_NEAR(f[1].points[i].rows[0][COL_MY], q * x * (L - x) / 2, CLOSE * q * L * L) << x;
+        EXPECT_NEAR(d[1].points[i].rows[0][COL_W],
                     q * x * (L * L * L - 2 * L * x * x + x * x * x) / (24 * ei),
                     CLOSE * q * std::pow(L, 4) / ei)
             << x;
     }
     const WalkPoint& mid = f[1].points[2];
     EXPECT_EQ(mid.x, L / 2);
-    EXPECT_TRUE(near_rel(mid.rows[0][MY], q * L * L / 8, CLOSE));
+    EXPECT_TRUE(near_rel(mid.rows[0][COL_MY], q * L * L / 8, CLOSE));
 
     // Point load: P L / 4 under the load, and the shear jumps by P across it.
-    EXPECT_TRUE(near_rel(f[2].points[2].rows[0][MY], P * L / 4, 1e-5));
-    EXPECT_TRUE(near_rel(f[2].points[2].rows[0][VZ], P / 2, 1e-5));
-    EXPECT_TRUE(near_rel(f[2].points[3].rows[0][VZ] - f[2].points[2].rows[0][VZ], -P, CLOSE));
-    EXPECT_TRUE(near_rel(d[2].points[2].rows[0][W], P * L * L * L / (48 * ei), 1e-5));
-    EXPECT_NEAR(f[2].points.back().rows[0][MY], 0.0, 1e-6);
+    EXPECT_TRUE(near_rel(f[2].points[2].rows[0][COL_MY], P * L / 4, 1e-5));
+    EXPECT_TRUE(near_rel(f[2].points[2].rows[0][COL_VZ], P / 2, 1e-5));
+    EXPECT_TRUE(
+        near_rel(f[2].points[3].rows[0][COL_VZ] - f[2].points[2].rows[0][COL_VZ], -P, CLOSE));
+    EXPECT_TRUE(near_rel(d[2].points[2].rows[0][COL_W], P * L * L * L / (48 * ei), 1e-5));
+    EXPECT_NEAR(f[2].points.back().rows[0][COL_MY], 0.0, 1e-6);
 }
 
 // A cantilever with a tip load: the moment is linear, the deflection cubic.
@@ -95,12 +96,12 @@ TEST_F(LinearWalk, Cantilever) {
     ASSERT_EQ(f[1].points.size(), 9u);
     for (size_t i = 0; i < f[1].points.size(); ++i) {
         const double x = position(f[1].points[i]);
-        EXPECT_NEAR(f[1].points[i].rows[0][MY], -P * (L - x), CLOSE * P * L) << x;
-        EXPECT_NEAR(d[1].points[i].rows[0][W], P * x * x * (3 * L - x) / (6 * ei),
+        EXPECT_NEAR(f[1].points[i].rows[0][COL_MY], -P * (L - x), CLOSE * P * L) << x;
+        EXPECT_NEAR(d[1].points[i].rows[0][COL_W], P * x * x * (3 * L - x) / (6 * ei),
                     CLOSE * P * L * L * L / ei)
             << x;
     }
-    EXPECT_TRUE(near_rel(d[1].points.back().rows[0][W], P * L * L * L / (3 * ei), CLOSE));
+    EXPECT_TRUE(near_rel(d[1].points.back().rows[0][COL_W], P * L * L * L / (3 * ei), CLOSE));
 }
 
 // A member hinged at its start onto a clamped node acts as a simply supported beam: the walk
@@ -121,10 +122,10 @@ TEST_F(LinearWalk, StartHingeOnAClampedNode) {
     std::map<int, WalkRecorder> f = walk_cases(MEMBER_FORCES, 1, POINTS_DIVISIONS, 2);
     std::map<int, WalkRecorder> d = walk_cases(MEMBER_DISPLACEMENTS, 1, POINTS_DIVISIONS, 2);
     ASSERT_EQ(f[1].points.size(), 3u);
-    EXPECT_NEAR(f[1].points[0].rows[0][MY], 0.0, 1e-6);
-    EXPECT_TRUE(near_rel(f[1].points[1].rows[0][MY], q * L * L / 8, 1e-6));
+    EXPECT_NEAR(f[1].points[0].rows[0][COL_MY], 0.0, 1e-6);
+    EXPECT_TRUE(near_rel(f[1].points[1].rows[0][COL_MY], q * L * L / 8, 1e-6));
     EXPECT_TRUE(near_rel(d[1].points[0].rows[0][4], -q * L * L * L / (24 * ei), 1e-6));
-    EXPECT_TRUE(near_rel(d[1].points[1].rows[0][W], 5 * q * std::pow(L, 4) / (384 * ei), 1e-6));
+    EXPECT_TRUE(near_rel(d[1].points[1].rows[0][COL_W], 5 * q * std::pow(L, 4) / (384 * ei), 1e-6));
 }
 
 // Self weight (through the load case the system record names) on a simply supported beam.
@@ -143,7 +144,7 @@ TEST_F(LinearWalk, SelfWeight) {
     const double g = s.area * 78.5 * 1e-4;  // kN/m of the fixture's steel
     std::map<int, WalkRecorder> f = walk_cases(MEMBER_FORCES, 1, POINTS_DIVISIONS, 2);
     ASSERT_EQ(f[1].points.size(), 3u);
-    EXPECT_TRUE(near_rel(f[1].points[1].rows[0][MY], g * L * L / 8, CLOSE));
+    EXPECT_TRUE(near_rel(f[1].points[1].rows[0][COL_MY], g * L * L / 8, CLOSE));
 }
 
 // A space frame with inclined and turned members, a hinge, line loads, point loads and self

@@ -29,12 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
+std::string read_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void spit(const fs::path& p, const std::string& bytes) {
+void write_bytes(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
@@ -99,7 +99,7 @@ struct CancelledDialogs final : FileDialogSink {
     std::vector<std::string> titles;
 };
 
-struct RecordingStatus final : StatusBarSink, ProgressSink {
+struct LoadStatus final : StatusBarSink, ProgressSink {
     void set_text(int part, int, std::string_view text) override {
         texts.push_back({part, std::string(text)});
     }
@@ -169,11 +169,11 @@ TEST_F(ModelLoad, NewGrillageModelWritesNoTeqBeforeSaving) {
 TEST_F(ModelLoad, NewModelLeavesTheExistingTeqAloneUntilSaved) {
     const fs::path rmo = position("v2.rmo", "Halle.rmo");
     make_section_db(dir_ / "Halle.teq");
-    const std::string before = slurp(dir_ / "Halle.teq");
+    const std::string before = read_bytes(dir_ / "Halle.teq");
 
     ASSERT_GE(model_load(rmo.string().c_str(), SYS_SPACE_FRAME), 0);
     EXPECT_FALSE(has_probe(g_section_db.project));
-    EXPECT_EQ(slurp(dir_ / "Halle.teq"), before);
+    EXPECT_EQ(read_bytes(dir_ / "Halle.teq"), before);
 }
 
 TEST_F(ModelLoad, WithoutPathTheCurrentPositionIsLoaded) {
@@ -202,7 +202,7 @@ TEST_F(ModelLoad, MissingFileChangesNothing) {
 
 TEST_F(ModelLoad, UnreadableTeqIsKeptUntilTheUserAgrees) {
     const fs::path rmo = position("v2.rmo", "Halle.rmo");
-    spit(dir_ / "Halle.teq", "kaputt");
+    write_bytes(dir_ / "Halle.teq", "kaputt");
     ASSERT_GE(model_load(rmo.string().c_str(), 0), 0);
     ASSERT_EQ(messages_.boxes.size(), 1u);
     EXPECT_NE(messages_.boxes[0].text.find("Halle.teq"), std::string::npos);
@@ -210,11 +210,11 @@ TEST_F(ModelLoad, UnreadableTeqIsKeptUntilTheUserAgrees) {
 
     messages_.answer(0);
     EXPECT_EQ(model_save(rmo.string().c_str()), 1);
-    EXPECT_EQ(slurp(dir_ / "Halle.teq"), "kaputt");
+    EXPECT_EQ(read_bytes(dir_ / "Halle.teq"), "kaputt");
 
     messages_.answer(1);
     EXPECT_EQ(model_save(rmo.string().c_str()), 1);
-    EXPECT_NE(slurp(dir_ / "Halle.teq"), "kaputt");
+    EXPECT_NE(read_bytes(dir_ / "Halle.teq"), "kaputt");
     // Once replaced, later saves do not ask again.
     const size_t boxes = messages_.boxes.size();
     EXPECT_EQ(model_save(rmo.string().c_str()), 1);
@@ -302,7 +302,7 @@ TEST_F(ModelLoad, ModelFileVersion) {
 }
 
 TEST_F(ModelLoad, ProgressAndStatusText) {
-    RecordingStatus status;
+    LoadStatus status;
     status_attach(&status, &status);
     ASSERT_GE(model_load(position("v2.rmo").string().c_str(), 0), 0);
     status_attach(nullptr, nullptr);
@@ -354,14 +354,14 @@ TEST_F(ModelLoad, RoundTrip) {
         expect_same_model(snapshot(), original);
         const fs::path third = dir_ / "Dritte.rmo";
         ASSERT_EQ(model_save(third.string().c_str()), 1);
-        EXPECT_TRUE(slurp(third) == slurp(second)) << "the saved files differ";
+        EXPECT_TRUE(read_bytes(third) == read_bytes(second)) << "the saved files differ";
     }
 }
 
 // A save into a folder that cannot hold it reports the failure.
 TEST_F(ModelLoad, SaveIntoAMissingFolderFails) {
     ASSERT_GE(model_load(position("v2.rmo").string().c_str(), 0), 0);
-    spit(dir_ / "Datei", "x");
+    write_bytes(dir_ / "Datei", "x");
     const size_t boxes = messages_.boxes.size();
     EXPECT_EQ(model_save((dir_ / "Datei" / "Halle.rmo").string().c_str()), -1);
     ASSERT_EQ(messages_.boxes.size(), boxes + 1);
@@ -380,8 +380,8 @@ TEST_F(ModelLoad, FullDiskKeepsTheLastGoodFiles) {
     const fs::path rmo = position("v2.rmo", "Halle.rmo");
     ASSERT_GE(model_load(rmo.string().c_str(), 0), 0);
     ASSERT_EQ(model_save(rmo.string().c_str()), 1);
-    const std::string good_rmo = slurp(rmo);
-    const std::string good_teq = slurp(dir_ / "Halle.teq");
+    const std::string good_rmo = read_bytes(rmo);
+    const std::string good_teq = read_bytes(dir_ / "Halle.teq");
 
     KnotRecord k;
     k.nr = 77;
@@ -391,8 +391,8 @@ TEST_F(ModelLoad, FullDiskKeepsTheLastGoodFiles) {
         return -1;
     });
     EXPECT_EQ(model_save(rmo.string().c_str()), -1);
-    EXPECT_EQ(slurp(rmo), good_rmo);
-    EXPECT_EQ(slurp(dir_ / "Halle.teq"), good_teq);
+    EXPECT_EQ(read_bytes(rmo), good_rmo);
+    EXPECT_EQ(read_bytes(dir_ / "Halle.teq"), good_teq);
 
     // Only the section database fails: the result and the message say so.
     set_model_write_hook([](int fd, const void* data, size_t size) -> ssize_t {
@@ -409,7 +409,7 @@ TEST_F(ModelLoad, FullDiskKeepsTheLastGoodFiles) {
     EXPECT_EQ(model_save(rmo.string().c_str()), -1);
     ASSERT_EQ(messages_.boxes.size(), boxes + 1);
     EXPECT_NE(messages_.boxes.back().text.find("Querschnittsdatenbank"), std::string::npos);
-    EXPECT_EQ(slurp(dir_ / "Halle.teq"), good_teq);
+    EXPECT_EQ(read_bytes(dir_ / "Halle.teq"), good_teq);
     set_model_write_hook(nullptr);
 }
 

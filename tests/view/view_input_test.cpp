@@ -22,20 +22,20 @@ namespace rumo {
 namespace {
 
 using M3 = std::array<std::array<double, 3>, 3>;
-M3 mul(const M3& a, const M3& b) {
+M3 mul3(const M3& a, const M3& b) {
     M3 c{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
     return c;
 }
-M3 rx(double t) {
+M3 rot_x(double t) {
     return {{{1, 0, 0}, {0, std::cos(t), -std::sin(t)}, {0, std::sin(t), std::cos(t)}}};
 }
-M3 ry(double t) {
+M3 rot_y(double t) {
     return {{{std::cos(t), 0, std::sin(t)}, {0, 1, 0}, {-std::sin(t), 0, std::cos(t)}}};
 }
-M3 rz(double t) {
+M3 rot_z(double t) {
     return {{{std::cos(t), -std::sin(t), 0}, {std::sin(t), std::cos(t), 0}, {0, 0, 1}}};
 }
 M3 rotation() {
@@ -105,21 +105,21 @@ TEST_F(ViewInputTest, LeftDragTurnsAboutTheScreenAxesInsideTheEllipseAndRollsOut
 
     // Ellipse half-axes 0.4 × 800 = 320 and 0.4 × 600 = 240.
     view_mouse_move(440, 300, KEY_LEFT);
-    M3 want = ry(kHalfPi * 40 / 320);
+    M3 want = rot_y(kHalfPi * 40 / 320);
     expect_rotation(want, "right by 40 px");
     view_mouse_move(440, 360, KEY_LEFT);
-    want = mul(rx(kHalfPi * 60 / 240), want);
+    want = mul3(rot_x(kHalfPi * 60 / 240), want);
     expect_rotation(want, "down by 60 px");
     EXPECT_EQ(rec.draws, draws + 2);  // drawn at once, not left to a later paint
     EXPECT_EQ(rec.cursor, 1);
 
     // Outside the ellipse: the angle between the two offsets about the line of sight.
     view_mouse_move(750, 300, KEY_LEFT);
-    want = mul(rz(std::atan2(350.0, 0.0) - std::atan2(40.0, 60.0)), want);
+    want = mul3(rot_z(std::atan2(350.0, 0.0) - std::atan2(40.0, 60.0)), want);
     expect_rotation(want, "roll");
     EXPECT_EQ(rec.cursor, 2);
     view_mouse_move(740, 100, KEY_LEFT);
-    want = mul(rz(std::atan2(340.0, -200.0) - std::atan2(350.0, 0.0)), want);
+    want = mul3(rot_z(std::atan2(340.0, -200.0) - std::atan2(350.0, 0.0)), want);
     expect_rotation(want, "roll on");
 
     view_button_up(740, 100, 0);
@@ -180,7 +180,7 @@ TEST_F(ViewInputTest, PickSquare) {
     view_mouse_move(120, 131, KEY_RIGHT);
     EXPECT_EQ(std::vector<int>(view_pick_square(), view_pick_square() + 4),
               (std::vector<int>{115, 126, 125, 136}));
-    expect_rotation(ry(0), "no camera change");
+    expect_rotation(rot_y(0), "no camera change");
 
     // Released with a button, Ctrl, Shift or both: the pick carries modifier 1, 2 or 1.
     struct Row {
@@ -243,7 +243,7 @@ TEST_F(ViewInputTest, RubberBandRepaintsWithoutMovingTheCamera) {
     view_mouse_move(10, 20, 0);
     view_mouse_move(30, 40, 0);
     EXPECT_EQ(rec.draws, draws + 2);
-    expect_rotation(ry(0), "rubber band");
+    expect_rotation(rot_y(0), "rubber band");
     EXPECT_EQ(g_camera.view_zoom, 0.0);
 }
 
@@ -255,13 +255,13 @@ TEST_F(ViewInputTest, ViewCommands) {
     ASSERT_TRUE(view_command(40006));
     EXPECT_EQ(g_camera.view_zoom, 0.0);
     view_command(40007);
-    M3 want = rx(-10 * 0.5 * d);
+    M3 want = rot_x(-10 * 0.5 * d);
     expect_rotation(want, "Alt+Up");
     view_command(40010);
-    want = mul(ry(10 * 0.5 * d), want);
+    want = mul3(rot_y(10 * 0.5 * d), want);
     expect_rotation(want, "Alt+Right");
     view_command(40012);
-    want = mul(rz(10 * 0.5 * d), want);
+    want = mul3(rot_z(10 * 0.5 * d), want);
     expect_rotation(want, "Alt+Num+");
     // Ctrl+Right pans the model by r·s pixels to the right at the centre's depth.
     view_set_angles(0, 0, 0);

@@ -82,7 +82,7 @@ struct SnowRow {
 };
 
 // Snow: sites up to 1000 m and sites above 1000 m above sea level.
-const SnowRow kSnow[] = {
+const SnowRow kSnowRows[] = {
     {"EC", 0.0, 0.5, 0.2, 0.0},
     {"EC", 1000.0, 0.5, 0.2, 0.0},
     {"EC", 1000.5, 0.7, 0.5, 0.2},
@@ -94,7 +94,7 @@ const SnowRow kSnow[] = {
 };
 
 TEST(DesignCodes, SnowBelowAndAbove1000m) {
-    for (const SnowRow& row : kSnow) {
+    for (const SnowRow& row : kSnowRows) {
         SCOPED_TRACE(std::string(row.code) + " h=" + std::to_string(row.altitude));
         Session s(row.code);
         ASSERT_EQ(LADEX_SetVariable(s.handle, "h", row.altitude), 1);

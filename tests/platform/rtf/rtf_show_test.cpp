@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
+std::string read_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -50,11 +50,11 @@ class ShowDocTest : public ::testing::Test {
         const fs::path args = dir / "bin" / "args.txt";
         // The viewer runs on its own: wait until it has written both lines.
         for (int i = 0; i < 400; ++i) {
-            const std::string text = slurp(args);
+            const std::string text = read_bytes(args);
             if (std::count(text.begin(), text.end(), '\n') >= 2) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
-        return slurp(args);
+        return read_bytes(args);
     }
 
     test::TempDir dir;

@@ -14,7 +14,7 @@
 namespace rumo {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kPiTeq = std::numbers::pi;
 
 // An object handle that is deleted at the end of the test.
 struct Handle {
@@ -166,10 +166,10 @@ const TransformRow kTransformRows[] = {
                                  return m;
                              }()});
      }},
-    {"turn 30 degrees", [](int h) { TEQEXT_Transform(h, 0, kPi / 6.0); },
+    {"turn 30 degrees", [](int h) { TEQEXT_Transform(h, 0, kPiTeq / 6.0); },
      [](const SectionValues& b, const SectionValues& a) {
          // y' = c y - s z, z' = s y + c z.
-         const double c = std::cos(kPi / 6.0), s = std::sin(kPi / 6.0);
+         const double c = std::cos(kPiTeq / 6.0), s = std::sin(kPiTeq / 6.0);
          const double iz = c * c * b.v[SV_IZ] - 2 * s * c * b.v[SV_IYZ] + s * s * b.v[SV_IY];
          const double iy = s * s * b.v[SV_IZ] + 2 * s * c * b.v[SV_IYZ] + c * c * b.v[SV_IY];
          const double iyz = s * c * (b.v[SV_IZ] - b.v[SV_IY]) + (c * c - s * s) * b.v[SV_IYZ];
@@ -181,8 +181,8 @@ const TransformRow kTransformRows[] = {
                      1e-8 * b.v[SV_IY]);
          EXPECT_NEAR(std::min(a.v[SV_I1], a.v[SV_I2]), std::min(b.v[SV_I1], b.v[SV_I2]),
                      1e-8 * b.v[SV_IY]);
-         double dphi = a.v[SV_PHI] - b.v[SV_PHI] - kPi / 6.0;
-         dphi -= kPi / 2.0 * std::round(dphi / (kPi / 2.0));
+         double dphi = a.v[SV_PHI] - b.v[SV_PHI] - kPiTeq / 6.0;
+         dphi -= kPiTeq / 2.0 * std::round(dphi / (kPiTeq / 2.0));
          EXPECT_NEAR(dphi, 0.0, 1e-9);
          EXPECT_NEAR(a.v[SV_IT_OPEN] + a.v[SV_IT_CELLS], b.v[SV_IT_OPEN] + b.v[SV_IT_CELLS],
                      kGridTolerance * (b.v[SV_IT_OPEN] + b.v[SV_IT_CELLS]));
@@ -289,7 +289,7 @@ TEST(TeqOpen, OpensConstantMirroredTurnedAndHaunchedSections) {
         EXPECT_NEAR(angle, 0.0, 1e-12);
     }
     // Turned by 90 degrees: the moments exchange.
-    ASSERT_EQ(TEQEXT_OpenSection(3, "B1/B2= 200x400", 0, kPi / 2.0, nullptr, start, end), 1);
+    ASSERT_EQ(TEQEXT_OpenSection(3, "B1/B2= 200x400", 0, kPiTeq / 2.0, nullptr, start, end), 1);
     {
         Handle h(start);
         const SectionValues v = values_of(h.h);
@@ -526,7 +526,7 @@ TEST(TeqObjects, TypeCodesOfTheShapesAndTheirNames) {
     TEQEXT_Transform(turned.h, 0, 1.2);
     double angle = 0.0;
     EXPECT_EQ(TEQEXT_GetInfo(turned.h, angle), TYPE_SOLID_RECTANGLE);
-    EXPECT_NEAR(angle, 1.2 - kPi / 2.0, 1e-9);
+    EXPECT_NEAR(angle, 1.2 - kPiTeq / 2.0, 1e-9);
     SqsRecord sqs;
     ASSERT_EQ(TEQ_PRO_GetResultSqs(turned.h, sqs), 0);
     EXPECT_NEAR(sqs.web_width, 50.0, 1e-9);  // the side along m
@@ -559,7 +559,7 @@ TEST(Shapes, ParametricShapesHaveTheirLineLayout) {
     ASSERT_EQ(d.lines.size(), 36u);
     EXPECT_NEAR(d.lines[0].y1, 5.0, 1e-12);
     EXPECT_NEAR(d.lines[0].z1, 0.0, 1e-12);
-    EXPECT_NEAR(d.lines[0].z2, 5.0 * std::sin(kPi / 18.0), 1e-12);
+    EXPECT_NEAR(d.lines[0].z2, 5.0 * std::sin(kPiTeq / 18.0), 1e-12);
     EXPECT_NEAR(d.lines[35].y2, 5.0, 1e-12);
     EXPECT_NEAR(d.lines[35].z2, 0.0, 1e-12);
     // Welded I "BT" 200/10/150/12/400/8 (mm): lower flange, web, upper flange.
