@@ -42,10 +42,6 @@ constexpr double COUPLING_RIGID_FLEX = 1e-10;
 constexpr double COUPLING_MIN_STIFFNESS = 0.1;
 constexpr double COUPLING_MAX_STIFFNESS = 1e10;
 
-int dofs_per_node() {
-    return std::clamp<int>(g_calc_header.ndof, 1, 6);
-}
-
 // The active DOFs of the system type, in DOF order; returns their count.
 int active_dofs(std::array<int, 6>& act) {
     int d = 0;
@@ -62,7 +58,7 @@ void numbering_broken() {
 
 // The first equation of a node, checked against the system.
 int first_equation(const KnotRecord& k) {
-    const int d = dofs_per_node();
+    const int d = calc_dofs_per_node();
     const long long neq = static_cast<long long>(d) * dbm_nrec(CHAP_KNOT);
     if (k.mark < 0 || k.mark % d != 0 || k.mark + d > neq) numbering_broken();
     return k.mark;
@@ -162,7 +158,7 @@ int calc_rhs_stride() {
 void calc_buffers_allocate(int m) {
     const size_t nodes = static_cast<size_t>(std::max(dbm_nrec(CHAP_KNOT), 0));
     const size_t members = static_cast<size_t>(std::max(dbm_nrec(CHAP_STAB), 0));
-    const size_t d = static_cast<size_t>(dofs_per_node());
+    const size_t d = static_cast<size_t>(calc_dofs_per_node());
     const size_t w = static_cast<size_t>(std::max(g_calc_header.half_band, 0));
     const size_t neq = d * nodes;
     const size_t mm = static_cast<size_t>(std::max(m, 1));
@@ -203,7 +199,7 @@ void calc_clear_system() {
 
 void asm_equation_table() {
     const int n = dbm_nrec(CHAP_KNOT);
-    const int d = dofs_per_node();
+    const int d = calc_dofs_per_node();
     const int w = g_calc_header.half_band;
     const long long neq = static_cast<long long>(n) * d;
     if (n > 0 && (w < d || w > std::max<long long>(neq, d) + d)) numbering_broken();
@@ -307,13 +303,13 @@ void asm_supports() {
         if (kosy_matrix(k.kosy, r)) member_transform(s.data(), r, 6, -1);
         add_node_block(s.data(), e);
         if (g_calc_mode == CALC_DYNAMIC && g_eigen_collect)
-            g_eigen_collect(EIGEN_ADD_SPRING, e / dofs_per_node(), s.data());
+            g_eigen_collect(EIGEN_ADD_SPRING, e / calc_dofs_per_node(), s.data());
     }
 }
 
 void asm_couplings() {
     const int n = dbm_nrec(CHAP_KOPP);
-    const int d = dofs_per_node();
+    const int d = calc_dofs_per_node();
     const int members = dbm_nrec(CHAP_STAB);
     for (int p = 1; p <= n; ++p) {
         run_progress(p, n);
@@ -513,6 +509,17 @@ void asm_system(std::string_view calculation, std::string_view detail, int n, in
     asm_node_loads(n);
     run_step_text(calculation, detail, "Stäbe und Stablasten");
     asm_members(code, place, n);
+}
+
+int calc_dofs_per_node() {
+    return std::clamp<int>(g_calc_header.ndof, 1, 6);
+}
+
+void calc_ensure_sorted(std::initializer_list<int> chapters) {
+    for (int ic : chapters) {
+        const DbmChapter* c = dbm_store().chapter(ic);
+        if (c != nullptr && c->nsrt != c->nrec) dbm_sort(ic, "pack");
+    }
 }
 
 }  // namespace rumo

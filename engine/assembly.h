@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,12 @@ namespace rumo {
 int calc_rhs_columns();
 // The stride of g_rhs as allocated for the run (at least 1).
 int calc_rhs_stride();
+
+// Equations per node: the system's DOF count (g_calc_header), 1..6.
+int calc_dofs_per_node();
+// Gives each chapter its record order where its sort order does not cover every record, so that
+// sort positions 1..nrec are valid.
+void calc_ensure_sorted(std::initializer_list<int> chapters);
 
 // Sizes every run buffer for the model in the store (nodes, members, g_calc_header's DOFs and
 // half-bandwidth, `m` right-hand sides) and zeroes it. A model too large for memory ends the

@@ -27,15 +27,6 @@ void step(const char* text) {
     run_step_text(DYNAMIC_TEXT, "", text);
 }
 
-void ensure_sorted(int ic) {
-    const DbmChapter* c = dbm_store().chapter(ic);
-    if (c != nullptr && c->nsrt != c->nrec) dbm_sort(ic, "pack");
-}
-
-int dofs_per_node() {
-    return std::clamp<int>(g_calc_header.ndof, 1, 6);
-}
-
 // Holds the run buffers, the solver's arrays and the hand-over from the assembly for one run, and
 // releases them however the run ends.
 struct DynamicRun {
@@ -60,7 +51,7 @@ void calc_dynamic_masses() {
     const double* g = g_calc_header.gravity;
     const double length = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
     const int n = dbm_nrec(CHAP_KNOT);
-    const int f = dofs_per_node();
+    const int f = calc_dofs_per_node();
     for (int p = 1; p <= n; ++p) {
         run_progress(p, n);
         KnotRecord k;
@@ -102,7 +93,7 @@ void calc_dynamic_store() {
 void calc_dynamic() {
     const auto start = std::chrono::steady_clock::now();
     g_calc_header.dyn_seconds = 0;
-    for (int ic : {CHAP_KNOT, CHAP_KOPP, CHAP_STAB, CHAP_STLB}) ensure_sorted(ic);
+    calc_ensure_sorted({CHAP_KNOT, CHAP_KOPP, CHAP_STAB, CHAP_STLB});
     g_calc_mode = CALC_DYNAMIC;
     int status = EIGEN_NO_MASS;
     {

@@ -24,12 +24,6 @@ void step(const char* text) {
     run_step_text(LINEAR_TEXT, "", text);
 }
 
-// Gives a chapter its record order when its sort order does not cover every record.
-void ensure_sorted(int ic) {
-    const DbmChapter* c = dbm_store().chapter(ic);
-    if (c != nullptr && c->nsrt != c->nrec) dbm_sort(ic, "pack");
-}
-
 bool is_imposed_displacement(const LastRecord& l) {
     return l.type == 1 || l.type == 2;
 }
@@ -118,7 +112,7 @@ int calc_linear_store() {
 void calc_linear() {
     const auto start = std::chrono::steady_clock::now();
     g_calc_header.lin_seconds = 0;
-    for (int ic : {CHAP_KNOT, CHAP_KOPP, CHAP_STAB, CHAP_STLB}) ensure_sorted(ic);
+    calc_ensure_sorted({CHAP_KNOT, CHAP_KOPP, CHAP_STAB, CHAP_STLB});
     g_calc_mode = CALC_LINEAR;
     const int nlc = dbm_nrec(CHAP_STLB);
     {

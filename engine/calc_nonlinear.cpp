@@ -38,15 +38,6 @@ void step(const char* text) {
     run_step_text(NONLINEAR_TEXT, g_detail, text);
 }
 
-void ensure_sorted(int ic) {
-    const DbmChapter* c = dbm_store().chapter(ic);
-    if (c != nullptr && c->nsrt != c->nrec) dbm_sort(ic, "pack");
-}
-
-int dofs_per_node() {
-    return std::clamp<int>(g_calc_header.ndof, 1, 6);
-}
-
 // Index of each active DOF among the active ones (-1 for an inactive DOF).
 std::array<int, 6> packed_dofs() {
     std::array<int, 6> q;
@@ -136,7 +127,7 @@ struct RunBuffers {
     RunBuffers() {
         calc_buffers_allocate(1);
         try {
-            const size_t d = static_cast<size_t>(dofs_per_node());
+            const size_t d = static_cast<size_t>(calc_dofs_per_node());
             const size_t nodes = static_cast<size_t>(std::max(dbm_nrec(CHAP_KNOT), 0));
             const size_t couplings = static_cast<size_t>(std::max(dbm_nrec(CHAP_KOPP), 1));
             const size_t members = static_cast<size_t>(std::max(dbm_nrec(CHAP_STAB), 0));
@@ -332,7 +323,7 @@ void nl_check_supports(int& code, int& place, double& value) {
 
 void nl_check_couplings(int& code, int& place, double& value) {
     const int n = dbm_nrec(CHAP_KOPP);
-    const int d = dofs_per_node();
+    const int d = calc_dofs_per_node();
     const std::array<int, 6> packed = packed_dofs();
     for (int p = 1; p <= n; ++p) {
         run_progress(p, n);
@@ -389,7 +380,7 @@ int calc_nonlinear_store(int j, int chapter) {
         return state >= g_nl_support_state.size() || g_nl_support_state[state] != 0;
     };
     // A released hinge DOF keeps the rigid stiffness, ry and rz at least the assembly's floor.
-    rules.coupling_springs = [packed, d = dofs_per_node()](int p, const GeleRecord* hinge) {
+    rules.coupling_springs = [packed, d = calc_dofs_per_node()](int p, const GeleRecord* hinge) {
         std::array<double, 6> spring = coupling_hinge_springs(hinge);
         if (hinge == nullptr) return spring;
         for (size_t k = 0; k < 6; ++k) {
@@ -422,7 +413,7 @@ int calc_nonlinear_store(int j, int chapter) {
 void calc_nonlinear() {
     const auto start = std::chrono::steady_clock::now();
     g_calc_header.nl_seconds = 0;
-    for (int ic : {CHAP_KNOT, CHAP_KOPP, CHAP_STAB, CHAP_STNB}) ensure_sorted(ic);
+    calc_ensure_sorted({CHAP_KNOT, CHAP_KOPP, CHAP_STAB, CHAP_STNB});
     g_calc_mode = CALC_NONLINEAR;
     int run_flag = 1;
     int evn1 = 0, evnb = 0;

@@ -37,7 +37,7 @@ void column_values(int e, const ResultColumn& c, double u[6]) {
     if (c.rhs >= 0)
         calc_node_solution(e, c.rhs, u);
     else
-        eigen_calc(EIGEN_SHAPE, e / std::clamp<int>(g_calc_header.ndof, 1, 6), c.mode, u);
+        eigen_calc(EIGEN_SHAPE, e / calc_dofs_per_node(), c.mode, u);
 }
 
 ResultRecord record(const ResultStoreRules& rules, const ResultColumn& c, int kind, int obj) {
