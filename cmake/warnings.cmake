@@ -12,9 +12,13 @@ function(rumo_core_library target)
   rumo_warnings(${target})
 endfunction()
 
-# Compiles the sources of a test target as one translation unit (see rumo_test).
-function(rumo_unity target)
+# How a test target compiles: its sources as one translation unit (see rumo_test), and with line
+# tables only where the build has debug information: full debug information of the GoogleTest
+# templates costs a third of the build, and a failing test is read from its message and its
+# file:line. The libraries keep full debug information.
+function(rumo_test_compile target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 endfunction()
 
 # A GoogleTest executable registered with ctest under the given labels.
@@ -27,7 +31,7 @@ endfunction()
 function(rumo_test name)
   cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  rumo_unity(${name})
+  rumo_test_compile(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} rumo_test_main GTest::gtest GTest::gmock)
   rumo_warnings(${name})
   include(GoogleTest)
