@@ -10,22 +10,12 @@
 
 #include "store/chapters.h"
 #include "store/record_store.h"
+#include "tests/engine/spectrum_fixture.h"
 
 namespace rumo {
 namespace {
 
-SystemRecord en_type1_b() {
-    // EN 1998-1 type 1 spectrum, ground B: S 1.2, T_B 0.15, T_C 0.5, T_D 2.0; a_g 1.0, beta 0.2.
-    SystemRecord sys;
-    sys.quake_code = QUAKE_EN_1998;
-    sys.importance = 1.0;
-    sys.behaviour[0] = sys.behaviour[1] = 1.5;
-    sys.behaviour[2] = 1.0;
-    sys.vertical_share = 1.0;
-    const double en[6] = {1.0, 1.2, 0.2, 0.15, 0.5, 2.0};
-    std::copy(en, en + 6, sys.spectrum_en);
-    return sys;
-}
+using test::en_type1_b;
 
 SystemRecord en_type2_c() {
     // EN 1998-1 type 2 spectrum, ground C: S 1.5, T_B 0.10, T_C 0.25, T_D 1.2; a_g 2.0, beta 0.2,

@@ -11,6 +11,7 @@
 
 #include "store/chapters.h"
 #include "store/record_store.h"
+#include "tests/engine/spectrum_fixture.h"
 
 namespace rumo {
 namespace {
@@ -21,15 +22,7 @@ class SpectrumDraw : public ::testing::Test {
         model_init(SYS_PLANE_FRAME);
         // EN 1998-1 type 1, ground B: S 1.2, T_B 0.15, T_C 0.5, T_D 2.0, a_g 1.0, beta 0.2;
         // q 1.5 horizontal. Plateau h = 2.5 * 1.2 / 1.5 = 2.0; top of all directions 3.6 (v).
-        SystemRecord sys;
-        dbm_get(CHAP_RUMO, 1, &sys);
-        sys.quake_code = QUAKE_EN_1998;
-        sys.importance = 1.0;
-        sys.behaviour[0] = sys.behaviour[1] = 1.5;
-        sys.behaviour[2] = 1.0;
-        sys.vertical_share = 1.0;
-        const double en[6] = {1.0, 1.2, 0.2, 0.15, 0.5, 2.0};
-        std::copy(en, en + 6, sys.spectrum_en);
+        const SystemRecord sys = test::en_type1_b();
         dbm_put(CHAP_RUMO, 1, &sys);
     }
     void TearDown() override { dbm_free_chapters(); }
