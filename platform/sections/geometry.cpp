@@ -2,7 +2,9 @@
 #include "platform/sections/geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace rumo {
 
@@ -54,6 +56,29 @@ std::vector<Vec2> fillet_polygon(Vec2 c, Vec2 u, Vec2 v, double r) {
     }
     if (polygon_moments(poly).a < 0.0) std::reverse(poly.begin(), poly.end());
     return poly;
+}
+
+bool solve_dense(std::vector<std::vector<double>> a, std::vector<double>& b) {
+    const std::size_t n = b.size();
+    for (std::size_t c = 0; c < n; ++c) {
+        std::size_t piv = c;
+        for (std::size_t r = c + 1; r < n; ++r)
+            if (std::abs(a[r][c]) > std::abs(a[piv][c])) piv = r;
+        if (std::abs(a[piv][c]) < 1e-300) return false;
+        std::swap(a[c], a[piv]);
+        std::swap(b[c], b[piv]);
+        for (std::size_t r = c + 1; r < n; ++r) {
+            const double f = a[r][c] / a[c][c];
+            for (std::size_t k = c; k < n; ++k) a[r][k] -= f * a[c][k];
+            b[r] -= f * b[c];
+        }
+    }
+    for (std::size_t c = n; c-- > 0;) {
+        double s = b[c];
+        for (std::size_t k = c + 1; k < n; ++k) s -= a[c][k] * b[k];
+        b[c] = s / a[c][c];
+    }
+    return true;
 }
 
 }  // namespace rumo

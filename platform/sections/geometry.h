@@ -66,4 +66,8 @@ bool intersect_lines(Vec2 p, Vec2 d, Vec2 q, Vec2 e, Vec2& out);
 // straight or opposite. Counter-clockwise.
 std::vector<Vec2> fillet_polygon(Vec2 c, Vec2 u, Vec2 v, double r);
 
+// Solves the small dense system a x = b by Gauss elimination with partial pivoting; x replaces b.
+// False, with b undefined, when the system is singular.
+bool solve_dense(std::vector<std::vector<double>> a, std::vector<double>& b);
+
 }  // namespace rumo

@@ -69,30 +69,6 @@ struct Edge {
     bool material = false;
 };
 
-// Solves a small dense system in place (Gauss with partial pivoting); false when singular.
-bool solve(std::vector<std::vector<double>>& a, std::vector<double>& b) {
-    const std::size_t n = b.size();
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t piv = c;
-        for (std::size_t r = c + 1; r < n; ++r)
-            if (std::abs(a[r][c]) > std::abs(a[piv][c])) piv = r;
-        if (std::abs(a[piv][c]) < 1e-300) return false;
-        std::swap(a[c], a[piv]);
-        std::swap(b[c], b[piv]);
-        for (std::size_t r = c + 1; r < n; ++r) {
-            const double f = a[r][c] / a[c][c];
-            for (std::size_t k = c; k < n; ++k) a[r][k] -= f * a[c][k];
-            b[r] -= f * b[c];
-        }
-    }
-    for (std::size_t c = n; c-- > 0;) {
-        double s = b[c];
-        for (std::size_t k = c + 1; k < n; ++k) s -= a[c][k] * b[k];
-        b[c] = s / a[c][c];
-    }
-    return true;
-}
-
 }  // namespace
 
 bool analyse_thin_walled(const std::vector<WLine>& lines, ThinWalledResult& out) {
@@ -455,7 +431,7 @@ bool analyse_thin_walled(const std::vector<WLine>& lines, ThinWalledResult& out)
         }
         std::vector<double> q(m);
         for (std::size_t c = 0; c < m; ++c) q[c] = 2.0 * cycles[c].area;
-        if (solve(f, q)) {
+        if (solve_dense(f, q)) {
             for (std::size_t c = 0; c < m; ++c) {
                 out.it_cells += 2.0 * cycles[c].area * q[c];
                 for (std::size_t e = 0; e < edges.size(); ++e) edge_flow[e] += sign[c][e] * q[c];
@@ -552,8 +528,7 @@ bool analyse_thin_walled(const std::vector<WLine>& lines, ThinWalledResult& out)
         rhs[i] = 0.0;
     }
     std::vector<double> x = rhs;
-    auto g = gram;
-    if (solve(g, x)) {
+    if (solve_dense(gram, x)) {
         double dot_xr = 0.0;
         for (std::size_t i = 0; i < nb; ++i) dot_xr += x[i] * rhs[i];
         out.has_shear_centre = true;
