@@ -635,24 +635,12 @@ int eigen_jacobi(std::vector<double>& av, std::vector<double>& bv, int q,
                     ca = akk / den;
                     cg = -ajj / den;
                 }
-                for (int i = 0; i < j; ++i) {
+                // Both triangles are kept equal, so one pass over the other rows serves both.
+                for (int i = 0; i < q; ++i) {
+                    if (i == j || i == k) continue;
                     const double aj = A(i, j), bj = B(i, j), ak = A(i, k), bk = B(i, k);
                     A(i, j) = A(j, i) = aj + cg * ak;
                     B(i, j) = B(j, i) = bj + cg * bk;
-                    A(i, k) = A(k, i) = ak + ca * aj;
-                    B(i, k) = B(k, i) = bk + ca * bj;
-                }
-                for (int i = k + 1; i < q; ++i) {
-                    const double aj = A(j, i), bj = B(j, i), ak = A(k, i), bk = B(k, i);
-                    A(j, i) = A(i, j) = aj + cg * ak;
-                    B(j, i) = B(i, j) = bj + cg * bk;
-                    A(k, i) = A(i, k) = ak + ca * aj;
-                    B(k, i) = B(i, k) = bk + ca * bj;
-                }
-                for (int i = j + 1; i < k; ++i) {
-                    const double aj = A(j, i), bj = B(j, i), ak = A(i, k), bk = B(i, k);
-                    A(j, i) = A(i, j) = aj + cg * ak;
-                    B(j, i) = B(i, j) = bj + cg * bk;
                     A(i, k) = A(k, i) = ak + ca * aj;
                     B(i, k) = B(k, i) = bk + ca * bj;
                 }
