@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "store/chapters.h"
 #include "store/load_types.h"
@@ -482,6 +483,25 @@ bool convert_record(std::string_view c, int v, const unsigned char* old, int siz
     return true;
 }
 
+namespace {
+
+// Applies `fix` to a copy of the record read as T and writes the copy back. A fix that returns
+// false refuses the record, which then stays as it was.
+template <class T, class Fix>
+bool patch(std::byte* record, Fix fix) {
+    T r;
+    std::memcpy(&r, record, sizeof r);
+    if constexpr (std::is_same_v<decltype(fix(r)), bool>) {
+        if (!fix(r)) return false;
+    } else {
+        fix(r);
+    }
+    std::memcpy(record, &r, sizeof r);
+    return true;
+}
+
+}  // namespace
+
 bool check_record(int ic, std::byte* record, ConvertNote& note) {
     auto clamp_field = [&note](int32_t& value, int32_t lo, int32_t hi, int32_t replacement) {
         if (value < lo || value > hi) {
@@ -490,90 +510,62 @@ bool check_record(int ic, std::byte* record, ConvertNote& note) {
         }
     };
     switch (ic) {
-        case CHAP_QUER: {
-            QuerRecord q;
-            std::memcpy(&q, record, sizeof q);
-            if (q.npro != 0 && q.npro != 1 && q.npro != SECTION_POSITIONS) {
-                q.npro = q.IQT == IQT_STATIC ? 0 : 1;
-                ++note.corrected;
-            }
-            for (int32_t& h : q.pro) h = -1;
-            std::memcpy(record, &q, sizeof q);
-            break;
-        }
-        case CHAP_STAB: {
-            StabRecord s;
-            std::memcpy(&s, record, sizeof s);
-            clamp_field(s.nseg, 0, MAX_SEGMENTS, std::clamp(s.nseg, 0, MAX_SEGMENTS));
-            std::memcpy(record, &s, sizeof s);
-            break;
-        }
-        case CHAP_LAST: {
-            LastRecord l;
-            std::memcpy(&l, record, sizeof l);
-            if (l.target_kind != LOAD_ON_NODE && l.target_kind != LOAD_ON_MEMBER) {
-                note.reason = "Lastziel " + std::to_string(l.target_kind) + " ungültig";
-                return false;
-            }
-            if (l.type < 0 || l.type >= LOAD_TYPE_COUNT) {
-                note.reason = "Lasttyp " + std::to_string(l.type) + " ungültig";
-                return false;
-            }
-            if (l.lc < 1 || l.lc > MAX_LOAD_CASES) {
-                note.reason = "Lastfall " + std::to_string(l.lc) + " ungültig";
-                return false;
-            }
-            if (l.target_kind == LOAD_ON_MEMBER && (l.ref < 1 || l.ref > LOAD_REF_COUNT)) {
-                note.reason = "Bezug " + std::to_string(l.ref) + " ungültig";
-                return false;
-            }
-            clamp_field(l.ref, 0, LOAD_REF_COUNT, 0);
-            std::memcpy(record, &l, sizeof l);
-            break;
-        }
-        case CHAP_KOLL: {
-            KollRecord k;
-            std::memcpy(&k, record, sizeof k);
-            clamp_field(k.kled, 0, 5, 0);
-            std::memcpy(record, &k, sizeof k);
-            break;
-        }
-        case CHAP_STLB: {
-            StlbRecord s;
-            std::memcpy(&s, record, sizeof s);
-            clamp_field(s.kled, 0, 5, 0);
-            clamp_field(s.action, -1, 15, s.action > 15 ? 15 : 0);
-            std::memcpy(record, &s, sizeof s);
-            break;
-        }
-        case CHAP_STNB: {
-            StnbRecord s;
-            std::memcpy(&s, record, sizeof s);
-            clamp_field(s.letter, 0, 25, STNB_LETTER_T);
-            std::memcpy(record, &s, sizeof s);
-            break;
-        }
-        case CHAP_MATE: {
-            MateRecord m;
-            std::memcpy(&m, record, sizeof m);
-            clamp_field(m.timber_kind, 0, 5, 0);
-            std::memcpy(record, &m, sizeof m);
-            break;
-        }
-        case CHAP_RUMO: {
-            SystemRecord s;
-            std::memcpy(&s, record, sizeof s);
-            clamp_field(s.kled_dyn, 0, 5, 4);
-            clamp_field(s.superposition, 0, 3, 0);
-            clamp_field(s.quake_code, 0, 3, 0);
-            clamp_field(s.doc_sort, 0, 3, 0);
-            std::memcpy(record, &s, sizeof s);
-            break;
-        }
+        case CHAP_QUER:
+            return patch<QuerRecord>(record, [&](QuerRecord& q) {
+                if (q.npro != 0 && q.npro != 1 && q.npro != SECTION_POSITIONS) {
+                    q.npro = q.IQT == IQT_STATIC ? 0 : 1;
+                    ++note.corrected;
+                }
+                for (int32_t& h : q.pro) h = -1;
+            });
+        case CHAP_STAB:
+            return patch<StabRecord>(record, [&](StabRecord& s) {
+                clamp_field(s.nseg, 0, MAX_SEGMENTS, std::clamp(s.nseg, 0, MAX_SEGMENTS));
+            });
+        case CHAP_LAST:
+            return patch<LastRecord>(record, [&](LastRecord& l) {
+                if (l.target_kind != LOAD_ON_NODE && l.target_kind != LOAD_ON_MEMBER) {
+                    note.reason = "Lastziel " + std::to_string(l.target_kind) + " ungültig";
+                    return false;
+                }
+                if (l.type < 0 || l.type >= LOAD_TYPE_COUNT) {
+                    note.reason = "Lasttyp " + std::to_string(l.type) + " ungültig";
+                    return false;
+                }
+                if (l.lc < 1 || l.lc > MAX_LOAD_CASES) {
+                    note.reason = "Lastfall " + std::to_string(l.lc) + " ungültig";
+                    return false;
+                }
+                if (l.target_kind == LOAD_ON_MEMBER && (l.ref < 1 || l.ref > LOAD_REF_COUNT)) {
+                    note.reason = "Bezug " + std::to_string(l.ref) + " ungültig";
+                    return false;
+                }
+                clamp_field(l.ref, 0, LOAD_REF_COUNT, 0);
+                return true;
+            });
+        case CHAP_KOLL:
+            return patch<KollRecord>(record, [&](KollRecord& k) { clamp_field(k.kled, 0, 5, 0); });
+        case CHAP_STLB:
+            return patch<StlbRecord>(record, [&](StlbRecord& s) {
+                clamp_field(s.kled, 0, 5, 0);
+                clamp_field(s.action, -1, 15, s.action > 15 ? 15 : 0);
+            });
+        case CHAP_STNB:
+            return patch<StnbRecord>(
+                record, [&](StnbRecord& s) { clamp_field(s.letter, 0, 25, STNB_LETTER_T); });
+        case CHAP_MATE:
+            return patch<MateRecord>(record,
+                                     [&](MateRecord& m) { clamp_field(m.timber_kind, 0, 5, 0); });
+        case CHAP_RUMO:
+            return patch<SystemRecord>(record, [&](SystemRecord& s) {
+                clamp_field(s.kled_dyn, 0, 5, 4);
+                clamp_field(s.superposition, 0, 3, 0);
+                clamp_field(s.quake_code, 0, 3, 0);
+                clamp_field(s.doc_sort, 0, 3, 0);
+            });
         default:
-            break;
+            return true;
     }
-    return true;
 }
 
 }  // namespace rumo
