@@ -21,6 +21,7 @@ constexpr double kPointBehindEnd = 1.5e-5;  // a point load at the member end si
 constexpr double kPointWidth = 1e-5;
 constexpr double kBeyondEnd = 0.01;  // how far a load may start beyond the member end
 constexpr double kSignificant = 1e-5;
+constexpr double kClipTolerance = 1e-6;  // a line load reaching this far past the end is clipped
 
 // What the loads of one target need to know of it.
 struct Target {
@@ -112,7 +113,12 @@ bool point_load(LastRecord& l, const Target& t) {
     return true;
 }
 
-bool distributed_load(LastRecord& l, const Target& t) {
+// What the preparation changed or removed without being asked, for its warnings.
+struct Tally {
+    int without_target = 0, without_case = 0, unplaceable = 0, zero = 0, clipped = 0;
+};
+
+bool distributed_load(LastRecord& l, const Target& t, Tally& tally) {
     const int type = l.type;
     const double len = t.length;
     const double tr = reference_length(t, l.ref);
@@ -122,6 +128,7 @@ bool distributed_load(LastRecord& l, const Target& t) {
     if (!(xa + kBeyondEnd <= len)) return false;
     if (!(lb >= kMinLength)) lb = len - xa;  // b = 0: up to the member end
     const double run = std::min(lb, len - xa);
+    if (lb - run > kClipTolerance) ++tally.clipped;
     l.a = tr * xa / len;
     l.b = tr * run / len;
     l.pos_start = xa;
@@ -183,11 +190,11 @@ void imperfection(LastRecord& l, const Target& t) {
     }
 }
 
-bool member_load(LastRecord& l, const Target& t) {
+bool member_load(LastRecord& l, const Target& t, Tally& tally) {
     const int type = l.type;
     if (type >= LOAD_TLS && type <= LOAD_MGS) return point_load(l, t);
     if ((type >= LOAD_SLX && type <= LOAD_TMP) || (type >= LOAD_TMX && type <= LOAD_TMZ))
-        return distributed_load(l, t);
+        return distributed_load(l, t, tally);
     if (type >= LOAD_VKA && type <= LOAD_VSR) imperfection(l, t);
     return true;  // the self-weight entry and unknown types get no components
 }
@@ -220,6 +227,30 @@ void drop_inactive(LastRecord& l, int sys_type) {
     }
 }
 
+// A temperature difference across a constant section needs the section's height in that
+// direction; ends the worker when a section the load covers has none. Haunched sections take
+// their heights from the section library and are checked by the element.
+void check_temperature_heights(const LastRecord& l) {
+    if (l.type != LOAD_TMP && (l.type < LOAD_TMX || l.type > LOAD_TMZ)) return;
+    const double* c = l.comp;
+    const bool across_y = c[1] != 0.0 || c[4] != 0.0;
+    const bool across_z = c[2] != 0.0 || c[5] != 0.0;
+    StabRecord s;
+    if ((!across_y && !across_z) || !dbm_get(CHAP_STAB, l.target, &s)) return;
+    double x0 = 0;
+    for (int n = 0; n < std::min(s.nseg, MAX_SEGMENTS); ++n) {
+        const double x1 = x0 + s.seg_len[n];
+        QuerRecord q;
+        if (x1 > l.pos_start && x0 < l.pos_end && dbm_get(CHAP_QUER, s.seg_quer[n], &q) &&
+            q.npro < 2 && ((across_y && !(q.hy > 0)) || (across_z && !(q.hz > 0))))
+            run_message_ints('X',
+                             "Temperaturunterschied auf Stab %i:\n"
+                             "Querschnitt %i hat in dieser Richtung keine Höhe!",
+                             l.target, s.seg_quer[n]);
+        x0 = x1;
+    }
+}
+
 bool significant(const LastRecord& l) {
     return std::any_of(std::begin(l.comp), std::end(l.comp),
                        [](double v) { return std::fabs(v) > kSignificant; });
@@ -248,7 +279,7 @@ void plausi_last() {
     dbm_sort(CHAP_LAST, "i4:0 i4:4 i4:8 i4:12 r8:24 ");
     dbm_sort(CHAP_LAST, "perm");
 
-    int without_target = 0, without_case = 0;
+    Tally tally;
     Target target;
     LastRecord l;
     const int n = dbm_mrec(CHAP_LAST);
@@ -260,32 +291,44 @@ void plausi_last() {
         if (l.target_kind != target.kind || l.target != target.nr || i == 1)
             target = read_target(l.target_kind, l.target);
         if (!target.valid) {
-            ++without_target;
+            ++tally.without_target;
             dbm_del(CHAP_LAST, i);
             continue;
         }
         if (l.lc < 1 || l.lc > MAX_LOAD_CASES || !dbm_get(CHAP_STLB, l.lc, nullptr)) {
-            ++without_case;
+            ++tally.without_case;
             dbm_del(CHAP_LAST, i);
             continue;
         }
         const bool kept =
-            l.target_kind == LOAD_ON_NODE ? node_load(l, target) : member_load(l, target);
+            l.target_kind == LOAD_ON_NODE ? node_load(l, target) : member_load(l, target, tally);
         if (kept) drop_inactive(l, sys_type);
-        if (kept && significant(l))
+        if (kept && significant(l)) {
+            if (l.target_kind == LOAD_ON_MEMBER) check_temperature_heights(l);
             dbm_put(CHAP_LAST, i, &l);
-        else
+        } else {
+            ++(kept ? tally.zero : tally.unplaceable);
             dbm_del(CHAP_LAST, i);
+        }
     }
     dbm_sort(CHAP_LAST, "pack");
     dbm_sort(CHAP_LAST, "perm");
 
-    if (without_target > 0)
+    if (tally.without_target > 0)
         run_message_ints('w', "%i Lasten auf nicht definierten Knoten oder Stäben wurden entfernt!",
-                         without_target);
-    if (without_case > 0)
+                         tally.without_target);
+    if (tally.without_case > 0)
         run_message_ints('w', "%i Lasten in nicht definierten Lastfällen wurden entfernt!",
-                         without_case);
+                         tally.without_case);
+    if (tally.unplaceable > 0)
+        run_message_ints('w',
+                         "%i Lasten außerhalb ihres Stabes oder auf Knoten ohne Auflager "
+                         "wurden entfernt!",
+                         tally.unplaceable);
+    if (tally.zero > 0) run_message_ints('w', "%i Lasten ohne Wert wurden entfernt!", tally.zero);
+    if (tally.clipped > 0)
+        run_message_ints('w', "%i Streckenlasten reichten über das Stabende und wurden gekürzt!",
+                         tally.clipped);
 
     const int count = dbm_nrec(CHAP_LAST);
     if (count == 0 && g_calc_header.self_weight_lc == 0)

@@ -21,6 +21,7 @@ namespace {
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kRigid = -1e15;
 constexpr double kMinLength = 0.001;
+constexpr double kMinGravity = 1e-9;
 
 bool exists(int ic, int nr) {
     return nr > 0 && dbm_get(ic, nr, nullptr) != 0;
@@ -60,6 +61,13 @@ void plausi_check(int renumber) {
         sys.gravity[0] = 0;
         sys.gravity[1] = 0;
     }
+    // Self weight needs a gravity direction that the system's plane keeps.
+    if (sys.self_weight_lc != 0 &&
+        !(std::hypot(sys.gravity[0], sys.gravity[1], sys.gravity[2]) >= kMinGravity))
+        run_message_ints('X',
+                         "Die Erdbeschleunigung hat keine Richtung in der Systemebene:\n"
+                         "das Eigengewicht (Lastfall %i) kann nicht angesetzt werden!",
+                         sys.self_weight_lc);
     run_status_step("Plausibilitätskontrolle");
     void (*const steps[])() = {plausi_kosy, plausi_gele, plausi_quer, plausi_materials,
                                plausi_knot, plausi_kopp, plausi_stab, plausi_last};
@@ -95,7 +103,8 @@ void plausi_gele() {
     for_each_record<GeleRecord>(CHAP_GELE, [&](int irec, GeleRecord& g) {
         for (int k = 0; k < DOF_COUNT; ++k) {
             double& v = g.spring[k];
-            // A value that is not a number counts as rigid, like a negative one.
+            if (active[k] && std::isnan(v))
+                run_message_ints('X', "Ungültiger Federwert im Lager- oder Gelenktyp %i!", irec);
             if (!active[k] || !(v >= 0) || v > 1e15) v = kRigid;
             double f = v < 0 ? 0.0 : v > 0 ? 1.0 / v : FLEX_FREE;
             if (k >= DOF_RX) f = std::min(f, FLEX_MAX_ROTATION);
@@ -156,6 +165,7 @@ void plausi_kopp() {
     const int type = g_calc_header.sys_type;
     const bool any = dbm_nrec(CHAP_KOPP) > 0;
     bool kosy_removed = false, hinge_removed = false;
+    int deleted = 0;
     for_each_record<KoppRecord>(CHAP_KOPP, [&](int irec, KoppRecord& c) {
         kosy_removed |= drop_undefined(c.kosy, CHAP_KOSY);
         hinge_removed |= drop_undefined(c.hinge, CHAP_GELE);
@@ -163,6 +173,7 @@ void plausi_kopp() {
         if (c.node_a == c.node_b || c.node_a <= 0 || c.node_b <= 0 ||
             !dbm_get(CHAP_KNOT, c.node_a, &a) || !dbm_get(CHAP_KNOT, c.node_b, &b)) {
             dbm_del(CHAP_KOPP, irec);
+            ++deleted;
             return;
         }
         const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
@@ -191,6 +202,9 @@ void plausi_kopp() {
         if (hinge_removed)
             run_message('w', "Nicht definierte Gelenktypen wurden aus den Kopplungen entfernt!");
     }
+    if (deleted > 0)
+        run_message_ints('w', "%i Kopplungen mit gleichen oder fehlenden Knoten wurden entfernt!",
+                         deleted);
 }
 
 namespace {
@@ -203,6 +217,24 @@ bool both_hinges_free(const StabRecord& s) {
     for (int k : {DOF_UX, DOF_UY, DOF_UZ, DOF_RX})
         if (ga.spring[k] == 0 && gb.spring[k] == 0) return true;
     return false;
+}
+
+// A constant section must be stiff where the system bends and stretches it: E*A and E*I1 in a
+// plane frame, E*I1 in a grillage, E*A, E*I1 and E*I2 in a space frame. The element would take a
+// value of 0 as rigid. Haunched sections take their values from the section library and are
+// checked by the element.
+void check_stiffness(const QuerRecord& q, int section, int member) {
+    if (q.npro >= 2) return;
+    MateRecord m;
+    const double e = dbm_get(CHAP_MATE, q.material, &m) ? m.E : 0.0;
+    const int type = g_calc_header.sys_type;
+    const bool stiff = e > 0 && q.I1 > 0 && (type == SYS_GRILLAGE || q.Ax > 0) &&
+                       (type != SYS_SPACE_FRAME || q.I2 > 0);
+    if (!stiff)
+        run_message_ints('X',
+                         "Querschnitt %i in Stab %i hat keine Dehn- oder Biegesteifigkeit\n"
+                         "(E·A oder E·I nicht größer als Null)!",
+                         section, member);
 }
 
 // Splits the member into its segments: each takes its stored length, at most what is left of the
@@ -224,6 +256,7 @@ void normalise_segments(StabRecord& s, int irec, double len) {
         if (s.seg_quer[n - 1] <= 0 || !dbm_get(CHAP_QUER, s.seg_quer[n - 1], &q))
             run_message_ints('X', "Nicht definierter Querschnitt %i in Stab %i!", s.seg_quer[n - 1],
                              irec);
+        check_stiffness(q, s.seg_quer[n - 1], irec);
         if (n == 1)
             dbz = q.DBZ;
         else if (q.DBZ != dbz)
@@ -240,11 +273,13 @@ void plausi_stab() {
     const int type = g_calc_header.sys_type;
     const bool any = dbm_nrec(CHAP_STAB) > 0;
     bool hinge_removed = false, unstable = false;
+    int deleted = 0;
     for_each_record<StabRecord>(CHAP_STAB, [&](int irec, StabRecord& s) {
         KnotRecord a, b;
         if (s.node_a == s.node_b || s.node_a <= 0 || s.node_b <= 0 ||
             !dbm_get(CHAP_KNOT, s.node_a, &a) || !dbm_get(CHAP_KNOT, s.node_b, &b)) {
             dbm_del(CHAP_STAB, irec);
+            ++deleted;
             return;
         }
         const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
@@ -252,6 +287,7 @@ void plausi_stab() {
         s.length = len;
         if (!(len >= kMinLength)) {
             dbm_del(CHAP_STAB, irec);
+            ++deleted;
             return;
         }
         hinge_removed |= drop_undefined(s.hinge_a, CHAP_GELE);
@@ -279,6 +315,9 @@ void plausi_stab() {
     dbm_sort(CHAP_STAB, "pack");
     if (any && hinge_removed)
         run_message('w', "Nicht definierte Gelenktypen wurden aus den Stäben entfernt!");
+    if (deleted > 0)
+        run_message_ints('w', "%i Stäbe ohne Länge oder mit fehlenden Knoten wurden entfernt!",
+                         deleted);
     if (dbm_nrec(CHAP_STAB) == 0) run_message('X', "Es ist kein Stab definiert!");
     if (unstable)
         run_message(

@@ -135,6 +135,30 @@ TEST_F(LoadPrepTest, LineLoadsStartingBeyondTheEndAreDeleted) {
     EXPECT_NEAR(all[1].pos_start, 4.98, 1e-12);
 }
 
+TEST_F(LoadPrepTest, WhatIsRemovedOrClippedIsToldOnce) {
+    model();
+    // On the 5 m member: a line load 3 m long from 4 m on, one starting beyond the end, a point
+    // force beyond the end, one without value, and an imposed displacement on a free node.
+    load({.kind = LOAD_ON_MEMBER, .target = 1, .type = LOAD_SLZ, .x = 1, .a = 4, .b = 3, .ref = 7});
+    load({.kind = LOAD_ON_MEMBER, .target = 1, .type = LOAD_SLZ, .x = 1, .a = 5.5, .ref = 7});
+    load({.kind = LOAD_ON_MEMBER, .target = 1, .type = LOAD_FLS, .z = 1, .a = 6, .ref = 7});
+    load({.kind = LOAD_ON_MEMBER, .target = 1, .type = LOAD_SLZ, .ref = 7});
+    node(3, 9, 9, 9);
+    member(2, 2, 3);
+    load({.kind = LOAD_ON_NODE, .target = 3, .type = LOAD_TLK, .x = 0.01});
+    ASSERT_EQ(check(), WORKER_DONE);
+    EXPECT_EQ(loads().size(), 1u);
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           "3 Lasten außerhalb ihres Stabes oder auf Knoten ohne Auflager wurden "
+                           "entfernt!",
+                           "1 Lasten ohne Wert wurden entfernt!",
+                           "1 Streckenlasten reichten über das Stabende und wurden gekürzt!"}));
+    // The clipped load keeps its clipped length, so the next check has nothing to tell.
+    boxes.boxes.clear();
+    ASSERT_EQ(check(), WORKER_DONE);
+    EXPECT_TRUE(texts().empty()) << ::testing::PrintToString(texts());
+}
+
 TEST_F(LoadPrepTest, GlobalAndProjectedLoadsAreTurnedIntoMemberAxes) {
     struct Row {
         const char* name;
@@ -301,7 +325,7 @@ TEST_F(LoadPrepTest, SelfWeightEntryAndUnknownTypesOnMembersAreRemoved) {
     load({.kind = LOAD_ON_MEMBER, .target = 1, .type = LOAD_FGK, .x = 1, .y = 1, .z = 1});
     ASSERT_EQ(check(), WORKER_DONE);
     EXPECT_TRUE(loads().empty());
-    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(texts(), std::vector<std::string>{"3 Lasten ohne Wert wurden entfernt!"});
 }
 
 TEST_F(LoadPrepTest, LoadsAreSortedAndEachTargetIndexesItsRun) {

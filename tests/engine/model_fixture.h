@@ -161,6 +161,8 @@ class CheckFixture : public ModelFixture {
         q.I1 = 8356;
         q.I2 = 604;
         q.Ix = 20.1;
+        q.hy = 15;
+        q.hz = 30;
         dbm_put(CHAP_QUER, nr, &q);
     }
     static void member(int nr, int a, int b, int quer = 1, int hinge_a = 0, int hinge_b = 0) {

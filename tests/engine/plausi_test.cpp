@@ -228,7 +228,8 @@ TEST_F(PlausiTest, CouplingsGetDistanceAndAxisOrAreDeleted) {
     coupling(4, 2, 2);           // the same node twice
     coupling(5, 1, 99);          // a missing node
     EXPECT_EQ(run(plausi_kopp), WORKER_DONE);
-    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(texts(), std::vector<std::string>{
+                           "2 Kopplungen mit gleichen oder fehlenden Knoten wurden entfernt!"});
 
     const KoppRecord c1 = get<KoppRecord>(CHAP_KOPP, 1);
     EXPECT_EQ(c1.hinge_pos, 1);
@@ -291,6 +292,8 @@ TEST_F(PlausiTest, MembersGetLengthAndAxisAnglesOrAreDeleted) {
     }
     EXPECT_EQ(get<StabRecord>(CHAP_STAB, 2).phi_z, 0);
     for (int nr : {4, 5, 6}) EXPECT_EQ(dbm_get(CHAP_STAB, nr, nullptr), 0) << nr;
+    EXPECT_EQ(texts(), std::vector<std::string>{
+                           "3 Stäbe ohne Länge oder mit fehlenden Knoten wurden entfernt!"});
 }
 
 TEST_F(PlausiTest, SegmentsAreCutToTheMemberLength) {
