@@ -32,8 +32,9 @@ namespace {
 
 // Member buffers, kept per member so that one member's values lie together.
 std::vector<Rotation> g_member_rot;
-std::vector<double> g_member_stiff;  // 144 per member, (i, k) at 12 i + k
-std::vector<double> g_member_fef;    // 12 m per member, (i, j) at i m + j
+std::vector<double> g_member_stiff;    // 144 per member, (i, k) at 12 i + k
+std::vector<double> g_member_fef;      // 12 m per member, (i, j) at i m + j
+std::vector<double> g_coupling_stiff;  // 144 per coupling, global, (i, k) at 12 i + k
 
 int g_rhs_stride = 1;  // m of the allocated run
 
@@ -158,6 +159,7 @@ int calc_rhs_stride() {
 void calc_buffers_allocate(int m) {
     const size_t nodes = static_cast<size_t>(std::max(dbm_nrec(CHAP_KNOT), 0));
     const size_t members = static_cast<size_t>(std::max(dbm_nrec(CHAP_STAB), 0));
+    const size_t couplings = static_cast<size_t>(std::max(dbm_nrec(CHAP_KOPP), 0));
     const size_t d = static_cast<size_t>(calc_dofs_per_node());
     const size_t w = static_cast<size_t>(std::max(g_calc_header.half_band, 0));
     const size_t neq = d * nodes;
@@ -172,6 +174,7 @@ void calc_buffers_allocate(int m) {
         g_member_rot.assign(members, Rotation{});
         g_member_stiff.assign(members * 144, 0.0);
         g_member_fef.assign(members * 12 * mm, 0.0);
+        g_coupling_stiff.assign(couplings * 144, 0.0);
         g_lc_index.assign(LC_INDEX_SIZE, 0);
     } catch (const std::bad_alloc&) {
         calc_buffers_free();
@@ -190,11 +193,13 @@ void calc_buffers_free() {
     std::vector<Rotation>().swap(g_member_rot);
     std::vector<double>().swap(g_member_stiff);
     std::vector<double>().swap(g_member_fef);
+    std::vector<double>().swap(g_coupling_stiff);
 }
 
 void calc_clear_system() {
     std::fill(g_band_matrix.begin(), g_band_matrix.end(), 0.0);
     std::fill(g_rhs.begin(), g_rhs.end(), 0.0);
+    std::fill(g_coupling_stiff.begin(), g_coupling_stiff.end(), 0.0);
 }
 
 void asm_equation_table() {
@@ -234,6 +239,11 @@ double& member_fef_at(int s, int i, int j) {
 
 const Rotation& member_rot_at(int s) {
     return g_member_rot[static_cast<size_t>(s)];
+}
+
+const double* coupling_stiff_at(int p) {
+    const size_t at = static_cast<size_t>(p) * 144;
+    return at + 144 <= g_coupling_stiff.size() ? g_coupling_stiff.data() + at : nullptr;
 }
 
 int asm_pack_dofs(const double six[6], double* out, const unsigned char active[6]) {
@@ -382,6 +392,8 @@ void asm_couplings() {
                 kc[static_cast<size_t>(12 * i + j)] = x[static_cast<size_t>(12 * (12 + j) + i)];
         member_transform(kc.data(), axes, 12, -1);
         add_element_block(kc.data(), ea, eb);
+        if (static_cast<size_t>(p) * 144 <= g_coupling_stiff.size())
+            std::copy(kc.begin(), kc.end(), g_coupling_stiff.begin() + (p - 1) * 144);
         if (g_calc_mode == CALC_DYNAMIC && g_eigen_collect)
             g_eigen_collect(EIGEN_ADD_ELEMENT, members + p - 1, kc.data());
     }
@@ -425,7 +437,8 @@ void asm_node_loads(int n) {
     }
 }
 
-void asm_members(int& code, int& place, int n) {
+void asm_members(int& code, int& place, int n, MemberFailure* why) {
+    if (why != nullptr) *why = MemberFailure::none;
     const int members = dbm_nrec(CHAP_STAB);
     const int m = g_rhs_stride;
     std::array<int, 6> act{};
@@ -437,15 +450,13 @@ void asm_members(int& code, int& place, int n) {
         if (dbm_sget(CHAP_STAB, s + 1, &stab) <= 0) continue;
         place = stab.nr * 10;
         KnotRecord ka, kb;
-        if (!node_by_number(stab.node_a, ka) || !node_by_number(stab.node_b, kb)) {
+        if (!node_by_number(stab.node_a, ka) || !node_by_number(stab.node_b, kb) ||
+            first_equation(ka) == first_equation(kb)) {
             code = MEMBER_FAILED;
+            if (why != nullptr) *why = MemberFailure::singular;
             return;
         }
         const int ea = first_equation(ka), eb = first_equation(kb);
-        if (ea == eb) {
-            code = MEMBER_FAILED;
-            return;
-        }
         Rotation& rot = g_member_rot[static_cast<size_t>(s)];
         const double angles[3] = {stab.phi_x, stab.phi_y, stab.phi_z};
         member_rotation(rot, angles);
@@ -461,7 +472,7 @@ void asm_members(int& code, int& place, int n) {
         }
         double* scratch = g_calc_scratch.data();
         const int result = member_stiffness(g_calc_mode, g_calc_header, stab, rot, m, g_lc_index, n,
-                                            scratch, g_nl_factor, nk, normal, axial);
+                                            scratch, g_nl_factor, nk, normal, axial, why);
         if (result != MEMBER_OK) {
             code = result;
             return;
@@ -499,8 +510,8 @@ void asm_members(int& code, int& place, int n) {
     }
 }
 
-void asm_system(std::string_view calculation, std::string_view detail, int n, int& code,
-                int& place) {
+void asm_system(std::string_view calculation, std::string_view detail, int n, int& code, int& place,
+                MemberFailure* why) {
     run_step_text(calculation, detail, "Auflager");
     asm_supports();
     run_step_text(calculation, detail, "Kopplungen");
@@ -508,7 +519,7 @@ void asm_system(std::string_view calculation, std::string_view detail, int n, in
     run_step_text(calculation, detail, "Knotenlasten");
     asm_node_loads(n);
     run_step_text(calculation, detail, "Stäbe und Stablasten");
-    asm_members(code, place, n);
+    asm_members(code, place, n, why);
 }
 
 int calc_dofs_per_node() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/band_solver.h"
+#include "engine/member_stiffness.h"
 #include "engine/member_transfer.h"
 
 namespace rumo {
@@ -51,6 +52,9 @@ void asm_equation_table();
 double& member_stiff_at(int s, int i, int k);
 double& member_fef_at(int s, int i, int j);
 const Rotation& member_rot_at(int s);
+// The global 12x12 stiffness of the coupling at sort position p (0-based) as assembled last;
+// nullptr outside the run's buffers. Zero for a coupling that added nothing.
+const double* coupling_stiff_at(int p);
 
 int asm_pack_dofs(const double six[6], double* out, const unsigned char active[6]);
 int asm_pack_dof_ints(const int six[6], int* out, const unsigned char active[6]);
@@ -70,14 +74,14 @@ void asm_couplings();
 // Collective `n` (0 in the linear run).
 void asm_node_loads(int n);
 // code := 1 when every member was assembled, else the member element's failure code, and place
-// := member number * 10 of the last member handled.
-void asm_members(int& code, int& place, int n);
+// := member number * 10 of the last member handled; `why` (optional) says why it failed.
+void asm_members(int& code, int& place, int n, MemberFailure* why = nullptr);
 
 // The four steps above in their order for collective `n`, each announced on the status line with
 // the run's name and detail text ("Auflager", "Kopplungen", "Knotenlasten", "Stäbe und
-// Stablasten"); code and place as asm_members.
-void asm_system(std::string_view calculation, std::string_view detail, int n, int& code,
-                int& place);
+// Stablasten"); code, place and why as asm_members.
+void asm_system(std::string_view calculation, std::string_view detail, int n, int& code, int& place,
+                MemberFailure* why = nullptr);
 
 // Handed the support springs and element matrices in the dynamic run (the eigenvalue solver's
 // collecting calls); not called when empty.

@@ -80,9 +80,8 @@ void calc_dynamic_store() {
     // The modes, then the static response to the weighted loads.
     for (int c = 1; c <= q; ++c) rules.columns.push_back({.case_nr = c, .rhs = -1, .mode = c - 1});
     rules.columns.push_back({.case_nr = q + 1, .rhs = 0});
-    // An imposed displacement of a weighted load case: the spring force of the relative
-    // displacement, in the static record only.
-    rules.imposed_factor = [](const LastRecord& l, const ResultColumn& c) {
+    // The weighted loads act in the static record only.
+    rules.load_factor = [](const LastRecord& l, const ResultColumn& c) {
         if (c.rhs < 0) return 0.0;
         const double factor = koll_get_factor(0, l.lc, nullptr);
         return std::fabs(factor) >= FACTOR_MIN ? factor : 0.0;
@@ -103,21 +102,23 @@ void calc_dynamic() {
         eigen_calc(EIGEN_SETUP, g_calc_header.nfreq, 0, nullptr);
 
         int code = MEMBER_OK, place = 0;
-        asm_system(DYNAMIC_TEXT, "", 0, code, place);
-        if (code == MEMBER_OK) {
+        MemberFailure why = MemberFailure::none;
+        asm_system(DYNAMIC_TEXT, "", 0, code, place, &why);
+        if (code != MEMBER_OK) {
+            status = dyn_member_failed(place / 10, why);
+            run_member_failure(place / 10, member_failure_text(why));
+        } else {
             step("Massenermittlung");
             calc_dynamic_masses();
             step("Gleichungssystem");
             band_solve(2, code, place);
-        } else {
-            code = BAND_SINGULAR;  // the element could not be computed: place names the member
-        }
-        if (code == BAND_SOLVED) {
-            step("Eigenfrequenzen");
-            status = eigen_calc(EIGEN_SOLVE, 0, 0, nullptr);
-            if (status == 0) calc_dynamic_store();
-        } else {
-            status = place * 10 + DYN_SINGULAR;
+            if (code == BAND_SOLVED) {
+                step("Eigenfrequenzen");
+                status = eigen_calc(EIGEN_SOLVE, 0, 0, nullptr);
+                if (status == 0) calc_dynamic_store();
+            } else {
+                status = place * 10 + DYN_SINGULAR;
+            }
         }
     }
     g_calc_header.dyn_status = status;

@@ -9,13 +9,23 @@
 //
 // Outcome in g_calc_header.dyn_status: 0 modes written; node * 100 + DOF * 10 + 1 static system
 // singular there; node * 100 + DOF * 10 + 2 stiffness not positive definite there; 3 no mass;
-// 4 the iteration failed or did not converge. DYNA and EVDB are written only on success.
+// 4 the iteration failed or did not converge; member * 100 + cause * 10 + 5 the member element
+// failed for that cause (MemberFailure), with a warning naming member and cause. DYNA and EVDB
+// are written only on success.
 #pragma once
+
+#include "engine/member_stiffness.h"
 
 namespace rumo {
 
 constexpr int DYN_SINGULAR = 1;  // last digit of a place code from the band solver
 constexpr int DYN_NOT_DEFINITE = 2;
+constexpr int DYN_MEMBER_FAILED = 5;
+
+// The status of a member whose element failed.
+constexpr int dyn_member_failed(int member, MemberFailure why) {
+    return member * 100 + static_cast<int>(why) * 10 + DYN_MEMBER_FAILED;
+}
 
 // The whole run on the worker; chapters DYNA and EVDB must be empty.
 void calc_dynamic();

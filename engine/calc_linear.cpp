@@ -90,8 +90,8 @@ int calc_linear_store() {
     rules.calc_text = LINEAR_TEXT;
     for (size_t c = 0; c < lcs.size(); ++c)
         rules.columns.push_back({.case_nr = lcs[c], .rhs = static_cast<int>(c)});
-    // An imposed displacement counts in full in its own load case.
-    rules.imposed_factor = [](const LastRecord& l, const ResultColumn& c) {
+    // A load counts in full in its own load case.
+    rules.load_factor = [](const LastRecord& l, const ResultColumn& c) {
         return l.lc == c.case_nr ? 1.0 : 0.0;
     };
     int warned = 0;
@@ -132,27 +132,29 @@ void calc_linear() {
         // The band and the right-hand sides come zeroed from the allocation.
 
         int code = MEMBER_OK, place = 0;
-        asm_system(LINEAR_TEXT, "", 0, code, place);
-        if (code == MEMBER_OK) {
+        MemberFailure why = MemberFailure::none;
+        asm_system(LINEAR_TEXT, "", 0, code, place, &why);
+        const bool member_failed = code != MEMBER_OK;
+        if (!member_failed) {
             step("Gleichgewichtskontrolle");
             calc_linear_equilibrium();
             step("Gleichungssystem");
             band_solve(nlc, code, place);
-        } else {
-            code = BAND_SINGULAR;  // the element could not be computed: place names the member
         }
 
-        if (code == BAND_SOLVED) {
+        if (!member_failed && code == BAND_SOLVED) {
             g_calc_header.lin_status = calc_linear_store();
         } else {
             StlbRecord s;
             g_calc_header.lin_status = 0;
             if (nlc > 0 && dbm_sget(CHAP_STLB, 1, &s) > 0) {
-                s.run_status = LC_SINGULAR;
+                s.run_status = member_failed ? LC_MEMBER_FAILED : LC_SINGULAR;
                 s.sing_pos = place;
+                s.run_value = member_failed ? static_cast<double>(why) : 0.0;
                 dbm_sput(CHAP_STLB, 1, &s);
                 g_calc_header.lin_status = s.nr;
             }
+            if (member_failed) run_member_failure(place / 10, member_failure_text(why));
         }
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;

@@ -4,8 +4,10 @@
 // support reactions of every node, the end displacements and end forces of every member and the
 // hinge displacements and forces of every coupling in result chapter EVLB.
 //
-// A system that cannot be solved (singular, unstable, non-finite, or a member the element cannot
-// compute) stores no results: the first load case gets status 2 and the place where it showed.
+// A system that cannot be solved (singular, unstable, non-finite) stores no results: the first
+// load case gets status 2 and the place where it showed. A member the element cannot compute
+// stores none either: the first load case gets status 9, the member number * 10 as the place and
+// the cause (MemberFailure) as the value, and a warning names member and cause.
 #pragma once
 
 namespace rumo {
@@ -14,6 +16,7 @@ namespace rumo {
 constexpr int LC_SOLVED = 1;
 constexpr int LC_SINGULAR = 2;
 constexpr int LC_HINGE_ROTATION = 8;
+constexpr int LC_MEMBER_FAILED = 9;
 
 // Runs the whole calculation on the worker; chapter EVLB must be empty. Writes the outcome into
 // g_calc_header (lin_status, lin_seconds) and the load-case records.

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <new>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/assembly.h"
@@ -28,7 +30,7 @@ constexpr double COUPLING_MIN_SPRING = 1e-10;
 constexpr double COUPLING_MIN_ROTATION_SPRING = 0.1;
 constexpr double COUPLING_MAX_SPRING = 1e10;  // also the stiffness of a released hinge DOF
 constexpr double FACTOR_MIN = 0.01;           // collectives and search steps below this are not run
-constexpr double IMPOSED_FACTOR_MIN = 0.001;
+constexpr double NODE_LOAD_FACTOR_MIN = 0.001;
 constexpr double FORCE_CHANGE_MIN = 0.01;  // kN; smaller changes of a normal force are ignored
 
 // The step text shown on the status line during the current iteration.
@@ -46,12 +48,16 @@ std::array<int, 6> packed_dofs() {
     return q;
 }
 
-// The factor of an imposed support displacement in collective n at the current load factor; 0
-// for other loads and for factors too small to count.
-double imposed_factor(const LastRecord& l, int n) {
-    if (l.type != 1 && l.type != 2) return 0.0;
+// The factor of a node load in collective n at the current load factor, as the assembly applies
+// it; 0 for factors too small to count.
+double node_load_factor(const LastRecord& l, int n) {
     const double f = koll_get_factor(n, l.lc, nullptr) * g_nl_factor;
-    return std::fabs(f) >= IMPOSED_FACTOR_MIN ? f : 0.0;
+    return std::fabs(f) >= NODE_LOAD_FACTOR_MIN ? f : 0.0;
+}
+
+// The same for an imposed support displacement; 0 for other loads.
+double imposed_factor(const LastRecord& l, int n) {
+    return l.type == 1 || l.type == 2 ? node_load_factor(l, n) : 0.0;
 }
 
 // The normal force the element used for the member's last stiffness: the previous iteration's
@@ -165,6 +171,7 @@ struct Outcome {
     int code = 0, place = 0;
     double value = 0;
     int first_code = 0;
+    MemberFailure why = MemberFailure::none;
 };
 
 // Iterates one load step at the current load factor. `first` marks the first iteration of the
@@ -179,9 +186,14 @@ Outcome iterate(const StnbRecord& coll, int j, int step_nr, int& evn1, double& v
         g_detail = format_c(", %8.3lf x %c %i ( %i / %i / %i )", g_nl_factor, letter, coll.nr, it,
                             step_nr, max_it);
         calc_clear_system();
-        asm_system(NONLINEAR_TEXT, g_detail, coll.nr, o.code, o.place);
+        MemberFailure why = MemberFailure::none;
+        asm_system(NONLINEAR_TEXT, g_detail, coll.nr, o.code, o.place, &why);
         if (o.code != MEMBER_OK) {
-            o.code = NL_MEMBER_FAILED;
+            // Only the series' range depends on the load factor; other causes end the collective.
+            o.code =
+                why == MemberFailure::second_order_limit ? NL_MEMBER_FAILED : NL_ELEMENT_FAILED;
+            value = static_cast<double>(why);
+            o.why = why;
             break;
         }
         step("Gleichgewichtskontrolle");
@@ -368,8 +380,8 @@ int calc_nonlinear_store(int j, int chapter) {
     rules.calc_text = NONLINEAR_TEXT;
     rules.detail = format_c("(%c%i)", letter, coll.nr);
     rules.columns.push_back({.case_nr = coll.nr, .rhs = 0});
-    rules.imposed_factor = [n = coll.nr](const LastRecord& l, const ResultColumn&) {
-        return imposed_factor(l, n);
+    rules.load_factor = [n = coll.nr](const LastRecord& l, const ResultColumn&) {
+        return node_load_factor(l, n);
     };
     // Only the support DOFs that act in the final state carry a reaction.
     const std::array<int, 6> packed = packed_dofs();
@@ -441,6 +453,7 @@ void calc_nonlinear() {
         }
 
         const int max_steps = std::max(g_calc_header.max_iter, 1);
+        std::set<std::pair<int, int>> warned;
         for (int j = 1; j <= ncoll; ++j) {
             StnbRecord coll;
             if (dbm_sget(CHAP_STNB, j, &coll) <= 0) continue;
@@ -460,7 +473,7 @@ void calc_nonlinear() {
                 o = iterate(coll, j, step_nr, evn1, value);
                 if (step_nr == 1) first_code = o.first_code;
                 bool store = false;
-                if (state == 3) {
+                if (state == 3 || o.code == NL_ELEMENT_FAILED) {
                     store = true;
                 } else if (o.code == NL_CONVERGED) {
                     if (state == 1)
@@ -486,6 +499,12 @@ void calc_nonlinear() {
                 ++step_nr;
             }
 
+            if (o.why != MemberFailure::none) {
+                // One warning per member and cause, however many collectives meet it.
+                const int member = o.place / 10;
+                if (warned.insert({member, static_cast<int>(o.why)}).second)
+                    run_member_failure(member, member_failure_text(o.why));
+            }
             if (dbm_sget(CHAP_STNB, j, &coll) > 0) {
                 coll.nl_code = o.code;
                 coll.nl_pos = o.place;

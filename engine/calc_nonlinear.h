@@ -14,10 +14,13 @@ constexpr int NL_CONVERGED = 1;
 constexpr int NL_NO_CONVERGENCE = 2;   // a normal force still changes by more than delta
 constexpr int NL_SINGULAR = 3;         // the band solver refused the system
 constexpr int NL_ABOVE_CRITICAL = 4;   // N/Nk > 1 in a member
-constexpr int NL_MEMBER_FAILED = 5;    // the member element could not be evaluated
+constexpr int NL_MEMBER_FAILED = 5;    // a member's axial force beyond the second-order series
 constexpr int NL_SUPPORT_CHANGED = 6;  // a one-sided support changed state in the last iteration
 constexpr int NL_HINGE_CHANGED = 7;    // a one-sided coupling hinge changed state
 constexpr int NL_HINGE_ROTATION = 8;   // converged, but above 45 degrees behind a member hinge
+// The member element failed for another cause: place member * 10, value the cause
+// (MemberFailure); the collective is not searched further and a warning names member and cause.
+constexpr int NL_ELEMENT_FAILED = 9;
 
 // Load-factor search modes (SystemRecord::factor_mode).
 constexpr int NL_SEARCH_ON_FAILURE = 0;

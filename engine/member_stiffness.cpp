@@ -54,6 +54,26 @@ int fail(MemberFailure reason, MemberFailure* why) {
 
 }  // namespace
 
+const char* member_failure_text(MemberFailure why) {
+    switch (why) {
+        case MemberFailure::none:
+            return "";
+        case MemberFailure::second_order_limit:
+            return "Die Normalkraft ist für die Theorie II. Ordnung zu groß.";
+        case MemberFailure::singular:
+            return "Die Steifigkeit des Stabes ist singulär.";
+        case MemberFailure::bad_section:
+            return "Die Querschnittswerte können nicht gelesen werden.";
+        case MemberFailure::no_gravity:
+            return "Das Eigengewicht hat keine Richtung in der Systemebene.";
+        case MemberFailure::no_height:
+            return "Ein Temperaturunterschied wirkt über einen Querschnitt ohne Höhe.";
+        case MemberFailure::non_finite:
+            return "Die Steifigkeit ist nicht endlich (Dehn- oder Biegesteifigkeit Null?).";
+    }
+    return "";
+}
+
 void member_segment_layout(const MemberData& member, MemberLayout& out) {
     const int count = std::min(static_cast<int>(member.segments.size()), MEMBER_SEGMENTS);
     out.segment_start.assign(static_cast<size_t>(count), 0.0);
@@ -105,7 +125,7 @@ MemberFailure member_layout(const ElementSystem& sys, const SectionValueSource* 
     if (count == 0) return MemberFailure::bad_section;
     const double g_len = std::hypot(sys.gravity[0], sys.gravity[1], sys.gravity[2]);
     const bool active = sys.self_weight_lc != 0;
-    if (active && !(g_len > 1e-9)) return MemberFailure::bad_load;
+    if (active && !(g_len > 1e-9)) return MemberFailure::no_gravity;
     out.entries.reserve(static_cast<size_t>(count) + member.loads.size());
     for (int i = 0; i < count; ++i) {
         const MemberSegment& s = member.segments[static_cast<size_t>(i)];
@@ -283,7 +303,7 @@ int member_stiffness(const MemberRun& run, const MemberData& member, const Rotat
                 case 32:
                     if (!member_load_temperature(z, q, factor, x, p, rp, f, f1, f2,
                                                  segment.material.alpha_t, hy, hz))
-                        return fail(MemberFailure::bad_load, why);
+                        return fail(MemberFailure::no_height, why);
                     break;
                 case 26:
                 case 27:

@@ -66,15 +66,20 @@ struct MemberRun {
     const SectionValueSource* sections = nullptr;
 };
 
-// Why member_stiffness failed.
+// Why member_stiffness failed. The values are stored in the run's status fields, so they are
+// never reused.
 enum class MemberFailure {
-    none,
-    second_order_limit,  // |N dx2/EI| beyond the series' range in an interval
-    singular,            // end conditions cannot be solved (e.g. zero length, rigid components)
-    bad_section,         // no segment, or a haunch section the library cannot read
-    bad_load,            // self weight without gravity direction, temperature across zero height
-    non_finite,          // a result that is not a finite number
+    none = 0,
+    second_order_limit = 1,  // |N dx2/EI| beyond the series' range in an interval
+    singular = 2,            // end conditions cannot be solved (e.g. zero length, rigid components)
+    bad_section = 3,         // no segment, or a haunch section the library cannot read
+    no_gravity = 4,          // self weight without a gravity direction
+    no_height = 5,           // a temperature difference across a section height of 0
+    non_finite = 6,          // a result that is not a finite number
 };
+
+// The German source text of a failure's cause, for the run's message.
+const char* member_failure_text(MemberFailure why);
 
 // At most this many segments of a member are read.
 constexpr int MEMBER_SEGMENTS = 8;
@@ -112,7 +117,7 @@ struct MemberLayout {
 // Segments and breakpoints only.
 void member_segment_layout(const MemberData& member, MemberLayout& out);
 // The whole layout; `r` turns the self weight into member axes. Fails with bad_section (no
-// segment, haunch end areas unreadable) or bad_load (self weight without gravity direction).
+// segment, haunch end areas unreadable) or no_gravity (self weight without gravity direction).
 MemberFailure member_layout(const ElementSystem& sys, const SectionValueSource* sections,
                             const MemberData& member, const Rotation& r, MemberLayout& out);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/assembly.h"
 #include "engine/calc_run.h"
@@ -53,8 +54,93 @@ void step(const ResultStoreRules& rules, std::string_view text) {
     run_step_text(rules.calc_text, rules.detail, text);
 }
 
+// A member or coupling end at a supported node: its sort position (0-based), which end (0 the
+// first node, 1 the second) and the first equations of both its nodes.
+struct AttachedEnd {
+    int pos = 0, end = 0, ea = 0, eb = 0;
+};
+struct Attached {
+    std::vector<AttachedEnd> members, couplings;
+};
+
+// The member and coupling ends at every supported node, by node number.
+std::unordered_map<int, Attached> supported_node_ends() {
+    std::unordered_map<int, Attached> at;
+    const int n = dbm_nrec(CHAP_KNOT);
+    for (int p = 1; p <= n; ++p) {
+        KnotRecord k;
+        if (dbm_sget(CHAP_KNOT, p, &k) > 0 && k.support > 0) at[k.nr];
+    }
+    auto attach = [&at](std::vector<AttachedEnd> Attached::*list, int pos, int a, int b) {
+        const int ea = calc_first_equation(a), eb = calc_first_equation(b);
+        if (ea < 0 || eb < 0) return;
+        if (auto it = at.find(a); it != at.end()) (it->second.*list).push_back({pos, 0, ea, eb});
+        if (auto it = at.find(b); it != at.end()) (it->second.*list).push_back({pos, 1, ea, eb});
+    };
+    const int members = dbm_nrec(CHAP_STAB);
+    for (int s = 0; s < members; ++s) {
+        StabRecord stab;
+        if (dbm_sget(CHAP_STAB, s + 1, &stab) > 0)
+            attach(&Attached::members, s, stab.node_a, stab.node_b);
+    }
+    const int couplings = dbm_nrec(CHAP_KOPP);
+    for (int p = 0; p < couplings; ++p) {
+        KoppRecord cp;
+        if (dbm_sget(CHAP_KOPP, p + 1, &cp) > 0)
+            attach(&Attached::couplings, p, cp.node_a, cp.node_b);
+    }
+    return at;
+}
+
+// The support reaction of a right-hand side from the node's equilibrium: its loads (imposed
+// displacements are the support's own terms) less the forces its members and couplings take,
+// global.
+void equilibrium_reaction(const ResultStoreRules& rules, const ResultColumn& column,
+                          const std::vector<LastRecord>& loads, const Attached& ends, double r[6]) {
+    std::fill(r, r + 6, 0.0);
+    for (const LastRecord& l : loads) {
+        if (l.type == 1 || l.type == 2) continue;
+        const double f = rules.load_factor ? rules.load_factor(l, column) : 0.0;
+        if (f != 0.0)
+            for (int i = 0; i < 6; ++i) r[i] += f * l.comp[i];
+    }
+    for (const AttachedEnd& e : ends.members) {
+        double u[12];
+        column_values(e.ea, column, u);
+        column_values(e.eb, column, u + 6);
+        const Rotation& rot = member_rot_at(e.pos);
+        member_rotate_vectors(u, rot, 12, 1, +1);
+        double f[6];
+        for (int i = 0; i < 6; ++i) {
+            const int row = 6 * e.end + i;
+            double ku = 0;
+            for (int k = 0; k < 12; ++k) ku += member_stiff_at(e.pos, row, k) * u[k];
+            f[i] = member_fef_at(e.pos, row, column.rhs) - ku;
+        }
+        member_rotate_vectors(f, rot, 6, 1, -1);
+        for (int i = 0; i < 6; ++i) r[i] += f[i];
+    }
+    for (const AttachedEnd& e : ends.couplings) {
+        const double* kc = coupling_stiff_at(e.pos);
+        if (kc == nullptr) continue;
+        double u[12];
+        column_values(e.ea, column, u);
+        column_values(e.eb, column, u + 6);
+        for (int i = 0; i < 6; ++i) {
+            const double* row = kc + 12 * (6 * e.end + i);
+            for (int k = 0; k < 12; ++k) r[i] -= row[k] * u[k];
+        }
+    }
+    for (int i = 0; i < 6; ++i)
+        if (!g_calc_header.dof_active[i]) r[i] = 0.0;
+}
+
 void store_nodes(const ResultStoreRules& rules, SlotWriter& out) {
     step(rules, "Ergebnisse speichern: Knoten");
+    const bool any_rhs = std::any_of(rules.columns.begin(), rules.columns.end(),
+                                     [](const ResultColumn& c) { return c.rhs >= 0; });
+    const std::unordered_map<int, Attached> ends =
+        any_rhs ? supported_node_ends() : std::unordered_map<int, Attached>{};
     const int n = dbm_nrec(CHAP_KNOT);
     for (int p = 1; p <= n; ++p) {
         run_progress(p, n);
@@ -63,31 +149,39 @@ void store_nodes(const ResultStoreRules& rules, SlotWriter& out) {
         GeleRecord g;
         const bool supported = k.support > 0 && dbm_get(CHAP_GELE, k.support, &g) > 0;
         std::array<double, 36> s{};
-        std::vector<LastRecord> imposed;
+        std::array<bool, 6> acts{};
+        std::vector<LastRecord> loads;
+        Rotation kosy;
+        const bool local = supported && calc_kosy_rotation(k.kosy, kosy);
         if (supported) {
-            for (int q = 0; q < 6; ++q)
-                if (!rules.support_acts || rules.support_acts(k, q))
+            for (int q = 0; q < 6; ++q) {
+                acts[static_cast<size_t>(q)] =
+                    g.spring[q] != 0.0 && (!rules.support_acts || rules.support_acts(k, q));
+                if (acts[static_cast<size_t>(q)])
                     s[static_cast<size_t>(7 * q)] = std::fabs(g.spring[q]);
-            Rotation r;
-            if (calc_kosy_rotation(k.kosy, r)) member_transform(s.data(), r, 6, -1);
-            for (const LastRecord& l : calc_node_loads(k))
-                if (l.type == 1 || l.type == 2) imposed.push_back(l);
+            }
+            if (local) member_transform(s.data(), kosy, 6, -1);
+            loads = calc_node_loads(k);
         }
+        const auto node_ends = supported ? ends.find(k.nr) : ends.end();
         for (size_t c = 0; c < rules.columns.size(); ++c) {
             const ResultColumn& column = rules.columns[c];
             ResultRecord rec = record(rules, column, RESULT_NODE, k.nr);
             column_values(k.mark, column, rec.val);
-            if (supported) {
+            double* reaction = rec.val + 6;
+            if (supported && column.rhs >= 0 && node_ends != ends.end()) {
+                // Only the directions the support holds carry a reaction.
+                equilibrium_reaction(rules, column, loads, node_ends->second, reaction);
+                if (local) member_rotate_vectors(reaction, kosy, 6, 1, +1);
+                for (int q = 0; q < 6; ++q)
+                    if (!acts[static_cast<size_t>(q)]) reaction[q] = 0.0;
+                if (local) member_rotate_vectors(reaction, kosy, 6, 1, -1);
+            } else if (supported) {
                 for (int i = 0; i < 6; ++i) {
                     double sum = 0;
                     for (int q = 0; q < 6; ++q)
                         sum += s[static_cast<size_t>(6 * i + q)] * rec.val[q];
-                    rec.val[6 + i] = sum;
-                }
-                for (const LastRecord& l : imposed) {
-                    const double f = rules.imposed_factor ? rules.imposed_factor(l, column) : 0.0;
-                    if (f != 0.0)
-                        for (int i = 0; i < 6; ++i) rec.val[6 + i] -= f * l.comp[i];
+                    reaction[i] = sum;
                 }
             }
             const int nr = out.put(rec);

@@ -40,10 +40,11 @@ struct ResultStoreRules {
     std::string detail;          // and the detail text beside it
     std::vector<ResultColumn> columns;
 
-    // Factor of an imposed support displacement (load type 1 or 2) of a node in a column: the
-    // reaction is S*u minus the factor times the load's components; 0 where the load takes no
-    // part.
-    std::function<double(const LastRecord& load, const ResultColumn& column)> imposed_factor;
+    // Factor of a node load in a column, as the assembly applied it; 0 where the load takes no
+    // part. A right-hand side's support reactions come from the equilibrium of the node (its
+    // loads less the end forces of its members and couplings), which keeps their digits where a
+    // settled support's penalty term S*u - S*delta would cancel them; an eigenmode's are S*u.
+    std::function<double(const LastRecord& load, const ResultColumn& column)> load_factor;
     // Whether support DOF `dof` (0..5) of the node acts; null: every DOF acts.
     std::function<bool(const KnotRecord& node, int dof)> support_acts;
     // Hinge stiffness of the coupling at sort position p (1-based) with its hinge type (nullptr

@@ -35,6 +35,18 @@ void run_message_ints(int kind, std::string_view german_format, int a, int b) {
     msg_out(kind, text);
 }
 
+void run_member_failure(int member, std::string_view german_cause) {
+    const std::string format =
+        LOC_TranslateFormat(kGroup, kFile, kModule, "Stab %i kann nicht berechnet werden!");
+    char text[1024];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text, sizeof text, format.c_str(), member);
+#pragma GCC diagnostic pop
+    const std::string message = std::string(text) + "\n" + run_text(german_cause);
+    msg_out('w', message.c_str());
+}
+
 void run_status_step(std::string_view german) {
     const std::string text = run_text(german);
     status_out(STATUS_TEXT_CANCELABLE, 0, 0, text.c_str());

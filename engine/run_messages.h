@@ -16,6 +16,9 @@ void run_message(int kind, std::string_view german);
 // from the source's is not used.
 void run_message_ints(int kind, std::string_view german_format, int a, int b = 0);
 
+// Warns that member `member` cannot be computed, with the translated cause.
+void run_member_failure(int member, std::string_view german_cause);
+
 // The translated step text on the status line; a pending cancel request ends the worker here.
 void run_status_step(std::string_view german);
 

@@ -8,12 +8,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/assembly.h"
+#include "engine/calc_dynamic.h"
 #include "engine/calc_linear.h"
+#include "engine/calc_nonlinear.h"
+#include "engine/member_stiffness.h"
 #include "platform/host/host.h"
 #include "platform/sections_db/section_db.h"
+#include "store/load_types.h"
 #include "store/model_file.h"
 #include "store/model_load.h"
 #include "store/section_link.h"
@@ -104,18 +109,159 @@ TEST_F(CalcRun, MechanismIsReportedWithItsPlaceAndStoresNothing) {
     EXPECT_EQ(system().lin_status, 1);
 }
 
-TEST_F(CalcRun, MemberWithoutStiffnessIsReportedAtTheMember) {
+// Input the element could only take as rigid or as a division by zero: the input check refuses
+// it with a message naming the object, and the run stores nothing.
+enum class Spoil {
+    temperature_across_no_height,
+    self_weight_across_plane,
+    no_area,
+    no_inertia,
+    nan_spring
+};
+
+struct RefusedRow {
+    const char* name;
+    Spoil spoil;
+    const char* text;
+};
+
+class CheckRefuses : public CalcRun, public ::testing::WithParamInterface<RefusedRow> {
+  protected:
+    static void spoil(Spoil what) {
+        QuerRecord q;
+        dbm_get(CHAP_QUER, 1, &q);
+        switch (what) {
+            case Spoil::temperature_across_no_height:  // the section has no heights
+                add_load(LOAD_ON_MEMBER, 1, 1, LOAD_TMZ, 10, 10, 0);
+                break;
+            case Spoil::self_weight_across_plane:
+                edit_system([](SystemRecord& sys) {
+                    sys.self_weight_lc = 1;
+                    sys.gravity[0] = 0;
+                    sys.gravity[1] = 1;
+                    sys.gravity[2] = 0;
+                });
+                break;
+            case Spoil::no_area:
+                q.Ax = 0;
+                break;
+            case Spoil::no_inertia:
+                q.I1 = -1;
+                break;
+            case Spoil::nan_spring:
+                gele(1, {RIGID, RIGID, std::nan(""), RIGID, RIGID, RIGID});
+                break;
+        }
+        dbm_put(CHAP_QUER, 1, &q);
+    }
+};
+
+TEST_P(CheckRefuses, WithAMessageNamingTheObject) {
     column();
-    Section none;
-    none.e = 0;
-    none.g = 0;
-    section(1, none);
-    ASSERT_EQ(run(), RUN_OK);
+    spoil(GetParam().spoil);
+    EXPECT_EQ(run(), RUN_FATAL);
+    ASSERT_FALSE(texts().empty());
+    EXPECT_EQ(texts().back(), GetParam().text);
     EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
-    const StlbRecord lc = load_case(1);
-    EXPECT_EQ(lc.run_status, LC_SINGULAR);
-    EXPECT_EQ(lc.sing_pos, 10);
 }
+
+constexpr const char* NO_STIFFNESS =
+    "Querschnitt 1 in Stab 1 hat keine Dehn- oder Biegesteifigkeit\n"
+    "(E·A oder E·I nicht größer als Null)!";
+
+INSTANTIATE_TEST_SUITE_P(
+    CalcRun, CheckRefuses,
+    ::testing::Values(RefusedRow{"TemperatureAcrossNoHeight", Spoil::temperature_across_no_height,
+                                 "Temperaturunterschied auf Stab 1:\n"
+                                 "Querschnitt 1 hat in dieser Richtung keine Höhe!"},
+                      RefusedRow{"SelfWeightAcrossThePlane", Spoil::self_weight_across_plane,
+                                 "Die Erdbeschleunigung hat keine Richtung in der Systemebene:\n"
+                                 "das Eigengewicht (Lastfall 1) kann nicht angesetzt werden!"},
+                      RefusedRow{"NoAxialStiffness", Spoil::no_area, NO_STIFFNESS},
+                      RefusedRow{"NoBendingStiffness", Spoil::no_inertia, NO_STIFFNESS},
+                      RefusedRow{"SpringNotANumber", Spoil::nan_spring,
+                                 "Ungültiger Federwert im Lager- oder Gelenktyp 1!"}),
+    [](const ::testing::TestParamInfo<RefusedRow>& p) { return std::string(p.param.name); });
+
+QuerRecord section_record(int nr) {
+    QuerRecord q;
+    dbm_get(CHAP_QUER, nr, &q);
+    return q;
+}
+
+// Where the check does not run (a calculated position is calculated again), the element's failure
+// ends the run with its own status naming the member and the cause, and a warning says so.
+struct FailureRow {
+    const char* name;
+    int job;
+    MemberFailure why;
+};
+
+class ElementFailure : public CalcRun, public ::testing::WithParamInterface<FailureRow> {};
+
+TEST_P(ElementFailure, IsReportedAtTheMemberWithItsCause) {
+    const FailureRow& row = GetParam();
+    column();
+    QuerRecord q = section_record(1);
+    q.hy = 15;
+    q.hz = 30;
+    dbm_put(CHAP_QUER, 1, &q);
+    add_load(LOAD_ON_MEMBER, 1, 1, LOAD_TMZ, 10, 10, 0);
+    edit_system([](SystemRecord& sys) {
+        sys.self_weight_lc = 1;
+        sys.nfreq = 1;
+    });
+    koll_set_factor(0, 1, 1.0);  // the dynamic weighting
+    koll_set_factor(1, 0, 1.0);  // a nonlinear collective of load case 1
+    koll_set_factor(1, 1, 1.0);
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
+    ASSERT_TRUE(calc_results_exist());
+
+    q = section_record(1);
+    if (row.why == MemberFailure::no_height) q.hz = 0;
+    if (row.why == MemberFailure::singular) q.Ax = 0;
+    dbm_put(CHAP_QUER, 1, &q);
+    if (row.why == MemberFailure::no_gravity)
+        edit_system([](SystemRecord& sys) { std::fill_n(sys.gravity, 3, 0.0); });
+    boxes.boxes.clear();
+    ASSERT_EQ(run(row.job), RUN_OK) << ::testing::PrintToString(texts());
+
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{std::string("Stab 1 kann nicht berechnet werden!\n") +
+                                       member_failure_text(row.why)});
+    const double cause = static_cast<double>(row.why);
+    if (row.job == RUN_LINEAR) {
+        EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
+        EXPECT_EQ(load_case(1).run_status, LC_MEMBER_FAILED);
+        EXPECT_EQ(load_case(1).sing_pos, 10);
+        EXPECT_EQ(load_case(1).run_value, cause);
+    } else if (row.job == RUN_NONLINEAR) {
+        StnbRecord coll;
+        ASSERT_GT(dbm_get(CHAP_STNB, 1, &coll), 0);
+        EXPECT_EQ(coll.nl_code, NL_ELEMENT_FAILED);
+        EXPECT_EQ(coll.nl_pos, 10);
+        EXPECT_EQ(coll.nl_value, cause);
+        EXPECT_EQ(dbm_nrec(CHAP_EVNB), 0);
+    } else {
+        EXPECT_EQ(system().dyn_status, dyn_member_failed(1, row.why));
+        EXPECT_EQ(system().dyn_status % 10, DYN_MEMBER_FAILED);
+        EXPECT_EQ(dbm_nrec(CHAP_EVDB), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CalcRun, ElementFailure,
+    ::testing::Values(
+        FailureRow{"LinearTemperatureAcrossNoHeight", RUN_LINEAR, MemberFailure::no_height},
+        FailureRow{"LinearSelfWeightWithoutGravity", RUN_LINEAR, MemberFailure::no_gravity},
+        FailureRow{"LinearNoAxialStiffness", RUN_LINEAR, MemberFailure::singular},
+        FailureRow{"NonlinearTemperatureAcrossNoHeight", RUN_NONLINEAR, MemberFailure::no_height},
+        FailureRow{"NonlinearSelfWeightWithoutGravity", RUN_NONLINEAR, MemberFailure::no_gravity},
+        FailureRow{"NonlinearNoAxialStiffness", RUN_NONLINEAR, MemberFailure::singular},
+        FailureRow{"DynamicTemperatureAcrossNoHeight", RUN_DYNAMIC, MemberFailure::no_height},
+        FailureRow{"DynamicSelfWeightWithoutGravity", RUN_DYNAMIC, MemberFailure::no_gravity},
+        FailureRow{"DynamicNoAxialStiffness", RUN_DYNAMIC, MemberFailure::singular}),
+    [](const ::testing::TestParamInfo<FailureRow>& p) { return std::string(p.param.name); });
 
 TEST_F(CalcRun, RotationAboveFortyFiveDegreesIsSingular) {
     // A space-frame cantilever twisted by 0.8 rad: the translation limit would pass it, the

@@ -196,10 +196,23 @@ TEST_F(LinearClosedForm, CantileverUnderSelfWeight) {
     EXPECT_TRUE(near_rel(load_case(1).sums[2], q * L, 1e-12));
 }
 
-TEST_F(LinearClosedForm, SettlementOfAProppedCantilever) {
+// A propped cantilever (fixed at x = 0, roller at x = L) whose roller settles by delta along
+// +z, with and without a uniform load q along +z. Compatibility gives the roller's force
+// 3qL/8 - 3EI delta/L^3; statics give the fixed end's force and moment. The reactions come from
+// the nodes' equilibrium, so they keep their digits although the roller is a 1e15 spring whose
+// S*(u - delta) would keep only about five.
+struct SettlementRow {
+    const char* name;
+    double length, delta, q;
+};
+
+class Settlement : public LinearFixture, public ::testing::WithParamInterface<SettlementRow> {};
+
+TEST_P(Settlement, ReactionsOfAProppedCantilever) {
+    const SettlementRow& row = GetParam();
     use_system(SYS_PLANE_FRAME);
     const Section s;
-    const double L = 4.0, delta = 0.01;
+    const double L = row.length, delta = row.delta, q = row.q;
     section(1, s);
     gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
     gele(2, {FREE, FREE, RIGID, FREE, FREE, FREE});
@@ -207,17 +220,27 @@ TEST_F(LinearClosedForm, SettlementOfAProppedCantilever) {
     node(2, L, 0, 0, 2);
     member(1, 1, 2);
     add_load(LOAD_ON_NODE, 2, 1, 1, 0, 0, delta);  // imposed translation
+    if (q != 0) member_line_load(1, 1, 2, q);
     ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
-    EXPECT_TRUE(near_rel(node_result(2).val[DOF_UZ], delta, 1e-9));
-    // The reaction of the displaced support is 1e15 * (u - delta): the difference of two close
-    // numbers, good to about 1e-4 here.
-    const double force = 3 * s.ei1() * delta / (L * L * L);
-    EXPECT_TRUE(near_rel(std::fabs(node_result(2).val[6 + DOF_UZ]), force, 1e-3));
-    EXPECT_TRUE(near_rel(std::fabs(node_result(1).val[6 + DOF_RY]), force * L, 1e-6));
-    // No load acts: the reactions balance each other and the sums stay 0.
-    EXPECT_NEAR(node_result(1).val[6 + DOF_UZ] + node_result(2).val[6 + DOF_UZ], 0.0, 1e-3 * force);
-    for (double v : load_case(1).sums) EXPECT_EQ(v, 0.0);
+
+    const double prop = 3 * q * L / 8 - 3 * s.ei1() * delta / (L * L * L);
+    const ResultRecord a = node_result(1), b = node_result(2);
+    EXPECT_TRUE(near_rel(b.val[DOF_UZ], delta, 1e-9));  // the spring yields by R/1e15
+    EXPECT_TRUE(near_rel(b.val[6 + DOF_UZ], prop, 1e-9));
+    EXPECT_TRUE(near_rel(a.val[6 + DOF_UZ], q * L - prop, 1e-9));
+    EXPECT_TRUE(near_rel(a.val[6 + DOF_RY], -q * L * L / 2 + prop * L, 1e-9));
+    // Directions the supports leave free carry nothing.
+    for (int k : {DOF_UX, DOF_RY}) EXPECT_EQ(b.val[6 + k], 0.0) << "DOF " << k;
+    // Imposed displacements are no applied load.
+    EXPECT_TRUE(near_rel(load_case(1).sums[2], q * L, 1e-12));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LinearClosedForm, Settlement,
+    ::testing::Values(SettlementRow{"SettlementAlone", 4.0, 0.01, 0.0},
+                      SettlementRow{"SettlementUpwards", 5.0, -0.02, 0.0},
+                      SettlementRow{"SettlementOf15625mmUnderLineLoad", 6.0, 0.015625, 30.0}),
+    [](const ::testing::TestParamInfo<SettlementRow>& p) { return std::string(p.param.name); });
 
 TEST_F(LinearClosedForm, InclinedRollerTakesItsShareHorizontally) {
     use_system(SYS_PLANE_FRAME);
@@ -234,9 +257,9 @@ TEST_F(LinearClosedForm, InclinedRollerTakesItsShareHorizontally) {
     node_force(2, 1, 0, 0, P);
     ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
     const ResultRecord r1 = node_result(1), r3 = node_result(3);
-    // Moments about node 1: the roller takes P/2 vertically, and as much horizontally. Its
-    // reaction is the 1e15 spring times the tiny movement across the inclined plane, which the
-    // rolling movement along it swamps: good to about 1e-6.
+    // Moments about node 1: the roller takes P/2 vertically, and as much horizontally. The 1e15
+    // spring across the inclined plane mixes into both global equations of the node, so the
+    // rolling movement itself, and with it every force, is good to about 1e-6.
     EXPECT_TRUE(near_rel(r3.val[6 + DOF_UZ], P / 2, 1e-5));
     EXPECT_TRUE(near_rel(std::fabs(r3.val[6 + DOF_UX]), P / 2, 1e-5));
     EXPECT_NEAR(r1.val[6 + DOF_UX] + r3.val[6 + DOF_UX], 0.0, 1e-5 * P);

@@ -397,7 +397,7 @@ TEST(MemberGuards, BadLoadsAndSectionsFailClearly) {
         member.loads.push_back(test::line_load(1, 25, 0.0, 4.0, {10, 0, 5, 0, 0, 0}));
         const Element el = compute(lr.run, member);
         EXPECT_EQ(el.code, MEMBER_FAILED);
-        EXPECT_EQ(el.why, MemberFailure::bad_load);
+        EXPECT_EQ(el.why, MemberFailure::no_height);
         // A uniform temperature needs no height.
         member.loads[0].q = {10, 0, 0, 0, 0, 0};
         EXPECT_EQ(compute(lr.run, member).code, MEMBER_OK);
@@ -409,7 +409,7 @@ TEST(MemberGuards, BadLoadsAndSectionsFailClearly) {
         lr.run.system.gravity = {0, 0, 0};
         const Element el = compute(lr.run, test::prismatic(4.0));
         EXPECT_EQ(el.code, MEMBER_FAILED);
-        EXPECT_EQ(el.why, MemberFailure::bad_load);
+        EXPECT_EQ(el.why, MemberFailure::no_gravity);
     }
     {
         // A haunch without section library, or with an object the library cannot read.
