@@ -338,6 +338,9 @@ int combi_generate(int code, int verification, int protocol, int plus, int minus
         if (!any) store(k, name.c_str(), 0, 0.0);
     }
     LADEX_CloseSession(session);
+    // The new collectives take the governing load-duration class of their load cases; the timber
+    // superposition divides by k_mod of that class.
+    koll_update_types();
     return refused ? -stored : stored;
 }
 

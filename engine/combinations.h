@@ -47,7 +47,8 @@ int norm_value(int index);
 // `plus` / `minus` add per imperfection load case a collective with it at +1 / -1; `duration` is
 // handed to the library with each action; `replace` 0 keeps the collectives, 1 deletes all, 2 those
 // of superposition group `letter` (0..25); h the height above sea level [m], gamma_g the partial
-// factor of permanent actions. Returns the number stored, its negative when the limit of
+// factor of permanent actions. Every collective then carries the governing load-duration class of
+// its load cases (koll_update_types). Returns the number stored, its negative when the limit of
 // MAX_COLLECTIVES stopped the generation, 0 for an unknown code or verification or when no load
 // case has an action.
 int combi_generate(int code, int verification, int protocol, int plus, int minus, int duration,

@@ -30,6 +30,10 @@ constexpr GroundRow kSiaGround[5] = {{1.0, 0.15, 0.4, 2.0},
                                      {1.35, 0.2, 0.8, 2.0},
                                      {1.4, 0.15, 0.5, 2.0}};
 
+// EN 1998-1 Table 3.4: corner periods of the vertical spectrum, the same for types 1 and 2 (the
+// ratio a_vg / a_g, 0.90 or 0.45 there, is the record's vertical ratio).
+constexpr GroundRow kEnVertical = {1.0, 0.05, 0.15, 1.0};
+
 int clamp_index(int v, int n) {
     return std::clamp(v, 0, n - 1);
 }
@@ -68,13 +72,23 @@ SpectrumParams spectrum_params(const SystemRecord& sys, int i) {
     double ag = 0, s = 0;
     if (code == QUAKE_EN_1998) {
         ag = sys.spectrum_en[0];
-        s = sys.spectrum_en[1];
-        p.tb = sys.spectrum_en[3];
-        p.tc = sys.spectrum_en[4];
-        p.td = sys.spectrum_en[5];
-        p.eta = dir == QUAKE_V ? 3.0 : 2.5;
         p.low_start = 2.0 / 3.0;
-        p.floor = sys.spectrum_en[2] * gamma * ag;
+        if (dir == QUAKE_V) {
+            // EN 1998-1 3.2.2.5(6): expressions (3.13)-(3.16) of the design spectrum, plateau
+            // factor 2.5 included (3.0 belongs to the elastic vertical spectrum), with a_vg =
+            // ratio * a_g, S = 1 and the periods of Table 3.4; the record has no vertical ones.
+            s = kEnVertical.s;
+            p.tb = kEnVertical.tb;
+            p.tc = kEnVertical.tc;
+            p.td = kEnVertical.td;
+        } else {
+            s = sys.spectrum_en[1];
+            p.tb = sys.spectrum_en[3];
+            p.tc = sys.spectrum_en[4];
+            p.td = sys.spectrum_en[5];
+        }
+        // Lower bound beta * a_g, or beta * a_vg for the vertical direction.
+        p.floor = sys.spectrum_en[2] * gamma * ag * ratio;
         p.floor_from = p.tc;
     } else {
         ag = zone_ag(code, sys.quake_zone);

@@ -3,8 +3,9 @@
 //
 // Every parameter lives in the system record (record 1 of chapter 1); the store-reading forms read
 // it when they start. Four codes: 0 DIN 4149, 1 SIA 261, 2 EN 1998-1 (its own a_g, S, beta, T_B,
-// T_C, T_D in the record), 3 DIN EN 1998-1 with the German annex; any other code counts as 2.
-// Values in m/s², periods in s.
+// T_C, T_D in the record; the vertical direction takes a_g times the vertical ratio, S 1 and the
+// periods of EN 1998-1 Table 3.4), 3 DIN EN 1998-1 with the German annex; any other code counts
+// as 2. Values in m/s², periods in s.
 #pragma once
 
 #include <string>

@@ -294,6 +294,52 @@ TEST_F(CombinationStore, GenerationWithImperfectionsAndLimits) {
     }
 }
 
+// A generated collective carries the governing load-duration class of its load cases (the
+// highest; 4 above 5), and timber results are divided by k_mod of that class. k_mod for solid
+// timber in service class 1 from EN 1995-1-1 Table 3.1: permanent 0.60, long-term 0.70, medium-term
+// 0.80, short-term 0.90, instantaneous 1.10.
+struct DurationRow {
+    const char* name;
+    int kled_g, kled_q;  // classes of the permanent and the variable load case
+    int kled_both;       // class of the collective holding both
+    double kmod_both, kmod_g;
+};
+
+void PrintTo(const DurationRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class GeneratedDuration : public CombinationStore,
+                          public ::testing::WithParamInterface<DurationRow> {};
+
+TEST_P(GeneratedDuration, CollectiveTakesTheGoverningClassOfItsLoadCases) {
+    const DurationRow& r = GetParam();
+    load_case(1, 1, 0, 0, r.kled_g);  // permanent action
+    load_case(2, 2, 1, 0, r.kled_q);  // variable action, category A
+    // EN 1990 (6.10): 1.35 G + 1.5 Q (Q leading) and 1.35 G alone.
+    ASSERT_EQ(combi_generate(3, 0, 0, 0, 0, 0, 1, STNB_LETTER_T, 0, 1.35), 2);
+    int with_q = 0;
+    for (int c = 1; c <= 2; ++c) {
+        int kled = -1;
+        const bool both = koll_get_factor(c, 2, &kled) != 0;
+        with_q += both;
+        EXPECT_EQ(kled, both ? r.kled_both : r.kled_g) << c;
+        EXPECT_DOUBLE_EQ(timber_kmod(1, kled), both ? r.kmod_both : r.kmod_g) << c;
+    }
+    EXPECT_EQ(with_q, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, GeneratedDuration,
+    ::testing::Values(
+        DurationRow{"permanent_and_short", KLED_PERMANENT, KLED_SHORT, KLED_SHORT, 0.90, 0.60},
+        DurationRow{"permanent_and_instantaneous", KLED_PERMANENT, KLED_INSTANT, KLED_INSTANT, 1.10,
+                    0.60},
+        DurationRow{"long_and_medium", KLED_LONG, KLED_MEDIUM, KLED_MEDIUM, 0.80, 0.70},
+        DurationRow{"short_permanent_load_and_long", KLED_SHORT, KLED_LONG, KLED_SHORT, 0.90,
+                    0.90}),
+    [](const ::testing::TestParamInfo<DurationRow>& p) { return std::string(p.param.name); });
+
 TEST_F(CombinationStore, EarthquakeLeadingDirectionAndThirtyPercent) {
     // Three modes of a model whose shapes are mass-normalised; all directions flagged.
     SystemRecord s = sys();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,13 +20,13 @@ using test::en_type1_b;
 
 SystemRecord en_type2_c() {
     // EN 1998-1 type 2 spectrum, ground C: S 1.5, T_B 0.10, T_C 0.25, T_D 1.2; a_g 2.0, beta 0.2,
-    // importance 1.2, q 2.0 horizontal, vertical ratio 0.9 with q 1.5.
+    // importance 1.2, q 2.0 horizontal; vertical ratio 0.45 (Table 3.4, type 2) with q 1.5.
     SystemRecord sys;
     sys.quake_code = QUAKE_EN_1998;
     sys.importance = 1.2;
     sys.behaviour[0] = sys.behaviour[1] = 2.0;
     sys.behaviour[2] = 1.5;
-    sys.vertical_share = 0.9;
+    sys.vertical_share = 0.45;
     const double en[6] = {2.0, 1.5, 0.2, 0.10, 0.25, 1.2};
     std::copy(en, en + 6, sys.spectrum_en);
     return sys;
@@ -69,8 +70,6 @@ TEST(SpectrumValue, OrdinatesAtAndBetweenTheCornerPeriods) {
         {"en1_td", en_type1_b(), 0, 2.0, 0.5},
         {"en1_3s", en_type1_b(), 0, 3.0, 2.0 / 9.0},
         {"en1_5s_floor", en_type1_b(), 0, 5.0, 0.2},
-        // Vertical: eta 3.0, q 1: P = 3.6.
-        {"en1_v_plateau", en_type1_b(), 2, 0.3, 3.6},
         // EN type 2: A = 1.5 * 2.0 * 1.2 = 3.6, P = 4.5, floor 0.2 * 1.2 * 2.0 = 0.48.
         {"en2_t0", en_type2_c(), 0, 0.0, 2.4},
         {"en2_half_tb", en_type2_c(), 0, 0.05, 3.45},
@@ -78,9 +77,6 @@ TEST(SpectrumValue, OrdinatesAtAndBetweenTheCornerPeriods) {
         {"en2_0.6s", en_type2_c(), 0, 0.6, 1.875},
         {"en2_td", en_type2_c(), 0, 1.2, 0.9375},
         {"en2_2s_floor", en_type2_c(), 0, 2.0, 0.48},
-        // Vertical: A = 3.6 * 0.9 = 3.24, P = 3 * 3.24 / 1.5 = 6.48.
-        {"en2_v_t0", en_type2_c(), 2, 0.0, 2.16},
-        {"en2_v_plateau", en_type2_c(), 2, 0.2, 6.48},
         // DIN 4149 zone 3, C-S, q 1.5: A = 0.6, P = 1.0; no lower bound.
         {"din_t0", din4149(2, 5, 1.5, 1.0, 0.5), 0, 0.0, 0.6},
         {"din_half_tb", din4149(2, 5, 1.5, 1.0, 0.5), 0, 0.05, 0.8},
@@ -108,6 +104,50 @@ TEST(SpectrumValue, OrdinatesAtAndBetweenTheCornerPeriods) {
         EXPECT_NEAR(spectrum_value(r.sys, r.t, r.dir), r.expected, 1e-9) << r.name;
     }
 }
+
+// The vertical design spectrum of EN 1998-1 (3.2.2.5(6)): expressions (3.13)-(3.16) with a_vg in
+// place of a_g, S = 1, T_B 0.05, T_C 0.15, T_D 1.0 (Table 3.4, both types) and the lower bound
+// beta * a_vg from T_C on; the horizontal S and periods of the record take no part.
+//
+// Type 1, ground B (en_type1_b): a_vg = 0.9 * 1.0 * 1.0 = 0.9, q 1.0, bound 0.2 * 0.9 = 0.18.
+//   0.03 s (3.13): 0.9 * (2/3 + 0.03/0.05 * (2.5/1.0 - 2/3)) = 0.9 * (2/3 + 0.6 * 11/6) = 1.59
+//   0.10 s (3.14): 0.9 * 2.5 / 1.0 = 2.25
+//   0.5 s (3.15):  2.25 * 0.15 / 0.5 = 0.675
+//   2.0 s (3.16):  2.25 * 0.15 * 1.0 / 4 = 0.084375, raised to 0.18
+// Type 2, ground C (en_type2_c): a_vg = 0.45 * 1.2 * 2.0 = 1.08, q 1.5, bound 0.2 * 1.08 = 0.216.
+//   0.03 s (3.13): 1.08 * (2/3 + 0.6 * (2.5/1.5 - 2/3)) = 1.08 * (2/3 + 0.6) = 1.368
+//   0.10 s (3.14): 1.08 * 2.5 / 1.5 = 1.8
+//   0.5 s (3.15):  1.8 * 0.15 / 0.5 = 0.54
+//   2.0 s (3.16):  1.8 * 0.15 * 1.0 / 4 = 0.0675, raised to 0.216
+struct VerticalRow {
+    const char* name;
+    SystemRecord (*sys)();
+    double t;
+    double expected;
+};
+
+void PrintTo(const VerticalRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class EnVerticalSpectrum : public ::testing::TestWithParam<VerticalRow> {};
+
+TEST_P(EnVerticalSpectrum, OrdinateWorkedFromTheDesignSpectrum) {
+    EXPECT_NEAR(spectrum_value(GetParam().sys(), GetParam().t, QUAKE_V), GetParam().expected,
+                1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ordinates, EnVerticalSpectrum,
+    ::testing::Values(VerticalRow{"type1_B_rising_0_03s", en_type1_b, 0.03, 1.59},
+                      VerticalRow{"type1_B_plateau_0_10s", en_type1_b, 0.10, 2.25},
+                      VerticalRow{"type1_B_falling_0_5s", en_type1_b, 0.5, 0.675},
+                      VerticalRow{"type1_B_lower_bound_2s", en_type1_b, 2.0, 0.18},
+                      VerticalRow{"type2_C_rising_0_03s", en_type2_c, 0.03, 1.368},
+                      VerticalRow{"type2_C_plateau_0_10s", en_type2_c, 0.10, 1.8},
+                      VerticalRow{"type2_C_falling_0_5s", en_type2_c, 0.5, 0.54},
+                      VerticalRow{"type2_C_lower_bound_2s", en_type2_c, 2.0, 0.216}),
+    [](const ::testing::TestParamInfo<VerticalRow>& p) { return std::string(p.param.name); });
 
 TEST(SpectrumValue, TopOfTheCurveAndCodesOutsideTheTable) {
     EXPECT_NEAR(spectrum_value(en_type1_b(), -1, 0), 2.0, 1e-12);
@@ -282,11 +322,11 @@ TEST_F(SpectrumStore, AngleNinetyAndModesThatNeverReachTheMass) {
 TEST(SpectrumPlot, GeometryLabelsAndMarks) {
     const SystemRecord s = en_type1_b();
     const SpectrumPlot p = spectrum_plot(s, 433, 245, QUAKE_BIT_H, 0.3, 0);
-    // Plot 400 x 200; top = max(0.1, 2.0, 2.0, 3.6) = 3.6; step = 1.
-    EXPECT_NEAR(p.top, 3.6, 1e-12);
+    // Plot 400 x 200; top = max(0.1, 2.0, 2.0, 2.25) = 2.25; step = 0.75 cut to one digit = 0.7.
+    EXPECT_NEAR(p.top, 2.25, 1e-12);
     EXPECT_NEAR(p.x_of(0.01), 22.0, 1e-9);
     EXPECT_NEAR(p.x_of(10.0), 422.0, 1e-9);
-    EXPECT_NEAR(p.y_of(3.6), 28.0, 1e-9);
+    EXPECT_NEAR(p.y_of(2.25), 28.0, 1e-9);
     EXPECT_NEAR(p.y_of(0.0), 228.0, 1e-9);
     auto has_text = [&](const std::string& t) {
         for (const PlotText& x : p.texts)
@@ -294,9 +334,9 @@ TEST(SpectrumPlot, GeometryLabelsAndMarks) {
         return false;
     };
     for (const char* t :
-         {"0.01s", "0.1s", "1s", "10s", "m/s²", "1.0 ", "3.0 ", "  ah=2.000 ", "  T= 0.300s "})
+         {"0.01s", "0.1s", "1s", "10s", "m/s²", "0.7 ", "2.1 ", "  ah=2.000 ", "  T= 0.300s "})
         EXPECT_TRUE(has_text(t)) << t;
-    EXPECT_FALSE(has_text("4.0 "));
+    EXPECT_FALSE(has_text("2.8 "));
     EXPECT_FALSE(has_text("  ao=2.000 "));
     // The last line is the h curve: 76 points, ending at 10 s at the value 2 * 0.5 * 2 / 100
     // raised to the floor 0.2.
@@ -308,18 +348,19 @@ TEST(SpectrumPlot, GeometryLabelsAndMarks) {
 }
 
 TEST(SpectrumPlot, ZoomCutsTheCurvesAtTheTop) {
-    // Zoom 2: top 3.6 / 2 = 1.8, so the h plateau (2.0) leaves the plot. The rising branch
-    // (T / 0.15 + 2/3) * 1.2 reaches 1.8 at T = 0.125 s, the falling one 2.0 * 0.5 / T at 0.5556 s.
+    // Zoom 2: top 2.25 / 2 = 1.125, so the h plateau (2.0) leaves the plot. The rising branch
+    // (T / 0.15 + 2/3) * 1.2 reaches 1.125 at T = 0.040625 s, the falling one 2.0 * 0.5 / T at
+    // 0.8889 s.
     const SystemRecord s = en_type1_b();
     const SpectrumPlot p = spectrum_plot(s, 433, 245, QUAKE_BIT_H, 0.3, 0, 2.0);
-    EXPECT_NEAR(p.top, 1.8, 1e-12);
+    EXPECT_NEAR(p.top, 1.125, 1e-12);
     std::vector<const PlotLine*> parts;
     for (const PlotLine& l : p.lines)
         if (l.color == PlotColor{0, 0, 200} && l.x.size() > 2) parts.push_back(&l);
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_NEAR(parts[0]->x.back(), p.x_of(0.125), 1.0);
+    EXPECT_NEAR(parts[0]->x.back(), p.x_of(0.040625), 1.0);
     EXPECT_NEAR(parts[0]->y.back(), 28.0, 1e-9);
-    EXPECT_NEAR(parts[1]->x.front(), p.x_of(1.0 / 1.8), 1.0);
+    EXPECT_NEAR(parts[1]->x.front(), p.x_of(1.0 / 1.125), 1.0);
     for (const PlotLine* l : parts) {
         for (double y : l->y) EXPECT_GE(y, 28.0 - 1e-9);
     }
@@ -330,8 +371,8 @@ TEST(SpectrumPlot, ZoomCutsTheCurvesAtTheTop) {
         }
     }
     // Zoom 0 counts as 1; a zoom below 1 leaves room above the curves.
-    EXPECT_NEAR(spectrum_plot(s, 433, 245, QUAKE_BIT_H, 0, 0, 0.0).top, 3.6, 1e-12);
-    EXPECT_NEAR(spectrum_plot(s, 433, 245, QUAKE_BIT_H, 0, 0, 0.5).top, 7.2, 1e-12);
+    EXPECT_NEAR(spectrum_plot(s, 433, 245, QUAKE_BIT_H, 0, 0, 0.0).top, 2.25, 1e-12);
+    EXPECT_NEAR(spectrum_plot(s, 433, 245, QUAKE_BIT_H, 0, 0, 0.5).top, 4.5, 1e-12);
 }
 
 }  // namespace

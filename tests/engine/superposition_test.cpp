@@ -321,6 +321,23 @@ TEST_F(BeamSuperposition, EnvelopeOverTheCollectivesOfOneGroup) {
         const std::vector<NodeRows> nodes = node_extremes(source, NODE_REACTIONS_GLOBAL);
         EXPECT_NEAR(node_of(nodes, 3).g.value[FZ][0], SPAN / 2 * hi, 1e-7 * hi);
         EXPECT_NEAR(node_of(nodes, 3).g.value[FZ][1], SPAN / 2 * lo, 1e-7 * hi);
+        EXPECT_EQ(mid.g.kled[MY][0], KLED_SHORT);  // the wind is the shortest action in both
+        EXPECT_EQ(mid.g.kled[MY][1], KLED_SHORT);
+    }
+    {
+        // Solid timber, service class 1: each collective divided by k_mod of its class (EN
+        // 1995-1-1 Table 3.1: medium 0.8, short 0.9). 1.35 G + 1.5 Q (medium-term) with
+        // 25.5 / 0.8 = 31.9 then governs over the combination with the wind, 28.2 / 0.9 = 31.3;
+        // the smallest stays 1.0 G + 1.5 W4 (2.5 / 0.9 against 1.0 G alone, 10 / 0.6).
+        SCOPED_TRACE("timber");
+        combi_prepare(RSET_NB_GROUP, STNB_LETTER_T);
+        combi_set_timber_class(1);
+        const MemberPoint mid = member_extremes(RESULTS_NB, MEMBER_FORCES, 4)[4];
+        const double k = unit_moment(SPAN / 2), timber_hi = 1.35 * 10 + 1.5 * 8;
+        EXPECT_NEAR(mid.g.value[MY][0], k * timber_hi, 1e-7 * SPAN * SPAN * hi);
+        EXPECT_EQ(mid.g.kled[MY][0], KLED_MEDIUM);
+        EXPECT_NEAR(mid.g.value[MY][1], k * lo, 1e-7 * SPAN * SPAN * hi);
+        EXPECT_EQ(mid.g.kled[MY][1], KLED_SHORT);
     }
     combi_prepare(RSET_NB_GROUP, 0);
     {

@@ -21,7 +21,8 @@ class SpectrumDraw : public ::testing::Test {
     void SetUp() override {
         model_init(SYS_PLANE_FRAME);
         // EN 1998-1 type 1, ground B: S 1.2, T_B 0.15, T_C 0.5, T_D 2.0, a_g 1.0, beta 0.2;
-        // q 1.5 horizontal. Plateau h = 2.5 * 1.2 / 1.5 = 2.0; top of all directions 3.6 (v).
+        // q 1.5 horizontal. Plateau h = 2.5 * 1.2 / 1.5 = 2.0; top of all directions 2.25 (v:
+        // 2.5 * 0.9 * 1.0 / 1.0).
         const SystemRecord sys = test::en_type1_b();
         dbm_put(CHAP_RUMO, 1, &sys);
     }
@@ -63,12 +64,12 @@ TEST_F(SpectrumDraw, CurvesMarksAndFill) {
     // The h plateau at 0.3 s, v not flagged.
     const std::vector<int> plateau = rows_in(image, x_of(0.25), h);
     ASSERT_FALSE(plateau.empty());
-    EXPECT_NEAR(plateau.front(), y_of(2.0, 3.6), 1.0);
+    EXPECT_NEAR(plateau.front(), y_of(2.0, 2.25), 1.0);
     EXPECT_TRUE(rows_in(image, x_of(0.25), v).empty());
     // The mark at 0.3 s runs from the axis up to the value.
     const std::vector<int> line = rows_in(image, x_of(0.3), mark);
     ASSERT_FALSE(line.empty());
-    EXPECT_NEAR(line.front(), y_of(2.0, 3.6), 1.0);
+    EXPECT_NEAR(line.front(), y_of(2.0, 2.25), 1.0);
     EXPECT_NEAR(line.back(), 228, 1.0);
     // Texts were written (black pixels of the labels under the axis and left of it).
     int black = 0;
@@ -79,12 +80,12 @@ TEST_F(SpectrumDraw, CurvesMarksAndFill) {
 
 TEST_F(SpectrumDraw, ZoomMagnifiesTheValues) {
     const QColor h(0, 0, 200);
-    // Zoom 2: top 1.8; the value 1.0 at T = 1 s (2.0 * 0.5 / 1) lies half-way up, the plateau
-    // is cut off at the top of the plot. The curve falls about two pixels per column there.
+    // Zoom 2: top 1.125; the value 1.0 at T = 1 s (2.0 * 0.5 / 1) lies near the top, the plateau
+    // is cut off at the top of the plot. The curve falls about three pixels per column there.
     const QImage image = draw(QUAKE_BIT_H | QUAKE_BIT_V, 2.0, 0.0);
     const std::vector<int> at_1s = rows_in(image, x_of(1.0), h);
     ASSERT_FALSE(at_1s.empty());
-    EXPECT_NEAR((at_1s.front() + at_1s.back()) / 2.0, y_of(1.0, 1.8), 2.0);
+    EXPECT_NEAR((at_1s.front() + at_1s.back()) / 2.0, y_of(1.0, 1.125), 2.0);
     const std::vector<int> at_plateau = rows_in(image, x_of(0.25), h);
     for (int y : at_plateau) EXPECT_GE(y, 27);
     // Without a period no mark line is drawn.
