@@ -28,7 +28,9 @@ void add_from_principal(double* z, double t[12], const Rotation& r) {
     for (int i = 0; i < 12; ++i) z[i] += t[i];
 }
 
-// The series sum of (-lambda)^k / (2k + first)! with first = n0 + 1, starting at `start`.
+// The series sum of (-lambda)^k / (2k + first)! with first = n0 + 1, starting at `start`. It
+// runs until a term no longer changes the sum: s2..s6 follow from s0 and s1 by recurrences that
+// multiply the truncation by lambda each step, so any looser stop shows in them.
 double stability_series(double start, int n0, double lambda) {
     double term = start, sum = start;
     int n = n0;
@@ -36,7 +38,7 @@ double stability_series(double start, int n0, double lambda) {
         n += 2;
         term = -term * lambda / (static_cast<double>(n + 1) * n);
         sum += term;
-    } while (std::fabs(term) > std::fabs(sum * 1e-5));
+    } while (std::fabs(term) > std::fabs(sum * 1e-17));
     return sum;
 }
 

@@ -18,16 +18,18 @@ using test::Element;
 
 constexpr double kPi = std::numbers::pi;
 
-// The series of s0 and s1 stop at a relative term of 1e-5; s2..s6 follow from them by
-// recurrences that multiply the truncation by lambda each step, so the tolerance grows with lambda.
+// Within the range an interval is cut to (|lambda| <= 40) the functions are exact to rounding:
+// s2..s6 follow from the series s0, s1 by recurrences that multiply their error by lambda each
+// step, so a truncated series would show here. At small lambda the closed forms themselves lose
+// digits to cancellation, which sets the tolerance there.
 struct SeriesRow {
     double lambda, tol;
 };
 
 TEST(SecondOrderFunctions, CompressionAgainstTrigonometricForms) {
     for (SeriesRow row :
-         {SeriesRow{0.01, 1e-9}, SeriesRow{0.5, 1e-7}, SeriesRow{(kPi / 2) * (kPi / 2), 1e-6},
-          SeriesRow{5.0, 2e-6}, SeriesRow{20.0, 2e-5}, SeriesRow{39.0, 2e-4}}) {
+         {SeriesRow{0.01, 1e-9}, SeriesRow{0.5, 1e-12}, SeriesRow{(kPi / 2) * (kPi / 2), 1e-13},
+          SeriesRow{5.0, 1e-13}, SeriesRow{20.0, 1e-13}, SeriesRow{39.0, 1e-12}}) {
         const double lambda = row.lambda;
         SecondOrderSet s;
         // N dx2 fl = -lambda with dx = 2, fl = 1e-3.
@@ -54,8 +56,8 @@ TEST(SecondOrderFunctions, CompressionAgainstTrigonometricForms) {
 }
 
 TEST(SecondOrderFunctions, TensionAgainstHyperbolicForms) {
-    for (SeriesRow row : {SeriesRow{0.3, 1e-7}, SeriesRow{4.0, 2e-6}, SeriesRow{60.0, 1e-5},
-                          SeriesRow{400.0, 1e-5}}) {
+    for (SeriesRow row : {SeriesRow{0.3, 1e-12}, SeriesRow{4.0, 1e-13}, SeriesRow{40.0, 1e-13},
+                          SeriesRow{400.0, 1e-13}}) {
         const double lambda = row.lambda;
         SecondOrderSet s;
         ASSERT_EQ(member_second_order(s, lambda / 4e-3, 2.0, 1e-3, 1), MEMBER_OK);
