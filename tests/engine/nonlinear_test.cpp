@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine/assembly.h"
@@ -446,44 +448,55 @@ TEST_F(Nonlinear, ColumnAboveItsBucklingLoadIsSingular) {
     EXPECT_EQ(dbm_nrec(CHAP_EVNB), 0);
 }
 
-// A pin-ended strut held at both nodes: the system stands, the member does not.
-class Strut : public Nonlinear {
-  protected:
-    double euler() const { return PI * PI * Section{}.ei1() / (L * L); }
-    void strut(double p) {
-        plane();
-        Section s;
-        s.i2 = s.i1;
-        section(1, s);
-        gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
-        gele(2, {RIGID, RIGID, FREE, RIGID, RIGID, RIGID});
-        gele(3, {RIGID, RIGID, RIGID, RIGID, FREE, RIGID});
-        node(1, 0, 0, 0, 1);
-        node(2, 0, 0, L, 2);
-        member(1, 1, 2, 1, 3, 3);
-        node_force(2, 1, 0, 0, -p);
-        collective(1, 1.0, 1, 1.0);
-    }
+// A pin-ended strut held at both nodes: the system stands, the member does not. Beyond the Euler
+// load it is the check of N/Nk that stops the run, however far beyond (the element carries such
+// a member in pieces); only an axial force no number of pieces bounds fails in the element.
+struct StrutRow {
+    const char* name;
+    double lambda;         // P L^2 / EI
+    double area, inertia;  // cm2, cm4
+    int code;
+    double ratio;  // expected N/Nk, the check value of code 4
+    friend void PrintTo(const StrutRow& row, std::ostream* os) { *os << row.name; }
 };
 
-TEST_F(Strut, NormalForceAboveTheCriticalOne) {
-    strut(1.2 * euler());
+class Strut : public Nonlinear, public ::testing::WithParamInterface<StrutRow> {};
+
+TEST_P(Strut, StopsOnceTheNormalForceIsKnown) {
+    const StrutRow row = GetParam();
+    plane();
+    Section s;
+    s.area = row.area;
+    s.i1 = s.i2 = row.inertia;
+    section(1, s);
+    gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
+    gele(2, {RIGID, RIGID, FREE, RIGID, RIGID, RIGID});
+    gele(3, {RIGID, RIGID, RIGID, RIGID, FREE, RIGID});
+    node(1, 0, 0, 0, 1);
+    node(2, 0, 0, L, 2);
+    member(1, 1, 2, 1, 3, 3);
+    node_force(2, 1, 0, 0, -row.lambda * s.ei1() / (L * L));
+    collective(1, 1.0, 1, 1.0);
     ASSERT_EQ(run(RUN_NONLINEAR), RUN_OK) << ::testing::PrintToString(texts());
-    const StnbRecord s = coll(1);
-    EXPECT_EQ(s.nl_code, NL_ABOVE_CRITICAL);
-    EXPECT_EQ(s.nl_pos, 10);
-    EXPECT_NEAR(s.nl_value, 1.2, 1e-4);
+    const StnbRecord c = coll(1);
+    EXPECT_EQ(c.nl_code, row.code);
+    EXPECT_EQ(c.first_code, 1);  // the first iteration is linear
+    EXPECT_EQ(c.nl_pos, 10);
+    if (row.code == NL_ABOVE_CRITICAL) {
+        EXPECT_TRUE(near_rel(c.nl_value, row.ratio, 1e-4));
+    }
+    EXPECT_EQ(dbm_nrec(CHAP_EVNB), 0);
 }
 
-TEST_F(Strut, SecondOrderFunctionsOutOfRange) {
-    // N L^2 / EI = 1500 lies beyond the series of the member element.
-    strut(1500.0 * Section{}.ei1() / (L * L));
-    ASSERT_EQ(run(RUN_NONLINEAR), RUN_OK) << ::testing::PrintToString(texts());
-    const StnbRecord s = coll(1);
-    EXPECT_EQ(s.nl_code, NL_MEMBER_FAILED);
-    EXPECT_EQ(s.nl_pos, 10);
-    EXPECT_EQ(s.first_code, 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Loads, Strut,
+    ::testing::Values(StrutRow{"above_euler", 1.2 * PI* PI, 53.8, 8356.0, NL_ABOVE_CRITICAL, 1.2},
+                      StrutRow{"beyond_the_series_range", 1500.0, 53.8, 8356.0, NL_ABOVE_CRITICAL,
+                               1500.0 / (PI * PI)},
+                      // 1e10: a section with next to no bending stiffness on an area that keeps the
+                      // linear first iteration's shortening small.
+                      StrutRow{"unbounded", 1e10, 1e6, 0.01, NL_MEMBER_FAILED, 0.0}),
+    [](const ::testing::TestParamInfo<StrutRow>& p) { return std::string(p.param.name); });
 
 // A horizontal cantilever whose tip rests on a support (or hangs on a coupling) that acts only
 // in one direction; the load lifts the tip.
