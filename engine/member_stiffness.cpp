@@ -362,12 +362,17 @@ int member_stiffness(const MemberRun& run, const MemberData& member, const Rotat
     }
     if (member_solve_ends(scratch, m) != MEMBER_OK) return fail(MemberFailure::singular, why);
     // The solve found the coefficients of the last orthonormal basis; those of the unit start
-    // forces are the first node's forces.
-    for (size_t s = steps_r.size() / 36; s-- > 0;) {
-        const double* r_step = steps_r.data() + 36 * s;
-        const double* c = steps_c.data() + 6 * rest * s;
-        for (int v = 0; v < rest; ++v)
-            member_coefficients_back(r_step, 6, c + 6 * v, vec(scratch, 12 + v));
+    // forces are the first node's forces. A*Y = B makes each state B - basis*Y, so the
+    // coefficients of the state are -Y.
+    if (!steps_r.empty()) {
+        for (int v = 0; v < rest; ++v) {
+            double* y = vec(scratch, 12 + v);
+            for (int i = 0; i < 6; ++i) y[i] = -y[i];
+            for (size_t s = steps_r.size() / 36; s-- > 0;)
+                member_coefficients_back(steps_r.data() + 36 * s, 6,
+                                         steps_c.data() + 6 * (rest * s + v), y);
+            for (int i = 0; i < 6; ++i) y[i] = -y[i];
+        }
     }
     for (int i = 144; i < 12 * vectors; ++i)
         if (!std::isfinite(scratch[i])) return fail(MemberFailure::non_finite, why);

@@ -199,7 +199,7 @@ bool member_orthonormalize(double* basis, int k, double* rest, int count, double
 }
 
 void member_coefficients_back(const double* r, int k, const double* c, double* y) {
-    for (int i = 0; i < k; ++i) y[i] += c[i];
+    for (int i = 0; i < k; ++i) y[i] -= c[i];
     for (int i = k - 1; i >= 0; --i) {
         double s = y[i];
         for (int j = i + 1; j < k; ++j) s -= r[k * j + i] * y[j];

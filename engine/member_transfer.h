@@ -132,8 +132,8 @@ double member_tension_growth(double n, double dx, double fl);
 // the basis vectors are not independent (nothing is changed then).
 bool member_orthonormalize(double* basis, int k, double* rest, int count, double* r, double* c);
 
-// Coefficients y (k values) of the basis after member_orthonormalize turned into those of the
-// basis before it: y := R^-1 * (y + c), c the rest vector's k values of C.
+// Coefficients y (k values) of a state rest + basis*y after member_orthonormalize turned into
+// those of the basis before it: y := R^-1 * (y - c), c the rest vector's k values of C.
 void member_coefficients_back(const double* r, int k, const double* c, double* y);
 
 // Flexibilities, principal-axes matrix and section heights [cm] of a section at haunch slot
