@@ -1,7 +1,8 @@
 // The second-order calculation against closed forms and a second model: a cantilever column with
 // axial and lateral load (deflection and critical factor), a fixed-base portal against the same
-// portal cut into short members, a tension-only X brace, the agreement with the linear
-// calculation without normal forces, and a small model for each status code.
+// portal cut into short members, a tension-only X brace, a panel braced by a slender rod, the
+// agreement with the linear calculation without normal forces, and a small model for each status
+// code.
 #include "engine/calc_nonlinear.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,50 @@ TEST_F(Nonlinear, TensionOnlyBraceGoesSlackUnderReversedLoad) {
         const ResultRecord first = nl_result(RES_EVN1, RESULT_MEMBER, slack[c], c + 1);
         EXPECT_GT(std::fabs(first.val[6]), 0.3 * diagonal);
     }
+}
+
+// A pin-jointed panel 5.6 m wide and 4.2 m high braced by one diagonal rod of 20 mm over 7 m,
+// under second-order theory also in tension. A horizontal load of 32 kN at the top puts 40 kN
+// into the rod: lambda = N L^2/EI = 1188, beyond the range of the stability series, which used to
+// fail the whole collective. In the displaced position the compressed column under the rod's
+// upper end (T sin a) leans by w/h and the rod's chord turns; the horizontal equilibrium of that
+// node, with sin a/h = 1/L, gives H = T cos a (1 - d/L), d = w cos a + v sin a its displacement
+// along the rod.
+TEST_F(Nonlinear, BracedFrameWithASlenderTieConverges) {
+    plane(1);
+    section(1, Section{});
+    Section rod;
+    rod.area = PI;
+    rod.i1 = rod.i2 = PI / 4;
+    rod.it = PI / 2;
+    section(2, rod);
+    gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});  // base
+    gele(2, {FREE, RIGID, FREE, RIGID, RIGID, RIGID});    // top: only the rotation held
+    gele(3, {RIGID, RIGID, RIGID, RIGID, FREE, RIGID});   // member-end pin
+    const double b = 5.6, h = 4.2, l = 7.0, load = 32.0;
+    node(1, 0, 0, 0, 1);
+    node(2, b, 0, 0, 1);
+    node(3, 0, 0, h, 2);
+    node(4, b, 0, h, 2);
+    member(1, 1, 3, 1, 3, 3);
+    member(2, 2, 4, 1, 3, 3);
+    member(3, 3, 4, 1, 3, 3);
+    member(4, 1, 4, 2, 3, 3);  // the rod
+    node_force(3, 1, load, 0, 0);
+    collective(1, 1.0, 1, 1.0);
+    ASSERT_EQ(run(RUN_NONLINEAR), RUN_OK) << ::testing::PrintToString(texts());
+    const StnbRecord s = coll(1);
+    EXPECT_EQ(s.nl_code, NL_CONVERGED);
+    EXPECT_EQ(s.nl_pos, 20);
+    EXPECT_EQ(system().n_evnb_coll, 1);
+    const ResultRecord tie = final_member(4), top = final_node(4);
+    const double cos_a = b / l, sin_a = h / l;
+    const double along = top.val[0] * cos_a + top.val[2] * sin_a;
+    const double force = load / (cos_a * (1 - along / l));
+    EXPECT_TRUE(near_rel(tie.val[6], force, 1e-6));
+    // Second order used the tension of the iteration before, within delta (0.1 %).
+    EXPECT_TRUE(near_rel(tie.val[24], force, 1e-3));
+    EXPECT_TRUE(near_rel(along, tie.val[6] * l / rod.ea(), 1e-6));  // the rod stretches
 }
 
 // Without normal forces the second-order calculation is the linear one.
