@@ -5,6 +5,12 @@
 // its breakpoints and rows in storage of its own call, so it never disturbs a running
 // calculation's member element and a callback may itself start a walk.
 //
+// Second order carries the rows in pieces wherever the axial force is beyond the range of the
+// stability series. Under tension the rounding of a stored start state grows by e^kx along the
+// member, so a row whose growth over the member is large (a slender tie) is also carried with
+// the responses to its bending start forces and corrected to meet the stored displacements of
+// its second node; its points are then delivered once the walk has reached that node.
+//
 // section_interpolate gives, for a point of a member, the section-library object that belongs
 // there, interpolating a haunched section where no stored station object fits.
 #pragma once

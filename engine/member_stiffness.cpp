@@ -209,12 +209,22 @@ int member_stiffness(const MemberRun& run, const MemberData& member, const Rotat
     }
     apply_hinge(member.hinge_a, scratch, vectors);
 
-    // Walk the axis.
+    // Walk the axis. An interval is carried in equal pieces when its axial force is beyond the
+    // range of the series (each piece with its own load terms, point loads and jumps after the
+    // last). Across a tie the start-force responses (vectors 0..5) grow apart and are made
+    // orthonormal again on the way; each such step is kept to carry the solved coefficients back.
     FlexVector f{};
     Rotation rp{1, 0, 0, 0, 1, 0, 0, 0, 1};
     double hy = 0.0, hz = 0.0;
     int prev_bp = -1;
     double x = 0.0;
+    const bool space = sys.sys_type == 3;
+    const int rest = vectors - 12;  // vectors 12 .. 23 + m
+    std::vector<double> steps_r, steps_c, c_step;
+    double growth = 0.0;
+    // What the orthonormal steps took from the axial force of vector 24, so that the extreme
+    // axial load term still sees the loads alone.
+    double n_taken = 0.0;
     while (length >= 1e-5 && length - x >= 1e-5) {
         double x_next = length;
         for (const MemberLoad& e : entries) {
@@ -234,100 +244,127 @@ int member_stiffness(const MemberRun& run, const MemberData& member, const Rotat
         }
 
         const double dx = x_next - x;
-        const DxPowers p = DxPowers::of(dx);
+        const bool field = dx >= MIN_INTERVAL;
+        const double fl = space ? std::max(f[4], f[5]) : f[4];
+        const int pieces = field ? member_second_order_pieces(n, dx, fl) : 1;
+        if (pieces == 0) return fail(MemberFailure::second_order_limit, why);
+        const double h = dx / pieces;
+        const DxPowers p = DxPowers::of(h);
         SecondOrderSet f1 = FIRST_ORDER, f2 = FIRST_ORDER;
-        if (dx >= MIN_INTERVAL) {
-            if (member_second_order(f1, n, dx, f[4], 1) != MEMBER_OK ||
-                member_second_order(f2, n, dx, f[5], sys.sys_type == 3 ? 1 : 0) != MEMBER_OK)
+        TransferMatrix t;
+        if (field) {
+            if (member_second_order(f1, n, h, f[4], 1) != MEMBER_OK ||
+                member_second_order(f2, n, h, f[5], space ? 1 : 0) != MEMBER_OK)
                 return fail(MemberFailure::second_order_limit, why);
-            TransferMatrix t;
             member_field_matrix(t, a, p, rp, f, f1, f2);
-            member_transfer_apply(t, scratch, vectors);
         }
+        const double piece_growth = field ? member_tension_growth(n, h, fl) : 0.0;
 
-        for (const MemberLoad& e : entries) {
-            if (e.lc == 0 || !(e.start < x_next) || !(e.end > x)) continue;
-            if (e.type < 13 && !(e.end <= x_next)) continue;
-            if (e.type > 12 && dx < MIN_INTERVAL) continue;
-            int target = 24;
-            double factor = 1.0;
-            if (run.mode == CALC_LINEAR) {
-                if (e.lc < 0 || e.lc >= static_cast<int>(run.lc_index.size())) continue;
-                const int column = run.lc_index[static_cast<size_t>(e.lc)];
-                if (column < 1 || column > m) continue;
-                target = 23 + column;
-            } else if (run.mode == CALC_NONLINEAR) {
-                factor = (run.koll_factor ? run.koll_factor(run.collective, e.lc) : 0.0) *
-                         run.load_factor;
-            } else {
-                factor = run.koll_factor ? run.koll_factor(0, e.lc) : 0.0;
+        for (int piece = 0; piece < pieces; ++piece) {
+            const double x0 = piece == 0 ? x : x + piece * h;
+            const bool last = piece == pieces - 1;
+            if (field) {
+                if (growth > 0.0 && growth + piece_growth > TENSION_GROWTH_LIMIT) {
+                    double r_step[36];
+                    c_step.resize(static_cast<size_t>(6 * rest));
+                    const double before = vectors > 24 ? vec(scratch, 24)[6] : 0.0;
+                    if (member_orthonormalize(scratch, 6, vec(scratch, 12), rest, r_step,
+                                              c_step.data())) {
+                        steps_r.insert(steps_r.end(), r_step, r_step + 36);
+                        steps_c.insert(steps_c.end(), c_step.begin(), c_step.end());
+                        if (vectors > 24) n_taken += before - vec(scratch, 24)[6];
+                    }
+                    growth = 0.0;
+                }
+                member_transfer_apply(t, scratch, vectors);
+                growth += piece_growth;
             }
-            if (target >= vectors) continue;
-            if (!(std::fabs(factor) >= 0.001)) continue;
-            const bool second = run.mode == CALC_DYNAMIC && m >= 2 &&
-                                (is_point_force(e.type) || is_line_load(e.type));
-            double* z = vec(scratch, target);
-            const double* q = e.q.data();
-            bool applied = true;
-            switch (e.type) {
-                case 7:
-                case 8:
-                    member_load_jump(z, q, factor);
-                    break;
-                case 9:
-                case 10:
-                case 11:
-                case 12:
-                    member_load_point(z, q, factor);
-                    if (second) member_load_point(vec(scratch, 25), q, factor);
-                    break;
-                case 13:
-                case 14:
-                case 15:
-                case 16:
-                case 17:
-                case 18:
-                case 19:
-                case 20:
-                case 21:
-                    member_load_line(z, q, factor, x, p, rp, f, f1, f2, a);
-                    if (second)
-                        member_load_line(vec(scratch, 25), q, factor, x, p, rp, f, f1, f2, a);
-                    break;
-                case 22:
-                    member_load_torque(z, q, factor, x, p, f);
-                    break;
-                case 25:
-                case 30:
-                case 31:
-                case 32:
-                    if (!member_load_temperature(z, q, factor, x, p, rp, f, f1, f2,
-                                                 segment.material.alpha_t, hy, hz))
-                        return fail(MemberFailure::no_height, why);
-                    break;
-                case 26:
-                case 27:
-                case 28:
-                case 29: {
-                    if (!nonlinear || !(n < 0.0)) {
-                        applied = false;
+
+            for (const MemberLoad& e : entries) {
+                if (e.lc == 0 || !(e.start < x_next) || !(e.end > x)) continue;
+                if (e.type < 13 && !(last && e.end <= x_next)) continue;
+                if (e.type > 12 && !field) continue;
+                int target = 24;
+                double factor = 1.0;
+                if (run.mode == CALC_LINEAR) {
+                    if (e.lc < 0 || e.lc >= static_cast<int>(run.lc_index.size())) continue;
+                    const int column = run.lc_index[static_cast<size_t>(e.lc)];
+                    if (column < 1 || column > m) continue;
+                    target = 23 + column;
+                } else if (run.mode == CALC_NONLINEAR) {
+                    factor = (run.koll_factor ? run.koll_factor(run.collective, e.lc) : 0.0) *
+                             run.load_factor;
+                } else {
+                    factor = run.koll_factor ? run.koll_factor(0, e.lc) : 0.0;
+                }
+                if (target >= vectors) continue;
+                if (!(std::fabs(factor) >= 0.001)) continue;
+                const bool second = run.mode == CALC_DYNAMIC && m >= 2 &&
+                                    (is_point_force(e.type) || is_line_load(e.type));
+                double* z = vec(scratch, target);
+                const double* q = e.q.data();
+                bool applied = true;
+                switch (e.type) {
+                    case 7:
+                    case 8:
+                        member_load_jump(z, q, factor);
+                        break;
+                    case 9:
+                    case 10:
+                    case 11:
+                    case 12:
+                        member_load_point(z, q, factor);
+                        if (second) member_load_point(vec(scratch, 25), q, factor);
+                        break;
+                    case 13:
+                    case 14:
+                    case 15:
+                    case 16:
+                    case 17:
+                    case 18:
+                    case 19:
+                    case 20:
+                    case 21:
+                        member_load_line(z, q, factor, x0, p, rp, f, f1, f2, a);
+                        if (second)
+                            member_load_line(vec(scratch, 25), q, factor, x0, p, rp, f, f1, f2, a);
+                        break;
+                    case 22:
+                        member_load_torque(z, q, factor, x0, p, f);
+                        break;
+                    case 25:
+                    case 30:
+                    case 31:
+                    case 32:
+                        if (!member_load_temperature(z, q, factor, x0, p, rp, f, f1, f2,
+                                                     segment.material.alpha_t, hy, hz))
+                            return fail(MemberFailure::no_height, why);
+                        break;
+                    case 26:
+                    case 27:
+                    case 28:
+                    case 29: {
+                        if (!nonlinear || !(n < 0.0)) {
+                            applied = false;
+                            break;
+                        }
+                        const double fn =
+                            (run.koll_factor ? run.koll_factor(run.collective, e.lc) : 0.0) * n;
+                        if (e.type <= 27)
+                            member_load_bow(z, q, 2.0 * fn / length, p, rp, f, f1, f2,
+                                            length / 2 - x0);
+                        else
+                            member_load_sway(z, q, fn, p, rp, f, f1, f2);
                         break;
                     }
-                    const double fn =
-                        (run.koll_factor ? run.koll_factor(run.collective, e.lc) : 0.0) * n;
-                    if (e.type <= 27)
-                        member_load_bow(z, q, 2.0 * fn / length, p, rp, f, f1, f2, length / 2 - x);
-                    else
-                        member_load_sway(z, q, fn, p, rp, f, f1, f2);
-                    break;
+                    default:
+                        applied = false;
+                        break;
                 }
-                default:
-                    applied = false;
-                    break;
-            }
-            if (applied && nonlinear && (sys.sys_type == 1 || sys.sys_type == 3)) {
-                const double v = vec(scratch, 24)[6];
-                nx = dbz < 0 ? std::max(nx, v) : std::min(nx, v);
+                if (applied && nonlinear && vectors > 24 && (sys.sys_type == 1 || space)) {
+                    const double v = vec(scratch, 24)[6] + n_taken;
+                    nx = dbz < 0 ? std::max(nx, v) : std::min(nx, v);
+                }
             }
         }
         x = x_next;
@@ -344,6 +381,19 @@ int member_stiffness(const MemberRun& run, const MemberData& member, const Rotat
         de[j] = -1.0;
     }
     if (member_solve_ends(scratch, m) != MEMBER_OK) return fail(MemberFailure::singular, why);
+    // The solve found the coefficients of the last orthonormal basis; those of the unit start
+    // forces are the first node's forces. A*Y = B makes each state B - basis*Y, so the
+    // coefficients of the state are -Y.
+    if (!steps_r.empty()) {
+        for (int v = 0; v < rest; ++v) {
+            double* y = vec(scratch, 12 + v);
+            for (int i = 0; i < 6; ++i) y[i] = -y[i];
+            for (size_t s = steps_r.size() / 36; s-- > 0;)
+                member_coefficients_back(steps_r.data() + 36 * s, 6,
+                                         steps_c.data() + 6 * (rest * s + v), y);
+            for (int i = 0; i < 6; ++i) y[i] = -y[i];
+        }
+    }
     for (int i = 144; i < 12 * vectors; ++i)
         if (!std::isfinite(scratch[i])) return fail(MemberFailure::non_finite, why);
 

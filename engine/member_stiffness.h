@@ -1,7 +1,9 @@
 // The member element: the 12x12 stiffness matrix and the fixed-end forces of every right-hand
 // side of a run, found by carrying unit start states and the member's loads along the axis with
 // the transfer matrices (through end hinges, segments and haunch sub-intervals) and solving the
-// twelve end conditions; and the member's critical axial force for the nonlinear run.
+// twelve end conditions; and the member's critical axial force for the nonlinear run. An
+// interval whose axial force lies beyond the range of the stability series is carried in equal
+// pieces, so second order stays exact for slender ties and struts alike.
 //
 // Rows and columns are ordered first node (u, v, w, phi_x, phi_y, phi_z resp. N, Vy, Vz, Mx, My,
 // Mz), then second node; forces are those acting on the member at its ends, in member axes, and
@@ -70,7 +72,7 @@ struct MemberRun {
 // never reused.
 enum class MemberFailure {
     none = 0,
-    second_order_limit = 1,  // |N dx2/EI| beyond the series' range in an interval
+    second_order_limit = 1,  // an axial force that is not finite, or too large for any pieces
     singular = 2,            // end conditions cannot be solved (e.g. zero length, rigid components)
     bad_section = 3,         // no segment, or a haunch section the library cannot read
     no_gravity = 4,          // self weight without a gravity direction

@@ -28,7 +28,9 @@ void add_from_principal(double* z, double t[12], const Rotation& r) {
     for (int i = 0; i < 12; ++i) z[i] += t[i];
 }
 
-// The series sum of (-lambda)^k / (2k + first)! with first = n0 + 1, starting at `start`.
+// The series sum of (-lambda)^k / (2k + first)! with first = n0 + 1, starting at `start`. It
+// runs until a term no longer changes the sum: s2..s6 follow from s0 and s1 by recurrences that
+// multiply the truncation by lambda each step, so any looser stop shows in them.
 double stability_series(double start, int n0, double lambda) {
     double term = start, sum = start;
     int n = n0;
@@ -36,8 +38,27 @@ double stability_series(double start, int n0, double lambda) {
         n += 2;
         term = -term * lambda / (static_cast<double>(n + 1) * n);
         sum += term;
-    } while (std::fabs(term) > std::fabs(sum * 1e-5));
+    } while (std::fabs(term) > std::fabs(sum * 1e-17));
     return sum;
+}
+
+double dot12(const double* a, const double* b) {
+    double s = 0.0;
+    for (int i = 0; i < 12; ++i) s += a[i] * b[i];
+    return s;
+}
+
+// Removes the components along the k orthonormal vectors q from v (twice, so that what rounding
+// leaves of them is removed as well) and adds the removed amounts to c.
+void remove_span(const double* q, int k, double* v, double* c) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < k; ++i) {
+            const double* qi = q + 12 * i;
+            const double d = dot12(qi, v);
+            c[i] += d;
+            for (int j = 0; j < 12; ++j) v[j] -= d * qi[j];
+        }
+    }
 }
 
 }  // namespace
@@ -139,6 +160,51 @@ int member_second_order(SecondOrderSet& s, double n, double dx, double fl, int e
     s[5] = 1.0 - s[3] * lambda;
     s[6] = -s[4] * lambda;
     return MEMBER_OK;
+}
+
+int member_second_order_pieces(double n, double dx, double fl) {
+    if (std::isnan(n)) return 0;
+    if (std::fabs(n) <= 1e-5) return 1;
+    const double lambda = std::fabs(n * dx * dx * fl);
+    if (!std::isfinite(lambda)) return 0;
+    if (lambda <= SECOND_ORDER_PIECE) return 1;
+    const double pieces = std::ceil(std::sqrt(lambda / SECOND_ORDER_PIECE));
+    return pieces <= SECOND_ORDER_PIECES_MAX ? static_cast<int>(pieces) : 0;
+}
+
+double member_tension_growth(double n, double dx, double fl) {
+    const double lambda = n * dx * dx * fl;
+    return lambda > 0.0 ? std::sqrt(lambda) : 0.0;
+}
+
+bool member_orthonormalize(double* basis, int k, double* rest, int count, double* r, double* c) {
+    if (k < 1 || k > 6) return false;
+    double q[72];
+    std::copy(basis, basis + 12 * k, q);
+    std::fill(r, r + k * k, 0.0);
+    for (int j = 0; j < k; ++j) {
+        double* v = q + 12 * j;
+        remove_span(q, j, v, r + k * j);
+        const double norm = std::sqrt(dot12(v, v));
+        if (!(norm > 0.0) || !std::isfinite(norm)) return false;
+        r[k * j + j] = norm;
+        for (int i = 0; i < 12; ++i) v[i] /= norm;
+    }
+    std::copy(q, q + 12 * k, basis);
+    for (int v = 0; v < count; ++v) {
+        std::fill(c + k * v, c + k * v + k, 0.0);
+        remove_span(q, k, rest + 12 * v, c + k * v);
+    }
+    return true;
+}
+
+void member_coefficients_back(const double* r, int k, const double* c, double* y) {
+    for (int i = 0; i < k; ++i) y[i] -= c[i];
+    for (int i = k - 1; i >= 0; --i) {
+        double s = y[i];
+        for (int j = i + 1; j < k; ++j) s -= r[k * j + i] * y[j];
+        y[i] = s / r[k * i + i];
+    }
 }
 
 bool member_section_values(FlexVector& f, Rotation& r, double& hy, double& hz,

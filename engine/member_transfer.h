@@ -31,6 +31,15 @@ constexpr int MEMBER_FAILED = 5;
 
 // Axial force beyond which the series of the stability functions is not evaluated: |N dx2/EI|.
 constexpr double SECOND_ORDER_LIMIT = 1000.0;
+// Largest |N dx2/EI| of one piece of an interval: below it the series keeps full precision in
+// compression (alternating terms) and a piece's field matrix grows by at most e^6.3 in tension.
+constexpr double SECOND_ORDER_PIECE = 40.0;
+// Growth exponent (member_tension_growth) up to which state vectors carried across a tie keep
+// their precision: e^4, about 55 times the rounding.
+constexpr double TENSION_GROWTH_LIMIT = 4.0;
+// Most pieces an interval is cut into (|N dx2/EI| up to 4e9); beyond, an axial force counts as
+// unbounded.
+constexpr int SECOND_ORDER_PIECES_MAX = 10000;
 
 struct DxPowers {
     double dx = 0, dx2 = 0, dx3 = 0, dx4 = 0;
@@ -103,6 +112,29 @@ void member_unit_transfer(TransferMatrix& t, const FlexVector& f);
 // bending flexibility fl. Gives the first-order set when |N| <= 1e-5 or `enabled` <= 0. Returns
 // MEMBER_OK, or MEMBER_FAILED (set left at first order) when |N dx2 fl| exceeds the limit.
 int member_second_order(SecondOrderSet& s, double n, double dx, double fl, int enabled);
+
+// Number of equal pieces an interval dx is cut into so that |N dx2 fl| of each stays within
+// SECOND_ORDER_PIECE; fl is the larger flexibility of the bending planes that take second order.
+// 1 for a small axial force; 0 when the axial force is not finite or would need more than
+// SECOND_ORDER_PIECES_MAX pieces.
+int member_second_order_pieces(double n, double dx, double fl);
+
+// Sum of k*dx over a piece under tension (k = sqrt(N fl)): the exponent by which the field
+// matrix lets state vectors grow apart; 0 under compression.
+double member_tension_growth(double n, double dx, double fl);
+
+// Carrying unknown start values across a tie: the k state vectors in `basis` (12 doubles each)
+// respond to k unknown start values, the `count` vectors in `rest` are carried with coefficient
+// 1. Under tension the basis vectors all turn towards the growing solution and lose the others
+// to rounding, so they are made orthonormal again on the way: basis := Q with basis = Q*R, and
+// rest := rest - Q*C. R (k x k upper triangle, R(i, j) at r[k*j + i]) and C (k values per rest
+// vector, at c[k*v + i]) carry the coefficients back, see member_coefficients_back. False when
+// the basis vectors are not independent (nothing is changed then).
+bool member_orthonormalize(double* basis, int k, double* rest, int count, double* r, double* c);
+
+// Coefficients y (k values) of a state rest + basis*y after member_orthonormalize turned into
+// those of the basis before it: y := R^-1 * (y - c), c the rest vector's k values of C.
+void member_coefficients_back(const double* r, int k, const double* c, double* y);
 
 // Flexibilities, principal-axes matrix and section heights [cm] of a section at haunch slot
 // 0..10. `library` may be null for constant sections. Returns false when a haunch object cannot

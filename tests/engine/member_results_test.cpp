@@ -1,13 +1,17 @@
 // The walk along a member from start states put into the result chapter by the test, taken from
 // closed forms of beams: the walk must reproduce the moment and deflection lines and meet the
-// other end's boundary conditions. Then the points each mode delivers, sections along the member,
-// and the rows of the nonlinear and dynamic sources.
+// other end's boundary conditions, slender ties and struts of second order among them. Then the
+// points each mode delivers, sections along the member, and the rows of the nonlinear and dynamic
+// sources.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
+#include <string>
 
 #include "engine/member_results.h"
+#include "tests/engine/beam_column.h"
 #include "tests/engine/walk_fixture.h"
 
 namespace rumo::test {
@@ -380,6 +384,69 @@ TEST_F(MemberWalk, SecondOrderBeamColumn) {
     EXPECT_EQ(first.points[1].component, MEMBER_FORCES);
     EXPECT_TRUE(near_rel(first.points[1].rows[0][MY], q * L * L / 8, EXACT));
 }
+
+// A 20 mm rod free to turn at both ends under an axial force and a uniform load, against the
+// closed forms of the beam-column. Under tension the rounding of the stored start state alone
+// would grow by e^kx along the member and swamp the far half; the walk meets the stored
+// displacements of the second node instead. Compression rows are carried in pieces when their
+// lambda is beyond the series' range.
+struct SlenderRow {
+    const char* name;
+    double n, l;                       // axial force [kN, tension > 0], length [m]
+    double i2 = std::numbers::pi / 4;  // weak-axis inertia [cm4]; 0: that plane is rigid
+    friend void PrintTo(const SlenderRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class SlenderWalk : public MemberWalk, public ::testing::WithParamInterface<SlenderRow> {};
+
+TEST_P(SlenderWalk, MatchesTheBeamColumnClosedForms) {
+    const SlenderRow row = GetParam();
+    edit_system([](SystemRecord& sys) {
+        sys.theory = 1;
+        sys.gamma_m_reduce = 0;
+        sys.n_evnb_coll = 1;
+    });
+    ASSERT_EQ(koll_set_factor(1, 0, 1.0), 1);
+    ASSERT_EQ(koll_set_factor(1, 1, 1.0), 1);
+    Section rod;
+    rod.area = std::numbers::pi;
+    rod.i1 = std::numbers::pi / 4;
+    rod.i2 = row.i2;
+    rod.it = std::numbers::pi / 2;
+    section(2, rod);
+    const double q = 2.0, l = row.l;
+    const BeamColumn exact{rod.ei1(), row.n, l, q};
+    StabRecord m = straight_member(1, l, 2);
+    member_loads(m, {{1, 13, 0.0, l, {0, 0, q, 0, 0, 0}}});
+    ResultRecord r = member_row(1, state(0, -exact.pinned_slope(0), row.n, q * l / 2, 0), row.n);
+    r.val[12] = row.n * l / rod.ea();  // the second node: u, and phi_y = -w'
+    r.val[16] = -exact.pinned_slope(l);
+    start_states(RESULTS_NB, m, {r});
+
+    const WalkRecorder f = walk(RESULTS_NB, MEMBER_FORCES, 0, 4, POINTS_DIVISIONS, 0, 1);
+    const WalkRecorder d = walk(RESULTS_NB, MEMBER_DISPLACEMENTS, 0, 4, POINTS_DIVISIONS, 0, 1);
+    ASSERT_EQ(f.points.size(), 5u);
+    ASSERT_EQ(d.points.size(), 5u);
+    const double moment = std::fabs(exact.pinned_moment(l / 2));
+    const double deflection = std::fabs(exact.pinned_deflection(l / 2));
+    const double slope = std::fabs(exact.pinned_slope(0));
+    for (size_t i = 1; i < f.points.size(); ++i) {
+        const double x = f.points[i].x;
+        EXPECT_NEAR(f.points[i].rows[0][MY], exact.pinned_moment(x), 1e-9 * moment) << x;
+        EXPECT_NEAR(f.points[i].rows[0][N], row.n, 1e-9 * std::fabs(row.n)) << x;
+        EXPECT_NEAR(d.points[i].rows[0][W], exact.pinned_deflection(x), 1e-9 * deflection) << x;
+        EXPECT_NEAR(d.points[i].rows[0][PHI_Y], -exact.pinned_slope(x), 1e-9 * slope) << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rods, SlenderWalk,
+    ::testing::Values(SlenderRow{"tie_7m_40kN", 40.0, 7.0},    // lambda 1188
+                      SlenderRow{"tie_20m_40kN", 40.0, 20.0},  // lambda 9700
+                      SlenderRow{"tie_7m_40kN_rigid_weak_axis", 40.0, 7.0, 0.0},
+                      SlenderRow{"compressed_below_euler", -0.26, 7.0},  // lambda 7.7
+                      SlenderRow{"compressed_lambda_200", -6.732, 7.0}),
+    [](const ::testing::TestParamInfo<SlenderRow>& p) { return std::string(p.param.name); });
 
 // A switched-off tension member's elongation is spread linearly over the length; rows of a
 // collective without its own factor are not carried.

@@ -1,13 +1,16 @@
 // Second-order member element against closed forms of beam-columns: the stability functions,
 // the amplified cantilever deflection under compression and its stiffening under tension, the
-// sway stiffness that vanishes at the Euler load, and the critical axial force of the classic
-// cases.
+// sway stiffness that vanishes at the Euler load, slender ties and struts carried in pieces, and
+// the critical axial force of the classic cases.
 #include <cmath>
 #include <numbers>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/member_stiffness.h"
+#include "tests/engine/beam_column.h"
 #include "tests/engine/member_fixture.h"
 
 namespace rumo {
@@ -18,16 +21,18 @@ using test::Element;
 
 constexpr double kPi = std::numbers::pi;
 
-// The series of s0 and s1 stop at a relative term of 1e-5; s2..s6 follow from them by
-// recurrences that multiply the truncation by lambda each step, so the tolerance grows with lambda.
+// Within the range an interval is cut to (|lambda| <= 40) the functions are exact to rounding:
+// s2..s6 follow from the series s0, s1 by recurrences that multiply their error by lambda each
+// step, so a truncated series would show here. At small lambda the closed forms themselves lose
+// digits to cancellation, which sets the tolerance there.
 struct SeriesRow {
     double lambda, tol;
 };
 
 TEST(SecondOrderFunctions, CompressionAgainstTrigonometricForms) {
     for (SeriesRow row :
-         {SeriesRow{0.01, 1e-9}, SeriesRow{0.5, 1e-7}, SeriesRow{(kPi / 2) * (kPi / 2), 1e-6},
-          SeriesRow{5.0, 2e-6}, SeriesRow{20.0, 2e-5}, SeriesRow{39.0, 2e-4}}) {
+         {SeriesRow{0.01, 1e-9}, SeriesRow{0.5, 1e-12}, SeriesRow{(kPi / 2) * (kPi / 2), 1e-13},
+          SeriesRow{5.0, 1e-13}, SeriesRow{20.0, 1e-13}, SeriesRow{39.0, 1e-12}}) {
         const double lambda = row.lambda;
         SecondOrderSet s;
         // N dx2 fl = -lambda with dx = 2, fl = 1e-3.
@@ -54,8 +59,8 @@ TEST(SecondOrderFunctions, CompressionAgainstTrigonometricForms) {
 }
 
 TEST(SecondOrderFunctions, TensionAgainstHyperbolicForms) {
-    for (SeriesRow row : {SeriesRow{0.3, 1e-7}, SeriesRow{4.0, 2e-6}, SeriesRow{60.0, 1e-5},
-                          SeriesRow{400.0, 1e-5}}) {
+    for (SeriesRow row : {SeriesRow{0.3, 1e-12}, SeriesRow{4.0, 1e-13}, SeriesRow{40.0, 1e-13},
+                          SeriesRow{400.0, 1e-13}}) {
         const double lambda = row.lambda;
         SecondOrderSet s;
         ASSERT_EQ(member_second_order(s, lambda / 4e-3, 2.0, 1e-3, 1), MEMBER_OK);
@@ -208,25 +213,108 @@ TEST(SecondOrderElement, SwayStiffnessVanishesAtTheEulerLoad) {
     }
 }
 
-TEST(SecondOrderElement, BeyondTheSeriesRangeIsAFailureWithItsReason) {
-    const auto s = test::stiffnesses(test::ipe300(), test::steel());
-    const double l = 4.0;
-    // In a space frame the weak axis reaches the limit first.
-    NonlinearRun nr;
-    const double limit = SECOND_ORDER_LIMIT * s.eiz / (l * l);
-    const Element ok =
-        compute(nr.run, test::prismatic(l), test::identity_rotation(), -limit * 0.999);
-    EXPECT_EQ(ok.code, MEMBER_OK);
-    const Element bad =
-        compute(nr.run, test::prismatic(l), test::identity_rotation(), -limit * 1.01);
-    EXPECT_EQ(bad.code, MEMBER_FAILED);
-    EXPECT_EQ(bad.why, MemberFailure::second_order_limit);
-    // A plane frame evaluates only the strong axis.
-    NonlinearRun plane(1);
-    const Element in_plane =
-        compute(plane.run, test::prismatic(l), test::identity_rotation(), -limit * 1.01);
-    EXPECT_EQ(in_plane.code, MEMBER_OK);
+// A round steel rod (20 mm: A = pi cm2, I = pi/4 cm4; EI = 1.649 kNm2) as used for ties.
+MemberSection rod20() {
+    MemberSection q = test::ipe300();
+    q.area = kPi;
+    q.i1 = q.i2 = kPi / 4;
+    q.it = kPi / 2;
+    q.hy = q.hz = 2.0;
+    return q;
 }
+
+// A member carried in pieces against the closed forms of EI w'''' - N w'' = q: the moments that
+// hold both ends of the clamped member (its fixed-end forces) and the end rotations of the member
+// free to turn at both ends (from its stiffness). The load is applied as a rising and a falling
+// triangle: their sum is the uniform load of the closed forms, and each mirrors the other, which
+// holds only when every piece takes the intensity at its own start.
+struct TieRow {
+    const char* name;
+    double n, l;  // axial force [kN, tension > 0], length [m]
+    friend void PrintTo(const TieRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class PiecewiseMember : public ::testing::TestWithParam<TieRow> {};
+
+TEST_P(PiecewiseMember, MatchesTheBeamColumnClosedForms) {
+    const TieRow row = GetParam();
+    const double q = 2.0, l = row.l;
+    const test::BeamColumn exact{test::stiffnesses(rod20(), test::steel()).eiy, row.n, l, q};
+    auto under = [&](double start, double slope) {
+        MemberData member = test::prismatic(l, rod20());
+        member.loads.push_back(test::line_load(1, 15, 0.0, l, {0, 0, start, 0, 0, slope}));
+        NonlinearRun nr;
+        return compute(nr.run, member, test::identity_rotation(), row.n);
+    };
+    const Element rising = under(0.0, q / l), falling = under(q, -q / l);
+    ASSERT_EQ(rising.code, MEMBER_OK) << exact.lambda();
+    ASSERT_EQ(falling.code, MEMBER_OK);
+    const double fixed = exact.clamped_end_moment();
+    EXPECT_NEAR(rising.fef(0, 4) + falling.fef(0, 4), fixed, 1e-9 * std::fabs(fixed));
+    EXPECT_NEAR(rising.fef(0, 10) + falling.fef(0, 10), -fixed, 1e-9 * std::fabs(fixed));
+    EXPECT_NEAR(rising.fef(0, 4), -falling.fef(0, 10), 1e-9 * std::fabs(fixed));
+    EXPECT_NEAR(rising.fef(0, 8), falling.fef(0, 2), 1e-9 * q * l);
+    // Free to turn: the end moments K * phi + P0 vanish; phi_y = -w'.
+    const Element& el = rising;
+    const auto phi = test::solve2(el.k(4, 4), el.k(4, 10), el.k(10, 4), el.k(10, 10),
+                                  -(rising.fef(0, 4) + falling.fef(0, 4)),
+                                  -(rising.fef(0, 10) + falling.fef(0, 10)));
+    const double slope = exact.pinned_slope(0.0);
+    EXPECT_NEAR(phi[0], -slope, 1e-9 * std::fabs(slope));
+    EXPECT_NEAR(phi[1], slope, 1e-9 * std::fabs(slope));
+    // The other bending plane of the round section takes the same second order.
+    EXPECT_NEAR(el.k(5, 5), el.k(4, 4), 1e-9 * std::fabs(el.k(4, 4)));
+}
+
+constexpr double ROD_EI = 210000e3 * (kPi / 4) * 1e-8;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ties, PiecewiseMember,
+    ::testing::Values(
+        // 7 m rod under 40 kN: lambda 1188, beyond the series' range of 1000.
+        TieRow{"rod_7m_40kN", 40.0, 7.0},
+        // 20 m under 40 kN: lambda 9700, kL 98, a tie that acts almost as a cable.
+        TieRow{"rod_20m_40kN", 40.0, 20.0},
+        // Compression at 0.8 of the Euler load: one piece.
+        TieRow{"rod_7m_compressed_below_euler", -0.8 * (kPi * kPi) * ROD_EI / 49.0, 7.0},
+        // Compression at lambda 200, in three pieces: far beyond the Euler load, where the run's
+        // N/Nk check refuses the member, the element still solves the beam exactly.
+        TieRow{"rod_7m_compressed_lambda_200", -200.0 * ROD_EI / 49.0, 7.0}),
+    [](const ::testing::TestParamInfo<TieRow>& p) { return std::string(p.param.name); });
+
+// The closed forms meet the first-order beam when the axial force fades, from either side.
+TEST(BeamColumnClosedForms, ApproachFirstOrder) {
+    const double l = 7.0, q = 2.0;
+    for (double sign : {-1.0, 1.0}) {
+        const test::BeamColumn b{ROD_EI, sign * 1e-4 * ROD_EI / (l * l), l, q};
+        EXPECT_NEAR(b.clamped_end_moment(), q * l * l / 12, 1e-4 * q * l * l);
+        EXPECT_NEAR(b.pinned_moment(l / 2), q * l * l / 8, 1e-4 * q * l * l);
+        const double w = 5 * q * std::pow(l, 4) / (384 * ROD_EI);
+        EXPECT_NEAR(b.pinned_deflection(l / 2), w, 1e-3 * w);
+        const double slope = q * l * l * l / (24 * ROD_EI);
+        EXPECT_NEAR(b.pinned_slope(0.0), slope, 1e-3 * slope);
+    }
+}
+
+// Only an axial force that is not finite, or so large that no number of pieces bounds it, is
+// refused; the element then fails with its reason instead of giving numbers.
+class UnboundedAxialForce : public ::testing::TestWithParam<double> {};
+
+TEST_P(UnboundedAxialForce, FailsWithItsReason) {
+    NonlinearRun nr;
+    const Element el = compute(nr.run, test::prismatic(4.0), test::identity_rotation(), GetParam());
+    EXPECT_EQ(el.code, MEMBER_FAILED);
+    EXPECT_EQ(el.why, MemberFailure::second_order_limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forces, UnboundedAxialForce,
+                         ::testing::Values(std::nan(""), HUGE_VAL, -HUGE_VAL, 1e15, -1e15),
+                         [](const ::testing::TestParamInfo<double>& p) {
+                             const double v = p.param;
+                             if (std::isnan(v)) return std::string("not_a_number");
+                             const std::string side = v > 0 ? "tension" : "compression";
+                             return (std::isinf(v) ? "infinite_" : "huge_") + side;
+                         });
 
 TEST(CriticalAxialForce, ClassicEulerCases) {
     const auto s = test::stiffnesses(test::ipe300(), test::steel());

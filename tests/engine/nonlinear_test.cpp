@@ -1,13 +1,16 @@
 // The second-order calculation against closed forms and a second model: a cantilever column with
 // axial and lateral load (deflection and critical factor), a fixed-base portal against the same
-// portal cut into short members, a tension-only X brace, the agreement with the linear
-// calculation without normal forces, and a small model for each status code.
+// portal cut into short members, a tension-only X brace, a panel braced by a slender rod, the
+// agreement with the linear calculation without normal forces, and a small model for each status
+// code.
 #include "engine/calc_nonlinear.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine/assembly.h"
@@ -264,6 +267,50 @@ TEST_F(Nonlinear, TensionOnlyBraceGoesSlackUnderReversedLoad) {
     }
 }
 
+// A pin-jointed panel 5.6 m wide and 4.2 m high braced by one diagonal rod of 20 mm over 7 m,
+// under second-order theory also in tension. A horizontal load of 32 kN at the top puts 40 kN
+// into the rod: lambda = N L^2/EI = 1188, beyond the range of the stability series, which used to
+// fail the whole collective. In the displaced position the compressed column under the rod's
+// upper end (T sin a) leans by w/h and the rod's chord turns; the horizontal equilibrium of that
+// node, with sin a/h = 1/L, gives H = T cos a (1 - d/L), d = w cos a + v sin a its displacement
+// along the rod.
+TEST_F(Nonlinear, BracedFrameWithASlenderTieConverges) {
+    plane(1);
+    section(1, Section{});
+    Section rod;
+    rod.area = PI;
+    rod.i1 = rod.i2 = PI / 4;
+    rod.it = PI / 2;
+    section(2, rod);
+    gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});  // base
+    gele(2, {FREE, RIGID, FREE, RIGID, RIGID, RIGID});    // top: only the rotation held
+    gele(3, {RIGID, RIGID, RIGID, RIGID, FREE, RIGID});   // member-end pin
+    const double b = 5.6, h = 4.2, l = 7.0, load = 32.0;
+    node(1, 0, 0, 0, 1);
+    node(2, b, 0, 0, 1);
+    node(3, 0, 0, h, 2);
+    node(4, b, 0, h, 2);
+    member(1, 1, 3, 1, 3, 3);
+    member(2, 2, 4, 1, 3, 3);
+    member(3, 3, 4, 1, 3, 3);
+    member(4, 1, 4, 2, 3, 3);  // the rod
+    node_force(3, 1, load, 0, 0);
+    collective(1, 1.0, 1, 1.0);
+    ASSERT_EQ(run(RUN_NONLINEAR), RUN_OK) << ::testing::PrintToString(texts());
+    const StnbRecord s = coll(1);
+    EXPECT_EQ(s.nl_code, NL_CONVERGED);
+    EXPECT_EQ(s.nl_pos, 20);
+    EXPECT_EQ(system().n_evnb_coll, 1);
+    const ResultRecord tie = final_member(4), top = final_node(4);
+    const double cos_a = b / l, sin_a = h / l;
+    const double along = top.val[0] * cos_a + top.val[2] * sin_a;
+    const double force = load / (cos_a * (1 - along / l));
+    EXPECT_TRUE(near_rel(tie.val[6], force, 1e-6));
+    // Second order used the tension of the iteration before, within delta (0.1 %).
+    EXPECT_TRUE(near_rel(tie.val[24], force, 1e-3));
+    EXPECT_TRUE(near_rel(along, tie.val[6] * l / rod.ea(), 1e-6));  // the rod stretches
+}
+
 // Without normal forces the second-order calculation is the linear one.
 TEST_F(Nonlinear, AgreesWithTheLinearCalculationWithoutNormalForces) {
     plane();
@@ -446,44 +493,55 @@ TEST_F(Nonlinear, ColumnAboveItsBucklingLoadIsSingular) {
     EXPECT_EQ(dbm_nrec(CHAP_EVNB), 0);
 }
 
-// A pin-ended strut held at both nodes: the system stands, the member does not.
-class Strut : public Nonlinear {
-  protected:
-    double euler() const { return PI * PI * Section{}.ei1() / (L * L); }
-    void strut(double p) {
-        plane();
-        Section s;
-        s.i2 = s.i1;
-        section(1, s);
-        gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
-        gele(2, {RIGID, RIGID, FREE, RIGID, RIGID, RIGID});
-        gele(3, {RIGID, RIGID, RIGID, RIGID, FREE, RIGID});
-        node(1, 0, 0, 0, 1);
-        node(2, 0, 0, L, 2);
-        member(1, 1, 2, 1, 3, 3);
-        node_force(2, 1, 0, 0, -p);
-        collective(1, 1.0, 1, 1.0);
-    }
+// A pin-ended strut held at both nodes: the system stands, the member does not. Beyond the Euler
+// load it is the check of N/Nk that stops the run, however far beyond (the element carries such
+// a member in pieces); only an axial force no number of pieces bounds fails in the element.
+struct StrutRow {
+    const char* name;
+    double lambda;         // P L^2 / EI
+    double area, inertia;  // cm2, cm4
+    int code;
+    double ratio;  // expected N/Nk, the check value of code 4
+    friend void PrintTo(const StrutRow& row, std::ostream* os) { *os << row.name; }
 };
 
-TEST_F(Strut, NormalForceAboveTheCriticalOne) {
-    strut(1.2 * euler());
+class Strut : public Nonlinear, public ::testing::WithParamInterface<StrutRow> {};
+
+TEST_P(Strut, StopsOnceTheNormalForceIsKnown) {
+    const StrutRow row = GetParam();
+    plane();
+    Section s;
+    s.area = row.area;
+    s.i1 = s.i2 = row.inertia;
+    section(1, s);
+    gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
+    gele(2, {RIGID, RIGID, FREE, RIGID, RIGID, RIGID});
+    gele(3, {RIGID, RIGID, RIGID, RIGID, FREE, RIGID});
+    node(1, 0, 0, 0, 1);
+    node(2, 0, 0, L, 2);
+    member(1, 1, 2, 1, 3, 3);
+    node_force(2, 1, 0, 0, -row.lambda * s.ei1() / (L * L));
+    collective(1, 1.0, 1, 1.0);
     ASSERT_EQ(run(RUN_NONLINEAR), RUN_OK) << ::testing::PrintToString(texts());
-    const StnbRecord s = coll(1);
-    EXPECT_EQ(s.nl_code, NL_ABOVE_CRITICAL);
-    EXPECT_EQ(s.nl_pos, 10);
-    EXPECT_NEAR(s.nl_value, 1.2, 1e-4);
+    const StnbRecord c = coll(1);
+    EXPECT_EQ(c.nl_code, row.code);
+    EXPECT_EQ(c.first_code, 1);  // the first iteration is linear
+    EXPECT_EQ(c.nl_pos, 10);
+    if (row.code == NL_ABOVE_CRITICAL) {
+        EXPECT_TRUE(near_rel(c.nl_value, row.ratio, 1e-4));
+    }
+    EXPECT_EQ(dbm_nrec(CHAP_EVNB), 0);
 }
 
-TEST_F(Strut, SecondOrderFunctionsOutOfRange) {
-    // N L^2 / EI = 1500 lies beyond the series of the member element.
-    strut(1500.0 * Section{}.ei1() / (L * L));
-    ASSERT_EQ(run(RUN_NONLINEAR), RUN_OK) << ::testing::PrintToString(texts());
-    const StnbRecord s = coll(1);
-    EXPECT_EQ(s.nl_code, NL_MEMBER_FAILED);
-    EXPECT_EQ(s.nl_pos, 10);
-    EXPECT_EQ(s.first_code, 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Loads, Strut,
+    ::testing::Values(StrutRow{"above_euler", 1.2 * PI* PI, 53.8, 8356.0, NL_ABOVE_CRITICAL, 1.2},
+                      StrutRow{"beyond_the_series_range", 1500.0, 53.8, 8356.0, NL_ABOVE_CRITICAL,
+                               1500.0 / (PI * PI)},
+                      // 1e10: a section with next to no bending stiffness on an area that keeps the
+                      // linear first iteration's shortening small.
+                      StrutRow{"unbounded", 1e10, 1e6, 0.01, NL_MEMBER_FAILED, 0.0}),
+    [](const ::testing::TestParamInfo<StrutRow>& p) { return std::string(p.param.name); });
 
 // A horizontal cantilever whose tip rests on a support (or hangs on a coupling) that acts only
 // in one direction; the load lifts the tip.
