@@ -75,6 +75,9 @@ int eigen_ldlt(Skyline& k, int& negatives, std::FILE* protocol = nullptr);
 
 // Solves L D L^T v = v in place with a factorised skyline (a zero pivot gives 0).
 void eigen_reduce_back(const Skyline& k, double* v);
+// The same for `width` vectors at once, stored equation by equation (vector j of equation i at
+// v[i * width + j]): one pass over the matrix serves them all.
+void eigen_reduce_back(const Skyline& k, double* v, int width);
 
 // Generalized Jacobi on the symmetric q x q matrices a and b (row-major, changed in place):
 // eigenvalues into `values`, eigenvectors by columns into x (row-major q x q), each scaled to
@@ -85,10 +88,16 @@ int eigen_jacobi(std::vector<double>& a, std::vector<double>& b, int q, std::vec
 struct EigenSolution {
     int modes = 0;               // the p lowest modes delivered
     std::vector<double> values;  // omega^2, ascending
-    std::vector<double> shapes;  // neq per mode, mass-normalised
-    int passes = 0;              // subspace passes of the last attempt
-    int subspace = 0;            // vectors of the last attempt
-    int sturm_count = -1;        // eigenvalues found below the check shift (-1: not checked)
+    // Mass-normalised, equation by equation: the `modes` values of equation i from i * modes on.
+    std::vector<double> shapes;
+    int passes = 0;        // subspace passes of the last attempt
+    int subspace = 0;      // vectors of the last attempt
+    int sturm_count = -1;  // eigenvalues found below the check shift (-1: not checked)
+
+    double shape(int mode, int equation) const {
+        return shapes[static_cast<size_t>(equation) * static_cast<size_t>(modes) +
+                      static_cast<size_t>(mode)];
+    }
 };
 
 // Solves K phi = lambda M phi for the `p` lowest modes (p <= equations with mass). K is

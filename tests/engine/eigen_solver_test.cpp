@@ -89,21 +89,20 @@ void expect_modes(const std::vector<double>& k, const std::vector<double>& mass,
                   const EigenSolution& s, double tolerance) {
     const int n = static_cast<int>(mass.size());
     for (int j = 0; j < s.modes; ++j) {
-        const double* phi = s.shapes.data() + static_cast<size_t>(j * n);
         double residual = 0, scale = 0;
         for (int i = 0; i < n; ++i) {
             double kphi = 0;
-            for (int l = 0; l < n; ++l) kphi += k[static_cast<size_t>(i * n + l)] * phi[l];
-            const double r =
-                kphi - s.values[static_cast<size_t>(j)] * mass[static_cast<size_t>(i)] * phi[i];
+            for (int l = 0; l < n; ++l) kphi += k[static_cast<size_t>(i * n + l)] * s.shape(j, l);
+            const double r = kphi - s.values[static_cast<size_t>(j)] *
+                                        mass[static_cast<size_t>(i)] * s.shape(j, i);
             residual += r * r;
             scale += kphi * kphi;
         }
         EXPECT_LT(std::sqrt(residual), tolerance * std::sqrt(scale)) << "mode " << j + 1;
         for (int l = 0; l <= j; ++l) {
-            const double* psi = s.shapes.data() + static_cast<size_t>(l * n);
             double mij = 0;
-            for (int i = 0; i < n; ++i) mij += phi[i] * mass[static_cast<size_t>(i)] * psi[i];
+            for (int i = 0; i < n; ++i)
+                mij += s.shape(j, i) * mass[static_cast<size_t>(i)] * s.shape(l, i);
             EXPECT_NEAR(mij, l == j ? 1.0 : 0.0, 1e-6) << "modes " << j + 1 << ", " << l + 1;
         }
     }
@@ -202,6 +201,36 @@ TEST(EigenSolver, LdltSkipsAnUnheldEquationAndCountsNegativePivots) {
     Skyline t = to_skyline(shifted, 2);
     eigen_ldlt(t, negatives);
     EXPECT_EQ(negatives, 1);
+}
+
+TEST(EigenSolver, SeveralVectorsSolvedTogether) {
+    // Vectors stored equation by equation, fewer, as many and more than one block holds: each
+    // solves K x = b as it would alone.
+    const int n = 30;
+    const std::vector<double> k = chain_stiffness(n, 21);
+    Skyline s = to_skyline(k, n);
+    int negatives = 0;
+    ASSERT_EQ(eigen_ldlt(s, negatives), 0);
+    std::mt19937 rng(22);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int width : {3, 8, 11}) {
+        std::vector<double> b(static_cast<size_t>(n * width));
+        for (double& v : b) v = u(rng);
+        std::vector<double> x = b;
+        eigen_reduce_back(s, x.data(), width);
+        for (int j = 0; j < width; ++j)
+            for (int i = 0; i < n; ++i) {
+                double kx = 0, scale = 0;
+                for (int l = 0; l < n; ++l) {
+                    const double term =
+                        k[static_cast<size_t>(i * n + l)] * x[static_cast<size_t>(l * width + j)];
+                    kx += term;
+                    scale += std::fabs(term);
+                }
+                EXPECT_NEAR(kx, b[static_cast<size_t>(i * width + j)], 1e-12 * scale)
+                    << "width " << width << ", vector " << j << ", equation " << i;
+            }
+    }
 }
 
 TEST(EigenSolver, JacobiMatchesLapackOnDenseMatrices) {
