@@ -20,7 +20,6 @@ namespace {
 constexpr double PIVOT_MIN = 1e-15;
 constexpr double MASS_FILTER = 1e10;  // spring / mass at or above this: the mass is held
 constexpr double ITERATION_TOLERANCE = 1e-8;
-constexpr int ITERATION_LIMIT = 40;
 constexpr int ATTEMPTS = 3;            // subspace sizes tried before giving up
 constexpr double STURM_MARGIN = 1e-6;  // the check shift lies this much above the last mode
 
@@ -406,8 +405,8 @@ void start_vectors(const std::vector<double>& diagonal, const std::vector<double
 // converged, -1 otherwise. A retry starts from the vectors the previous attempt reached (`warm`,
 // `warm_width` per equation).
 int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::vector<double>& mass,
-            int p, int q, EigenSolution& out, std::FILE* file, const std::vector<double>& warm,
-            int warm_width) {
+            int p, int q, int pass_limit, EigenSolution& out, std::FILE* file,
+            const std::vector<double>& warm, int warm_width) {
     const int neq = k.neq;
     const size_t n = idx(neq);
     const size_t w = idx(q);
@@ -426,7 +425,7 @@ int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::ve
     int converged = 0;  // 1 converged, 2 gave up
     int pass = 0;
     for (;;) {
-        run_progress(pass, ITERATION_LIMIT);
+        run_progress(pass, pass_limit);
         ++pass;
         file_protocol(file, "************** nite = %d\n", pass);
         if (pass > 1)
@@ -515,7 +514,7 @@ int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::ve
         }
         if (all)
             converged = 1;
-        else if (pass < ITERATION_LIMIT)
+        else if (pass < pass_limit)
             previous = values;
         else
             converged = 2;
@@ -777,7 +776,7 @@ int eigen_jacobi(std::vector<double>& av, std::vector<double>& bv, int q,
 }
 
 int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, EigenSolution& out,
-                         std::FILE* file) {
+                         std::FILE* file, int pass_limit) {
     const int neq = k.neq;
     out = EigenSolution{};
     std::vector<double> diagonal(idx(neq));
@@ -796,10 +795,13 @@ int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, Eig
     file_protocol(file, "nach 3659 isw = %d\n", isw);
     if (isw > 0) return isw;
 
-    int q = std::min(usable, std::min(2 * p, p + 8));
+    // Twice the wanted modes: with p + 8 vectors the rate lambda_p / lambda_q+1 of the highest
+    // wanted mode comes close to 1 when many modes are wanted, and the first subspace used up all
+    // its passes before a larger one was tried.
+    int q = std::min(usable, 2 * p);
     for (int attempt = 1;; ++attempt) {
         const std::vector<double> warm = std::move(out.shapes);
-        const int rc = iterate(k, diagonal, mass, p, q, out, file, warm, out.subspace);
+        const int rc = iterate(k, diagonal, mass, p, q, pass_limit, out, file, warm, out.subspace);
         bool ok = rc == 0;
         if (ok && q < usable) ok = !missed_modes(original, k, mass, p, out);
         if (ok) break;

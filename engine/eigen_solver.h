@@ -4,8 +4,9 @@
 // iteration with a generalized Jacobi step for the projected matrices, and stores one DynaRecord
 // per mode.
 //
-// The solver iterates with more vectors than modes are wanted, so that the wanted ones converge
-// fast, reports a solve that did not converge as a failure, and after convergence counts the
+// The solver iterates with twice as many vectors as modes are wanted, so that the wanted ones
+// converge in a few passes even when many are asked for, reports a solve that did not converge as
+// a failure, and after convergence counts the
 // eigenvalues below the highest wanted one with a factorisation of K - sigma M (Sturm sequence);
 // when that count shows a skipped mode it solves again with a larger subspace. Every shape is
 // scaled to a generalized mass of 1 before its participation and effective mass are formed.
@@ -100,11 +101,15 @@ struct EigenSolution {
     }
 };
 
+// Passes of one subspace iteration before it gives up.
+constexpr int EIGEN_PASS_LIMIT = 40;
+
 // Solves K phi = lambda M phi for the `p` lowest modes (p <= equations with mass). K is
 // factorised in place. Returns 0, the 1-based equation of a pivot <= 1e-15 (K not positive
-// definite), or -1 when the iteration failed or did not converge.
+// definite), or -1 when the iteration failed or did not converge within `pass_limit` passes of
+// each subspace it tried.
 int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, EigenSolution& out,
-                         std::FILE* protocol = nullptr);
+                         std::FILE* protocol = nullptr, int pass_limit = EIGEN_PASS_LIMIT);
 
 // What the solve is handed after the mass filter (for the tests that compare it with a dense
 // solver): the assembled stiffness and the masses. An empty observer is not called.

@@ -149,6 +149,68 @@ INSTANTIATE_TEST_SUITE_P(Chains, SubspaceAgainstLapack,
                                            Case{30, 30, false, 5}, Case{1, 1, false, 6},
                                            Case{90, 25, true, 8}));
 
+// A plane frame of `bays` x `storeys` (ux, uz, ry per node, the base fixed and left out) with a
+// lumped mass in x and z at every node: a dense spectrum of sway, bending and axial modes.
+void plane_frame(int bays, int storeys, std::vector<double>& k, std::vector<double>& mass) {
+    const int per_storey = bays + 1;
+    const int n = 3 * per_storey * storeys;
+    k.assign(static_cast<size_t>(n * n), 0.0);
+    mass.assign(static_cast<size_t>(n), 0.0);
+    // Member from node a (-1: the base) to node b along x (beam) or z (column).
+    auto member = [&k, n](int a, int b, bool beam, double ea, double ei, double l) {
+        const double s = ea / l, t = 12 * ei / (l * l * l), c = 6 * ei / (l * l), d = 4 * ei / l,
+                     e = 2 * ei / l;
+        const double m[6][6] = {{s, 0, 0, -s, 0, 0}, {0, t, c, 0, -t, c},   {0, c, d, 0, -c, e},
+                                {-s, 0, 0, s, 0, 0}, {0, -t, -c, 0, t, -c}, {0, c, e, 0, -c, d}};
+        const int axial = beam ? 0 : 1, across = beam ? 1 : 0;
+        const int eq[6] = {a < 0 ? -1 : 3 * a + axial,
+                           a < 0 ? -1 : 3 * a + across,
+                           a < 0 ? -1 : 3 * a + 2,
+                           3 * b + axial,
+                           3 * b + across,
+                           3 * b + 2};
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j)
+                if (eq[i] >= 0 && eq[j] >= 0) k[static_cast<size_t>(eq[i] * n + eq[j])] += m[i][j];
+    };
+    for (int s = 0; s < storeys; ++s)
+        for (int b = 0; b < per_storey; ++b) {
+            const int node = s * per_storey + b;
+            member(s == 0 ? -1 : node - per_storey, node, false, 2.1e6, 1.7e4, 3.0);
+            if (b > 0) member(node - 1, node, true, 2.1e6, 3.5e4, 6.0);
+            mass[static_cast<size_t>(3 * node)] = mass[static_cast<size_t>(3 * node + 1)] = 2.0;
+        }
+}
+
+TEST(EigenSolver, ManyModesConvergeInTheFirstSubspace) {
+    std::vector<double> k, mass;
+    plane_frame(6, 12, k, mass);
+    const int n = static_cast<int>(mass.size());
+    const int p = 50;
+    Skyline sky = to_skyline(k, n);
+    EigenSolution s;
+    ASSERT_EQ(eigen_subspace_solve(sky, mass, p, s), 0);
+    // No larger subspace was needed after the first one.
+    EXPECT_LE(s.subspace, 2 * p);
+    EXPECT_LT(s.passes, EIGEN_PASS_LIMIT);
+    const std::vector<double> expected = lapack_values(k, dense_mass(mass), n);
+    ASSERT_EQ(s.modes, p);
+    for (int j = 0; j < p; ++j)
+        EXPECT_NEAR(s.values[static_cast<size_t>(j)], expected[static_cast<size_t>(j)],
+                    1e-8 * expected[static_cast<size_t>(j)])
+            << "mode " << j + 1;
+    expect_modes(k, mass, s, 1e-3);
+}
+
+TEST(EigenSolver, RunningOutOfPassesIsAFailure) {
+    const int n = 40;
+    const std::vector<double> k = chain_stiffness(n, 9);
+    Skyline sky = to_skyline(k, n);
+    EigenSolution s;
+    EXPECT_EQ(eigen_subspace_solve(sky, std::vector<double>(n, 1.0), 10, s, nullptr, 1), -1);
+    EXPECT_EQ(s.modes, 0);
+}
+
 TEST(EigenSolver, OneModeIsMassNormalised) {
     // A single mass on a spring: omega^2 = k / m and a shape of 1 / sqrt(m).
     Skyline s = to_skyline({400.0}, 1);
