@@ -55,6 +55,15 @@ void define_result_chapter(int ic, int count, const char* name) {
                RESULT_STEP, name);
 }
 
+// Records per object in EVDB: one per mode the solver can deliver (the modes asked for, never
+// more than equations) and the static record. A fixed 500 per object took hundreds of megabytes
+// of slots for large models; the chapter still grows should more be written.
+int dynamic_rows() {
+    const long long equations =
+        static_cast<long long>(std::max(dbm_nrec(CHAP_KNOT), 0)) * g_calc_header.ndof;
+    return static_cast<int>(std::clamp<long long>(g_calc_header.nfreq, 0, equations)) + 1;
+}
+
 // What every calculation job does before its driver.
 void prepare_calculation(bool results_exist) {
     if (!results_exist) plausi_check(1);
@@ -92,7 +101,7 @@ void run_job(int job) {
         case RUN_DYNAMIC:
             prepare_calculation(results_exist);
             dbm_clear(CHAP_DYNA);
-            define_result_chapter(CHAP_EVDB, 500, "EVDB");
+            define_result_chapter(CHAP_EVDB, dynamic_rows(), "EVDB");
             calc_dynamic();
             break;
         default:

@@ -20,7 +20,6 @@ namespace {
 constexpr double PIVOT_MIN = 1e-15;
 constexpr double MASS_FILTER = 1e10;  // spring / mass at or above this: the mass is held
 constexpr double ITERATION_TOLERANCE = 1e-8;
-constexpr int ITERATION_LIMIT = 40;
 constexpr int ATTEMPTS = 3;            // subspace sizes tried before giving up
 constexpr double STURM_MARGIN = 1e-6;  // the check shift lies this much above the last mode
 
@@ -271,19 +270,21 @@ int pivot_place(int r) {
 void write_modes() {
     const EigenSolution& s = g_eigen.solution;
     const int f = g_eigen.f;
+    std::vector<double> phi(idx(g_eigen.neq));
     for (int i = 0; i < s.modes; ++i) {
-        const double* phi = s.shapes.data() + idx(i) * idx(g_eigen.neq);
+        for (int e = 0; e < g_eigen.neq; ++e) phi[idx(e)] = s.shape(i, e);
         DynaRecord r;
         r.omega2 = s.values[idx(i)];
         r.freq = std::sqrt(std::max(r.omega2, 0.0)) * 0.5 / PI;
         for (int e = 0; e < g_eigen.neq; ++e) {
             const double m = g_eigen.mass[idx(e)];
-            r.rm += phi[e] * phi[e] * m;
-            r.part_all += m * phi[e];
+            const double v = phi[idx(e)];
+            r.rm += v * v * m;
+            r.part_all += m * v;
             const int d = g_eigen.act[idx(e % f)];
             if (d < 3) {
-                r.part[d] += m * phi[e];
-                r.shape_max = std::max(r.shape_max, std::fabs(phi[e]));
+                r.part[d] += m * v;
+                r.shape_max = std::max(r.shape_max, std::fabs(v));
             }
         }
         for (int d = 0; d < 3; ++d)
@@ -294,7 +295,7 @@ void write_modes() {
         dbm_put(CHAP_DYNA, i + 1, &r);
         protocol("%2i.Eigenwert: omega\xb2 = %e,  rm = %.5lf, f = %.3lf Hz\n", i + 1, r.omega2,
                  r.rm, r.freq);
-        print_matrix(g_eigen_file, "Eigenvektor", 1, phi, g_eigen.neq, 1);
+        print_matrix(g_eigen_file, "Eigenvektor", 1, phi.data(), g_eigen.neq, 1);
     }
 }
 
@@ -340,27 +341,35 @@ int shape(int node, int mode, double* values) {
     if (node < 0 || node >= g_eigen.nodes || values == nullptr || !g_eigen.solved || mode < 0 ||
         mode >= g_eigen.solution.modes)
         return EIGEN_NO_MASS;
-    const double* phi = g_eigen.solution.shapes.data() + idx(mode) * idx(g_eigen.neq);
     for (int d = 0; d < 6; ++d) values[d] = 0;
-    for (int k = 0; k < g_eigen.f; ++k) values[g_eigen.act[idx(k)]] = phi[node * g_eigen.f + k];
+    for (int k = 0; k < g_eigen.f; ++k)
+        values[g_eigen.act[idx(k)]] = g_eigen.solution.shape(mode, node * g_eigen.f + k);
     return 0;
 }
 
 // --- subspace iteration ------------------------------------------------------------------------
 
-double dot(const double* a, const double* b, int n) {
-    double s = 0;
-    for (int i = 0; i < n; ++i) s += a[i] * b[i];
-    return s;
+// Vectors solved together in one pass over the factorised matrix. The iteration vectors are
+// stored equation by equation, so that the solve, the projections and the product with the
+// subspace eigenvectors all run over contiguous rows.
+constexpr int BLOCK = 8;
+
+// A column-major copy of `width` vectors stored equation by equation, for the protocol.
+std::vector<double> by_columns(const std::vector<double>& rows, int neq, int width) {
+    std::vector<double> out(rows.size());
+    for (int i = 0; i < neq; ++i)
+        for (int j = 0; j < width; ++j)
+            out[idx(j) * idx(neq) + idx(i)] = rows[idx(i) * idx(width) + idx(j)];
+    return out;
 }
 
 // Start vectors: the mass vector, then unit vectors at the equations with the largest ratio of
-// mass to stiffness, spread over the system.
+// mass to stiffness, spread over the system. `r` holds q values per equation.
 void start_vectors(const std::vector<double>& diagonal, const std::vector<double>& mass, int q,
                    std::vector<double>& r, std::FILE* file) {
     const int neq = static_cast<int>(mass.size());
     std::fill(r.begin(), r.end(), 0.0);
-    std::copy(mass.begin(), mass.end(), r.begin());
+    for (int i = 0; i < neq; ++i) r[idx(i) * idx(q)] = mass[idx(i)];
     std::vector<double> w(idx(neq), 0.0);
     for (int i = 0; i < neq; ++i)
         if (diagonal[idx(i)] != 0) w[idx(i)] = mass[idx(i)] / diagonal[idx(i)];
@@ -382,71 +391,103 @@ void start_vectors(const std::vector<double>& diagonal, const std::vector<double
             }
         if (at < 0) break;  // the caller keeps q within the equations with mass and stiffness
         w[idx(at)] = 0;
-        r[idx(j) * idx(neq) + idx(at)] = 1.0;
+        r[idx(at) * idx(q) + idx(j)] = 1.0;
         chosen.push_back(at + 1);
         l -= s;
     }
     if (file != nullptr) {
         print_matrix(file, "angeregt", 1, chosen.data(), static_cast<int>(chosen.size()), 1);
-        print_matrix(file, "Startvektoren", 1, r.data(), neq, q);
+        print_matrix(file, "Startvektoren", 1, by_columns(r, neq, q).data(), neq, q);
     }
 }
 
 // One subspace iteration with q vectors on the factorised K; 0 when the p lowest eigenvalues
 // converged, -1 otherwise. A retry starts from the vectors the previous attempt reached (`warm`,
-// neq per vector).
+// `warm_width` per equation).
 int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::vector<double>& mass,
-            int p, int q, EigenSolution& out, std::FILE* file, const std::vector<double>& warm) {
+            int p, int q, int pass_limit, EigenSolution& out, std::FILE* file,
+            const std::vector<double>& warm, int warm_width) {
     const int neq = k.neq;
     const size_t n = idx(neq);
-    std::vector<double> r(n * idx(q));
+    const size_t w = idx(q);
+    std::vector<double> r(n * w);
     start_vectors(diagonal, mass, q, r, file);
-    const size_t reached = std::min(warm.size() / std::max<size_t>(n, 1), idx(q));
-    for (size_t j = 0; j < reached; ++j)
-        for (size_t i = 0; i < n; ++i) r[j * n + i] = mass[i] * warm[j * n + i];
+    if (warm_width > 0 && warm.size() == n * idx(warm_width)) {
+        const size_t reached = std::min(idx(warm_width), w);
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < reached; ++j)
+                r[i * w + j] = mass[i] * warm[i * idx(warm_width) + j];
+    }
     file_protocol(file, "nach h4805\n");
-    std::vector<double> ar(idx(q * q)), br(idx(q * q)), x, values, previous(idx(q), 0.0);
-    std::vector<double> tt(n), row(idx(q));
+    std::vector<double> ar(w * w), br(w * w), x, values, previous(w, 0.0);
+    std::vector<double> block(n * BLOCK), sums(BLOCK * w), row(w);
     run_step_text("Dynamische Berechnung", "", "Eigenfrequenzen Iteration");
     int converged = 0;  // 1 converged, 2 gave up
     int pass = 0;
     for (;;) {
-        run_progress(pass, ITERATION_LIMIT);
+        run_progress(pass, pass_limit);
         ++pass;
         file_protocol(file, "************** nite = %d\n", pass);
         if (pass > 1)
-            for (int j = 0; j < q; ++j)
-                for (size_t i = 0; i < n; ++i) r[idx(j) * n + i] *= mass[i];
-        for (int j = 0; j < q; ++j) {
-            double* rj = r.data() + idx(j) * n;
-            std::copy(rj, rj + neq, tt.begin());
-            eigen_reduce_back(k, tt.data());
-            for (int i = j; i < q; ++i) {
-                const double v = dot(r.data() + idx(i) * n, tt.data(), neq);
-                ar[idx(j * q + i)] = ar[idx(i * q + j)] = v;
-                file_protocol(file, " ar: ij = %d art = %e\n", j * q + i + 1, v);
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j = 0; j < w; ++j) r[i * w + j] *= mass[i];
+
+        // AR = R^T K^-1 R block by block; each block of R is then replaced by K^-1 R. Entry (j, l)
+        // with l >= j needs column l as it was, which later blocks still hold.
+        for (int j0 = 0; j0 < q; j0 += BLOCK) {
+            const int width = std::min(BLOCK, q - j0);
+            for (size_t i = 0; i < n; ++i)
+                for (int b = 0; b < BLOCK; ++b)
+                    block[i * BLOCK + idx(b)] = b < width ? r[i * w + idx(j0 + b)] : 0.0;
+            eigen_reduce_back(k, block.data(), BLOCK);
+            std::fill(sums.begin(), sums.end(), 0.0);
+            for (size_t i = 0; i < n; ++i) {
+                const double* ri = r.data() + i * w;
+                for (int b = 0; b < width; ++b) {
+                    const double t = block[i * BLOCK + idx(b)];
+                    double* sb = sums.data() + idx(b) * w;
+                    for (size_t l = idx(j0 + b); l < w; ++l) sb[l] += ri[l] * t;
+                }
             }
-            std::copy(tt.begin(), tt.end(), rj);
+            for (int b = 0; b < width; ++b) {
+                const int j = j0 + b;
+                for (int l = j; l < q; ++l) {
+                    const double v = sums[idx(b) * w + idx(l)];
+                    ar[idx(j * q + l)] = ar[idx(l * q + j)] = v;
+                    file_protocol(file, " ar: ij = %d art = %e\n", j * q + l + 1, v);
+                }
+            }
+            for (size_t i = 0; i < n; ++i)
+                for (int b = 0; b < width; ++b) r[i * w + idx(j0 + b)] = block[i * BLOCK + idx(b)];
         }
-        for (int j = 0; j < q; ++j) {
-            const double* rj = r.data() + idx(j) * n;
-            for (size_t i = 0; i < n; ++i) tt[i] = mass[i] * rj[i];
-            for (int i = j; i < q; ++i) {
-                const double v = dot(r.data() + idx(i) * n, tt.data(), neq);
-                br[idx(j * q + i)] = br[idx(i * q + j)] = v;
-                file_protocol(file, " br: ij = %d brt = %e\n", j * q + i + 1, v);
+
+        // BR = R^T M R; equations without mass add nothing.
+        std::fill(br.begin(), br.end(), 0.0);
+        for (size_t i = 0; i < n; ++i) {
+            if (mass[i] == 0.0) continue;
+            const double* ri = r.data() + i * w;
+            for (size_t j = 0; j < w; ++j) {
+                const double t = mass[i] * ri[j];
+                double* bj = br.data() + j * w;
+                for (size_t l = j; l < w; ++l) bj[l] += ri[l] * t;
             }
         }
+        for (int j = 0; j < q; ++j)
+            for (int l = j; l < q; ++l) {
+                br[idx(l * q + j)] = br[idx(j * q + l)];
+                file_protocol(file, " br: ij = %d brt = %e\n", j * q + l + 1, br[idx(j * q + l)]);
+            }
+
         const int jacobi = eigen_jacobi(ar, br, q, values, x);
         file_protocol(file, " RT(4801) = %d\n", jacobi);
         if (jacobi != 0) return -1;
 
         // Ascending order, columns of x with their values.
-        std::vector<int> order(idx(q));
+        std::vector<int> order(w);
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(),
                          [&values](int a, int b) { return values[idx(a)] < values[idx(b)]; });
-        std::vector<double> sorted(idx(q)), xs(idx(q * q));
+        std::vector<double> sorted(w), xs(w * w);
         for (int j = 0; j < q; ++j) {
             sorted[idx(j)] = values[idx(order[idx(j)])];
             for (int i = 0; i < q; ++i) xs[idx(i * q + j)] = x[idx(i * q + order[idx(j)])];
@@ -455,12 +496,14 @@ int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::ve
 
         // R := R X, row by row.
         for (size_t i = 0; i < n; ++i) {
-            for (int j = 0; j < q; ++j) {
-                double s = 0;
-                for (int l = 0; l < q; ++l) s += r[idx(l) * n + i] * xs[idx(l * q + j)];
-                row[idx(j)] = s;
+            double* ri = r.data() + i * w;
+            std::fill(row.begin(), row.end(), 0.0);
+            for (size_t l = 0; l < w; ++l) {
+                const double v = ri[l];
+                const double* xl = xs.data() + l * w;
+                for (size_t j = 0; j < w; ++j) row[j] += v * xl[j];
             }
-            for (int j = 0; j < q; ++j) r[idx(j) * n + i] = row[idx(j)];
+            std::copy(row.begin(), row.end(), ri);
         }
         if (converged > 0) break;
 
@@ -471,7 +514,7 @@ int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::ve
         }
         if (all)
             converged = 1;
-        else if (pass < ITERATION_LIMIT)
+        else if (pass < pass_limit)
             previous = values;
         else
             converged = 2;
@@ -555,28 +598,73 @@ int eigen_ldlt(Skyline& k, int& negatives, std::FILE* protocol_file) {
     return last;
 }
 
-void eigen_reduce_back(const Skyline& k, double* v) {
+namespace {
+
+// Forward reduction, division by the pivots and back-substitution for W vectors stored equation
+// by equation. Every vector sees the same operations in the same order as it would alone.
+template <int W>
+void reduce_back_rows(const Skyline& k, double* v) {
     const std::vector<double>& a = k.a;
     const std::vector<int>& maxa = k.maxa;
     const int neq = k.neq;
+    // Sums and the current row are kept apart from v, so that the inner loops can be vectorised.
+    double sum[W];
+    double current[W];
     for (int n = 0; n < neq; ++n) {
         const int kl = maxa[idx(n)] + 1;
         const int ku = maxa[idx(n + 1)] - 1;
-        double c = 0;
+        for (int j = 0; j < W; ++j) sum[j] = 0.0;
         int row = n;
-        for (int kk = kl; kk <= ku; ++kk) c += a[idx(kk)] * v[--row];
-        v[n] -= c;
+        for (int kk = kl; kk <= ku; ++kk) {
+            const double akk = a[idx(kk)];
+            const double* vr = v + idx(--row) * W;
+            for (int j = 0; j < W; ++j) sum[j] += akk * vr[j];
+        }
+        double* vn = v + idx(n) * W;
+        for (int j = 0; j < W; ++j) vn[j] -= sum[j];
     }
     for (int n = 0; n < neq; ++n) {
         const double d = a[idx(maxa[idx(n)])];
-        v[n] = d != 0.0 ? v[n] / d : 0.0;
+        double* vn = v + idx(n) * W;
+        for (int j = 0; j < W; ++j) vn[j] = d != 0.0 ? vn[j] / d : 0.0;
     }
     for (int n = neq - 1; n > 0; --n) {
         const int kl = maxa[idx(n)] + 1;
         const int ku = maxa[idx(n + 1)] - 1;
         int row = n;
-        const double vn = v[n];
-        for (int kk = kl; kk <= ku; ++kk) v[--row] -= a[idx(kk)] * vn;
+        const double* vn = v + idx(n) * W;
+        for (int j = 0; j < W; ++j) current[j] = vn[j];
+        for (int kk = kl; kk <= ku; ++kk) {
+            const double akk = a[idx(kk)];
+            double* vr = v + idx(--row) * W;
+            for (int j = 0; j < W; ++j) vr[j] -= akk * current[j];
+        }
+    }
+}
+
+}  // namespace
+
+void eigen_reduce_back(const Skyline& k, double* v) {
+    reduce_back_rows<1>(k, v);
+}
+
+void eigen_reduce_back(const Skyline& k, double* v, int width) {
+    if (width == BLOCK) {
+        reduce_back_rows<BLOCK>(k, v);
+        return;
+    }
+    // Other widths go through blocks of BLOCK vectors.
+    const size_t n = idx(k.neq);
+    std::vector<double> block(n * BLOCK);
+    for (int j0 = 0; j0 < width; j0 += BLOCK) {
+        const int used = std::min(BLOCK, width - j0);
+        for (size_t i = 0; i < n; ++i)
+            for (int b = 0; b < BLOCK; ++b)
+                block[i * BLOCK + idx(b)] = b < used ? v[i * idx(width) + idx(j0 + b)] : 0.0;
+        reduce_back_rows<BLOCK>(k, block.data());
+        for (size_t i = 0; i < n; ++i)
+            for (int b = 0; b < used; ++b)
+                v[i * idx(width) + idx(j0 + b)] = block[i * BLOCK + idx(b)];
     }
 }
 
@@ -688,7 +776,7 @@ int eigen_jacobi(std::vector<double>& av, std::vector<double>& bv, int q,
 }
 
 int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, EigenSolution& out,
-                         std::FILE* file) {
+                         std::FILE* file, int pass_limit) {
     const int neq = k.neq;
     out = EigenSolution{};
     std::vector<double> diagonal(idx(neq));
@@ -707,10 +795,13 @@ int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, Eig
     file_protocol(file, "nach 3659 isw = %d\n", isw);
     if (isw > 0) return isw;
 
-    int q = std::min(usable, std::min(2 * p, p + 8));
+    // Twice the wanted modes: with p + 8 vectors the rate lambda_p / lambda_q+1 of the highest
+    // wanted mode comes close to 1 when many modes are wanted, and the first subspace used up all
+    // its passes before a larger one was tried.
+    int q = std::min(usable, 2 * p);
     for (int attempt = 1;; ++attempt) {
         const std::vector<double> warm = std::move(out.shapes);
-        const int rc = iterate(k, diagonal, mass, p, q, out, file, warm);
+        const int rc = iterate(k, diagonal, mass, p, q, pass_limit, out, file, warm, out.subspace);
         bool ok = rc == 0;
         if (ok && q < usable) ok = !missed_modes(original, k, mass, p, out);
         if (ok) break;
@@ -718,17 +809,24 @@ int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, Eig
         q = std::min(usable, 2 * q);
     }
 
-    // Keep the p lowest, each scaled to a generalized mass of 1.
-    out.modes = p;
+    // Keep the p lowest (moved together within the rows, which only moves values towards the
+    // front), each scaled to a generalized mass of 1.
+    const size_t q_kept = idx(out.subspace);
+    std::vector<double>& phi = out.shapes;
+    for (size_t i = 0; i < idx(neq); ++i)
+        for (size_t j = 0; j < idx(p); ++j) phi[i * idx(p) + j] = phi[i * q_kept + j];
+    phi.resize(idx(p) * idx(neq));
     out.values.resize(idx(p));
-    out.shapes.resize(idx(p) * idx(neq));
+    out.modes = p;
     for (int j = 0; j < p; ++j) {
-        double* phi = out.shapes.data() + idx(j) * idx(neq);
         double rm = 0;
-        for (int i = 0; i < neq; ++i) rm += phi[i] * phi[i] * mass[idx(i)];
+        for (int i = 0; i < neq; ++i) {
+            const double v = phi[idx(i) * idx(p) + idx(j)];
+            rm += v * v * mass[idx(i)];
+        }
         if (!(rm > 0) || !std::isfinite(rm) || !(out.values[idx(j)] > 0)) return -1;
         const double s = 1.0 / std::sqrt(rm);
-        for (int i = 0; i < neq; ++i) phi[i] *= s;
+        for (int i = 0; i < neq; ++i) phi[idx(i) * idx(p) + idx(j)] *= s;
     }
     return 0;
 }

@@ -4,8 +4,9 @@
 // iteration with a generalized Jacobi step for the projected matrices, and stores one DynaRecord
 // per mode.
 //
-// The solver iterates with more vectors than modes are wanted, so that the wanted ones converge
-// fast, reports a solve that did not converge as a failure, and after convergence counts the
+// The solver iterates with twice as many vectors as modes are wanted, so that the wanted ones
+// converge in a few passes even when many are asked for, reports a solve that did not converge as
+// a failure, and after convergence counts the
 // eigenvalues below the highest wanted one with a factorisation of K - sigma M (Sturm sequence);
 // when that count shows a skipped mode it solves again with a larger subspace. Every shape is
 // scaled to a generalized mass of 1 before its participation and effective mass are formed.
@@ -75,6 +76,9 @@ int eigen_ldlt(Skyline& k, int& negatives, std::FILE* protocol = nullptr);
 
 // Solves L D L^T v = v in place with a factorised skyline (a zero pivot gives 0).
 void eigen_reduce_back(const Skyline& k, double* v);
+// The same for `width` vectors at once, stored equation by equation (vector j of equation i at
+// v[i * width + j]): one pass over the matrix serves them all.
+void eigen_reduce_back(const Skyline& k, double* v, int width);
 
 // Generalized Jacobi on the symmetric q x q matrices a and b (row-major, changed in place):
 // eigenvalues into `values`, eigenvectors by columns into x (row-major q x q), each scaled to
@@ -85,17 +89,27 @@ int eigen_jacobi(std::vector<double>& a, std::vector<double>& b, int q, std::vec
 struct EigenSolution {
     int modes = 0;               // the p lowest modes delivered
     std::vector<double> values;  // omega^2, ascending
-    std::vector<double> shapes;  // neq per mode, mass-normalised
-    int passes = 0;              // subspace passes of the last attempt
-    int subspace = 0;            // vectors of the last attempt
-    int sturm_count = -1;        // eigenvalues found below the check shift (-1: not checked)
+    // Mass-normalised, equation by equation: the `modes` values of equation i from i * modes on.
+    std::vector<double> shapes;
+    int passes = 0;        // subspace passes of the last attempt
+    int subspace = 0;      // vectors of the last attempt
+    int sturm_count = -1;  // eigenvalues found below the check shift (-1: not checked)
+
+    double shape(int mode, int equation) const {
+        return shapes[static_cast<size_t>(equation) * static_cast<size_t>(modes) +
+                      static_cast<size_t>(mode)];
+    }
 };
+
+// Passes of one subspace iteration before it gives up.
+constexpr int EIGEN_PASS_LIMIT = 40;
 
 // Solves K phi = lambda M phi for the `p` lowest modes (p <= equations with mass). K is
 // factorised in place. Returns 0, the 1-based equation of a pivot <= 1e-15 (K not positive
-// definite), or -1 when the iteration failed or did not converge.
+// definite), or -1 when the iteration failed or did not converge within `pass_limit` passes of
+// each subspace it tried.
 int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, EigenSolution& out,
-                         std::FILE* protocol = nullptr);
+                         std::FILE* protocol = nullptr, int pass_limit = EIGEN_PASS_LIMIT);
 
 // What the solve is handed after the mass filter (for the tests that compare it with a dense
 // solver): the assembled stiffness and the masses. An empty observer is not called.

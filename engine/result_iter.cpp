@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/matrix.h"
@@ -31,6 +34,48 @@ std::vector<int> chapter_order(int ic) {
             if (dbm_store().record(ic, irec) != nullptr) order.push_back(irec);
     }
     return order;
+}
+
+// The walk of the node or coupling iterator: the chapter order and, sorted by object number, the
+// positions in it. Kept per thread until the chapter changes, so that one call per object with
+// that object as the filter does not rebuild and scan the whole order every time. A walk in
+// progress holds on to its own copy, should a callback change the chapter and walk again.
+struct ChapterWalk {
+    const RecordStore* store = nullptr;
+    int ic = 0;
+    int64_t stamp = 0;
+    std::vector<int> order;                      // record numbers
+    std::vector<std::pair<int, int>> positions;  // (object number, position in order)
+
+    // Positions of object `nr` in the order, ascending.
+    template <class F>
+    void each_position(int nr, F f) const {
+        auto it = std::lower_bound(positions.begin(), positions.end(), std::make_pair(nr, 0));
+        for (; it != positions.end() && it->first == nr; ++it) f(it->second);
+    }
+};
+
+template <class Record>
+std::shared_ptr<const ChapterWalk> chapter_walk(int ic) {
+    thread_local std::shared_ptr<const ChapterWalk> kept;
+    const RecordStore& store = dbm_store();
+    const DbmChapter* c = store.chapter(ic);
+    if (c != nullptr && kept && kept->store == &store && kept->ic == ic && kept->stamp == c->stamp)
+        return kept;
+    auto walk = std::make_shared<ChapterWalk>();
+    walk->store = &store;
+    walk->ic = ic;
+    walk->stamp = c != nullptr ? c->stamp : 0;
+    walk->order = chapter_order(ic);
+    walk->positions.reserve(walk->order.size());
+    for (size_t i = 0; i < walk->order.size(); ++i) {
+        Record r;
+        if (dbm_get(ic, walk->order[i], &r) > 0)
+            walk->positions.emplace_back(r.nr, static_cast<int>(i));
+    }
+    std::sort(walk->positions.begin(), walk->positions.end());
+    kept = walk;
+    return walk;
 }
 
 bool outside_group(const SystemRecord& sys, const GroupMask& mask) {
@@ -94,20 +139,26 @@ int result_iter_nodes(int source, int component, int node_filter, int case_filte
     SystemRecord sys;
     dbm_get(CHAP_RUMO, 1, &sys);
     const int slot = result_slot(source);
-    const std::vector<int> order = chapter_order(CHAP_KNOT);
+    const std::shared_ptr<const ChapterWalk> walk = chapter_walk<KnotRecord>(CHAP_KNOT);
     int result = 0;
-    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+    bool stopped = false;
+    auto visit = [&](int i) {
+        if (stopped) return;
         progress(i, count);
         KnotRecord k;
-        if (dbm_get(CHAP_KNOT, order[static_cast<size_t>(i)], &k) <= 0) continue;
-        if (outside_group(sys, k.grp)) continue;
-        if (node_filter > 0 && k.nr != node_filter) continue;
-        if (component / 2 == 1 && k.support == 0) continue;
+        if (dbm_get(CHAP_KNOT, walk->order[static_cast<size_t>(i)], &k) <= 0) return;
+        if (outside_group(sys, k.grp)) return;
+        if (node_filter > 0 && k.nr != node_filter) return;
+        if (component / 2 == 1 && k.support == 0) return;
         const int first = slot >= 0 ? k.res_first[slot] : 0;
         result =
             deliver_rows(source, component, k.nr, first, case_filter, k.kosy, sys, 0.0, callback);
-        if (result < 0) return result;
-    }
+        stopped = result < 0;
+    };
+    if (node_filter > 0)
+        walk->each_position(node_filter, visit);
+    else
+        for (int i = 0; i < static_cast<int>(walk->order.size()) && !stopped; ++i) visit(i);
     return result;
 }
 
@@ -118,19 +169,25 @@ int result_iter_couplings(int source, int component, int coupling_filter, int ca
     SystemRecord sys;
     dbm_get(CHAP_RUMO, 1, &sys);
     const int slot = result_slot(source);
-    const std::vector<int> order = chapter_order(CHAP_KOPP);
+    const std::shared_ptr<const ChapterWalk> walk = chapter_walk<KoppRecord>(CHAP_KOPP);
     int result = 0;
-    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+    bool stopped = false;
+    auto visit = [&](int i) {
+        if (stopped) return;
         progress(i, count);
         KoppRecord c;
-        if (dbm_get(CHAP_KOPP, order[static_cast<size_t>(i)], &c) <= 0) continue;
-        if (outside_group(sys, c.grp)) continue;
-        if (coupling_filter > 0 && c.nr != coupling_filter) continue;
+        if (dbm_get(CHAP_KOPP, walk->order[static_cast<size_t>(i)], &c) <= 0) return;
+        if (outside_group(sys, c.grp)) return;
+        if (coupling_filter > 0 && c.nr != coupling_filter) return;
         const int first = slot >= 0 ? c.res_first[slot] : 0;
         result = deliver_rows(source, component, c.nr, first, case_filter, c.kosy, sys,
                               c.hinge_pos * c.dist, callback);
-        if (result < 0) return result;
-    }
+        stopped = result < 0;
+    };
+    if (coupling_filter > 0)
+        walk->each_position(coupling_filter, visit);
+    else
+        for (int i = 0; i < static_cast<int>(walk->order.size()) && !stopped; ++i) visit(i);
     return result;
 }
 

@@ -127,6 +127,7 @@ int RecordStore::define(int ic, int version, int lrec, int slots, int step, cons
     c.iver = version;
     c.lrec = lrec;
     c.ptr.resize(static_cast<size_t>(c.mrec));
+    changed(c);
     return ic;
 }
 
@@ -140,6 +141,7 @@ int RecordStore::clear(int ic) {
     c->nsrt = 0;
     c->isrt.clear();
     c->first_free = 0;
+    changed(*c);
     return ic;
 }
 
@@ -199,6 +201,7 @@ int RecordStore::put(int ic, int irec, const void* buf) {
         std::memcpy(slot.get(), buf, static_cast<size_t>(c->lrec));
     else
         std::memset(slot.get(), 0, static_cast<size_t>(c->lrec));
+    changed(*c);
     return irec;
 }
 
@@ -209,6 +212,7 @@ int RecordStore::del(int ic, int irec) {
         c->ptr[irec - 1].reset();
         --c->nrec;
         if (irec - 1 < c->first_free) c->first_free = irec - 1;
+        changed(*c);
     }
     return c->nrec;
 }
@@ -259,9 +263,11 @@ int RecordStore::sort(int ic, std::string_view spec) {
         c->mrec = c->nrec;
         for (int i = 0; i < c->nrec; ++i) c->isrt[i] = i;
         c->first_free = c->nrec;
+        changed(*c);
         return ic;
     }
 
+    changed(*c);
     c->isrt.clear();
     for (int i = 0; i < c->mrec; ++i)
         if (c->ptr[i]) c->isrt.push_back(i);

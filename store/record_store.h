@@ -41,6 +41,9 @@ struct DbmChapter {
     // Every slot below this index is filled; the search for the lowest hole starts here, so
     // appending many records stays linear.
     int32_t first_free = 0;
+    // New with every change of the chapter (records, sort order, definition) and never repeated
+    // within its store, so that what a reader derives from the chapter can be kept until then.
+    int64_t stamp = 0;
 };
 
 // Parses the key list of a sort order text ("i4:8 c16:128 r8:24 "). Keys with an unknown letter
@@ -86,8 +89,10 @@ private:
     DbmChapter* defined(int ic);
     const DbmChapter* defined(int ic) const;
     int record_at(const char* op, int ic, int lr) const;
+    void changed(DbmChapter& c) { c.stamp = ++stamps_; }
 
     std::vector<DbmChapter> chapters_;
+    int64_t stamps_ = 0;
 };
 
 // The program's store.

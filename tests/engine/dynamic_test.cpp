@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/eigen_solver.h"
@@ -272,6 +273,41 @@ TEST_F(DynamicCalc, EveryEigenvalueOfASpaceFrameEqualsLapack) {
     }
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(sum[c], 1.0, 1e-6) << "direction " << c;
 }
+
+struct SlotRow {
+    int modes_asked;
+    int modes_found;
+    int slots;  // EVDB slots after the run: 21 objects x (modes the solver may find + 1)
+};
+
+class DynamicSlots : public DynamicCalc, public ::testing::WithParamInterface<SlotRow> {};
+
+// A column of 10 members (11 nodes, 33 equations, 20 with mass): the result chapter is laid out
+// for the modes asked for, at most one per equation, and the static record, and does not grow.
+TEST_P(DynamicSlots, ResultChapterSizedByTheModesAskedFor) {
+    const SlotRow row = GetParam();
+    use_system(SYS_PLANE_FRAME);
+    section(1, Section{});
+    gele(1, {RIGID, FREE, RIGID, FREE, RIGID, FREE});
+    node(1, 0, 0, 0, 1);
+    for (int i = 1; i <= 10; ++i) {
+        node(i + 1, 0, 0, 0.5 * i);
+        member(i, i, i + 1);
+        node_force(i + 1, 1, 0, 0, 10.0);
+    }
+    ASSERT_EQ(run_dynamic(row.modes_asked), RUN_OK) << ::testing::PrintToString(texts());
+    ASSERT_EQ(system().dyn_status, 0);
+    EXPECT_EQ(dbm_nrec(CHAP_DYNA), row.modes_found);
+    EXPECT_EQ(dbm_nrec(CHAP_EVDB), 21 * (row.modes_found + 1));
+    EXPECT_EQ(dbm_mrec(CHAP_EVDB), row.slots);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DynamicSlots,
+                         ::testing::Values(SlotRow{3, 3, 21 * 4}, SlotRow{20, 20, 21 * 21},
+                                           SlotRow{500, 20, 21 * 34}),
+                         [](const ::testing::TestParamInfo<SlotRow>& p) {
+                             return "Asked" + std::to_string(p.param.modes_asked);
+                         });
 
 TEST_F(DynamicCalc, GravityDirectionAndLoadKindsForTheMasses) {
     // Gravity along -z gives the same masses; a node moment and a load case weighted below 0.001

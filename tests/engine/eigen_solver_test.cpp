@@ -89,21 +89,20 @@ void expect_modes(const std::vector<double>& k, const std::vector<double>& mass,
                   const EigenSolution& s, double tolerance) {
     const int n = static_cast<int>(mass.size());
     for (int j = 0; j < s.modes; ++j) {
-        const double* phi = s.shapes.data() + static_cast<size_t>(j * n);
         double residual = 0, scale = 0;
         for (int i = 0; i < n; ++i) {
             double kphi = 0;
-            for (int l = 0; l < n; ++l) kphi += k[static_cast<size_t>(i * n + l)] * phi[l];
-            const double r =
-                kphi - s.values[static_cast<size_t>(j)] * mass[static_cast<size_t>(i)] * phi[i];
+            for (int l = 0; l < n; ++l) kphi += k[static_cast<size_t>(i * n + l)] * s.shape(j, l);
+            const double r = kphi - s.values[static_cast<size_t>(j)] *
+                                        mass[static_cast<size_t>(i)] * s.shape(j, i);
             residual += r * r;
             scale += kphi * kphi;
         }
         EXPECT_LT(std::sqrt(residual), tolerance * std::sqrt(scale)) << "mode " << j + 1;
         for (int l = 0; l <= j; ++l) {
-            const double* psi = s.shapes.data() + static_cast<size_t>(l * n);
             double mij = 0;
-            for (int i = 0; i < n; ++i) mij += phi[i] * mass[static_cast<size_t>(i)] * psi[i];
+            for (int i = 0; i < n; ++i)
+                mij += s.shape(j, i) * mass[static_cast<size_t>(i)] * s.shape(l, i);
             EXPECT_NEAR(mij, l == j ? 1.0 : 0.0, 1e-6) << "modes " << j + 1 << ", " << l + 1;
         }
     }
@@ -149,6 +148,68 @@ INSTANTIATE_TEST_SUITE_P(Chains, SubspaceAgainstLapack,
                                            Case{60, 10, true, 3}, Case{9, 6, true, 4},
                                            Case{30, 30, false, 5}, Case{1, 1, false, 6},
                                            Case{90, 25, true, 8}));
+
+// A plane frame of `bays` x `storeys` (ux, uz, ry per node, the base fixed and left out) with a
+// lumped mass in x and z at every node: a dense spectrum of sway, bending and axial modes.
+void plane_frame(int bays, int storeys, std::vector<double>& k, std::vector<double>& mass) {
+    const int per_storey = bays + 1;
+    const int n = 3 * per_storey * storeys;
+    k.assign(static_cast<size_t>(n * n), 0.0);
+    mass.assign(static_cast<size_t>(n), 0.0);
+    // Member from node a (-1: the base) to node b along x (beam) or z (column).
+    auto member = [&k, n](int a, int b, bool beam, double ea, double ei, double l) {
+        const double s = ea / l, t = 12 * ei / (l * l * l), c = 6 * ei / (l * l), d = 4 * ei / l,
+                     e = 2 * ei / l;
+        const double m[6][6] = {{s, 0, 0, -s, 0, 0}, {0, t, c, 0, -t, c},   {0, c, d, 0, -c, e},
+                                {-s, 0, 0, s, 0, 0}, {0, -t, -c, 0, t, -c}, {0, c, e, 0, -c, d}};
+        const int axial = beam ? 0 : 1, across = beam ? 1 : 0;
+        const int eq[6] = {a < 0 ? -1 : 3 * a + axial,
+                           a < 0 ? -1 : 3 * a + across,
+                           a < 0 ? -1 : 3 * a + 2,
+                           3 * b + axial,
+                           3 * b + across,
+                           3 * b + 2};
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j)
+                if (eq[i] >= 0 && eq[j] >= 0) k[static_cast<size_t>(eq[i] * n + eq[j])] += m[i][j];
+    };
+    for (int s = 0; s < storeys; ++s)
+        for (int b = 0; b < per_storey; ++b) {
+            const int node = s * per_storey + b;
+            member(s == 0 ? -1 : node - per_storey, node, false, 2.1e6, 1.7e4, 3.0);
+            if (b > 0) member(node - 1, node, true, 2.1e6, 3.5e4, 6.0);
+            mass[static_cast<size_t>(3 * node)] = mass[static_cast<size_t>(3 * node + 1)] = 2.0;
+        }
+}
+
+TEST(EigenSolver, ManyModesConvergeInTheFirstSubspace) {
+    std::vector<double> k, mass;
+    plane_frame(6, 12, k, mass);
+    const int n = static_cast<int>(mass.size());
+    const int p = 50;
+    Skyline sky = to_skyline(k, n);
+    EigenSolution s;
+    ASSERT_EQ(eigen_subspace_solve(sky, mass, p, s), 0);
+    // No larger subspace was needed after the first one.
+    EXPECT_LE(s.subspace, 2 * p);
+    EXPECT_LT(s.passes, EIGEN_PASS_LIMIT);
+    const std::vector<double> expected = lapack_values(k, dense_mass(mass), n);
+    ASSERT_EQ(s.modes, p);
+    for (int j = 0; j < p; ++j)
+        EXPECT_NEAR(s.values[static_cast<size_t>(j)], expected[static_cast<size_t>(j)],
+                    1e-8 * expected[static_cast<size_t>(j)])
+            << "mode " << j + 1;
+    expect_modes(k, mass, s, 1e-3);
+}
+
+TEST(EigenSolver, RunningOutOfPassesIsAFailure) {
+    const int n = 40;
+    const std::vector<double> k = chain_stiffness(n, 9);
+    Skyline sky = to_skyline(k, n);
+    EigenSolution s;
+    EXPECT_EQ(eigen_subspace_solve(sky, std::vector<double>(n, 1.0), 10, s, nullptr, 1), -1);
+    EXPECT_EQ(s.modes, 0);
+}
 
 TEST(EigenSolver, OneModeIsMassNormalised) {
     // A single mass on a spring: omega^2 = k / m and a shape of 1 / sqrt(m).
@@ -202,6 +263,36 @@ TEST(EigenSolver, LdltSkipsAnUnheldEquationAndCountsNegativePivots) {
     Skyline t = to_skyline(shifted, 2);
     eigen_ldlt(t, negatives);
     EXPECT_EQ(negatives, 1);
+}
+
+TEST(EigenSolver, SeveralVectorsSolvedTogether) {
+    // Vectors stored equation by equation, fewer, as many and more than one block holds: each
+    // solves K x = b as it would alone.
+    const int n = 30;
+    const std::vector<double> k = chain_stiffness(n, 21);
+    Skyline s = to_skyline(k, n);
+    int negatives = 0;
+    ASSERT_EQ(eigen_ldlt(s, negatives), 0);
+    std::mt19937 rng(22);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int width : {3, 8, 11}) {
+        std::vector<double> b(static_cast<size_t>(n * width));
+        for (double& v : b) v = u(rng);
+        std::vector<double> x = b;
+        eigen_reduce_back(s, x.data(), width);
+        for (int j = 0; j < width; ++j)
+            for (int i = 0; i < n; ++i) {
+                double kx = 0, scale = 0;
+                for (int l = 0; l < n; ++l) {
+                    const double term =
+                        k[static_cast<size_t>(i * n + l)] * x[static_cast<size_t>(l * width + j)];
+                    kx += term;
+                    scale += std::fabs(term);
+                }
+                EXPECT_NEAR(kx, b[static_cast<size_t>(i * width + j)], 1e-12 * scale)
+                    << "width " << width << ", vector " << j << ", equation " << i;
+            }
+    }
 }
 
 TEST(EigenSolver, JacobiMatchesLapackOnDenseMatrices) {

@@ -199,6 +199,39 @@ TEST_F(Iterators, ObjectAndCaseFilters) {
     EXPECT_TRUE(other.calls[0].rows.empty());
 }
 
+TEST_F(Iterators, OneCallPerObjectGivesWhatTheWalkGives) {
+    current_group(5);
+    for (int component : {NODE_DISPLACEMENTS, NODE_REACTIONS_GLOBAL}) {
+        Calls walk, one_by_one;
+        result_iter_nodes(RESULTS_LB, component, 0, 2, walk.fn());
+        for (int nr : {1, 2, 3, 9})
+            result_iter_nodes(RESULTS_LB, component, nr, 2, one_by_one.fn());
+        ASSERT_EQ(one_by_one.objects(), walk.objects()) << "component " << component;
+        for (size_t i = 0; i < walk.calls.size(); ++i) {
+            EXPECT_EQ(one_by_one.calls[i].cases, walk.calls[i].cases);
+            EXPECT_EQ(one_by_one.calls[i].rows, walk.calls[i].rows);
+        }
+    }
+}
+
+TEST_F(Iterators, FilteredCallsSeeObjectsAddedSinceTheLastCall) {
+    Calls before;
+    result_iter_nodes(RESULTS_LB, NODE_DISPLACEMENTS, 2, 0, before.fn());
+    result_iter_couplings(RESULTS_LB, 0, 1, 0, before.fn());
+    EXPECT_EQ(before.objects(), (std::vector<int>{2, 1}));
+
+    node(4, 6, 0, 0);
+    index_rows(RESULT_NODE, 4);
+    coupling(2, 2, 3, 0, 0.5);
+    index_rows(RESULT_COUPLING, 2);
+    Calls after;
+    result_iter_nodes(RESULTS_LB, NODE_DISPLACEMENTS, 4, 0, after.fn());
+    result_iter_couplings(RESULTS_LB, 0, 2, 0, after.fn());
+    ASSERT_EQ(after.objects(), (std::vector<int>{4, 2}));
+    EXPECT_EQ(after.calls[0].rows[0][0], stored(4, 1, 0));
+    EXPECT_DOUBLE_EQ(after.calls[1].distance, 0.0);  // coupling 2 has no distance
+}
+
 TEST_F(Iterators, CurrentGroupSkipsObjectsOutsideIt) {
     current_group(5);
     Calls nodes;

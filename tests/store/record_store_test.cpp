@@ -1,5 +1,6 @@
 #include "store/record_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -411,6 +412,43 @@ TEST_F(RecordStoreTest, FreeChaptersLeavesNothingDefined) {
     EXPECT_EQ(dbm_store().chapter_count(), 0);
     EXPECT_EQ(dbm_find("RUMO"), 0);
     EXPECT_EQ(dbm_get(1, 1, nullptr), 0);
+}
+
+TEST_F(RecordStoreTest, StampChangesWithEveryChangeOfTheChapter) {
+    static Rec r;
+    struct Step {
+        const char* what;
+        bool changes;
+        void (*run)();
+    };
+    const Step steps[] = {
+        {"put", true, [] { dbm_put(2, 3, &r); }},
+        {"put over", true, [] { dbm_put(2, 3, &r); }},
+        {"put without number", true, [] { dbm_put(2, 0, &r); }},
+        {"get", false, [] { dbm_get(2, 3, &r); }},
+        {"key sort", true, [] { dbm_sort(2, "i4:4 "); }},
+        {"sorted get", false, [] { dbm_sget(2, 1, &r); }},
+        {"pack", true, [] { dbm_sort(2, "pack"); }},
+        {"perm", true, [] { dbm_sort(2, "perm"); }},
+        {"delete", true, [] { dbm_del(2, 1); }},
+        {"clear", true, [] { dbm_clear(2); }},
+        {"define again", true, [] { dbm_define(2, 1, 32, 0, 0, "TEST"); }},
+        {"another chapter", false, [] { dbm_put(3, 1, &r); }},
+    };
+    dbm_define(2, 1, 32, 0, 0, "TEST");
+    dbm_define(3, 1, 32, 0, 0, "OTHR");
+    std::vector<int64_t> seen = {dbm_store().chapter(2)->stamp};
+    for (const Step& step : steps) {
+        const int64_t before = dbm_store().chapter(2)->stamp;
+        step.run();
+        const int64_t after = dbm_store().chapter(2)->stamp;
+        EXPECT_EQ(after != before, step.changes) << step.what;
+        // A stamp is never given twice.
+        if (step.changes) {
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), after), 0) << step.what;
+            seen.push_back(after);
+        }
+    }
 }
 
 }  // namespace
