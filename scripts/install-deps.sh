@@ -18,6 +18,8 @@ packages=(
   xvfb xauth xdotool locales libxml2-utils libreoffice-writer-nogui
   # programs: metric-compatible stand-ins for the fonts the pictures name ("Arial")
   fonts-liberation
+  # programs: Qt's own dialogs and buttons in German
+  qt6-translations-l10n
 )
 
 missing=()
