@@ -43,16 +43,16 @@ bool read_int(std::string_view& s, int& value) {
 
 }  // namespace
 
-std::vector<SortKey> parse_sort_keys(std::string_view spec, int lrec) {
+std::vector<SortKey> parse_sort_keys(std::string_view sort_keys, int lrec) {
     std::vector<SortKey> keys;
     auto add = [&](SortKeyType type, int offset, int width) {
         if (static_cast<int>(keys.size()) >= MAX_SORT_KEYS) return;
         if (offset < 0 || offset + width > lrec) return;
         keys.push_back({type, offset});
     };
-    while (!spec.empty()) {
-        const char letter = spec.front();
-        std::string_view s = spec.substr(1);
+    while (!sort_keys.empty()) {
+        const char letter = sort_keys.front();
+        std::string_view s = sort_keys.substr(1);
         int width = 0, offset = 0;
         if (!read_int(s, width) || s.empty() || s.front() != ':') break;
         s.remove_prefix(1);
@@ -75,7 +75,7 @@ std::vector<SortKey> parse_sort_keys(std::string_view spec, int lrec) {
         }
         const size_t blank = s.find(' ');
         if (blank == std::string_view::npos) break;
-        spec = s.substr(blank + 1);
+        sort_keys = s.substr(blank + 1);
     }
     return keys;
 }
@@ -248,11 +248,11 @@ int RecordStore::sdel(int ic, int lr) {
     return irec ? del(ic, irec) : 0;
 }
 
-int RecordStore::sort(int ic, std::string_view spec) {
+int RecordStore::sort(int ic, std::string_view sort_keys) {
     DbmChapter* c = defined(ic);
     if (!c) return 0;
 
-    if (spec.substr(0, 4) == "perm") {
+    if (sort_keys.substr(0, 4) == "perm") {
         // Applying a stale order would drop records added since the sort; refuse it.
         if (c->nsrt == 0 || c->nsrt != c->nrec) return 0;
         for (int32_t s : c->isrt)
@@ -276,9 +276,9 @@ int RecordStore::sort(int ic, std::string_view spec) {
         dbm_message_box("error while sorting: n!=nrec");
         return 0;
     }
-    if (c->nrec <= 1 || spec.substr(0, 4) == "pack") return ic;
+    if (c->nrec <= 1 || sort_keys.substr(0, 4) == "pack") return ic;
 
-    const std::vector<SortKey> keys = parse_sort_keys(spec, c->lrec);
+    const std::vector<SortKey> keys = parse_sort_keys(sort_keys, c->lrec);
     const auto& ptr = c->ptr;
     // Stable, so records with equal keys keep their record-number order.
     std::stable_sort(c->isrt.begin(), c->isrt.end(), [&](int32_t a, int32_t b) {
@@ -332,7 +332,9 @@ int dbm_del(int ic, int irec) { return dbm_store().del(ic, irec); }
 int dbm_sget(int ic, int lr, void* buf) { return dbm_store().sget(ic, lr, buf); }
 int dbm_sput(int ic, int lr, const void* buf) { return dbm_store().sput(ic, lr, buf); }
 int dbm_sdel(int ic, int lr) { return dbm_store().sdel(ic, lr); }
-int dbm_sort(int ic, const char* spec) { return dbm_store().sort(ic, spec ? spec : ""); }
+int dbm_sort(int ic, const char* sort_keys) {
+    return dbm_store().sort(ic, sort_keys ? sort_keys : "");
+}
 int dbm_dump(std::FILE* out) {
     dbm_store().dump(out);
     return 0;

@@ -48,7 +48,7 @@ struct DbmChapter {
 
 // Parses the key list of a sort order text ("i4:8 c16:128 r8:24 "). Keys with an unknown letter
 // or width add nothing; components beyond MAX_SORT_KEYS or reaching past `lrec` are dropped.
-std::vector<SortKey> parse_sort_keys(std::string_view spec, int lrec);
+std::vector<SortKey> parse_sort_keys(std::string_view sort_keys, int lrec);
 
 // Three-way comparison of two records by the keys: bytes as signed 8-bit values, integers signed,
 // floating point numerically with NaN after every number (two NaNs are equal).
@@ -72,7 +72,7 @@ public:
     int sget(int ic, int lr, void* buf) const;
     int sput(int ic, int lr, const void* buf);
     int sdel(int ic, int lr);
-    int sort(int ic, std::string_view spec);
+    int sort(int ic, std::string_view sort_keys);
     void dump(std::FILE* out) const;
     void free_chapters();
 
@@ -113,7 +113,7 @@ int dbm_del(int ic, int irec);
 int dbm_sget(int ic, int lr, void* buf);
 int dbm_sput(int ic, int lr, const void* buf);
 int dbm_sdel(int ic, int lr);
-int dbm_sort(int ic, const char* spec);
+int dbm_sort(int ic, const char* sort_keys);
 int dbm_dump(std::FILE* out);
 void dbm_free_chapters();
 // Shows the text as a warning box without caption; the store's own error boxes use it.

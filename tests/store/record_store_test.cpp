@@ -219,7 +219,7 @@ TEST_F(RecordStoreTest, KeySortsInUse) {
     // nr, start node, end node
     put_numbered(8, {rec(1, 3, 1), rec(2, 1, 7), rec(3, 1, 2), rec(4, 3, 0), rec(5, 1, 2)});
     struct Row {
-        const char* spec;
+        const char* sort_keys;
         std::vector<int> order;
     } rows[] = {
         {"i4:4 i4:8 i4:0 ", {3, 5, 2, 4, 1}},
@@ -229,8 +229,8 @@ TEST_F(RecordStoreTest, KeySortsInUse) {
         {"q4:4 i4:0 ", {1, 2, 3, 4, 5}},  // an unknown letter adds nothing
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.spec);
-        ASSERT_EQ(dbm_sort(8, r.spec), 8);
+        SCOPED_TRACE(r.sort_keys);
+        ASSERT_EQ(dbm_sort(8, r.sort_keys), 8);
         EXPECT_EQ(order(8), r.order);
     }
 }

@@ -165,8 +165,8 @@ TEST_F(SceneGl, LightAndMaterialLists) {
     gl_colours(COL_DEFAULTS);
     int light[4] = {10, 20, 30, 100};
     gl_colours(COL_SET_ROW, 4, light);
-    int spec[4] = {40, 70, 10, 100};
-    gl_colours(COL_SET_ROW, 3, spec);
+    int row[4] = {40, 70, 10, 100};
+    gl_colours(COL_SET_ROW, 3, row);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     for (GLuint id = 1101; id <= 1104; ++id) glCallList(id);
