@@ -1,13 +1,16 @@
 // A small INI file of sections and "name=value" lines, written atomically.
 //
-// Values are text; line breaks, backslashes and leading blanks are escaped so any value survives a
-// round trip. Reading tolerates unknown lines; it never fails on content, only on I/O.
+// Names and values are text; line breaks, backslashes, '=' in names and a leading mark that the
+// reader would take for a comment or a section are escaped, and a text that begins or ends with a
+// blank or a quote is written in quotes, so every name and value survives a round trip. Reading
+// tolerates unknown lines; it never fails on content, only on I/O.
 #pragma once
 
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace rumo {
 
@@ -19,12 +22,20 @@ public:
     // old file stays as it was and the result is false.
     bool save(const std::filesystem::path& path) const;
 
+    // The same as text: `parse` replaces the contents by those of `text`; `text` gives what `save`
+    // writes.
+    void parse(std::string_view text);
+    std::string text() const;
+
     std::optional<std::string> get(const std::string& section, const std::string& name) const;
     void set(const std::string& section, const std::string& name, const std::string& value);
     void erase(const std::string& section, const std::string& name);
 
+    using Sections = std::map<std::string, std::map<std::string, std::string>>;
+    const Sections& sections() const { return sections_; }
+
 private:
-    std::map<std::string, std::map<std::string, std::string>> sections_;
+    Sections sections_;
 };
 
 }  // namespace rumo

@@ -197,6 +197,56 @@ TEST_F(HostTest, FileDialogTakesTheChoiceOrKeepsThePath) {
     set_file_dialog_sink(nullptr);
 }
 
+TEST_F(HostTest, QuotedValuesAndNamesWithEqualsSurviveARestart) {
+    store("setp/Titel", "\"Halle 3\"");
+    store("setp/a=b", "1=2");
+    host_set_config_dir(dir.path() / "config");
+    RTFX_InitHost();
+    EXPECT_EQ(read("getp/Titel"), "\"Halle 3\"");
+    EXPECT_EQ(read("getp/a=b"), "1=2");
+    EXPECT_EQ(read("getp/a_b"), "<0>");
+}
+
+// One name and value written to a file and read back by a new reader.
+struct IniRow {
+    const char* label;
+    std::string name;
+    std::string value;
+};
+
+class IniRoundTrip : public ::testing::TestWithParam<IniRow> {};
+
+TEST_P(IniRoundTrip, NameAndValueComeBackUnchanged) {
+    const IniRow& row = GetParam();
+    test::TempDir dir;
+    IniFile ini;
+    ini.set("profile", "vorher", "a");
+    ini.set("profile", row.name, row.value);
+    ini.set("profile", "~nachher", "z");
+    ASSERT_TRUE(ini.save(dir / "host.ini"));
+    IniFile back;
+    ASSERT_TRUE(back.load(dir / "host.ini"));
+    EXPECT_EQ(back.sections(), ini.sections());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, IniRoundTrip,
+    ::testing::Values(IniRow{"quoted_value", "Titel", "\"Halle\""},
+                      IniRow{"one_quote", "q", "\""},
+                      IniRow{"quote_at_one_end", "q", "\"Halle"},
+                      IniRow{"quote_and_blank", "q", " \"x\" "},
+                      IniRow{"backslash_before_quote", "q", "a\\\""},
+                      IniRow{"equals_in_name", "a=b", "c=d"},
+                      IniRow{"equals_at_name_ends", "=x=", "="},
+                      IniRow{"quoted_name", "\"n\"", "v"},
+                      IniRow{"name_like_a_section", "[abschnitt]", "v"},
+                      IniRow{"name_like_comments", ";n", "#v"},
+                      IniRow{"hash_name", "#n", "v"},
+                      IniRow{"backslash_in_name", "a\\=", "v"},
+                      IniRow{"line_breaks", "a\nb", "c\r\nd"},
+                      IniRow{"empty_name", "", "leer"}),
+    [](const ::testing::TestParamInfo<IniRow>& p) { return std::string(p.param.label); });
+
 TEST(IniFileTest, FailedSaveKeepsTheOldFile) {
     test::TempDir dir;
     const auto file = dir / "host.ini";
