@@ -265,6 +265,7 @@ void read_model_file(RecordStore& store) {
     }
     dbf_read(-2, nullptr, nullptr);
     status_out(STATUS_PROGRESS, 0, CHAPTER_STEPS);
+    status_out(STATUS_TEXT, 0, 0, "");
     report_repairs();
 }
 

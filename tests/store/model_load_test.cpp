@@ -309,6 +309,8 @@ TEST_F(ModelLoad, ProgressAndStatusText) {
     ASSERT_FALSE(status.texts.empty());
     EXPECT_EQ(status.texts.front().first, 0);
     EXPECT_EQ(status.texts.front().second, "Datenbank einlesen");
+    // When loading ends, the text goes again.
+    EXPECT_EQ(status.texts.back(), (std::pair<int, std::string>{0, ""}));
     // (i, 21) for i = 1..21, then (0, 21).
     std::vector<int> want;
     for (int i = 1; i <= 21; ++i)
