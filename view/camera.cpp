@@ -206,4 +206,17 @@ void view_fit() {
     g_camera.view_zoom = 0;
 }
 
+void view_open_position(int current_view) {
+    view_fit();
+    const int n = std::max(current_view, 0);
+    ViewRecord rec;
+    if (dbm_get(CHAP_VIEW, n + 1, &rec)) {
+        view_record(1, n);
+    } else {
+        const ViewRecord d = default_view_record(n);
+        view_set_angles(d.angle[0], d.angle[1], d.angle[2]);
+    }
+    invalidate();
+}
+
 }  // namespace rumo

@@ -53,6 +53,11 @@ void view_record(int op, int n);
 // model centre and rotation centre; the zoom goes back to 0, the rotation stays.
 void view_fit();
 
+// After a position was opened: fits the camera to the nodes (view_fit), then turns and places it
+// as the position's stored view `current_view` (VIEW record current_view + 1), or, when the model
+// has no such record, as the default view of that number. Asks for a repaint.
+void view_open_position(int current_view);
+
 // Called by view_move to ask for a repaint; the view window installs it. nullptr: none.
 void view_set_invalidate_hook(void (*hook)());
 

@@ -350,5 +350,72 @@ TEST_F(CameraTest, StoredViewFollowsTheModel) {
     EXPECT_EQ(g_camera.view_zoom, -2.0);
 }
 
+// Opening a position: which view the camera takes, and that every node then lies in the picture.
+struct OpenRow {
+    const char* label;
+    int current_view;
+    bool stored;  // the model has the VIEW record current_view + 1
+    std::array<double, 3> angles;  // of the stored record, or the default ones expected
+};
+
+class OpenPositionView : public CameraTest, public ::testing::WithParamInterface<OpenRow> {};
+
+TEST_P(OpenPositionView, TakesTheStoredOrDefaultViewWithAllNodesInThePicture) {
+    const OpenRow& row = GetParam();
+    // The portal frame of the sample: 6 m span, 4 m high, in the x-z plane.
+    add_node(1, 0, 0, 0);
+    add_node(2, 0, 0, -4);
+    add_node(3, 6, 0, -4);
+    add_node(4, 6, 0, 0);
+    if (row.stored) {
+        ViewRecord v = default_view_record(row.current_view);
+        for (int i = 0; i < 3; ++i) v.angle[i] = row.angles[i];
+        v.centre_offset[0] = 0.5;
+        ASSERT_GT(dbm_put(CHAP_VIEW, row.current_view + 1, &v), 0);
+    } else {
+        dbm_del(CHAP_VIEW, row.current_view + 1);
+    }
+    g_camera.width = 800;
+    g_camera.height = 600;
+    g_camera.aspect = 800.0 / 600;
+    g_camera.view_zoom = 7;
+    int repaints = 0;
+    static int* counter = nullptr;
+    counter = &repaints;
+    view_set_invalidate_hook([] { ++*counter; });
+
+    view_open_position(row.current_view);
+
+    const auto& a = row.angles;
+    expect_near(camera_rotation(), mul(rz(rad(a[2])), mul(ry(rad(a[1])), rx(rad(a[0])))), 1e-12);
+    EXPECT_EQ(g_camera.view_zoom, 0.0);
+    EXPECT_EQ(g_camera.model_centre[0], 3.0);
+    EXPECT_EQ(g_camera.view_centre[0], row.stored ? 3.5 : 3.0);
+    EXPECT_GE(repaints, 1);
+
+    double p[16], m[16];
+    view_projection(p);
+    view_modelview(m);
+    const double nodes[4][3] = {{0, 0, 0}, {0, 0, -4}, {6, 0, -4}, {6, 0, 0}};
+    for (const auto& n : nodes) {
+        double eye[4] = {0, 0, 0, 0}, clip[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i)
+            eye[i] = m[i] * n[0] + m[4 + i] * n[1] + m[8 + i] * n[2] + m[12 + i];
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k) clip[i] += p[4 * k + i] * eye[k];
+        ASSERT_GT(clip[3], 0);
+        EXPECT_LT(std::fabs(clip[0] / clip[3]), 1.0) << n[0] << " " << n[2];
+        EXPECT_LT(std::fabs(clip[1] / clip[3]), 1.0) << n[0] << " " << n[2];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OpenPositionView,
+    ::testing::Values(OpenRow{"default_view_3_of_a_new_model", 3, false, {90, 0, 0}},
+                      OpenRow{"default_view_0", 0, false, {120, -20, -10}},
+                      OpenRow{"stored_view_3", 3, true, {60, 10, -30}},
+                      OpenRow{"stored_view_12", 12, true, {-20, 45, 5}}),
+    [](const ::testing::TestParamInfo<OpenRow>& p) { return std::string(p.param.label); });
+
 }  // namespace
 }  // namespace rumo
