@@ -7,10 +7,10 @@
 
 namespace rumo {
 
-std::array<int, STATUS_PARTS> status_part_edges(int cx, int sh, bool maximized) {
+std::array<int, STATUS_PARTS> status_part_edges(int cx, int sh, bool maximized, int clock_width) {
     std::array<int, STATUS_PARTS> e{};
     e[4] = cx - (maximized ? 0 : sh);
-    e[3] = e[4] - 50;
+    e[3] = e[4] - std::max(clock_width, STATUS_CLOCK_MIN_WIDTH);
     e[2] = e[3] - 120;
     e[1] = e[2] - 230;
     e[0] = e[1] / 2;

@@ -13,10 +13,16 @@ constexpr int MAIN_MIN_HEIGHT = 360;
 // Status bar parts: 0 menu help and messages, 1 view caption, 2 group information, 3 progress
 // bar, 4 clock.
 constexpr int STATUS_PARTS = 5;
+constexpr int STATUS_CLOCK_PART = 4;
+
+// Narrowest width of the clock part; the window widens it to what its font needs for "hh:mm:ss".
+constexpr int STATUS_CLOCK_MIN_WIDTH = 50;
 
 // Right edges of the five parts for a client width `cx` and status bar height `sh`; when not
-// maximized the last part leaves room for the size grip.
-std::array<int, STATUS_PARTS> status_part_edges(int cx, int sh, bool maximized);
+// maximized the last part leaves room for the size grip. The clock part gets `clock_width`
+// pixels, at least STATUS_CLOCK_MIN_WIDTH.
+std::array<int, STATUS_PARTS> status_part_edges(int cx, int sh, bool maximized,
+                                                int clock_width = STATUS_CLOCK_MIN_WIDTH);
 
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;

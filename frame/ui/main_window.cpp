@@ -87,7 +87,8 @@ void MainWindow::show_menu_help(int command) {
 }
 
 void MainWindow::layout_status() {
-    const auto e = status_part_edges(width(), status_->height(), isMaximized());
+    const auto e = status_part_edges(width(), status_->height(), isMaximized(),
+                                     status_->width_for(STATUS_CLOCK_PART, "00:00:00"));
     status_->set_part_edges(std::vector<int>(e.begin(), e.end()));
 }
 

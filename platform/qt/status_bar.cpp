@@ -56,6 +56,15 @@ void PartStatusBar::set_part_text(int part, const QString& text) {
     labels_[static_cast<size_t>(part)]->setText(text);
 }
 
+int PartStatusBar::width_for(int part, const QString& text) const {
+    if (part < 0 || part >= static_cast<int>(labels_.size())) return 0;
+    const QLabel* label = labels_[static_cast<size_t>(part)];
+    const QFontMetrics metrics = label->fontMetrics();
+    // A framed label indents its text by half an "x"; one "x" on each side keeps it clear.
+    return metrics.horizontalAdvance(text) + 2 * metrics.horizontalAdvance(QLatin1Char('x')) +
+           2 * label->frameWidth() + 2 * label->margin();
+}
+
 QString PartStatusBar::part_text(int part) const {
     if (part < 0 || part >= static_cast<int>(labels_.size())) return {};
     return labels_[static_cast<size_t>(part)]->text();

@@ -28,6 +28,8 @@ class PartStatusBar : public QStatusBar {
     void set_part_text(int part, const QString& text);
     QString part_text(int part) const;
     int part_width(int part) const;
+    // The width a part needs to show `text` uncut in its own font, frame and indent.
+    int width_for(int part, const QString& text) const;
     QProgressBar* progress_bar() const { return progress_; }
 
     // Any thread; `text` is UTF-8. Parts outside the bar are ignored.

@@ -19,6 +19,11 @@ TEST(StatusParts, EdgesLeaveRoomForTheGripUnlessMaximized) {
     EXPECT_EQ(e[0], e[1] / 2);
 }
 
+TEST(StatusParts, ClockPartWidensToItsTextButNotBelowFifty) {
+    EXPECT_EQ(status_part_edges(1000, 20, true, 64), (std::array<int, 5>{293, 586, 816, 936, 1000}));
+    EXPECT_EQ(status_part_edges(1000, 20, true, 30), status_part_edges(1000, 20, true));
+}
+
 TEST(Placement, MaximizedOrMinimizedKeepsTheRestoredRectangle) {
     app_settings_reset();
     keep_main_placement(false, 30, 40, 800, 600);

@@ -86,7 +86,8 @@ TEST_F(Main, MenuHasTheGermanPopupsAndCommands) {
 TEST_F(Main, StatusBarHasItsPartsAndTheReadyText) {
     PartStatusBar* bar = window->part_status_bar();
     EXPECT_EQ(bar->part_text(0), QString::fromUtf8("Drücken Sie F1, um Hilfe zu erhalten"));
-    EXPECT_EQ(bar->part_width(4), 50);
+    // The clock part is as wide as its font needs for the time, at least 50 pixels.
+    EXPECT_EQ(bar->part_width(4), std::max(50, bar->width_for(4, "00:00:00")));
     EXPECT_EQ(bar->part_width(3), 120);
     EXPECT_EQ(bar->part_width(2), 230);
     // The store's status output reaches part 0 and the progress bar.
