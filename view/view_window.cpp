@@ -41,11 +41,19 @@ void draw_placeholder(int /*mode*/, int /*x*/, int /*y*/) {
     glOrtho(-1, 1, -1, 1, -10, 10);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // The arrow heads are lit cones: light and material as the colour table sets them.
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_DEPTH_TEST);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    for (GLuint id = COLOUR_LIST_BASE + 1; id <= COLOUR_LIST_BASE + 4; ++id) glCallList(id);
     glMultMatrixd(g_camera.rotation);
     glScaled(0.7, 0.7, 0.7);
     glCallList(COLOUR_LIST_BASE + 5);
     glListBase(LIST_FONT5);
     glCallList(LIST_AXES);
+    glPopAttrib();
     glViewport(0, 0, g_camera.width, g_camera.height);
 }
 

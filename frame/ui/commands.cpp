@@ -18,7 +18,11 @@
 #include "frame/ui/main_window.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
+#include "store/messages.h"
 #include "store/record_store.h"
+#include "view/camera.h"
+#include "view/scene/symbols.h"
+#include "view/view_window.h"
 
 namespace rumo {
 
@@ -125,6 +129,13 @@ bool app_command_available(int command) {
     }
 }
 
+void app_position_opened() {
+    view_open_position(g_header.current_view);
+    if (view_make_current()) gl_symbols(SYM_ALL);
+    if (g_window) g_window->setWindowTitle(QString::fromStdString(app_title_text()));
+    status_out(STATUS_TEXT, 0, 0, frame_ready_text().c_str());
+}
+
 void clamp_dialogs_into_view() {
     if (!g_window || !g_window->view()) return;
     const QWidget* view = g_window->view();
@@ -177,7 +188,7 @@ int app_command(int command) {
         case 40053:
             close_work();
             close_display();
-            if (file_save(1) != 0) file_open(1);
+            if (file_save(1) != 0 && file_open(1) != 0) app_position_opened();
             object_dialog();
             break;
         case 40054:

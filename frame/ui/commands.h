@@ -28,6 +28,11 @@ bool frame_calc_running();
 // Installs the wait of calc_run: a local event loop until the worker has ended.
 void install_calc_wait_pump();
 
+// After a position was opened (at start and by "Öffnen... / Neu..."): the view takes the
+// position's stored view, or the default one, fitted to its nodes; the symbols follow the model's
+// size; the title names the position; the status bar shows the ready text again.
+void app_position_opened();
+
 // The view window's screen rectangle as used for the dialog positions.
 void clamp_dialogs_into_view();
 

@@ -2,9 +2,12 @@
 #include "frame/ui/startup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTranslator>
 #include <clocale>
 
 #include "frame/app_settings.h"
@@ -18,6 +21,7 @@
 #include "platform/host/host.h"
 #include "platform/qt/qt_sinks.h"
 #include "platform/text/c_format.h"
+#include "platform/translate/translate.h"
 #include "view/scene/colours.h"
 #include "view/scene/scene_settings.h"
 #include "view/view_input.h"
@@ -58,6 +62,18 @@ QRect main_rectangle() {
 
 }  // namespace
 
+QTranslator* install_qt_translations() {
+    if (loc_language("Brix Eingabe") != "deutsch") return nullptr;
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    if (!qt->load(QLocale(QLocale::German), "qtbase", "_",
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(qt)) {
+        delete qt;
+        return nullptr;
+    }
+    return qt;
+}
+
 int rumo_main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -69,6 +85,7 @@ int rumo_main(int argc, char** argv) {
     RTFX_InitHost();
     host_parse_command_line(argc, argv);
     app_settings_io(0);
+    install_qt_translations();
     scene_bind_settings(g_draw_settings.data(), g_size_settings.data(), &g_app.test_flags);
     ViewHooks view_hooks;
     view_hooks.command = [](int id) { app_command(id); };
@@ -96,7 +113,7 @@ int rumo_main(int argc, char** argv) {
     if (code == 0 && file_open(0) != 0) {
         const int newer = tool_version_check("rumo.exe", -4);
         if (newer > 0) tool_help(&window, format_c("/version_%.4i.htm", newer).c_str());
-        window.setWindowTitle(QString::fromStdString(app_title_text()));
+        app_position_opened();
         host_set("autofile/s", "rmo");
         clamp_dialogs_into_view();
         app_command(40031);

@@ -2,7 +2,14 @@
 // the position to open, the object dialog, the event loop, and storing the settings at the end.
 #pragma once
 
+class QTranslator;
+
 namespace rumo {
+
+// Qt's own texts (file dialog, standard buttons) in German when the program's input language is
+// German: installs Qt's German translation into the application, which owns it, and returns it;
+// nullptr for another language or when the translation is not installed on the machine.
+QTranslator* install_qt_translations();
 
 // The program; returns its exit code: 0 after a normal end or when the user cancels the opening
 // of a position, -1 when a companion module is too old.

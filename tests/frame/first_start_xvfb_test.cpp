@@ -1,0 +1,281 @@
+// rumo's start as a new user meets it, under a real X server (Xvfb) with the program's own main
+// window, view and commands: the sample position opens without a question for the section
+// database; the view holds the position's view fitted to its nodes and draws the axis symbol; a
+// drag turns the picture; "Öffnen... / Neu..." names the new file in the title; the status bar
+// is ready again and its clock is not cut; Qt's own buttons speak German.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTranslator>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frame/app_settings.h"
+#include "frame/frame_texts.h"
+#include "frame/position_start.h"
+#include "frame/toolbox/work_dialog.h"
+#include "frame/ui/commands.h"
+#include "frame/ui/main_window.h"
+#include "frame/ui/startup.h"
+#include "platform/host/host.h"
+#include "platform/qt/status_bar.h"
+#include "platform/translate/translate.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "tests/support/recording_sinks.h"
+#include "tests/support/temp_dir.h"
+#include "view/camera.h"
+#include "view/view_input.h"
+#include "view/view_window.h"
+
+namespace rumo {
+namespace {
+
+// Records every file dialog and answers with the next scripted path (cancel when none is left).
+struct ScriptedFiles final : FileDialogSink {
+    ScriptedFiles() { set_file_dialog_sink(this); }
+    ~ScriptedFiles() override { set_file_dialog_sink(nullptr); }
+    bool open_file(std::string_view title, std::string_view, std::string_view,
+                   std::string& path) override {
+        titles.emplace_back(title);
+        if (answers.empty()) return false;
+        path = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    }
+    std::vector<std::string> titles;
+    std::vector<std::string> answers;
+};
+
+// Pixels of one kind in a picture: where the red, green or blue channel stands out.
+struct Cluster {
+    int count = 0;
+    double x = 0, y = 0;  // centre
+};
+
+Cluster dominant(const QImage& image, int channel, const QRect& area) {
+    Cluster c;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int v[3] = {qRed(p), qGreen(p), qBlue(p)};
+            if (v[channel] >= 40 && v[channel] > v[(channel + 1) % 3] + 25 &&
+                v[channel] > v[(channel + 2) % 3] + 25) {
+                ++c.count;
+                c.x += x;
+                c.y += y;
+            }
+        }
+    if (c.count > 0) {
+        c.x /= c.count;
+        c.y /= c.count;
+    }
+    return c;
+}
+
+// The window pixel (x right, y down) of a model point through the camera's matrices.
+std::array<double, 2> project(const double p[3]) {
+    double proj[16], mv[16], eye[4] = {}, clip[4] = {};
+    view_projection(proj);
+    view_modelview(mv);
+    for (int i = 0; i < 4; ++i)
+        eye[i] = mv[i] * p[0] + mv[4 + i] * p[1] + mv[8 + i] * p[2] + mv[12 + i];
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) clip[i] += proj[4 * k + i] * eye[k];
+    return {(clip[0] / clip[3] + 1) / 2 * g_camera.width,
+            (1 - clip[1] / clip[3]) / 2 * g_camera.height};
+}
+
+class FirstStart : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "first_start_xvfb_test";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete app_;
+        app_ = nullptr;
+    }
+
+    // The start of the program on a copy of the sample, up to its event loop.
+    void SetUp() override {
+        host_set_config_dir(dir.path() / "config");
+        RTFX_InitHost();
+        app_settings_reset();
+        std::filesystem::copy_file(RUMO_SAMPLE_POSITION, dir / "portal.rmo");
+        const std::string position = (dir / "portal.rmo").string();
+        const char* args[] = {"rumo", position.c_str()};
+        host_parse_command_line(2, args);
+        set_yes_no_cancel([](const std::string&, const std::string&) { return 0; });
+
+        window = std::make_unique<MainWindow>();
+        set_command_window(window.get());
+        window->resize(900, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_EQ(file_open(0), 1);
+        app_position_opened();
+        ASSERT_NE(view_window(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_window()));
+        QTest::qWait(50);
+    }
+    void TearDown() override {
+        close_work();
+        close_display();
+        QApplication::processEvents();
+        set_command_window(nullptr);
+        window.reset();
+        set_yes_no_cancel(nullptr);
+        view_input_reset();
+        host_set_config_dir(dir.path() / "gone");
+    }
+
+    // What the X server shows of the view now.
+    static QImage view_picture() {
+        view_window()->draw_now();
+        QApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(view_window()->winId()).toImage();
+    }
+
+    // The corner in which the axis symbol is drawn (lower right, at most 200 pixels).
+    static QRect axis_corner(const QImage& image) {
+        const int side = std::min({image.width(), image.height(), 200});
+        return {image.width() - side, image.height() - side, side, side};
+    }
+
+    static QApplication* app_;
+    test::TempDir dir;
+    test::RecordingMessages boxes;
+    ScriptedFiles files;
+    std::unique_ptr<MainWindow> window;
+};
+QApplication* FirstStart::app_ = nullptr;
+
+TEST_F(FirstStart, SampleOpensInItsViewWithEveryNodeInThePicture) {
+    // No question for the global section database (or anything else) on the way.
+    EXPECT_TRUE(files.titles.empty()) << files.titles.front();
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+
+    // The sample keeps the default views; its current view 3 looks along y: angles 90, 0, 0.
+    ASSERT_EQ(g_header.current_view, 3);
+    const double want[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(g_camera.rotation[i], want[i], 1e-12) << i;
+    // Fitted: the portal's box 6 × 0 × 4 m around its centre.
+    EXPECT_NEAR(g_camera.model_radius, std::sqrt(3 * 3 + 0.05 * 0.05 + 2 * 2), 1e-12);
+    EXPECT_EQ(g_camera.view_centre[0], 3.0);
+    EXPECT_EQ(g_camera.view_centre[2], 2.0);
+
+    const ViewWindow* w = view_window();
+    EXPECT_EQ(g_camera.width, static_cast<int>(w->width() * w->devicePixelRatio()));
+    for (int nr = 1; nr <= dbm_mrec(CHAP_KNOT); ++nr) {
+        KnotRecord k;
+        if (!dbm_get(CHAP_KNOT, nr, &k)) continue;
+        const double p[3] = {k.x, k.y, k.z};
+        const auto px = project(p);
+        EXPECT_GT(px[0], 0) << "node " << nr;
+        EXPECT_LT(px[0], g_camera.width) << "node " << nr;
+        EXPECT_GT(px[1], 0) << "node " << nr;
+        EXPECT_LT(px[1], g_camera.height) << "node " << nr;
+    }
+
+    // The title names the position; the status bar no longer says it is reading.
+    EXPECT_TRUE(window->windowTitle().startsWith("KV-RUMO/ER"))
+        << window->windowTitle().toStdString();
+    EXPECT_TRUE(
+        window->windowTitle().endsWith(QString::fromStdString((dir / "portal.rmo").string())));
+    QApplication::processEvents();
+    EXPECT_EQ(window->part_status_bar()->part_text(0).toStdString(), frame_ready_text());
+}
+
+TEST_F(FirstStart, AxisSymbolShowsItsArrowsAndADragTurnsThePicture) {
+    const QImage before = view_picture();
+    const QRect corner = axis_corner(before);
+    // The x arrow points right and the z arrow down (z is the downward axis of the sample view);
+    // the y arrow points at the eye and covers the symbol's origin.
+    const Cluster x = dominant(before, 0, corner);
+    const Cluster z = dominant(before, 2, corner);
+    ASSERT_GT(x.count, 10);
+    ASSERT_GT(z.count, 10);
+    EXPECT_GT(dominant(before, 1, corner).count, 10);  // shafts and letters
+    EXPECT_GT(x.x - z.x, 20);
+    EXPECT_GT(z.y - x.y, 20);
+
+    const double turned_before = g_camera.rotation[0];
+    const int cx = g_camera.width / 2, cy = g_camera.height / 2;
+    ViewWindow* w = view_window();
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(cx, cy));
+    QTest::mouseMove(w, QPoint(cx + 40, cy + 30));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(cx + 40, cy + 30));
+    EXPECT_NE(g_camera.rotation[0], turned_before);
+
+    const QImage after = view_picture();
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (int y = corner.top(); y <= corner.bottom(); ++y)
+        for (int x0 = corner.left(); x0 <= corner.right(); ++x0)
+            if (after.pixel(x0, y) != before.pixel(x0, y)) ++changed;
+    EXPECT_GT(changed, 50);
+}
+
+TEST_F(FirstStart, OpenOrNewPutsTheNewFileIntoTitleAndView) {
+    const std::string fresh = (dir / "neu.rmo").string();
+    files.answers.push_back(fresh);
+    ASSERT_EQ(app_command(40053), 1);
+    ASSERT_EQ(files.titles.size(), 1u);
+    EXPECT_EQ(files.titles[0], "Neue Position anlegen / vorhandene Position öffnen");
+
+    // A new space frame: the title says so and names the new file.
+    EXPECT_TRUE(window->windowTitle().startsWith("KV-RUMO/3D"))
+        << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().endsWith(QString::fromStdString(fresh)))
+        << window->windowTitle().toStdString();
+    // No nodes: fitted to the cube -5..5 and turned as its current view.
+    EXPECT_NEAR(g_camera.model_radius, std::sqrt(75.0), 1e-12);
+    EXPECT_EQ(g_camera.view_centre[0], 0.0);
+    EXPECT_NEAR(g_camera.rotation[6], 1.0, 1e-12);
+}
+
+TEST_F(FirstStart, ClockIsNotCut) {
+    window->part_status_bar()->set_part_text(4, "23:59:58");
+    QApplication::processEvents();
+    const QLabel* clock = window->part_status_bar()->findChild<QLabel*>("status_part_4");
+    ASSERT_NE(clock, nullptr);
+    EXPECT_GE(clock->width(), clock->minimumSizeHint().width());
+}
+
+// Qt's own standard buttons, by the program's input language.
+TEST_F(FirstStart, QtButtonsSpeakTheProgramsLanguage) {
+    struct Row {
+        const char* language;
+        const char* cancel;
+    } rows[] = {{"deutsch", "Abbrechen"}, {"englisch", "Cancel"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.language);
+        host_set("setp/LOC/Brix Eingabe", r.language);
+        LOC_Clear();
+        QTranslator* qt = install_qt_translations();
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().toStdString(), r.cancel);
+        if (qt) {
+            QCoreApplication::removeTranslator(qt);
+            delete qt;
+        }
+    }
+    LOC_Clear();
+}
+
+}  // namespace
+}  // namespace rumo
