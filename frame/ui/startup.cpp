@@ -7,8 +7,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 #include <clocale>
+#include <cstdio>
 
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
@@ -117,6 +119,13 @@ int rumo_main(int argc, char** argv) {
         host_set("autofile/s", "rmo");
         clamp_dialogs_into_view();
         app_command(40031);
+        // Unattended start (CI): end as soon as the event loop runs, without the close question.
+        if (qEnvironmentVariableIsSet("RUMO_EXIT_AFTER_START")) {
+            QTimer::singleShot(0, &app, [&window] {
+                std::printf("%s\n", window.windowTitle().toLocal8Bit().constData());
+                QCoreApplication::exit(0);
+            });
+        }
         code = app.exec();
         app_settings_io(1);
         gl_colours(COL_SAVE);

@@ -12,7 +12,9 @@ namespace rumo {
 QTranslator* install_qt_translations();
 
 // The program; returns its exit code: 0 after a normal end or when the user cancels the opening
-// of a position, -1 when a companion module is too old.
+// of a position, -1 when a companion module is too old. With the environment variable
+// RUMO_EXIT_AFTER_START set it prints the window title and ends with 0 as soon as its event loop
+// runs (an unattended start).
 int rumo_main(int argc, char** argv);
 
 }  // namespace rumo
