@@ -62,10 +62,6 @@ constexpr ReadStep kReadOrder[] = {
     {"LIST", CHAP_LIST, 21},
 };
 
-bool is_result_chapter(int ic) {
-    return ic >= CHAP_EVLB && ic <= CHAP_EVDB;
-}
-
 void open_global_section_db() {
     if (g_section_db.global >= 0) return;
     if (auto path = host_get("getp/Profil2"); path && !path->empty()) {
@@ -252,7 +248,8 @@ void read_model_file(RecordStore& store) {
                                      : s.target == CHAP_EVN1 ? &evn1
                                                              : nullptr;
         reader.read(s.name, s.target, counter);
-        if (s.target != CHAP_KOLL && !is_result_chapter(s.target)) store.sort(s.target, "pack");
+        // Every chapter, collectives and results too: a reader walks them in sort order.
+        store.sort(s.target, "pack");
         if (s.target == CHAP_EVDB) {
             SystemRecord sys;
             if (store.get(CHAP_RUMO, 1, &sys) > 0) {
@@ -357,6 +354,12 @@ int model_load(const char* path_arg, int mode) {
 int model_save(const char* path_arg) {
     using namespace rumo;
     const std::string path = path_arg ? path_arg : current_position();
+    // The file says which program version wrote it.
+    SystemRecord sys;
+    if (dbm_get(CHAP_RUMO, 1, &sys) > 0 && sys.version != PROGRAM_VERSION) {
+        sys.version = PROGRAM_VERSION;
+        dbm_put(CHAP_RUMO, 1, &sys);
+    }
     if (dbm_write(path.empty() ? nullptr : path.c_str()) != 1) {
         char text[1200];
         std::snprintf(text, sizeof text,

@@ -360,6 +360,26 @@ TEST_F(ModelLoad, RoundTrip) {
     }
 }
 
+// Every chapter is in sort order after loading, the collectives and results included, and a saved
+// file carries the version of the program that wrote it.
+TEST_F(ModelLoad, ChaptersSortedAndVersionOfTheWriter) {
+    for (const char* file : {"v1.rmo", "v2.rmo", "v3.rmo", "old_indexed.rdb", "numbers.rmo"}) {
+        SCOPED_TRACE(file);
+        ASSERT_GE(model_load(position(file).string().c_str(), 0), 0);
+        for (int ic = 1; ic <= CHAPTER_COUNT; ++ic) {
+            const DbmChapter* c = dbm_store().chapter(ic);
+            ASSERT_NE(c, nullptr) << ic;
+            EXPECT_EQ(c->nsrt, c->nrec) << "chapter " << ic;
+            if (c->nrec > 0) {
+                EXPECT_GT(dbm_sget(ic, 1, nullptr), 0) << "chapter " << ic;
+            }
+        }
+        const fs::path saved = dir_ / "gespeichert.rmo";
+        ASSERT_EQ(model_save(saved.string().c_str()), 1);
+        EXPECT_DOUBLE_EQ(model_file_version(saved.string().c_str()), 12.23);
+    }
+}
+
 // A save into a folder that cannot hold it reports the failure.
 TEST_F(ModelLoad, SaveIntoAMissingFolderFails) {
     ASSERT_GE(model_load(position("v2.rmo").string().c_str(), 0), 0);
