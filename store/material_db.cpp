@@ -103,6 +103,7 @@ class EntryReader {
     }
 
     void note(std::string_view key, std::string_view what) {
+        ++count_;
         if (!problems_.empty()) problems_ += ", ";
         problems_ += std::string(key) + " " + std::string(what);
     }
@@ -116,9 +117,13 @@ class EntryReader {
         msg_out(MSGKIND_WARNING, text.c_str());
     }
 
+    // How many values were reported so far.
+    size_t problem_count() const { return count_; }
+
   private:
     KvdomElement entry_;
     std::string problems_;
+    size_t count_ = 0;
 };
 
 int timber_product(std::string_view text) {
@@ -183,9 +188,12 @@ void fill_timber(EntryReader& in, KvdomElement entry, MateRecord& r) {
     r.strength[0] = in.value("ft0k", true);
     r.strength[1] = in.value("fc0k", true);
     r.strength[2] = in.value("fmk", true);
+    const size_t noted = in.problem_count();
     r.strength[3] = in.value("fvk", true);
-    // Without a shear strength the factor stays neutral instead of dividing by zero.
+    // Without a shear strength the factor stays neutral instead of dividing by zero, and the
+    // user is told.
     const double fvk = r.strength[3];
+    if (!(fvk > 0.0) && in.problem_count() == noted) in.note("fvk", tr("ist nicht größer als 0"));
     if (fvk > 0.0 && r.timber_kind == 0) {
         r.extra1 = 2.0 / fvk;
     } else if (fvk > 0.0 && r.timber_kind == 1) {
@@ -261,7 +269,13 @@ const char* matkind_text(int key, int what) {
     return "";
 }
 
+namespace {
+// The documents are open for matdb_kind_of only, and matdb_lookup_done closes them.
+bool g_lookup_opened = false;
+}  // namespace
+
 int matdb_open(int mode) {
+    g_lookup_opened = false;
     for (int& doc : g_matdb_docs) {
         if (doc > 0) KVDOM_CloseDoc(doc);
         doc = 0;
@@ -273,6 +287,27 @@ int matdb_open(int mode) {
     if (!common.empty()) g_matdb_docs[0] = open_document(common + MATDB_STANDARD_DOC);
     g_matdb_docs[1] = open_document(user);
     return 1;
+}
+
+int matdb_kind_of(const char* name, int fallback) {
+    if (!name || !*name) return fallback;
+    if (g_matdb_docs[0] == 0 && g_matdb_docs[1] == 0) {
+        matdb_open(1);
+        g_lookup_opened = true;
+    }
+    std::string packed(name);
+    std::erase(packed, ' ');
+    for (const std::string& n : {std::string(name), packed}) {
+        if (n.empty()) continue;
+        for (const MaterialKindEntry& e : g_material_kinds)
+            if (find_entry(e.key, n)) return e.key % 100;
+    }
+    return fallback;
+}
+
+void matdb_lookup_done() {
+    if (g_lookup_opened) matdb_open(0);
+    g_lookup_opened = false;
 }
 
 int matdb_fill_list(int key, std::vector<std::string>& list) {

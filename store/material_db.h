@@ -69,6 +69,14 @@ int matdb_get(int key, const char* name, const char* rebar_name, rumo::MateRecor
 // "FSH" 5, anything else 0.
 double matdb_value(KvdomElement entry, const char* short_name);
 
+// The kind (key % 100) of the first entry named `name` (Windows-1252; blanks in it are also tried
+// left out, "S 355" finds "S355"), searched over every kind and code of both documents;
+// `fallback` when no entry has that name. Documents that are closed are opened for the lookup and
+// stay open until matdb_lookup_done, so a loader looks up many names with one reading.
+int matdb_kind_of(const char* name, int fallback);
+// Closes the documents that matdb_kind_of opened; documents opened by matdb_open stay open.
+void matdb_lookup_done();
+
 // Fills every material of the model again from the database under the design-code base `base`,
 // keeping each material's kind, name and reinforcing-steel name.
 void matdb_refresh(int base);

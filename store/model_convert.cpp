@@ -9,6 +9,7 @@
 
 #include "store/chapters.h"
 #include "store/load_types.h"
+#include "store/material_db.h"
 #include "store/records.h"
 
 namespace rumo {
@@ -174,7 +175,9 @@ MateRecord convert_mate(int version, const unsigned char* old, ConvertNote& note
         case 'S':
             m.strength[0] = f64(old, 80);
             m.extra1 = m.extra2 = 1.0;
-            m.kind = old[38] == '2' ? MAT_STEEL : 0;
+            // "S2" is steel; for the other "S" materials the database knows the kind by the
+            // name, and a name it does not know stays steel.
+            m.kind = old[38] == '2' ? MAT_STEEL : matdb_kind_of(m.name, MAT_STEEL);
             break;
         default:
             m.kind = 0;

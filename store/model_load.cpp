@@ -14,6 +14,7 @@
 #include "platform/sections_db/section_db.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
+#include "store/material_db.h"
 #include "store/messages.h"
 #include "store/model_convert.h"
 #include "store/model_file.h"
@@ -263,6 +264,7 @@ void read_model_file(RecordStore& store) {
     dbf_read(-2, nullptr, nullptr);
     status_out(STATUS_PROGRESS, 0, CHAPTER_STEPS);
     status_out(STATUS_TEXT, 0, 0, "");
+    matdb_lookup_done();
     report_repairs();
 }
 

@@ -92,6 +92,27 @@ class MaterialDb : public ::testing::Test {
     test::RecordingMessages messages;
 };
 
+// The kind of a material found by its name in the shipped database (an old file's material).
+TEST_F(MaterialDb, KindByName) {
+    use_shipped();
+    const struct {
+        const char* name;
+        int kind;
+    } rows[] = {{"S355", MAT_STEEL},           {"S 235", MAT_STEEL},     {"C24", MAT_TIMBER},
+                {"GL 28h", MAT_TIMBER},        {"C30/37", MAT_CONCRETE}, {"B500B", MAT_REBAR},
+                {"EN AW-6060 T6", MAT_ALUMINIUM}, {"Unbekannt", -7},     {"", -7}};
+    for (const auto& r : rows) EXPECT_EQ(matdb_kind_of(r.name, -7), r.kind) << r.name;
+    // Opened for the lookups only: closed again when they are done.
+    EXPECT_NE(g_matdb_docs[0], 0);
+    matdb_lookup_done();
+    EXPECT_EQ(g_matdb_docs[0], 0);
+    // Documents the caller opened stay open.
+    matdb_open(1);
+    EXPECT_EQ(matdb_kind_of("S450", 0), MAT_STEEL);
+    matdb_lookup_done();
+    EXPECT_NE(g_matdb_docs[0], 0);
+}
+
 TEST_F(MaterialDb, KindTableTexts) {
     struct Row {
         int key, what;
@@ -640,6 +661,32 @@ TEST_F(MaterialDb, TimberProductsAndServiceClass) {
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_NE(messages.boxes[0].text.find("fvk fehlt"), std::string::npos)
         << messages.boxes[0].text;
+    // A shear strength of 0 (or below) is told as well, once, and the factor stays neutral.
+    KvdomElement ec5 = KVDOM_FindFirstChildWithAttr(
+        KVDOM_FindFirstChildWithAttr(
+            KVDOM_FindFirstChildWithAttr(KVDOM_GetRootElement(g_matdb_docs[0]), "Name", "Holz"),
+            "Name", "Natur- u. Brettschichtholz"),
+        "Name", "EC5");
+    ASSERT_NE(ec5, nullptr);
+    for (const char* fvk : {"0", "-1.5"}) {
+        SCOPED_TRACE(fvk);
+        KvdomElement zero = KVDOM_AddChildElement(ec5, "Objekt");
+        const std::string entry = std::string("fvk ") + fvk;
+        KVDOM_SetString(zero, "Name", entry.c_str());
+        for (const auto& [key, value] : {std::pair{"E0", "11000"}, std::pair{"ft0k", "14"},
+                                         std::pair{"fc0k", "21"}, std::pair{"fmk", "24"},
+                                         std::pair{"fvk", fvk}}) {
+            KvdomElement v = KVDOM_AddChildElement(zero, "v");
+            KVDOM_SetString(v, "Kurzname", key);
+            KVDOM_SetString(v, "Wert01", value);
+        }
+        messages.boxes.clear();
+        ASSERT_EQ(matdb_get(102, entry.c_str(), nullptr, r), 1);
+        EXPECT_EQ(r.extra1, 1.0);
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_NE(messages.boxes[0].text.find("fvk ist nicht größer als 0"), std::string::npos)
+            << messages.boxes[0].text;
+    }
 
     const std::pair<const char*, double> products[] = {{"BS", 1},   {"OSB2", 2}, {"OSB3", 3},
                                                        {"OSB4", 4}, {"FSH", 5},  {"NH", 0},

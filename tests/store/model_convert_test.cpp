@@ -10,6 +10,8 @@
 
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
+#include "store/material_db.h"
+#include "store/model_convert.h"
 #include "store/model_load.h"
 #include "store/model_rules.h"
 #include "store/records.h"
@@ -206,10 +208,11 @@ std::vector<Row> v1_rows() {
                             m.extra1 = m.extra2 = 1;
                             return m;
                         }),
-        row<MateRecord>("MATE 1 S1: kind stays 0", CHAP_MATE, 4,
+        row<MateRecord>("MATE 1 S1: a name the database does not know stays steel", CHAP_MATE, 4,
                         [] {
                             MateRecord m =
                                 mate_v1_base(4, "St 37", 210000, 81000, 1.2e-5, 78.5, 1.1);
+                            m.kind = MAT_STEEL;
                             m.strength[0] = 235;
                             m.extra1 = m.extra2 = 1;
                             return m;
@@ -710,6 +713,31 @@ TEST_F(ConversionCounts, VersionOne) {
     // becoming 8 is the layout's own rule.
     EXPECT_EQ(model_load_report().find("MATE")->corrected, 1);
     EXPECT_EQ(model_load_report().find("STAB")->corrected, 1);
+}
+
+// An old "S" material takes its kind from the material database by its name; "S2" is steel.
+TEST(OldSteelMaterial, KindFromTheDatabaseByName) {
+    const struct {
+        const char* name;
+        char grade;  // the letter after "S"
+        int kind;
+    } rows[] = {{"S355", '3', MAT_STEEL},
+                {"St 37", '1', MAT_STEEL},
+                {"B500B", '5', MAT_REBAR},
+                {"St 52", '2', MAT_STEEL}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        unsigned char old[136] = {};
+        std::memcpy(old + 4, r.name, std::strlen(r.name));
+        old[37] = 'S';
+        old[38] = static_cast<unsigned char>(r.grade);
+        MateRecord m;
+        ConvertNote note;
+        ASSERT_TRUE(convert_record("MATE", 1, old, sizeof old, 10.6,
+                                   reinterpret_cast<std::byte*>(&m), note));
+        EXPECT_EQ(m.kind, r.kind);
+    }
+    matdb_lookup_done();
 }
 
 }  // namespace
