@@ -56,6 +56,11 @@ SystemRecord read_system() {
     return sys;
 }
 
+// N, My and Mz all below 0.01: no longitudinal reinforcement is needed.
+bool nothing_to_bend(const double forces[6]) {
+    return std::abs(forces[0]) < 0.01 && std::abs(forces[4]) < 0.01 && std::abs(forces[5]) < 0.01;
+}
+
 bool is_concrete(const MateRecord& mate) {
     return mate.kind % 100 == MAT_CONCRETE;
 }
@@ -98,6 +103,34 @@ void put_int(std::string_view prefix, int v, std::string_view suffix = "\n") {
 }
 
 }  // namespace
+
+std::string_view rc_code_legend(int number) {
+    switch (number) {
+        case 1:
+            return "\\ql zuwenig Eckpunkte";
+        case 2:
+            return "\\ql Bei Dehn-bzw. Sicherheitsnachweis AS=0.0";
+        case 3:
+            return "\\ql Querschnitt ist überbemessen (mue=maxmue)";
+        case 4:
+        case 6:
+            return "\\ql Iteration nach 25 Schritten abgebrochen";
+        case 5:
+            return "\\ql negative Betonfläche";
+        case 7:
+            return "\\ql Abbruch bei Bemessung, numerisches Problem";
+        case 9:
+            return "\\ql allgemeiner Abbruch";
+        case 10:
+            return "\\ql Bemessung ist für diesen Querschnittstyp nicht möglich";
+        case 11:
+            return "\\ql Randabstand der Bewehrung ist zu groß";
+        case 12:
+            return "\\ql Betondruckstrebe versagt (V{\\sub Rd,max} überschritten)";
+        default:
+            return {};
+    }
+}
 
 RcLibrary& rc_library() {
     return g_rc_library;
@@ -328,7 +361,7 @@ int rc_design_bending(int member, double x, const RcDims& dims, QuerRecord quer,
     if (quer.IQT == IQT_STATIC || (quer.btyp & BTYP_DESIGN) == 0 || !is_concrete(mate))
         return RC_NOT_POSSIBLE;
 
-    if (std::abs(forces[0]) < 0.01 && std::abs(forces[4]) < 0.01 && std::abs(forces[5]) < 0.01) {
+    if (nothing_to_bend(forces)) {
         out[0] = out[1] = 0;
         return 0;
     }
@@ -467,7 +500,7 @@ int rc_design_shear(int member, double x, const RcDims& dims, QuerRecord quer, M
     auto design = [&](double& result, double factor) {
         g_rc_library.shear(&in, &res);
         result = res.asw * factor;
-        if (res.ic == 1 && code == 0) code = -3;
+        if (res.ic == 1 && code == 0) code = RC_STRUTS_CRUSHED;
         if (res.ic != 0 && res.ic != 1) code = -9;
         rc_trace_shear(in, res);
     };
@@ -505,6 +538,11 @@ int rc_design_bending(int member, double x, int section, QuerRecord quer, MateRe
                       const double forces[6], double out[2]) {
     if (quer.IQT == IQT_STATIC || (quer.btyp & BTYP_DESIGN) == 0 || !is_concrete(mate))
         return RC_NOT_POSSIBLE;
+    // Nothing to design needs no dimensions either.
+    if (nothing_to_bend(forces)) {
+        out[0] = out[1] = 0;
+        return 0;
+    }
     RcDims dims;
     if (!rc_section_dims(section, dims)) return RC_NOT_POSSIBLE;
     return rc_design_bending(member, x, dims, quer, mate, forces, out);

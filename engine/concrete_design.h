@@ -4,12 +4,13 @@
 // longitudinal and stirrup reinforcement with a result code.
 //
 // Codes: 0 designed (or nothing to design); -1 .. -9 the bending library's code; -10 design not
-// possible for this section or material; -11 an edge distance too large for the section; -3 from
+// possible for this section or material; -11 an edge distance too large for the section; -12 from
 // the shear design when the concrete struts cannot carry the forces, -9 when the library refused
-// the values. The only state is the optional trace file.
+// the values; -13 too many partial elements. The only state is the optional trace file.
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 #include "platform/concrete/rc_records.h"
 #include "store/records.h"
@@ -18,7 +19,12 @@ namespace rumo {
 
 constexpr int RC_NOT_POSSIBLE = -10;
 constexpr int RC_EDGE_TOO_LARGE = -11;
+constexpr int RC_STRUTS_CRUSHED = -12;
 constexpr int RC_TOO_MANY_PARTS = -13;
+
+// The legend of a design code in the result document's error list (RTF, German source text, to
+// be translated), by the code's number without its sign; empty for a number without a legend.
+std::string_view rc_code_legend(int number);
 
 // Repetitions of the bending design with a raised least ratio while the library reports code 4.
 constexpr int RC_MAX_RETRIES = 50;
@@ -78,7 +84,8 @@ float rc_round(double v, int k);
 
 // Longitudinal reinforcement [cm²] of one point for the forces N, Vy, Vz, Mx, My, Mz: out[0]
 // lower, out[1] upper. The outputs stay untouched on -10 and -11. The member and the position
-// serve only the trace.
+// serve only the trace. Forces N, My, Mz all below 0.01 need nothing: 0 with zero outputs, also
+// for a section whose dimensions the section-object form cannot read.
 int rc_design_bending(int member, double x, const RcDims& dims, QuerRecord quer, MateRecord mate,
                       const double forces[6], double out[2]);
 

@@ -329,6 +329,11 @@ TEST_F(ConcreteDesignTest, SmallForcesNeedNothing) {
     QuerRecord off = section(205);
     off.btyp = 0;
     EXPECT_EQ(rc_design_bending(1, 0, rectangle(30, 60), off, concrete(), forces, out), -10);
+    // A section object whose dimensions cannot be read needs nothing either.
+    out[0] = out[1] = 7;
+    EXPECT_EQ(rc_design_bending(1, 0, 99999, section(IQT_RECTANGLE), concrete(), forces, out), 0);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(out[1], 0.0);
 }
 
 TEST_F(ConcreteDesignTest, CodeFourIsMetByRaisingTheLeastRatio) {
@@ -495,14 +500,22 @@ TEST_F(ConcreteDesignTest, ShearRefusals) {
               -10);
 }
 
-// A strut failure reported by the library is not a valid stirrup value.
+// A strut failure reported by the library is not a valid stirrup value, and it has a code and
+// legend of its own: not the bending design's "over-designed" code 3.
 TEST_F(ConcreteDesignTest, CrushedStrutsAreReported) {
     Recorder::shear_answer.ic = 1;
     const double forces[6] = {0, 2000, 0, 0, 0, 0};
     double out[3];
-    EXPECT_EQ(
-        rc_design_shear(1, 0, rectangle(30, 60), section(IQT_RECTANGLE), concrete(), forces, out),
-        -3);
+    const int code =
+        rc_design_shear(1, 0, rectangle(30, 60), section(IQT_RECTANGLE), concrete(), forces, out);
+    EXPECT_EQ(code, RC_STRUTS_CRUSHED);
+    EXPECT_NE(code, -3);
+    EXPECT_NE(rc_code_legend(-code).find("druckstrebe versagt"), std::string_view::npos);
+    EXPECT_EQ(rc_code_legend(3), "\\ql Querschnitt ist überbemessen (mue=maxmue)");
+    // Every code the design returns has its legend; 8 and 13 have none.
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}) EXPECT_FALSE(rc_code_legend(n).empty()) << n;
+    EXPECT_TRUE(rc_code_legend(8).empty());
+    EXPECT_TRUE(rc_code_legend(13).empty());
 }
 
 std::string read_all(const std::filesystem::path& path) {
