@@ -116,6 +116,7 @@ SectionObject make_double(const SectionObject& single) {
 
 SectionObject make_half(const SectionObject& whole) {
     SectionObject out = whole;
+    out.published.reset();  // published for the whole profile, not its half
     if (whole.lines.empty()) return out;
     double zmin = 1e300, zmax = -1e300;
     for (const auto& l : whole.lines) {
