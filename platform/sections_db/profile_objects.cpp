@@ -1,6 +1,11 @@
 // Thin-walled section objects of the standard profile series.
 #include "platform/sections_db/profile_objects.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/sections/section_values.h"
 #include "platform/sections/shapes.h"
 
 namespace rumo {
@@ -60,9 +65,7 @@ SectionObject angle(double h, double b, double t, double r) {
     return o;
 }
 
-}  // namespace
-
-SectionObject profile_object(const ProfileRow& row, ProfileShape shape) {
+SectionObject outline(const ProfileRow& row, ProfileShape shape) {
     const double h = row.h / 10, b = row.b / 10, tw = row.tw / 10, tf = row.tf / 10;
     const double r = row.r1 / 10;
     switch (shape) {
@@ -81,6 +84,36 @@ SectionObject profile_object(const ProfileRow& row, ProfileShape shape) {
             return angle(h, b, tf, r);
     }
     return {};
+}
+
+// The product moment of an angle from its published principal moments; its sign (the legs'
+// quadrant) from the lines. Without a published angle of the axes an equal-leg angle has its
+// principal axes at 45 degrees, an unequal one takes the angle that Iy and Iz leave.
+std::optional<double> angle_product(const ProfileRow& row, const SectionObject& object) {
+    if (!row.iu || !row.iv || !row.iz) return std::nullopt;
+    SectionResults r;
+    if (!compute_section(object, r)) return std::nullopt;
+    const double sign = r.values.v[SV_IYZ] < 0 ? -1.0 : 1.0;
+    const double half = (*row.iu - *row.iv) / 2;
+    if (row.tan_alpha) return sign * half * std::sin(2 * std::atan(*row.tan_alpha));
+    if (row.h == row.b) return sign * half;
+    const double d = (row.iy - *row.iz) / 2;
+    return sign * std::sqrt(std::max(half * half - d * d, 0.0));
+}
+
+}  // namespace
+
+SectionObject profile_object(const ProfileRow& row, ProfileShape shape) {
+    SectionObject object = outline(row, shape);
+    PublishedValues p;
+    p.area = row.area;
+    p.iy = row.iy;
+    p.iz = row.iz;
+    if (row.iz) p.iyz = shape == ProfileShape::angle ? angle_product(row, object) : 0.0;
+    p.it = row.it;
+    p.iw = row.iw;
+    object.published = p;
+    return object;
 }
 
 }  // namespace rumo
