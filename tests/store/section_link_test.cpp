@@ -246,6 +246,44 @@ TEST_F(SectionLinkTest, NamesThatDoNotFitTheirFormBecomeStaticValues) {
     EXPECT_EQ(section_objects_held(), 0);
 }
 
+TEST_F(SectionLinkTest, SeriesTheDatabaseDoesNotHoldAreToldAndLeftAsTheyWere) {
+    const struct {
+        const char* name;
+        const char* series;
+    } rows[] = {{"Z 100", "Z"}, {"TB 30", "TB"}};
+    int nr = 1;
+    for (const auto& row : rows) {
+        QuerRecord q = section(nr, row.name);
+        q.IQT = IQT_THIN_WALLED;
+        q.Ax = 12.5;
+        q.Ix = 3.25;
+        q.I1 = 180.0;
+        dbm_put(CHAP_QUER, nr++, &q);
+    }
+    sections_update();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    nr = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test::RecordingMessages::Box& box = boxes.boxes[static_cast<size_t>(nr - 1)];
+        EXPECT_EQ(box.kind, BoxKind::warning);
+        EXPECT_EQ(box.text, "Die Profilreihe " + std::string(row.series) +
+                                " ist nicht in der Querschnittsdatenbank enthalten.\nDer "
+                                "Querschnitt " +
+                                row.name + " bleibt unverändert.");
+        QuerRecord r = stored(nr++);
+        EXPECT_EQ(name_of(r), row.name);
+        EXPECT_EQ(r.IQT, IQT_THIN_WALLED);
+        EXPECT_EQ(r.npro, 1);
+        EXPECT_DOUBLE_EQ(r.Ax, 12.5);
+        EXPECT_DOUBLE_EQ(r.Ix, 3.25);
+        EXPECT_DOUBLE_EQ(r.I1, 180.0);
+        EXPECT_EQ(r.pro[0], -1);
+        EXPECT_FALSE(in_project(row.name));
+    }
+    EXPECT_EQ(section_objects_held(), 0);
+}
+
 TEST_F(SectionLinkTest, HaunchedSectionTakesItsValuesAtMidLength) {
     // A 10 x 20 cm solid rectangle whose width grows from 1 to 2 times along the member.
     int object = TEQ_PRO_Create();
