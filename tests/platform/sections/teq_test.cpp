@@ -263,6 +263,15 @@ TEST(PublishedValues, MirrorAndTurnWithTheLines) {
                     1e-12 * b.v[SV_IT_OPEN]);
         EXPECT_NEAR(a.v[SV_IW], b.v[SV_IW], 1e-9 * (1 + b.v[SV_IW]));
     }
+    // Two of them back to back: the pair's published values are those its lines give.
+    SectionResults a, b;
+    ASSERT_TRUE(compute_section(make_double(with_own_values(angle_section())), a));
+    ASSERT_TRUE(compute_section(make_double(angle_section()), b));
+    const double scale = b.values.v[SV_I1] + b.values.v[SV_I2];
+    for (int i : {SV_AREA, SV_IY, SV_IZ, SV_IYZ, SV_I1, SV_I2})
+        EXPECT_NEAR(a.values.v[i], b.values.v[i], 1e-9 * scale) << "doubled, value " << i;
+    EXPECT_NEAR(a.values.v[SV_IT_OPEN] + a.values.v[SV_IT_CELLS],
+                b.values.v[SV_IT_OPEN] + b.values.v[SV_IT_CELLS], 1e-9 * b.values.v[SV_IT_OPEN]);
 }
 
 TEST(PublishedValues, StandForTheLinesUntilTheShapeChanges) {
@@ -280,9 +289,8 @@ TEST(PublishedValues, StandForTheLinesUntilTheShapeChanges) {
     EXPECT_EQ(v.v[SV_IT_CELLS], 0.0);
     EXPECT_EQ(v.v[SV_IY], lines.v[SV_IY]);  // not published: from the lines
 
-    // Halves and edited lines are other shapes: the lines decide again.
+    // A half and edited lines are other shapes: the lines decide again.
     EXPECT_FALSE(make_half(s).published.has_value());
-    EXPECT_FALSE(make_double(s).published.has_value());
     WLine l;
     ASSERT_EQ(TEQ_PRO_GetWLine(h.h, 0, l), 0);
     ASSERT_EQ(TEQ_PRO_SetWLine(h.h, 0, l), 0);
