@@ -167,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Anchor{"L100x10_Iy", "\\LG\\LG 100x10", SV_IY, 176.7, 0.005},
                       Anchor{"L100x10_It", "\\LG\\LG 100x10", SV_IT_OPEN, 6.97, 0.03},
                       Anchor{"IPE80_It", "\\IPE\\IPE 80", SV_IT_OPEN, 0.67, 0.03},
-                      Anchor{"HEA200_It", "\\HEA\\HEA 200", SV_IT_OPEN, 20.98, 0.03}),
+                      Anchor{"HEA200_It", "\\HEA\\HEA 200", SV_IT_OPEN, 20.98, 0.03},
+                      Anchor{"INP200_Iw", "\\I\\I 200", SV_IW, 10520, 0.03},
+                      Anchor{"INP300_Iw", "\\I\\I 300", SV_IW, 91850, 0.03}),
     anchor_name);
 
 TEST(ProfileDatabase, ProfileNamesAreFoundInTheirFolders) {
