@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <numbers>
 
 #include "platform/sections/section_values.h"
 #include "platform/sections/shapes.h"
@@ -86,19 +86,27 @@ SectionObject outline(const ProfileRow& row, ProfileShape shape) {
     return {};
 }
 
-// The product moment of an angle from its published principal moments; its sign (the legs'
-// quadrant) from the lines. Without a published angle of the axes an equal-leg angle has its
-// principal axes at 45 degrees, an unequal one takes the angle that Iy and Iz leave.
-std::optional<double> angle_product(const ProfileRow& row, const SectionObject& object) {
-    if (!row.iu || !row.iv || !row.iz) return std::nullopt;
+// An angle's moments from its published principal moments and axes, which the calculation uses
+// (a member's stiffness takes the principal moments): Iy and Iz follow from them and differ from
+// the published Iy and Iz only by the table's rounding. The quadrant of the principal axes comes
+// from the lines. Without a published angle of the axes an equal-leg angle has them at 45
+// degrees, an unequal one at the angle the published Iy and Iz leave.
+void set_angle_moments(const ProfileRow& row, const SectionObject& object, PublishedValues& p) {
+    if (!row.iu || !row.iv) return;
     SectionResults r;
-    if (!compute_section(object, r)) return std::nullopt;
+    if (!compute_section(object, r)) return;
+    const double iu = *row.iu, iv = *row.iv;
+    double alpha = std::numbers::pi / 4;
+    if (row.tan_alpha) {
+        alpha = std::atan(*row.tan_alpha);
+    } else if (row.h != row.b && row.iz && iu > iv) {
+        alpha = std::acos(std::clamp((row.iy - *row.iz) / (iu - iv), -1.0, 1.0)) / 2;
+    }
+    const double c = std::cos(alpha), s = std::sin(alpha);
     const double sign = r.values.v[SV_IYZ] < 0 ? -1.0 : 1.0;
-    const double half = (*row.iu - *row.iv) / 2;
-    if (row.tan_alpha) return sign * half * std::sin(2 * std::atan(*row.tan_alpha));
-    if (row.h == row.b) return sign * half;
-    const double d = (row.iy - *row.iz) / 2;
-    return sign * std::sqrt(std::max(half * half - d * d, 0.0));
+    p.iy = iu * c * c + iv * s * s;
+    p.iz = iu * s * s + iv * c * c;
+    p.iyz = sign * (iu - iv) * s * c;
 }
 
 }  // namespace
@@ -109,7 +117,11 @@ SectionObject profile_object(const ProfileRow& row, ProfileShape shape) {
     p.area = row.area;
     p.iy = row.iy;
     p.iz = row.iz;
-    if (row.iz) p.iyz = shape == ProfileShape::angle ? angle_product(row, object) : 0.0;
+    if (row.iz) p.iyz = 0.0;
+    if (shape == ProfileShape::angle) {
+        p.iyz.reset();
+        set_angle_moments(row, object, p);
+    }
     p.it = row.it;
     p.iw = row.iw;
     object.published = p;

@@ -1,9 +1,9 @@
 // The global database as the build makes it: every profile of the tables is there under
 // "\Folder\Name", and the section library's values of each stored object are the published ones
 // kept in the tables: A, Iy, Iz within 0.5 %, It and Iw within 3 %; for angles also the principal
-// moments Iu, Iv and the angle of the principal axes, which follow from the published Iu, Iv and
-// tan(alpha). Derived values may differ from the published ones by the rounding the table itself
-// shows: half the amount by which its Iy + Iz and Iu + Iv (equal in theory) disagree.
+// moments Iu, Iv and the angle of the principal axes. An angle's moments are built from its
+// published Iu, Iv and tan(alpha), so its Iy and Iz may differ from the published ones by what
+// the rounding of those figures (half a unit in their last digit) carries into them.
 //
 // The tables themselves are checked against the dimensions: the values of the stored lines (the
 // thin-walled outline, without sloped flanges, toe radii or fillet torsion) must lie near the
@@ -33,6 +33,16 @@ struct Deviation {
         if (std::abs(d) > std::abs(worst)) worst = d, where = name;
     }
 };
+
+// Half a unit in the last digit a table figure is written with.
+double last_digit(double x) {
+    for (int k = 0; k < 6; ++k) {
+        const double scaled = x * std::pow(10.0, k);
+        if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::abs(scaled))
+            return 0.5 * std::pow(10.0, -k);
+    }
+    return 0.0;
+}
 
 std::string series_name(const ::testing::TestParamInfo<ProfileSeries>& p) {
     return std::string(p.param.folder);
@@ -92,20 +102,30 @@ TEST_P(PublishedValuesOfEveryProfile, AreTheValuesOfItsStoredSection) {
             lines[what].note(dl, row.name);
         };
         const double it = v.v[SV_IT_OPEN] + v.v[SV_IT_CELLS];
+        // What the rounding of the published principal values carries into an angle's Iy, Iz.
+        double carried_iy = 0, carried_iz = 0;
+        if (angle && row.iu) {
+            const double tan_a = row.tan_alpha.value_or(1.0);
+            const double c2 = 1 / (1 + tan_a * tan_a), s2 = 1 - c2;
+            const double turn = (*row.iu - *row.iv) * 2 * std::sqrt(c2 * s2) * c2 *
+                                (row.tan_alpha ? last_digit(tan_a) : 0.0);
+            carried_iy =
+                c2 * last_digit(*row.iu) + s2 * last_digit(*row.iv) + turn + last_digit(row.iy);
+            carried_iz = s2 * last_digit(*row.iu) + c2 * last_digit(*row.iv) + turn +
+                         (row.iz ? last_digit(*row.iz) : 0.0);
+        }
         check("A", v.v[SV_AREA], o.v[SV_AREA], row.area, 0.005, lines_area);
-        check("Iy", v.v[SV_IY], o.v[SV_IY], row.iy, 0.005, lines_area);
-        check("Iz", v.v[SV_IZ], o.v[SV_IZ], row.iz, 0.005, 0.20);
+        check("Iy", v.v[SV_IY], o.v[SV_IY], row.iy, 0.005, lines_area, carried_iy);
+        check("Iz", v.v[SV_IZ], o.v[SV_IZ], row.iz, 0.005, 0.20, carried_iz);
         check("It", it, o.v[SV_IT_OPEN] + o.v[SV_IT_CELLS], row.it, 0.03, 0.25);
         check("Iw", v.v[SV_IW], o.v[SV_IW], row.iw, 0.03, 0.20);
         if (angle && row.iu) {
-            const double rounding =
-                row.iz ? std::abs(row.iy + *row.iz - *row.iu - *row.iv) / 2 : 0.0;
             const double i_max = std::max(v.v[SV_I1], v.v[SV_I2]);
             const double i_min = std::min(v.v[SV_I1], v.v[SV_I2]);
             const double o_max = std::max(o.v[SV_I1], o.v[SV_I2]);
             const double o_min = std::min(o.v[SV_I1], o.v[SV_I2]);
-            check("Iu", i_max, o_max, row.iu, 0.005, 0.10, rounding);
-            check("Iv", i_min, o_min, row.iv, 0.005, 0.10, rounding);
+            check("Iu", i_max, o_max, row.iu, 0.005, 0.10);
+            check("Iv", i_min, o_min, row.iv, 0.005, 0.10);
             // Angle between y and the major axis u.
             const auto tan_u = [](const SectionValues& x) {
                 return std::tan(0.5 *
@@ -113,7 +133,7 @@ TEST_P(PublishedValuesOfEveryProfile, AreTheValuesOfItsStoredSection) {
             };
             const std::optional<double> tan_alpha =
                 row.tan_alpha ? row.tan_alpha : std::optional<double>(1.0);
-            check("tan alpha", tan_u(v), tan_u(o), tan_alpha, 0.005, 0.05, 0.0005);
+            check("tan alpha", tan_u(v), tan_u(o), tan_alpha, 0.005, 0.05);
         }
     }
     for (const auto& [what, d] : stored)
