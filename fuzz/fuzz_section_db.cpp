@@ -1,16 +1,28 @@
-// Feeds arbitrary bytes as a section database file, walks every folder, reads every section,
-// changes and saves it; and feeds the same bytes to the profile table reader.
+// Feeds arbitrary bytes as a section database file, walks every folder, reads every section and
+// decodes it as a section object, changes and saves it; and feeds the same bytes to the profile
+// table reader and to the section object decoder.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <span>
 #include <string>
 
+#include "platform/sections/section_object.h"
+#include "platform/sections/section_values.h"
 #include "platform/sections_db/profile_table.h"
 #include "platform/sections_db/section_db.h"
 
 namespace {
+
+void decode(std::span<const std::byte> bytes) {
+    const auto object = rumo::SectionObject::deserialise(bytes);
+    // Thin-walled objects only: a solid outline would run the grid solver on every input.
+    if (!object || object->kind != rumo::SECTION_THIN_WALLED || object->lines.size() > 32) return;
+    rumo::SectionResults r;
+    rumo::compute_section(*object, r);
+}
 
 void walk(int db, const std::string& folder, int depth) {
     if (depth > 8) return;
@@ -27,6 +39,7 @@ void walk(int db, const std::string& folder, int depth) {
         } else {
             rumo::SectionEntry e;
             rumo::TEQ_DB_GetProject(db, path, e);
+            decode(e.data);
             std::string found;
             rumo::TEQ_DB_FindFirstMember(db, member, found);
         }
@@ -51,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rumo::TEQ_DB_Save(db, out);
         rumo::TEQ_DB_Close(db);
     }
+    decode(std::as_bytes(std::span(data, size)));
     std::vector<rumo::ProfileRow> rows;
     std::string error;
     rumo::parse_profile_table(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz",

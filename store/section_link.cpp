@@ -353,6 +353,33 @@ std::optional<SectionObject> global_profile(std::string_view folder, std::string
     return out;
 }
 
+// True when `name` begins with the prefix of a profile series of which the open global database
+// holds no folder ("Z", "TB", or a series an older database lacks); `series` is that prefix.
+bool series_missing(std::string_view name, std::string& series) {
+    const Prefix* p = longest_prefix(name);
+    if (!p || p->form == NameForm::parametric || g_section_db.global < 0) return false;
+    const auto held = [](std::string_view folder) {
+        std::string member;
+        return TEQ_DB_GetFirstFolderMember(g_section_db.global, "\\" + std::string(folder),
+                                           member) >= 0;
+    };
+    if (held(p->folder) || (p->text == "L" && held("LU"))) return false;
+    series = std::string(p->text);
+    return true;
+}
+
+void tell_series_missing(std::string_view series, std::string_view name) {
+    std::string text = LOC_TranslateFormat(
+        "Brix Eingabe", "rumo_i", "dbs_rumo",
+        "Die Profilreihe %s ist nicht in der Querschnittsdatenbank enthalten.\nDer Querschnitt "
+        "%s bleibt unverändert.");
+    const std::string shown_series = cp1252_to_utf8(series);
+    const std::string shown_name = cp1252_to_utf8(name);
+    std::vector<char> buf(text.size() + shown_series.size() + shown_name.size() + 1);
+    std::snprintf(buf.data(), buf.size(), text.c_str(), shown_series.c_str(), shown_name.c_str());
+    msg_out(MSGKIND_WARNING, buf.data());
+}
+
 // Resolves a name that neither database holds under its own name: a standard profile (single,
 // doubled or halved) or a parametric shape. The shape goes into `object`; returns the IQT, or 0.
 int resolve_name(std::string_view name, int object) {
@@ -445,6 +472,7 @@ void sections_update() {
         if (!dbm_get(CHAP_QUER, numbers[i], &rec)) continue;
         // The handles read with the record are stale: they must not delete anything.
         std::fill(std::begin(rec.pro), std::end(rec.pro), -1);
+        const QuerRecord as_read = rec;
         if (rec.IQT != IQT_STATIC) rec.IQT = IQT_UNRESOLVED;
         const std::string name = record_name(rec);
         const std::string path = "\\" + name;
@@ -456,6 +484,15 @@ void sections_update() {
                  TEQ_DB_GetProject(g_section_db.global, global_path, object) >= 0)) {
                 rec.IQT = (TEQ_PRO_GetType(object) + 1) * 100;
             }
+        }
+        std::string series;
+        if (rec.IQT == IQT_UNRESOLVED && !name.empty() && series_missing(name, series)) {
+            // Told, and kept as it was rather than turned into static values without its name.
+            tell_series_missing(series, name);
+            TEQ_PRO_Delete(object);
+            QuerRecord kept = as_read;
+            dbm_put(CHAP_QUER, kept.nr, &kept);
+            continue;
         }
         if (rec.IQT == IQT_UNRESOLVED && !name.empty()) rec.IQT = resolve_name(name, object);
         if (rec.IQT == IQT_THIN_WALLED || rec.IQT == IQT_SOLID) {

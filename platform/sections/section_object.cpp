@@ -1,8 +1,11 @@
 // Geometry operations and the byte layout of a section object.
 //
-// Byte layout (little-endian): "RSEC", u32 layout version 1, i32 kind, i32 calc type, u32 line
+// Byte layout (little-endian): "RSEC", u32 layout version, i32 kind, i32 calc type, u32 line
 // count, then per line the kind byte, 7 zero bytes and the ten doubles of WLine in field order,
-// then one i32 group per line. Layout numbers must never be reused for another layout.
+// then one i32 group per line. Version 1 ends there. Version 2, written only for an object with
+// published values, appends a u32 mask of the values given (bit 0 area, 1 iy, 2 iz, 3 iyz, 4 it,
+// 5 iw) and the six doubles in that order (0 where not given). Both are read. Layout numbers must
+// never be reused for another layout.
 #include "platform/sections/section_object.h"
 
 #include <bit>
@@ -13,9 +16,16 @@
 namespace rumo {
 namespace {
 
-constexpr uint32_t kLayoutVersion = 1;
+constexpr uint32_t kLayoutPlain = 1;
+constexpr uint32_t kLayoutPublished = 2;
 constexpr std::size_t kHeaderSize = 4 + 4 + 4 + 4 + 4;
 constexpr std::size_t kLineSize = 88;
+constexpr std::size_t kPublishedSize = 4 + 6 * 8;
+constexpr uint32_t kPublishedMask = 0x3f;
+
+constexpr std::optional<double> PublishedValues::*kPublishedFields[6] = {
+    &PublishedValues::area, &PublishedValues::iy, &PublishedValues::iz,
+    &PublishedValues::iyz,  &PublishedValues::it, &PublishedValues::iw};
 
 void put_u32(std::vector<std::byte>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xffu));
@@ -49,6 +59,7 @@ void SectionObject::init(int new_kind) {
     calc_type = 0;
     lines.clear();
     groups.clear();
+    published.reset();
 }
 
 void SectionObject::add_line(const WLine& line, int group) {
@@ -84,6 +95,7 @@ bool SectionObject::mirror(int mode) {
             std::swap(l.r_left2, l.r_right2);
         }
     }
+    if (published && published->iyz && flip_y != flip_z) published->iyz = -*published->iyz;
     return true;
 }
 
@@ -100,13 +112,27 @@ void SectionObject::rotate(double angle) {
         l.y2 = y2;
         l.z2 = z2;
     }
+    if (!published || angle == 0.0) return;
+    PublishedValues& p = *published;
+    if (p.iy && p.iz && p.iyz) {
+        // iz = int y^2, iy = int z^2, iyz = int y z of the turned body.
+        const double iz = *p.iz, iy = *p.iy, iyz = *p.iyz;
+        p.iz = c * c * iz - 2.0 * c * s * iyz + s * s * iy;
+        p.iy = s * s * iz + 2.0 * c * s * iyz + c * c * iy;
+        p.iyz = c * s * (iz - iy) + (c * c - s * s) * iyz;
+    } else {
+        // Without the whole tensor the turned moments are unknown; the lines give them.
+        p.iy.reset();
+        p.iz.reset();
+        p.iyz.reset();
+    }
 }
 
 std::vector<std::byte> SectionObject::serialise() const {
     std::vector<std::byte> out;
     out.reserve(kHeaderSize + lines.size() * (kLineSize + 4));
     for (char c : {'R', 'S', 'E', 'C'}) out.push_back(static_cast<std::byte>(c));
-    put_u32(out, kLayoutVersion);
+    put_u32(out, published ? kLayoutPublished : kLayoutPlain);
     put_u32(out, static_cast<uint32_t>(kind));
     put_u32(out, static_cast<uint32_t>(calc_type));
     put_u32(out, static_cast<uint32_t>(lines.size()));
@@ -117,18 +143,28 @@ std::vector<std::byte> SectionObject::serialise() const {
     }
     for (std::size_t i = 0; i < lines.size(); ++i)
         put_u32(out, static_cast<uint32_t>(i < groups.size() ? groups[i] : 0));
+    if (published) {
+        uint32_t mask = 0;
+        for (int k = 0; k < 6; ++k)
+            if ((*published).*kPublishedFields[k]) mask |= 1u << k;
+        put_u32(out, mask);
+        for (auto field : kPublishedFields) put_f64(out, ((*published).*field).value_or(0.0));
+    }
     return out;
 }
 
 std::optional<SectionObject> SectionObject::deserialise(std::span<const std::byte> in) {
     if (in.size() < kHeaderSize || std::memcmp(in.data(), "RSEC", 4) != 0) return std::nullopt;
-    if (get_u32(in, 4) != kLayoutVersion) return std::nullopt;
+    const uint32_t layout = get_u32(in, 4);
+    if (layout != kLayoutPlain && layout != kLayoutPublished) return std::nullopt;
+    const std::size_t tail = layout == kLayoutPublished ? kPublishedSize : 0;
     const auto kind = static_cast<int32_t>(get_u32(in, 8));
     if (kind != SECTION_THIN_WALLED && kind != SECTION_SOLID) return std::nullopt;
     const uint32_t count = get_u32(in, 16);
     // Compare without multiplying first, so a huge count cannot overflow.
-    if (count > (in.size() - kHeaderSize) / (kLineSize + 4)) return std::nullopt;
-    if (in.size() != kHeaderSize + static_cast<std::size_t>(count) * (kLineSize + 4))
+    if (in.size() < kHeaderSize + tail) return std::nullopt;
+    if (count > (in.size() - kHeaderSize - tail) / (kLineSize + 4)) return std::nullopt;
+    if (in.size() != kHeaderSize + static_cast<std::size_t>(count) * (kLineSize + 4) + tail)
         return std::nullopt;
     SectionObject obj;
     obj.kind = kind;
@@ -148,6 +184,18 @@ std::optional<SectionObject> SectionObject::deserialise(std::span<const std::byt
     }
     for (uint32_t i = 0; i < count; ++i, at += 4)
         obj.groups.push_back(static_cast<int32_t>(get_u32(in, at)));
+    if (layout == kLayoutPublished) {
+        const uint32_t mask = get_u32(in, at);
+        if ((mask & ~kPublishedMask) != 0) return std::nullopt;
+        at += 4;
+        PublishedValues p;
+        for (int k = 0; k < 6; ++k, at += 8) {
+            const double v = get_f64(in, at);
+            if (!std::isfinite(v)) return std::nullopt;
+            if (mask & (1u << k)) p.*kPublishedFields[k] = v;
+        }
+        obj.published = p;
+    }
     return obj;
 }
 

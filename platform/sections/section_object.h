@@ -18,14 +18,27 @@ namespace rumo {
 
 enum SectionKind : int { SECTION_THIN_WALLED = 0, SECTION_SOLID = 1 };
 
+// Values published for a standard profile, in the object's own axes about its centroid (cm², cm⁴,
+// cm⁶). Where one is given it stands for the value computed from the lines, which then serve
+// stresses, design dimensions and drawing only: the lines of a rolled profile cannot carry its
+// sloped flanges, toe radii and the torsion of its fillets as the published tables do.
+struct PublishedValues {
+    std::optional<double> area, iy, iz, iyz, it, iw;
+    bool operator==(const PublishedValues&) const = default;
+};
+
 class SectionObject {
   public:
     int kind = SECTION_THIN_WALLED;
     int calc_type = 0;
     std::vector<WLine> lines;
     std::vector<int> groups;  // one group number per line
+    // Kept through moving, mirroring and turning (the moments turn with the object); empty for
+    // anything built or edited line by line.
+    std::optional<PublishedValues> published;
 
-    // Empties the object and gives it a kind (anything but 1 is thin-walled).
+    // Empties the object (published values too) and gives it a kind (anything but 1 is
+    // thin-walled).
     void init(int new_kind);
     void add_line(const WLine& line, int group = 0);
 

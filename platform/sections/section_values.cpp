@@ -93,13 +93,8 @@ bool is_rectangle(const std::vector<Vec2>& r, double& a, double& b, double& angl
     return true;
 }
 
-// Principal axes and the derived values from the centroidal moments.
-void finish_values(SectionValues& v, const Moments& m) {
-    const double yc = m.sy / m.a;
-    const double zc = m.sz / m.a;
-    const double iz = m.yy - m.a * yc * yc;  // int y^2 about the centroid
-    const double iy = m.zz - m.a * zc * zc;  // int z^2
-    const double iyz = m.yz - m.a * yc * zc;
+// The second moments and the principal axes that follow from them.
+void set_moments(SectionValues& v, double iy, double iz, double iyz) {
     double phi = 0.5 * std::atan2(2.0 * iyz, iz - iy);
     const double quarter = std::numbers::pi / 4.0;
     if (phi > quarter + 1e-12) phi -= 2.0 * quarter;
@@ -107,15 +102,25 @@ void finish_values(SectionValues& v, const Moments& m) {
     if (std::abs(iyz) <= 1e-12 * (std::abs(iy) + std::abs(iz))) phi = 0.0;
     const double c = std::cos(phi);
     const double s = std::sin(phi);
-    v.v[SV_YC] = yc;
-    v.v[SV_ZC] = zc;
-    v.v[SV_AREA] = m.a;
     v.v[SV_IZ] = iz;
     v.v[SV_IY] = iy;
     v.v[SV_IYZ] = iyz;
     v.v[SV_PHI] = phi;
     v.v[SV_I1] = iz * s * s - 2.0 * iyz * s * c + iy * c * c;
     v.v[SV_I2] = iz * c * c + 2.0 * iyz * s * c + iy * s * s;
+}
+
+// Principal axes and the derived values from the centroidal moments.
+void finish_values(SectionValues& v, const Moments& m) {
+    const double yc = m.sy / m.a;
+    const double zc = m.sz / m.a;
+    const double iz = m.yy - m.a * yc * yc;  // int y^2 about the centroid
+    const double iy = m.zz - m.a * zc * zc;  // int z^2
+    const double iyz = m.yz - m.a * yc * zc;
+    v.v[SV_YC] = yc;
+    v.v[SV_ZC] = zc;
+    v.v[SV_AREA] = m.a;
+    set_moments(v, iy, iz, iyz);
 }
 
 void centre_parts(std::vector<TqeRecord>& parts, double yc, double zc) {
@@ -263,6 +268,18 @@ bool compute_solid(const SectionObject& object, SectionResults& out, std::string
     return true;
 }
 
+// Published values stand for the computed ones; the torsion constant then is the whole of it.
+void apply_published(const PublishedValues& p, SectionValues& v) {
+    if (p.area) v.v[SV_AREA] = *p.area;
+    set_moments(v, p.iy.value_or(v.v[SV_IY]), p.iz.value_or(v.v[SV_IZ]),
+                p.iyz.value_or(v.v[SV_IYZ]));
+    if (p.it) {
+        v.v[SV_IT_OPEN] = *p.it;
+        v.v[SV_IT_CELLS] = 0.0;
+    }
+    if (p.iw) v.v[SV_IW] = *p.iw;
+}
+
 }  // namespace
 
 bool compute_section(const SectionObject& object, SectionResults& out, std::string* error) {
@@ -276,8 +293,10 @@ bool compute_section(const SectionObject& object, SectionResults& out, std::stri
             }
         }
     }
-    if (object.kind == SECTION_SOLID) return compute_solid(object, out, error);
-    return compute_thin_walled(object, out, error);
+    const bool ok = object.kind == SECTION_SOLID ? compute_solid(object, out, error)
+                                                 : compute_thin_walled(object, out, error);
+    if (ok && object.published) apply_published(*object.published, out.values);
+    return ok;
 }
 
 }  // namespace rumo

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/sections/section_values.h"
+
 namespace rumo {
 namespace {
 
@@ -111,11 +113,28 @@ SectionObject make_double(const SectionObject& single) {
         c.kind = 1;
         out.add_line(c);
     }
+    // Published values of the pair follow from the single's: both copies share their z, so only
+    // Iz gains the shift of the copies' centroids; the connections carry no shear, so the pair
+    // twists as two profiles. Warping is left to the lines.
+    SectionResults r;
+    if (single.published && single.published->area && single.published->iy &&
+        single.published->iz && compute_section(single, r)) {
+        const PublishedValues& p = *single.published;
+        const double e = r.values.v[SV_YC] + tmax - ymin;
+        PublishedValues pair;
+        pair.area = 2.0 * *p.area;
+        pair.iy = 2.0 * *p.iy;
+        pair.iz = 2.0 * (*p.iz + *p.area * e * e);
+        pair.iyz = 0.0;
+        if (p.it) pair.it = 2.0 * *p.it;
+        out.published = pair;
+    }
     return out;
 }
 
 SectionObject make_half(const SectionObject& whole) {
     SectionObject out = whole;
+    out.published.reset();  // published for the whole profile, not its half
     if (whole.lines.empty()) return out;
     double zmin = 1e300, zmax = -1e300;
     for (const auto& l : whole.lines) {

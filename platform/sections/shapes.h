@@ -27,7 +27,8 @@ SectionObject make_rolled_i(double h, double b, double tw, double tf, double r);
 
 // Two copies of a thin-walled profile back to back: with ymin the least y and tmax the largest
 // thickness of all lines, every line moves by tmax - ymin in y, a copy mirrored at y = 0 is added,
-// and two connections join -tmax and +tmax at the least and the largest z.
+// and two connections join -tmax and +tmax at the least and the largest z. Published values of
+// the single (area and both moments at least) give those of the pair.
 SectionObject make_double(const SectionObject& single);
 
 // The lower half of a profile: every z above the middle of the z range is cut to the middle, and

@@ -83,6 +83,7 @@ SectionObject stretched(const SectionObject& base, const SectionValues& v, const
                         double fy, double fz) {
     SectionObject s = base;
     if (fy == 1.0 && fz == 1.0) return s;
+    s.published.reset();  // another shape
     const double by = values ? values[4] : 0.0;
     const double ay = values ? values[5] : 0.0;
     const double bz = values ? values[6] : 0.0;
@@ -108,6 +109,14 @@ void set_section_dialogs(SectionDialogs* dialogs) {
 int section_object_add(const SectionObject& object) {
     std::lock_guard lock(g_mutex);
     return add(object);
+}
+
+bool section_object_set(int handle, const SectionObject& object) {
+    return with_object(handle, [&](Entry& e) {
+               e.object = object;
+               changed(e);
+               return 0;
+           }) == 0;
 }
 
 bool section_object_get(int handle, SectionObject& out) {
@@ -165,6 +174,7 @@ int TEQ_PRO_SetWLine(int object, int i, const WLine& line) {
     return with_object(object, [&](Entry& e) {
         if (i < 0 || static_cast<std::size_t>(i) >= e.object.lines.size()) return -1;
         e.object.lines[static_cast<std::size_t>(i)] = line;
+        e.object.published.reset();
         changed(e);
         return 0;
     });
@@ -173,6 +183,7 @@ int TEQ_PRO_SetWLine(int object, int i, const WLine& line) {
 int TEQ_PRO_AddWLine(int object, const WLine& line) {
     return with_object(object, [&](Entry& e) {
         e.object.add_line(line);
+        e.object.published.reset();
         changed(e);
         return static_cast<int>(e.object.lines.size() - 1);
     });
@@ -346,6 +357,7 @@ int TEQEXT_Interpolate(int start, int end, double t) {
         s->object.lines.size() != e->object.lines.size())
         return -1;
     SectionObject mid = s->object;
+    if (s->object.published != e->object.published) mid.published.reset();
     const auto lerp = [t](double a, double b) { return a + t * (b - a); };
     for (std::size_t i = 0; i < mid.lines.size(); ++i) {
         const WLine& a = s->object.lines[i];

@@ -50,6 +50,9 @@ void set_section_dialogs(SectionDialogs* dialogs);
 
 // A new handle to a copy of `object`, -1 when the table is full; for the database and tests.
 int section_object_add(const SectionObject& object);
+// Makes the object behind a handle a copy of `object` (published values included); false when
+// the handle is not alive.
+bool section_object_set(int handle, const SectionObject& object);
 // A copy of the object behind a handle; false when the handle is not alive.
 bool section_object_get(int handle, SectionObject& out);
 // Number of live objects.
@@ -63,6 +66,8 @@ int TEQ_PRO_Init(int object, int kind);
 // 0 thin-walled, 1 solid (the record's IQT is type x 100 + 100).
 int TEQ_PRO_GetType(int object);
 int TEQ_PRO_GetnWLine(int object);
+// Setting or adding a line drops the object's published values: its shape is no longer the one
+// they were published for.
 int TEQ_PRO_GetWLine(int object, int i, WLine& out);
 int TEQ_PRO_SetWLine(int object, int i, const WLine& line);
 int TEQ_PRO_AddWLine(int object, const WLine& line);

@@ -4,6 +4,12 @@
 // less 0.105 t^4 at each free end (the end correction of the rectangle), plus at each T joint
 // the junction term alpha D^4 of Roark's formulas for I and T beams (D the diameter of the circle
 // inscribed in the joint, fillet radius included).
+//
+// A closed cell takes Bredt's formula along its mid-line, which at a rounded corner between two
+// walls follows the arc of the mean of the inner and outer radius (as EN 10210-2 does for hollow
+// sections): the enclosed area and the length of the path shrink accordingly. A wall that lies on
+// a cell adds three quarters of its open-wall torsion, the share that makes a ring of any
+// thickness exact (J = pi (D^4 - d^4) / 32 = Bredt + 3/4 of pi D_m t^3 / 3).
 #include "platform/sections/thin_walled.h"
 
 #include <algorithm>
@@ -292,12 +298,14 @@ bool analyse_thin_walled(const std::vector<WLine>& lines, ThinWalledResult& out)
     }
 
     // Open torsion.
+    std::vector<double> wall_open(nl, 0.0);
     for (std::size_t i = 0; i < nl; ++i) {
         const Wall& w = walls[i];
         if (!w.material) continue;
         const double s0 = ends[i][0].type == END_TEE ? ends[i][0].trim : 0.0;
         const double s1 = w.len - (ends[i][1].type == END_TEE ? ends[i][1].trim : 0.0);
-        out.it_open += cube_integral(w, s0, s1) / 3.0;
+        wall_open[i] = cube_integral(w, s0, s1) / 3.0;
+        out.it_open += wall_open[i];
         for (int e = 0; e < 2; ++e) {
             const End& end = ends[i][static_cast<std::size_t>(e)];
             const double t = w.thick(e);
@@ -313,7 +321,34 @@ bool analyse_thin_walled(const std::vector<WLine>& lines, ThinWalledResult& out)
             }
         }
     }
-    out.it_open = std::max(out.it_open, 0.0);
+
+    // Rounded corners where two walls meet in a mitre: the mid-line arc's radius, the angle the
+    // path turns by and the wall thickness there.
+    struct Rounding {
+        double r = 0.0, turn = 0.0, t = 0.0;
+    };
+    std::vector<Rounding> rounding(nodes.size());
+    for (std::size_t i = 0; i < nl; ++i) {
+        if (!walls[i].material) continue;
+        for (int e = 0; e < 2; ++e) {
+            const End& end = ends[i][static_cast<std::size_t>(e)];
+            if (end.type != END_MITRE) continue;
+            const std::size_t k = static_cast<std::size_t>(end.other);
+            const int f = end.other_end;
+            const Vec2 d_in = e == 1 ? walls[i].d : -1.0 * walls[i].d;
+            const Vec2 d_out = f == 0 ? walls[k].d : -1.0 * walls[k].d;
+            const double turn = std::acos(std::clamp(dot(d_in, d_out), -1.0, 1.0));
+            const double r_pl = std::max(radius(lines[i], e, e == 1), radius(lines[k], f, f == 0));
+            const double r_pr = std::max(radius(lines[i], e, e != 1), radius(lines[k], f, f != 0));
+            const double r = (r_pl + r_pr) / 2.0;
+            // The arc must fit on both walls.
+            const double tangent = r * std::tan(turn / 2.0);
+            if (r <= 0.0 || turn < 1e-6 || tangent > std::min(walls[i].len, walls[k].len) / 2.0)
+                continue;
+            rounding[static_cast<std::size_t>(end_node[i][static_cast<std::size_t>(e)])] = {
+                r, turn, (walls[i].thick(e) + walls[k].thick(f)) / 2.0};
+        }
+    }
 
     // Mid-line graph: every line split where another line's end lies on it.
     std::vector<std::vector<std::pair<double, int>>> stops(nl);
@@ -414,6 +449,28 @@ bool analyse_thin_walled(const std::vector<WLine>& lines, ThinWalledResult& out)
         c.area = polygon_moments(poly).a;
         cycles.push_back(std::move(c));
     }
+    // A cell's rounded corners: less enclosed area and a shorter path (the arc instead of the two
+    // tangents), and its walls' open torsion down to the share that belongs to the ring.
+    std::vector<double> corner_flex(cycles.size(), 0.0);
+    std::vector<bool> on_cell(nl, false);
+    for (std::size_t c = 0; c < cycles.size(); ++c) {
+        double cut = 0.0;
+        for (const auto& [ed, dir] : cycles[c].edges) {
+            const Edge& x = edges[static_cast<std::size_t>(ed)];
+            on_cell[static_cast<std::size_t>(x.wall)] = true;
+            const Rounding& rd = rounding[static_cast<std::size_t>(dir > 0.0 ? x.n1 : x.n2)];
+            if (rd.r <= 0.0 ||
+                adjacent[static_cast<std::size_t>(dir > 0.0 ? x.n1 : x.n2)].size() != 2)
+                continue;
+            const double half = std::tan(rd.turn / 2.0);
+            cut += rd.r * rd.r * (half - rd.turn / 2.0);
+            if (rd.t > 0.0) corner_flex[c] += rd.r * (2.0 * half - rd.turn) / rd.t;
+        }
+        cycles[c].area -= cycles[c].area < 0.0 ? -cut : cut;
+    }
+    for (std::size_t i = 0; i < nl; ++i)
+        if (on_cell[i]) out.it_open -= wall_open[i] / 4.0;
+    out.it_open = std::max(out.it_open, 0.0);
     std::vector<double> edge_flow(edges.size(), 0.0);
     if (!cycles.empty()) {
         const std::size_t m = cycles.size();
@@ -429,6 +486,7 @@ bool analyse_thin_walled(const std::vector<WLine>& lines, ThinWalledResult& out)
                 for (std::size_t y = 0; y < m; ++y) f[x][y] += sign[x][e] * sign[y][e] * w;
             }
         }
+        for (std::size_t c = 0; c < m; ++c) f[c][c] -= corner_flex[c];
         std::vector<double> q(m);
         for (std::size_t c = 0; c < m; ++c) q[c] = 2.0 * cycles[c].area;
         if (solve_dense(f, q)) {

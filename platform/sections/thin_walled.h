@@ -2,8 +2,9 @@
 // walls are mitred where two of them meet at a corner, cut at the face of a wall they butt
 // against, and corner radii add fillets or round off corners. Torsion, shear centre and warping
 // use the mid-line model: St-Venant torsion of the open walls (with end and junction
-// corrections) plus the closed cells by Bredt's formula (any number of cells), and the sectorial
-// coordinate including the cells' shear flow.
+// corrections; walls on a closed cell add three quarters of theirs) plus the closed cells by
+// Bredt's formula (any number of cells, rounded corners following the mid-line arc), and the
+// sectorial coordinate including the cells' shear flow.
 #pragma once
 
 #include <vector>

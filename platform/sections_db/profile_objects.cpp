@@ -1,6 +1,11 @@
 // Thin-walled section objects of the standard profile series.
 #include "platform/sections_db/profile_objects.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/sections/section_values.h"
 #include "platform/sections/shapes.h"
 
 namespace rumo {
@@ -60,9 +65,7 @@ SectionObject angle(double h, double b, double t, double r) {
     return o;
 }
 
-}  // namespace
-
-SectionObject profile_object(const ProfileRow& row, ProfileShape shape) {
+SectionObject outline(const ProfileRow& row, ProfileShape shape) {
     const double h = row.h / 10, b = row.b / 10, tw = row.tw / 10, tf = row.tf / 10;
     const double r = row.r1 / 10;
     switch (shape) {
@@ -81,6 +84,48 @@ SectionObject profile_object(const ProfileRow& row, ProfileShape shape) {
             return angle(h, b, tf, r);
     }
     return {};
+}
+
+// An angle's moments from its published principal moments and axes, which the calculation uses
+// (a member's stiffness takes the principal moments): Iy and Iz follow from them and differ from
+// the published Iy and Iz only by the table's rounding. The quadrant of the principal axes comes
+// from the lines. Without a published angle of the axes an equal-leg angle has them at 45
+// degrees, an unequal one at the angle the published Iy and Iz leave.
+void set_angle_moments(const ProfileRow& row, const SectionObject& object, PublishedValues& p) {
+    if (!row.iu || !row.iv) return;
+    SectionResults r;
+    if (!compute_section(object, r)) return;
+    const double iu = *row.iu, iv = *row.iv;
+    double alpha = std::numbers::pi / 4;
+    if (row.tan_alpha) {
+        alpha = std::atan(*row.tan_alpha);
+    } else if (row.h != row.b && row.iz && iu > iv) {
+        alpha = std::acos(std::clamp((row.iy - *row.iz) / (iu - iv), -1.0, 1.0)) / 2;
+    }
+    const double c = std::cos(alpha), s = std::sin(alpha);
+    const double sign = r.values.v[SV_IYZ] < 0 ? -1.0 : 1.0;
+    p.iy = iu * c * c + iv * s * s;
+    p.iz = iu * s * s + iv * c * c;
+    p.iyz = sign * (iu - iv) * s * c;
+}
+
+}  // namespace
+
+SectionObject profile_object(const ProfileRow& row, ProfileShape shape) {
+    SectionObject object = outline(row, shape);
+    PublishedValues p;
+    p.area = row.area;
+    p.iy = row.iy;
+    p.iz = row.iz;
+    if (row.iz) p.iyz = 0.0;
+    if (shape == ProfileShape::angle) {
+        p.iyz.reset();
+        set_angle_moments(row, object, p);
+    }
+    p.it = row.it;
+    p.iw = row.iw;
+    object.published = p;
+    return object;
 }
 
 }  // namespace rumo

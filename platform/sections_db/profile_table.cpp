@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -24,7 +25,10 @@ constexpr std::array<ProfileSeries, 11> kSeries{{
     {"LU", ProfileShape::angle},
 }};
 
-constexpr std::string_view kHeader = "name,h,b,tw,tf,r1,r2,A,Iy";
+constexpr std::string_view kHeader = "name,h,b,tw,tf,r1,r2,A,Iy,Iz,It,Iw,Iu,Iv,tana";
+constexpr std::string_view kShortHeader = "name,h,b,tw,tf,r1,r2,A,Iy";
+constexpr size_t kFields = 15;
+constexpr size_t kShortFields = 9;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -38,7 +42,7 @@ bool parse_number(std::string_view s, double& out) {
     s = trim(s);
     if (s.empty()) return false;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
 }  // namespace
@@ -53,6 +57,7 @@ bool parse_profile_table(std::string_view text, std::string_view source,
     std::vector<ProfileRow> out;
     size_t line_no = 0;
     bool header_seen = false;
+    size_t fields = kFields;
     while (!text.empty()) {
         size_t nl = text.find('\n');
         std::string_view line = trim(text.substr(0, nl));
@@ -65,20 +70,22 @@ bool parse_profile_table(std::string_view text, std::string_view source,
             return false;
         };
         if (!header_seen) {
-            if (line != kHeader) return fail("header expected: " + std::string(kHeader));
+            if (line != kHeader && line != kShortHeader)
+                return fail("header expected: " + std::string(kHeader));
+            fields = line == kHeader ? kFields : kShortFields;
             header_seen = true;
             continue;
         }
-        std::array<std::string_view, 9> f;
+        std::array<std::string_view, kFields> f;
         size_t n = 0;
         while (true) {
             size_t comma = line.find(',');
-            if (n == f.size()) return fail("too many fields");
+            if (n == fields) return fail("too many fields");
             f[n++] = trim(line.substr(0, comma));
             if (comma == std::string_view::npos) break;
             line = line.substr(comma + 1);
         }
-        if (n != f.size()) return fail("9 fields expected");
+        if (n != fields) return fail(std::to_string(fields) + " fields expected");
         if (f[0].empty()) return fail("profile name missing");
         ProfileRow row;
         row.name = std::string(f[0]);
@@ -93,6 +100,16 @@ bool parse_profile_table(std::string_view text, std::string_view source,
             return fail("dimensions and check values must be positive");
         }
         if (2 * row.tf >= row.h || row.tw >= row.b) return fail("thicknesses too large");
+        std::optional<double>* optional[] = {&row.iz, &row.it, &row.iw,
+                                             &row.iu, &row.iv, &row.tan_alpha};
+        for (size_t i = kShortFields; i < n; ++i) {
+            if (f[i].empty()) continue;
+            double v = 0;
+            if (!parse_number(f[i], v)) return fail("not a number: \"" + std::string(f[i]) + "\"");
+            if (!(v > 0)) return fail("dimensions and check values must be positive");
+            *optional[i - kShortFields] = v;
+        }
+        if (row.iu.has_value() != row.iv.has_value()) return fail("Iu and Iv go together");
         out.push_back(std::move(row));
     }
     if (!header_seen) {

@@ -28,17 +28,6 @@ class DatabaseSource final : public SectionSource {
 
 }  // namespace
 
-bool section_object_set(int object, const SectionObject& source) {
-    if (TEQ_PRO_Init(object, source.kind) < 0) return false;
-    TEQ_PRO_SetCalcType(object, source.calc_type);
-    for (size_t i = 0; i < source.lines.size(); ++i) {
-        if (TEQ_PRO_AddWLine(object, source.lines[i]) < 0) return false;
-        int group = i < source.groups.size() ? source.groups[i] : 0;
-        TEQ_PRO_SetWLineGroup(object, static_cast<int>(i), group);
-    }
-    return true;
-}
-
 int TEQ_DB_GetProject(int db, std::string_view path, int object) {
     auto loaded = load(db, path);
     if (!loaded || TEQ_PRO_GetType(object) < 0) return -1;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/sections/section_object.h"
+#include "platform/sections/teq.h"
 
 namespace rumo {
 
@@ -15,10 +16,6 @@ int TEQ_DB_GetProject(int db, std::string_view path, int object);
 // Stores the section object `object` at `path`, replacing a section of that path; 0, or -1 for a
 // bad handle or path.
 int TEQ_DB_AddProject(int db, std::string_view path, int object);
-
-// Makes the live section object `object` equal to `source` (it keeps its handle); false when the
-// handle is not alive.
-bool section_object_set(int object, const SectionObject& source);
 
 // Lets the section library's TEQEXT_OpenSection read sections from the section databases. Called
 // once at program start (and by tests); calling it again does no harm.

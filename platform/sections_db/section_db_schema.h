@@ -10,7 +10,9 @@
 //       one row per folder; the root folder is id 0 and has no row; names are Windows-1252
 //   teq_section(id INTEGER PRIMARY KEY, folder INTEGER NOT NULL, name BLOB NOT NULL,
 //               type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(folder, name))
-//       one row per section: its folder, name, library type and serialised section object
+//       one row per section: its folder, name, library type and serialised section object (whose
+//       bytes carry their own layout number, section_object.cpp; a reader refuses a layout it
+//       does not know without failing the file)
 //
 // Listings follow the ids, that is the order in which folders and sections were made.
 #pragma once

@@ -145,6 +145,39 @@ TEST_F(SectionLinkTest, ProfileFromTheGlobalFolderIsCopiedToTheProject) {
     EXPECT_EQ(section_objects_held(), 1);
 }
 
+// The record takes the published values of the standard profiles, not those of their lines
+// (UPN 200 from its lines: I2 168, Ix 10.1; L 100x10: Ix 6.12).
+TEST_F(SectionLinkTest, RecordsTakeThePublishedValuesOfStandardProfiles) {
+    const struct {
+        const char* name;
+        double area, i_major, i_minor, torsion;  // published, cm², cm⁴
+    } rows[] = {
+        {"U 200", 32.2, 1910, 148, 11.9},
+        {"LG 100x10", 19.2, 280.7, 72.65, 6.97},
+        // Two back to back: Iy twice the single's; the other axis is not published.
+        {"2LG 100x10", 38.4, 0, 2 * 176.7, 2 * 6.97},
+    };
+    int nr = 1;
+    for (const auto& row : rows) {
+        QuerRecord q = section(nr, row.name);
+        dbm_put(CHAP_QUER, nr++, &q);
+    }
+    sections_update();
+    nr = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QuerRecord r = stored(nr++);
+        EXPECT_NEAR(r.Ax / row.area, 1, 1e-9);
+        if (row.i_major > 0) {
+            EXPECT_NEAR(std::max(r.I1, r.I2) / row.i_major, 1, 0.001);
+        }
+        if (row.i_minor > 0) {
+            EXPECT_NEAR(std::min(r.I1, r.I2) / row.i_minor, 1, 0.001);
+        }
+        EXPECT_NEAR(r.Ix / row.torsion, 1, 1e-9);
+    }
+}
+
 TEST_F(SectionLinkTest, AnglesAreLookedUpAsLgThenLu) {
     const struct {
         const char* name;
@@ -242,6 +275,44 @@ TEST_F(SectionLinkTest, NamesThatDoNotFitTheirFormBecomeStaticValues) {
         EXPECT_DOUBLE_EQ(r.Ax, 12.5);
         EXPECT_DOUBLE_EQ(r.Ix, 0.01);
         EXPECT_FALSE(in_project(names[i - 1]));
+    }
+    EXPECT_EQ(section_objects_held(), 0);
+}
+
+TEST_F(SectionLinkTest, SeriesTheDatabaseDoesNotHoldAreToldAndLeftAsTheyWere) {
+    const struct {
+        const char* name;
+        const char* series;
+    } rows[] = {{"Z 100", "Z"}, {"TB 30", "TB"}};
+    int nr = 1;
+    for (const auto& row : rows) {
+        QuerRecord q = section(nr, row.name);
+        q.IQT = IQT_THIN_WALLED;
+        q.Ax = 12.5;
+        q.Ix = 3.25;
+        q.I1 = 180.0;
+        dbm_put(CHAP_QUER, nr++, &q);
+    }
+    sections_update();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    nr = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test::RecordingMessages::Box& box = boxes.boxes[static_cast<size_t>(nr - 1)];
+        EXPECT_EQ(box.kind, BoxKind::warning);
+        EXPECT_EQ(box.text, "Die Profilreihe " + std::string(row.series) +
+                                " ist nicht in der Querschnittsdatenbank enthalten.\nDer "
+                                "Querschnitt " +
+                                row.name + " bleibt unverändert.");
+        QuerRecord r = stored(nr++);
+        EXPECT_EQ(name_of(r), row.name);
+        EXPECT_EQ(r.IQT, IQT_THIN_WALLED);
+        EXPECT_EQ(r.npro, 1);
+        EXPECT_DOUBLE_EQ(r.Ax, 12.5);
+        EXPECT_DOUBLE_EQ(r.Ix, 3.25);
+        EXPECT_DOUBLE_EQ(r.I1, 180.0);
+        EXPECT_EQ(r.pro[0], -1);
+        EXPECT_FALSE(in_project(row.name));
     }
     EXPECT_EQ(section_objects_held(), 0);
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "platform/sections/section_values.h"
 #include "platform/sections/shapes.h"
@@ -122,6 +123,55 @@ TEST(ThinWalledSection, HollowSectionWithRadiiMatchesTable) {
     EXPECT_NEAR(r.values.v[SV_IY] / 2234.0, 1.0, 0.01);
     EXPECT_NEAR(r.values.v[SV_IZ] / 739.0, 1.0, 0.01);
 }
+
+// Torsion of hollow sections. Rectangular ones (corner radii 1.5 t outside, t inside) against the
+// formula EN 10210-2 gives their tables: It = t^3 h / 3 + 2 K Ah with the mid-line perimeter
+// h = 2 ((b - t) + (H - t)) - 2 Rc (4 - pi), the enclosed area Ah = (b - t)(H - t) - Rc^2 (4 - pi),
+// K = 2 t Ah / h and Rc the mean of the radii. Circular ones, built as rings of 36 walls, against
+// the exact pi (D^4 - d^4) / 32, less what the 36-gon lacks of the circle (under 1 %).
+struct HollowRow {
+    const char* name;
+    bool circular;
+    double h, b, t;  // cm; a circle's diameter is h
+    double tolerance;
+};
+
+class HollowSectionTorsion : public ::testing::TestWithParam<HollowRow> {};
+
+TEST_P(HollowSectionTorsion, MatchesTheStandardsFormula) {
+    const HollowRow& row = GetParam();
+    const double h = row.h, b = row.b, t = row.t;
+    double expected = 0.0;
+    SectionObject section;
+    if (row.circular) {
+        const double d = h - 2.0 * t;
+        expected = kPi * (std::pow(h, 4) - std::pow(d, 4)) / 32.0;
+        section = make_ellipse(h, h, t);
+    } else {
+        const double rc = (1.5 * t + t) / 2.0;
+        const double perimeter = 2.0 * ((b - t) + (h - t)) - 2.0 * rc * (4.0 - kPi);
+        const double area = (b - t) * (h - t) - rc * rc * (4.0 - kPi);
+        const double k = 2.0 * t * area / perimeter;
+        expected = t * t * t * perimeter / 3.0 + 2.0 * k * area;
+        section = make_hollow_rectangle(h, b, t, 1.5 * t, t);
+    }
+    EXPECT_NEAR(it_total(compute(section)) / expected, 1.0, row.tolerance) << expected;
+}
+
+std::string hollow_name(const ::testing::TestParamInfo<HollowRow>& p) {
+    return p.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, HollowSectionTorsion,
+                         ::testing::Values(HollowRow{"RHS200x100x8", false, 20, 10, 0.8, 0.005},
+                                           HollowRow{"RHS300x200x6_3", false, 30, 20, 0.63, 0.005},
+                                           HollowRow{"RHS50x30x2_5", false, 5, 3, 0.25, 0.005},
+                                           HollowRow{"SHS100x100x10", false, 10, 10, 1.0, 0.005},
+                                           HollowRow{"SHS60x60x8", false, 6, 6, 0.8, 0.008},
+                                           HollowRow{"CHS_D_over_t_2_5", true, 10, 0, 4.0, 0.01},
+                                           HollowRow{"CHS_D_over_t_4", true, 10, 0, 2.5, 0.01},
+                                           HollowRow{"CHS_D_over_t_40", true, 10, 0, 0.25, 0.01}),
+                         hollow_name);
 
 TEST(ThinWalledSection, Ipe200MatchesPublishedTable) {
     // IPE 200: h 200, b 100, tw 5.6, tf 8.5, r 12 mm. Table: A 28.48 cm2, Iy 1943 cm4,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <string>
@@ -210,6 +211,92 @@ TEST(TeqObjects, ValuesFollowMoveMirrorAndRotation) {
             row.expect(before, values_of(h.h));
         }
     }
+}
+
+// The object with its own lines' values as published values.
+SectionObject with_own_values(SectionObject s) {
+    SectionResults r;
+    EXPECT_TRUE(compute_section(s, r));
+    const SectionValues& v = r.values;
+    PublishedValues p;
+    p.area = v.v[SV_AREA];
+    p.iy = v.v[SV_IY];
+    p.iz = v.v[SV_IZ];
+    p.iyz = v.v[SV_IYZ];
+    p.it = v.v[SV_IT_OPEN] + v.v[SV_IT_CELLS];
+    p.iw = v.v[SV_IW];
+    s.published = p;
+    return s;
+}
+
+// Published values are given in the object's axes: mirrored and turned with the object they must
+// stay equal to the values its transformed lines give.
+TEST(PublishedValues, MirrorAndTurnWithTheLines) {
+    const struct {
+        const char* name;
+        std::function<void(int)> apply;
+    } rows[] = {
+        {"mirror z", [](int h) { TEQ_PRO_Mirror(h, 0); }},
+        {"mirror y", [](int h) { TEQ_PRO_Mirror(h, 1); }},
+        {"mirror both", [](int h) { TEQ_PRO_Mirror(h, 2); }},
+        {"turned", [](int h) { TEQEXT_Transform(h, 0, 0.7); }},
+        {"moved, mirrored, turned back",
+         [](int h) {
+             TEQ_PRO_Move(h, 4.0, -1.0);
+             TEQ_PRO_Mirror(h, 1);
+             TEQEXT_Transform(h, 0, -2.3);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Handle published(section_object_add(with_own_values(angle_section())));
+        Handle lines(section_object_add(angle_section()));
+        row.apply(published.h);
+        row.apply(lines.h);
+        const SectionValues a = values_of(published.h), b = values_of(lines.h);
+        const double scale = b.v[SV_I1] + b.v[SV_I2];
+        for (int i : {SV_IY, SV_IZ, SV_IYZ, SV_I1, SV_I2})
+            EXPECT_NEAR(a.v[i], b.v[i], 1e-9 * scale) << "value " << i;
+        EXPECT_NEAR(a.v[SV_PHI], b.v[SV_PHI], 1e-9);
+        EXPECT_NEAR(a.v[SV_AREA], b.v[SV_AREA], 1e-12 * b.v[SV_AREA]);
+        EXPECT_NEAR(a.v[SV_IT_OPEN] + a.v[SV_IT_CELLS], b.v[SV_IT_OPEN] + b.v[SV_IT_CELLS],
+                    1e-12 * b.v[SV_IT_OPEN]);
+        EXPECT_NEAR(a.v[SV_IW], b.v[SV_IW], 1e-9 * (1 + b.v[SV_IW]));
+    }
+    // Two of them back to back: the pair's published values are those its lines give.
+    SectionResults a, b;
+    ASSERT_TRUE(compute_section(make_double(with_own_values(angle_section())), a));
+    ASSERT_TRUE(compute_section(make_double(angle_section()), b));
+    const double scale = b.values.v[SV_I1] + b.values.v[SV_I2];
+    for (int i : {SV_AREA, SV_IY, SV_IZ, SV_IYZ, SV_I1, SV_I2})
+        EXPECT_NEAR(a.values.v[i], b.values.v[i], 1e-9 * scale) << "doubled, value " << i;
+    EXPECT_NEAR(a.values.v[SV_IT_OPEN] + a.values.v[SV_IT_CELLS],
+                b.values.v[SV_IT_OPEN] + b.values.v[SV_IT_CELLS], 1e-9 * b.values.v[SV_IT_OPEN]);
+}
+
+TEST(PublishedValues, StandForTheLinesUntilTheShapeChanges) {
+    SectionObject s = angle_section();
+    PublishedValues p;
+    p.area = 99.0;
+    p.it = 7.0;
+    s.published = p;
+    Handle h(section_object_add(s));
+    Handle plain(section_object_add(angle_section()));
+    const SectionValues lines = values_of(plain.h);
+    SectionValues v = values_of(h.h);
+    EXPECT_EQ(v.v[SV_AREA], 99.0);
+    EXPECT_EQ(v.v[SV_IT_OPEN], 7.0);
+    EXPECT_EQ(v.v[SV_IT_CELLS], 0.0);
+    EXPECT_EQ(v.v[SV_IY], lines.v[SV_IY]);  // not published: from the lines
+
+    // A half and edited lines are other shapes: the lines decide again.
+    EXPECT_FALSE(make_half(s).published.has_value());
+    WLine l;
+    ASSERT_EQ(TEQ_PRO_GetWLine(h.h, 0, l), 0);
+    ASSERT_EQ(TEQ_PRO_SetWLine(h.h, 0, l), 0);
+    v = values_of(h.h);
+    EXPECT_EQ(v.v[SV_AREA], lines.v[SV_AREA]);
+    EXPECT_EQ(v.v[SV_IT_OPEN], lines.v[SV_IT_OPEN]);
 }
 
 TEST(TeqObjects, CloneIsIndependent) {
@@ -493,6 +580,30 @@ TEST(SectionBytes, RoundTripAndDamagedBytes) {
         not_a_number[20 + 8 + static_cast<std::size_t>(i)] = std::byte{0xff};
     EXPECT_FALSE(SectionObject::deserialise(not_a_number).has_value());
     EXPECT_FALSE(SectionObject::deserialise({}).has_value());
+
+    // An object without published values keeps the first layout, which older readers know.
+    EXPECT_EQ(bytes[4], std::byte{1});
+    SectionObject p = s;
+    p.published = PublishedValues{};
+    p.published->area = 19.2;
+    p.published->it = 6.97;
+    const auto with = p.serialise();
+    EXPECT_EQ(with[4], std::byte{2});
+    ASSERT_EQ(with.size(), bytes.size() + 4 + 6 * 8);
+    const auto read = SectionObject::deserialise(with);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->published, p.published);
+    EXPECT_EQ(read->lines.size(), s.lines.size());
+    auto cut = with;
+    cut.resize(bytes.size());  // the second layout without its values
+    EXPECT_FALSE(SectionObject::deserialise(cut).has_value());
+    auto bad_mask = with;
+    bad_mask[bytes.size()] = std::byte{0x40};
+    EXPECT_FALSE(SectionObject::deserialise(bad_mask).has_value());
+    auto bad_value = with;
+    for (int i = 0; i < 8; ++i)
+        bad_value[bytes.size() + 4 + static_cast<std::size_t>(i)] = std::byte{0xff};
+    EXPECT_FALSE(SectionObject::deserialise(bad_value).has_value());
 }
 
 TEST(TeqObjects, TypeCodesOfTheShapesAndTheirNames) {

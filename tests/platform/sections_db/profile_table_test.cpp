@@ -162,15 +162,23 @@ TEST(ProfileTables, EveryProfileAgreesWithItsPublishedAreaAndInertia) {
     EXPECT_GT(checked, 200u);
 }
 
+ProfileRow sharp(double h, double b, double tw, double tf) {
+    ProfileRow r;
+    r.name = "x";
+    r.h = h, r.b = b, r.tw = tw, r.tf = tf;
+    r.area = r.iy = 1;
+    return r;
+}
+
 // The closed form itself, on shapes whose values are known exactly.
 TEST(ProfileTables, ClosedFormOfSharpCornersIsExact) {
     // 200 x 100 x 10/20 I without radii: A = 2*10*2 + 16*1 = 56 cm², I = (10*20³ - 9*16³)/12.
-    ProfileRow i{"x", 200, 100, 10, 20, 0, 0, 1, 1};
+    ProfileRow i = sharp(200, 100, 10, 20);
     AreaInertia got = closed_form(i, ProfileShape::i_parallel);
     EXPECT_NEAR(got.area, 56.0, 1e-9);
     EXPECT_NEAR(got.iy, (10 * 8000.0 - 9 * 4096.0) / 12, 1e-9);
     // Angle 100 x 100 x 10 without radii: A = 19 cm², centroid 2.8816 cm from the heel.
-    ProfileRow l{"x", 100, 100, 10, 10, 0, 0, 1, 1};
+    ProfileRow l = sharp(100, 100, 10, 10);
     got = closed_form(l, ProfileShape::angle);
     EXPECT_NEAR(got.area, 19.0, 1e-9);
     double e = (10 * 5.0 + 9 * 0.5) / 19;
@@ -193,6 +201,22 @@ TEST(ProfileTables, BadTablesAreRefusedWithTheLine) {
         {"negative", "name,h,b,tw,tf,r1,r2,A,Iy\nX,80,46,-3.8,5.2,5,0,7.64,80\n",
          "t, line 2: dimensions"},
         {"empty", "", "t: empty table"},
+        {"published column not a number",
+         "name,h,b,tw,tf,r1,r2,A,Iy,Iz,It,Iw,Iu,Iv,tana\n"
+         "X,80,46,3.8,5.2,5,0,7.64,80,8.5,inf,,,,\n",
+         "t, line 2: not a number"},
+        {"published column not positive",
+         "name,h,b,tw,tf,r1,r2,A,Iy,Iz,It,Iw,Iu,Iv,tana\n"
+         "X,80,46,3.8,5.2,5,0,7.64,80,8.5,0,,,,\n",
+         "t, line 2: dimensions"},
+        {"Iu without Iv",
+         "name,h,b,tw,tf,r1,r2,A,Iy,Iz,It,Iw,Iu,Iv,tana\n"
+         "L,50,50,5,5,7,3.5,4.8,11,11,0.45,,17.4,,\n",
+         "t, line 2: Iu and Iv"},
+        {"short line, long header",
+         "name,h,b,tw,tf,r1,r2,A,Iy,Iz,It,Iw,Iu,Iv,tana\n"
+         "X,80,46,3.8,5.2,5,0,7.64,80\n",
+         "t, line 2: 15 fields"},
     };
     for (const Case& c : cases) {
         std::vector<ProfileRow> rows{ProfileRow{}};
@@ -210,6 +234,21 @@ TEST(ProfileTables, BadTablesAreRefusedWithTheLine) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].name, "IPE 80");
     EXPECT_DOUBLE_EQ(rows[0].tf, 5.2);
+    EXPECT_FALSE(rows[0].iz.has_value());
+    // The published columns: empty ones stay unset.
+    ASSERT_TRUE(
+        parse_profile_table("name,h,b,tw,tf,r1,r2,A,Iy,Iz,It,Iw,Iu,Iv,tana\n"
+                            "LU 200x100x10,200,100,10,10,15,7.5,29.2,1220,210,10.7,,"
+                            "1290,135,0.263\n",
+                            "t", rows, error))
+        << error;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].iz, 210.0);
+    EXPECT_EQ(rows[0].it, 10.7);
+    EXPECT_FALSE(rows[0].iw.has_value());
+    EXPECT_EQ(rows[0].iu, 1290.0);
+    EXPECT_EQ(rows[0].iv, 135.0);
+    EXPECT_EQ(rows[0].tan_alpha, 0.263);
 }
 
 }  // namespace
