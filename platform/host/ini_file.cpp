@@ -1,6 +1,7 @@
 #include "platform/host/ini_file.h"
 
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
 
 #include <cstdio>
 #include <fstream>
@@ -47,6 +48,8 @@ bool IniFile::load(const std::filesystem::path& path) {
     sections_.clear();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return !ec;
+    // A pipe or device would block here: only plain files are read.
+    if (is_special_file(path)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string line, section;
