@@ -317,13 +317,34 @@ TEST_F(CalcRun, InputErrorEndsTheRunAsFatal) {
     EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
 }
 
-TEST_F(CalcRun, CancelEndsTheRunAtItsNextStep) {
+// A cancel left over from before a run, or pressed as the last run ended, does not end the next
+// run: the request is dropped when a run starts.
+struct LeftoverCancel {
+    const char* name;
+    bool in_last_run;  // raised by the previous run as it ended, else just before this run
+};
+
+class CancelCarry : public CalcRun, public ::testing::WithParamInterface<LeftoverCancel> {};
+
+TEST_P(CancelCarry, DoesNotEndTheNextRun) {
     column();
-    status_out(STATUS_CANCEL);
-    EXPECT_EQ(run(), RUN_CANCELLED);
-    EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
+    if (GetParam().in_last_run) {
+        calc_set_job_driver(RUN_DOCUMENT, [] { status_out(STATUS_CANCEL); });
+        ASSERT_EQ(run(RUN_DOCUMENT), RUN_OK);
+    } else {
+        status_out(STATUS_CANCEL);
+    }
+    EXPECT_EQ(run(), RUN_OK);
+    EXPECT_GT(dbm_nrec(CHAP_EVLB), 0);
     EXPECT_FALSE(status_cancel_requested());
 }
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, CancelCarry,
+                         ::testing::Values(LeftoverCancel{"RaisedAsTheLastRunEnded", true},
+                                           LeftoverCancel{"RaisedBeforeTheRun", false}),
+                         [](const ::testing::TestParamInfo<LeftoverCancel>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // Cancels when the status line shows a given step.
 class CancelAt final : public StatusBarSink {
