@@ -20,8 +20,9 @@ int TEQ_DB_AddProject(int db, std::string_view path, int object);
 // handle is not alive.
 bool section_object_set(int object, const SectionObject& source);
 
-// Lets the section library's TEQEXT_OpenSection read sections from the section databases. Called
-// once at program start (and by tests); calling it again does no harm.
+// Lets the section library's TEQEXT_OpenSection read sections from the section databases. The
+// section link calls it before every rebuild of a section record, so that no program can update
+// sections without it; calling it again does no harm.
 void section_db_connect();
 
 }  // namespace rumo
