@@ -116,7 +116,13 @@ enum class Spoil {
     self_weight_across_plane,
     no_area,
     no_inertia,
-    nan_spring
+    nan_spring,
+    infinite_spring,
+    infinite_coordinate,
+    nan_section_value,
+    nan_material_value,
+    nan_load_value,
+    infinite_load_position
 };
 
 struct RefusedRow {
@@ -151,6 +157,28 @@ class CheckRefuses : public CalcRun, public ::testing::WithParamInterface<Refuse
             case Spoil::nan_spring:
                 gele(1, {RIGID, RIGID, std::nan(""), RIGID, RIGID, RIGID});
                 break;
+            case Spoil::infinite_spring:
+                gele(1, {RIGID, RIGID, RIGID, RIGID, HUGE_VAL, RIGID});
+                break;
+            case Spoil::infinite_coordinate:
+                node(2, 0, 0, HUGE_VAL);
+                break;
+            case Spoil::nan_section_value:
+                q.I2 = std::nan("");
+                break;
+            case Spoil::nan_material_value: {
+                MateRecord m;
+                dbm_get(CHAP_MATE, 1, &m);
+                m.G = std::nan("");
+                dbm_put(CHAP_MATE, 1, &m);
+                break;
+            }
+            case Spoil::nan_load_value:
+                node_force(2, 1, std::nan(""), 0, 0);
+                break;
+            case Spoil::infinite_load_position:
+                member_point_force(1, 1, -HUGE_VAL, 1, 0, 0);
+                break;
         }
         dbm_put(CHAP_QUER, 1, &q);
     }
@@ -180,7 +208,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedRow{"NoAxialStiffness", Spoil::no_area, NO_STIFFNESS},
                       RefusedRow{"NoBendingStiffness", Spoil::no_inertia, NO_STIFFNESS},
                       RefusedRow{"SpringNotANumber", Spoil::nan_spring,
-                                 "Ungültiger Federwert im Lager- oder Gelenktyp 1!"}),
+                                 "Ungültiger Federwert im Lager- oder Gelenktyp 1!"},
+                      RefusedRow{"SpringInfinite", Spoil::infinite_spring,
+                                 "Ungültiger Federwert im Lager- oder Gelenktyp 1!"},
+                      RefusedRow{"CoordinateInfinite", Spoil::infinite_coordinate,
+                                 "Ungültiger Wert in Knoten 2: z ist keine endliche Zahl!"},
+                      RefusedRow{"SectionValueNotANumber", Spoil::nan_section_value,
+                                 "Ungültiger Wert in Querschnitt 1: I2 ist keine endliche Zahl!"},
+                      RefusedRow{"MaterialValueNotANumber", Spoil::nan_material_value,
+                                 "Ungültiger Wert in Material 1: G ist keine endliche Zahl!"},
+                      RefusedRow{"LoadValueNotANumber", Spoil::nan_load_value,
+                                 "Ungültiger Wert in einer Last auf Knoten 2 im Lastfall 1: "
+                                 "X ist keine endliche Zahl!"},
+                      RefusedRow{"LoadPositionInfinite", Spoil::infinite_load_position,
+                                 "Ungültiger Wert in einer Last auf Stab 1 im Lastfall 1: "
+                                 "a ist keine endliche Zahl!"}),
     [](const ::testing::TestParamInfo<RefusedRow>& p) { return std::string(p.param.name); });
 
 QuerRecord section_record(int nr) {
