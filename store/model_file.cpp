@@ -130,6 +130,9 @@ class ModelFileReader {
     // Where the next chapter's records begin after `offset`; the largest int64 when none does. A
     // chapter may run up to it, and past the end of the file only when it is the last.
     int64_t next_chapter(int64_t offset);
+    // Directory entry j into e; the first entries are kept in memory from the opening on, as
+    // every chapter looked up walks the directory.
+    bool dir_entry(int32_t j, unsigned char* e);
     void damaged(const char* chapter);
     int64_t block_offset(int k) const {
         return static_cast<int64_t>(k - 1) * ISAM_BLOCK_SIZE + ISAM_FIRST_BLOCK_OFFSET;
@@ -141,6 +144,8 @@ class ModelFileReader {
 
     std::FILE* f_ = nullptr;
     int64_t size_ = 0;
+    int64_t pos_ = -1;                // where the stream stands, -1 unknown
+    std::vector<unsigned char> dir_;  // the first directory entries of the current format
     Kind kind_ = Kind::none;
     // current format
     int32_t chapters_ = 0;
@@ -158,8 +163,15 @@ class ModelFileReader {
 
 bool ModelFileReader::read_at(int64_t offset, void* data, size_t size) {
     if (!f_ || offset < 0 || offset + static_cast<int64_t>(size) > size_) return false;
-    if (std::fseek(f_, static_cast<long>(offset), SEEK_SET) != 0) return false;
-    return std::fread(data, 1, size, f_) == size;
+    // Records are read one after another: seek only when the place changes, as every seek drops
+    // the stream's buffer.
+    if (offset != pos_ && std::fseek(f_, static_cast<long>(offset), SEEK_SET) != 0) {
+        pos_ = -1;
+        return false;
+    }
+    const bool whole = std::fread(data, 1, size, f_) == size;
+    pos_ = whole ? offset + static_cast<int64_t>(size) : -1;
+    return whole;
 }
 
 void ModelFileReader::damaged(const char* chapter) {
@@ -175,6 +187,8 @@ void ModelFileReader::damaged(const char* chapter) {
 void ModelFileReader::close() {
     if (f_) std::fclose(f_);
     f_ = nullptr;
+    pos_ = -1;
+    dir_.clear();
     kind_ = Kind::none;
     nrec_ = done_ = pending_ = lost_ = 0;
 }
@@ -226,6 +240,9 @@ int ModelFileReader::open(const char* name) {
         }
         chapters_ = n;
         kind_ = Kind::current;
+        constexpr int32_t kKeptEntries = 256;
+        dir_.resize(static_cast<size_t>(std::min(n, kKeptEntries)) * MODEL_DIR_ENTRY_SIZE);
+        if (!read_at(MODEL_HEADER_SIZE, dir_.data(), dir_.size())) dir_.clear();
         return 1;
     }
 
@@ -266,13 +283,20 @@ int ModelFileReader::open(const char* name) {
     return 0;
 }
 
+bool ModelFileReader::dir_entry(int32_t j, unsigned char* e) {
+    const size_t at = static_cast<size_t>(j) * MODEL_DIR_ENTRY_SIZE;
+    if (at + MODEL_DIR_ENTRY_SIZE <= dir_.size()) {
+        std::memcpy(e, dir_.data() + at, MODEL_DIR_ENTRY_SIZE);
+        return true;
+    }
+    return read_at(MODEL_HEADER_SIZE + static_cast<int64_t>(at), e, MODEL_DIR_ENTRY_SIZE);
+}
+
 int64_t ModelFileReader::next_chapter(int64_t offset) {
     int64_t next = std::numeric_limits<int64_t>::max();
     for (int32_t j = 0; j < chapters_; ++j) {
         unsigned char e[MODEL_DIR_ENTRY_SIZE];
-        if (!read_at(MODEL_HEADER_SIZE + static_cast<int64_t>(j) * MODEL_DIR_ENTRY_SIZE, e,
-                     sizeof e))
-            break;
+        if (!dir_entry(j, e)) break;
         const int64_t other = get<int32_t>(e + DIR_OFFSET);
         if (other > offset && other < next && get<int32_t>(e + DIR_NREC) > 0) next = other;
     }
@@ -304,9 +328,7 @@ int ModelFileReader::find(const char* name) {
     }
     for (int32_t j = 0; j < chapters_; ++j) {
         unsigned char e[MODEL_DIR_ENTRY_SIZE];
-        if (!read_at(MODEL_HEADER_SIZE + static_cast<int64_t>(j) * MODEL_DIR_ENTRY_SIZE, e,
-                     sizeof e))
-            break;
+        if (!dir_entry(j, e)) break;
         if (std::strncmp(reinterpret_cast<const char*>(e), name, 4) != 0) continue;
         const int32_t nrec = get<int32_t>(e + DIR_NREC);
         const int32_t offset = get<int32_t>(e + DIR_OFFSET);

@@ -279,6 +279,19 @@ void read_model_file(RecordStore& store) {
     report_repairs();
 }
 
+// Reads the file dbf_read has open into the program's store (made empty by model_init before) and
+// marks the position when the file was cut short.
+void read_opened_file(const std::string& path) {
+    g_state.damaged_path.clear();
+    g_state.damaged_lost = 0;
+    g_report = LoadReport{};
+    read_model_file(dbm_store());
+    if (const int lost = g_report.lost(); lost > 0) {
+        g_state.damaged_path = path;
+        g_state.damaged_lost = lost;
+    }
+}
+
 std::string current_position() {
     return host_get("file/dpfe").value_or(std::string());
 }
@@ -373,13 +386,16 @@ int model_load(const char* path_arg, int mode) {
     g_state.damaged_lost = 0;
     if (mode != 0) return db;
 
-    g_report = LoadReport{};
-    read_model_file(dbm_store());
-    if (const int lost = g_report.lost(); lost > 0) {
-        g_state.damaged_path = path;
-        g_state.damaged_lost = lost;
-    }
+    read_opened_file(path);
     return db;
+}
+
+int model_read(const char* path) {
+    using namespace rumo;
+    if (!path || dbf_read(-1, nullptr, path) != 1) return -1;
+    model_init(SYS_SPACE_FRAME);
+    read_opened_file(path);
+    return 1;
 }
 
 namespace rumo {

@@ -57,6 +57,11 @@ std::string section_db_path(std::string_view model_path);
 // rolled back and our own stale temporary files beside the position are removed.
 int model_load(const char* path, int mode);
 
+// Reads a model file into the program's store like model_load with mode 0, but leaves the section
+// databases and any unfinished save beside the file alone (for tools and the fuzzer). Returns 1,
+// or -1 when the file cannot be read; the store is then unchanged.
+int model_read(const char* path);
+
 // Writes the model file and the project section database beside it as one unit (see
 // commit_together): both are replaced or neither. A model file that was cut short when it was
 // loaded is replaced only after the user agreed; otherwise it is kept as "<name>.bak" first.

@@ -292,17 +292,18 @@ bool recover_together(std::span<const fs::path> targets) {
         }
         fs::remove(journal, ec);
     }
+    bool removed = rolled_back;
     std::vector<std::string> names{journal.filename().string()};
     for (const fs::path& t : targets) {
-        fs::remove(with_suffix(t, kOldSuffix), ec);
+        removed |= fs::remove(with_suffix(t, kOldSuffix), ec);
         names.push_back(t.filename().string());
     }
     for (const auto& entry : fs::directory_iterator(folder_of(targets.front()), ec)) {
         const std::string other = entry.path().filename().string();
         for (const std::string& name : names)
-            if (is_own_temp(other, name)) fs::remove(entry.path(), ec);
+            if (is_own_temp(other, name)) removed |= fs::remove(entry.path(), ec);
     }
-    sync_folder_of(targets.front());
+    if (removed) sync_folder_of(targets.front());
     return rolled_back;
 }
 
