@@ -165,6 +165,9 @@ void calc_buffers_allocate(int m) {
     const size_t neq = d * nodes;
     const size_t mm = static_cast<size_t>(std::max(m, 1));
     g_rhs_stride = static_cast<int>(mm);
+    // A run on results skips the numbering and takes the half-band stored with them: one wider
+    // than the system comes from a damaged file and must not size the band.
+    if (w > neq) numbering_broken();
     try {
         calc_buffers_free();
         g_eq_table.assign(neq, EqRow{});

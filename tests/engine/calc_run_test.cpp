@@ -443,15 +443,19 @@ TEST_F(CalcRun, CancelDuringTheSolutionStoresNothingAndFreesTheBuffers) {
     EXPECT_TRUE(g_eq_table.empty());
 }
 
-TEST_F(CalcRun, BrokenEquationNumbersEndTheRun) {
-    // With results the check is skipped; equation numbers that do not fit the system (a damaged
-    // file) must not reach the band.
+// With results the check is skipped; a numbering that does not fit the system (a damaged file)
+// must not reach the band or size it.
+struct BrokenNumbering {
+    const char* name;
+    void (*spoil)();
+};
+
+class NumberingOfResults : public CalcRun, public ::testing::WithParamInterface<BrokenNumbering> {};
+
+TEST_P(NumberingOfResults, ThatDoesNotFitEndsTheRun) {
     column();
     ASSERT_EQ(run(), RUN_OK);
-    KnotRecord k;
-    dbm_get(CHAP_KNOT, 2, &k);
-    k.mark = 999;
-    dbm_put(CHAP_KNOT, 2, &k);
+    GetParam().spoil();
     EXPECT_EQ(run(), RUN_FATAL);
     ASSERT_FALSE(texts().empty());
     EXPECT_EQ(texts().back(),
@@ -459,6 +463,25 @@ TEST_F(CalcRun, BrokenEquationNumbersEndTheRun) {
               "Bitte die Ergebnisse löschen und neu berechnen.");
     EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(CalcRun, NumberingOfResults,
+                         ::testing::Values(BrokenNumbering{"NodeEquationOutsideTheSystem",
+                                                           [] {
+                                                               KnotRecord k;
+                                                               dbm_get(CHAP_KNOT, 2, &k);
+                                                               k.mark = 999;
+                                                               dbm_put(CHAP_KNOT, 2, &k);
+                                                           }},
+                                           BrokenNumbering{"HalfBandWiderThanTheSystem",
+                                                           [] {
+                                                               SystemRecord s;
+                                                               dbm_get(CHAP_RUMO, 1, &s);
+                                                               s.half_band = 0x7ffb0000;
+                                                               dbm_put(CHAP_RUMO, 1, &s);
+                                                           }}),
+                         [](const ::testing::TestParamInfo<BrokenNumbering>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(CalcRun, CheckJobClearsEveryResult) {
     column();
