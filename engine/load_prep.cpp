@@ -364,4 +364,13 @@ void plausi_last() {
     }
 }
 
+LoadRun load_run(int first, int count) {
+    const long long end = std::min(static_cast<long long>(first) + std::max(count, 0),
+                                   static_cast<long long>(dbm_mrec(CHAP_LAST)) + 1);
+    LoadRun run;
+    run.begin = std::max(first, 1);
+    run.end = static_cast<int>(std::max<long long>(end, run.begin));
+    return run;
+}
+
 }  // namespace rumo
