@@ -8,6 +8,7 @@
 
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
+#include "engine/load_prep.h"
 #include "engine/member_records.h"
 #include "engine/member_stiffness.h"
 #include "engine/run_messages.h"
@@ -165,6 +166,9 @@ void calc_buffers_allocate(int m) {
     const size_t neq = d * nodes;
     const size_t mm = static_cast<size_t>(std::max(m, 1));
     g_rhs_stride = static_cast<int>(mm);
+    // A run on results skips the numbering and takes the half-band stored with them: one wider
+    // than the system comes from a damaged file and must not size the band.
+    if (w > neq) numbering_broken();
     try {
         calc_buffers_free();
         g_eq_table.assign(neq, EqRow{});
@@ -408,9 +412,9 @@ void asm_node_loads(int n) {
         KnotRecord k;
         if (dbm_sget(CHAP_KNOT, p, &k) <= 0 || k.load_count <= 0) continue;
         const int e = first_equation(k);
-        for (int i = 0; i < k.load_count; ++i) {
+        for (LoadRun run = load_run(k.load_first, k.load_count); run.begin < run.end; ++run.begin) {
             LastRecord l;
-            if (dbm_get(CHAP_LAST, k.load_first + i, &l) <= 0) continue;
+            if (dbm_get(CHAP_LAST, run.begin, &l) <= 0) continue;
             if (l.target_kind != LOAD_ON_NODE || l.target != k.nr) continue;
             double c[6];
             asm_pack_dofs(l.comp, c, g_calc_header.dof_active);

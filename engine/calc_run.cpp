@@ -183,6 +183,8 @@ int calc_thread(int job) {
 }
 
 int calc_run(int job) {
+    // A cancel pressed as the last run ended was never taken up: it must not end this one.
+    status_cancel_reset();
     dbm_get(CHAP_RUMO, 1, &g_calc_header);
     std::atomic<bool> running{true};
     int result = RUN_FATAL;

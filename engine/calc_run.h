@@ -43,9 +43,10 @@ class CalcFault final : public std::exception {
 };
 
 // Runs a job on a worker thread and returns RUN_OK, RUN_FATAL or RUN_CANCELLED (RUN_FATAL also
-// when the worker cannot be started). Called on the user-interface thread only; the caller
-// disables and re-enables its own controls. Record 1 of chapter 1 is read into g_calc_header
-// before and written back after the run, except for the document job, which does not use it.
+// when the worker cannot be started). A cancel request pending when the run starts is dropped.
+// Called on the user-interface thread only; the caller disables and re-enables its own controls.
+// Record 1 of chapter 1 is read into g_calc_header before and written back after the run, except
+// for the document job, which does not use it.
 int calc_run(int job);
 
 // The worker's body: runs the job on the calling thread and returns its exit code. Tests and

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/calc_state.h"
 #include "engine/matrix.h"
@@ -300,6 +301,19 @@ void plausi_last() {
             dbm_del(CHAP_LAST, i);
             continue;
         }
+        // A value that is no finite number cannot be placed or summed: the check ends here rather
+        // than carry it into the system of equations.
+        for (const auto& [field, v] :
+             {std::pair{"a", l.a}, std::pair{"b", l.b}, std::pair{"X", l.x}, std::pair{"Y", l.y},
+              std::pair{"Z", l.z}})
+            if (!std::isfinite(v))
+                run_message_field('X',
+                                  l.target_kind == LOAD_ON_NODE
+                                      ? "Ungültiger Wert in einer Last auf Knoten %i im "
+                                        "Lastfall %i: %s ist keine endliche Zahl!"
+                                      : "Ungültiger Wert in einer Last auf Stab %i im "
+                                        "Lastfall %i: %s ist keine endliche Zahl!",
+                                  l.target, l.lc, field);
         const bool kept =
             l.target_kind == LOAD_ON_NODE ? node_load(l, target) : member_load(l, target, tally);
         if (kept) drop_inactive(l, sys_type);
@@ -348,6 +362,15 @@ void plausi_last() {
         run_first = i;
         run_count = 1;
     }
+}
+
+LoadRun load_run(int first, int count) {
+    const long long end = std::min(static_cast<long long>(first) + std::max(count, 0),
+                                   static_cast<long long>(dbm_mrec(CHAP_LAST)) + 1);
+    LoadRun run;
+    run.begin = std::max(first, 1);
+    run.end = static_cast<int>(std::max<long long>(end, run.begin));
+    return run;
 }
 
 }  // namespace rumo

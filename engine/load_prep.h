@@ -16,4 +16,14 @@ namespace rumo {
 // load is left and no load case carries the self weight.
 void plausi_last();
 
+// The record numbers [begin, end) of chapter LAST that hold an object's loads, from the object's
+// load count and first load as the check indexed them, clamped to the chapter: a position
+// calculated before keeps its index, and a damaged file must not make the walk longer than the
+// chapter. Empty when the object has no loads.
+struct LoadRun {
+    int begin = 1;
+    int end = 1;
+};
+LoadRun load_run(int first, int count);
+
 }  // namespace rumo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/load_prep.h"
 #include "platform/sections/teq.h"
 #include "store/chapters.h"
 #include "store/model_rules.h"
@@ -94,9 +95,10 @@ bool member_data_from_store(const StabRecord& stab, MemberData& out) {
         out.segments.push_back(
             {static_cast<double>(stab.seg_len[i]), member_section(q), member_material(m)});
     }
-    for (int k = 0; k < stab.load_count; ++k) {
+    for (LoadRun run = load_run(stab.load_first, stab.load_count); run.begin < run.end;
+         ++run.begin) {
         LastRecord l;
-        if (dbm_get(CHAP_LAST, stab.load_first + k, &l) <= 0) continue;
+        if (dbm_get(CHAP_LAST, run.begin, &l) <= 0) continue;
         if (l.target_kind != LOAD_ON_MEMBER || l.target != stab.nr) continue;
         out.loads.push_back(member_load(l));
     }

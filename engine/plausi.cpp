@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "engine/band_optimize.h"
@@ -41,6 +42,17 @@ void frame_matrix(double phi_x, double phi_y, double phi_z, double out[9]) {
     mat_rotation(phi_x, phi_y, phi_z, r);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) out[3 * i + j] = r[3 * j + i];
+}
+
+struct NamedValue {
+    const char* field;
+    double value;
+};
+
+// Ends the worker naming the object and the first field that is not a finite number.
+void require_finite(const char* format, int a, int b, std::initializer_list<NamedValue> values) {
+    for (const NamedValue& v : values)
+        if (!std::isfinite(v.value)) run_message_field('X', format, a, b, v.field);
 }
 
 template <class Record, class Fn>
@@ -89,6 +101,8 @@ void plausi_kosy() {
             k.phi_x = 0;
             k.phi_y = 0;
         }
+        require_finite("Ungültiger Wert im Koordinatensystem %i: %s ist keine endliche Zahl!", irec,
+                       0, {{"phi x", k.phi_x}, {"phi y", k.phi_y}, {"phi z", k.phi_z}});
         k.phi_x = std::fmod(k.phi_x, 360.0);
         k.phi_y = std::fmod(k.phi_y, 360.0);
         k.phi_z = std::fmod(k.phi_z, 360.0);
@@ -103,7 +117,7 @@ void plausi_gele() {
     for_each_record<GeleRecord>(CHAP_GELE, [&](int irec, GeleRecord& g) {
         for (int k = 0; k < DOF_COUNT; ++k) {
             double& v = g.spring[k];
-            if (active[k] && std::isnan(v))
+            if (active[k] && !std::isfinite(v))
                 run_message_ints('X', "Ungültiger Federwert im Lager- oder Gelenktyp %i!", irec);
             if (!active[k] || !(v >= 0) || v > 1e15) v = kRigid;
             double f = v < 0 ? 0.0 : v > 0 ? 1.0 / v : FLEX_FREE;
@@ -125,6 +139,17 @@ void plausi_quer() {
         if (!exists(CHAP_MATE, q.material))
             run_message_ints('X', "Nicht definiertes Material %i in Querschnitt %i!", q.material,
                              irec);
+        require_finite("Ungültiger Wert in Querschnitt %i: %s ist keine endliche Zahl!", irec, 0,
+                       {{"A", q.Ax},
+                        {"A1", q.A1},
+                        {"A2", q.A2},
+                        {"Ix", q.Ix},
+                        {"I1", q.I1},
+                        {"I2", q.I2},
+                        {"hy", q.hy},
+                        {"hz", q.hz},
+                        {"phi", q.phi_y1},
+                        {"dphi", q.dphi}});
     });
     dbm_sort(CHAP_QUER, "pack");
     if (dbm_nrec(CHAP_QUER) == 0) run_message('X', "Es ist kein Querschnitt definiert!");
@@ -132,6 +157,10 @@ void plausi_quer() {
 
 void plausi_materials() {
     if (dbm_nrec(CHAP_MATE) == 0) run_message('X', "Es ist kein Material definiert!");
+    for_each_record<MateRecord>(CHAP_MATE, [](int irec, const MateRecord& m) {
+        require_finite("Ungültiger Wert in Material %i: %s ist keine endliche Zahl!", irec, 0,
+                       {{"E", m.E}, {"G", m.G}, {"alpha t", m.alpha_t}, {"gamma", m.gamma}});
+    });
     dbm_sort(CHAP_MATE, "pack");
 }
 
@@ -147,6 +176,8 @@ void plausi_knot() {
         k.load_first = 0;
         if (type == SYS_PLANE_FRAME) k.y = 0;
         if (type == SYS_GRILLAGE) k.z = 0;
+        require_finite("Ungültiger Wert in Knoten %i: %s ist keine endliche Zahl!", irec, 0,
+                       {{"x", k.x}, {"y", k.y}, {"z", k.z}});
         if (k.support > 0) ++supported;
         dbm_put(CHAP_KNOT, irec, &k);
     });

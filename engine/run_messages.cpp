@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/translate/translate.h"
 #include "store/messages.h"
@@ -28,6 +29,20 @@ void run_message_ints(int kind, std::string_view german_format, int a, int b) {
     const std::string format = LOC_TranslateFormat(kGroup, kFile, kModule, german_format);
     char text[1024];
     // The format's conversions were checked against the source's, which takes at most two ints.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text, sizeof text, format.c_str(), a, b);
+#pragma GCC diagnostic pop
+    msg_out(kind, text);
+}
+
+void run_message_field(int kind, std::string_view german_format, int a, int b,
+                       std::string_view field) {
+    // The field goes in before the numbers, so that only "%i" conversions are left for them.
+    std::string format = LOC_TranslateFormat(kGroup, kFile, kModule, german_format);
+    if (const size_t at = format.find("%s"); at != std::string::npos)
+        format.replace(at, 2, std::string(field));
+    char text[1024];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     std::snprintf(text, sizeof text, format.c_str(), a, b);

@@ -16,6 +16,10 @@ void run_message(int kind, std::string_view german);
 // from the source's is not used.
 void run_message_ints(int kind, std::string_view german_format, int a, int b = 0);
 
+// The same for a text with one or two "%i" conversions followed by one "%s" that names a field.
+void run_message_field(int kind, std::string_view german_format, int a, int b,
+                       std::string_view field);
+
 // Warns that member `member` cannot be computed, with the translated cause.
 void run_member_failure(int member, std::string_view german_cause);
 

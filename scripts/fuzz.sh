@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang) and runs each for a short time.
-# Usage: bash scripts/fuzz.sh [seconds per target]
-# Without a number each target gets 60 s while there are few, and a share of 4 minutes when
-# there are many (at least 20 s each), so CI stays short. A fuzzer uses one core: as many run
-# at once as there are cores. Exits non-zero when a target finds a crash.
-# Seeds: fuzz/corpus/<target>/ when present; new inputs go to a temporary folder.
+# Builds the libFuzzer targets (clang) and runs each for a time budget.
+# Usage: bash scripts/fuzz.sh [seconds per target] [target ...]
+#   CI:        bash scripts/fuzz.sh            (a share of four minutes each, at least 20 s)
+#   long run:  bash scripts/fuzz.sh 3600       (an hour each)
+#   one:       bash scripts/fuzz.sh 600 fuzz_model_load
+# A fuzzer uses one core: as many run at once as there are cores. Each target starts from its
+# seeds (fuzz/corpus/<target>/) and its kept corpus (build/fuzz/corpus/<target>/), which collects
+# what it finds and stays for the next run; inputs that crash go to build/fuzz/artifacts/. Each
+# target gets its dictionary (fuzz/dict/<target>.dict). Prints executions per second per target and
+# exits non-zero when a target finds a crash, a leak, a time-out or undefined behaviour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --preset fuzz
 cmake --build --preset fuzz --parallel "$(nproc)" --target rumo_fuzzers
 
-targets=(build/fuzz/fuzz/fuzz_*)
+if [ "$#" -gt 1 ]; then
+  targets=()
+  for name in "${@:2}"; do targets+=("build/fuzz/fuzz/$name"); done
+else
+  targets=(build/fuzz/fuzz/fuzz_*)
+fi
 if [ -n "${1:-}" ]; then
   seconds="$1"
 else
@@ -20,15 +29,20 @@ else
   [ "$seconds" -lt 20 ] && seconds=20
 fi
 
+kept="build/fuzz/corpus"
+artifacts="build/fuzz/artifacts"
+mkdir -p "$kept" "$artifacts"
 work="$(mktemp -d)"
 trap 'kill $(jobs -pr) 2>/dev/null || true; rm -rf "$work"' EXIT
 running=()
 failed=0
+summary=()
 # Waits for the oldest running target and shows the end of its output (more of it on a crash).
 finish_oldest() {
   local name="${running[0]}"
   running=("${running[@]:1}")
   echo "== $name for ${seconds}s"
+  local speed
   if wait "$(cat "$work/$name.pid")"; then
     tail -4 "$work/$name.log"
   else
@@ -36,20 +50,30 @@ finish_oldest() {
     echo "== $name FAILED"
     failed=1
   fi
+  speed="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/$name.log" | tail -1)"
+  summary+=("$(printf '%-24s %8s exec/s' "$name" "${speed:-?}")")
 }
 for target in "${targets[@]}"; do
   [ -x "$target" ] || continue
   name="$(basename "$target")"
-  mkdir -p "$work/$name"
+  mkdir -p "$kept/$name"
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+           -artifact_prefix="$artifacts/$name-")
+  [ -f "fuzz/dict/$name.dict" ] && options+=(-dict="fuzz/dict/$name.dict")
+  case "$name" in
+    # These keep the program's store between inputs, as the programs do between positions.
+    fuzz_model_load|fuzz_calc_run|fuzz_position_sections) options+=(-detect_leaks=0) ;;
+  esac
   seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
   [ "${#running[@]}" -lt "$(nproc)" ] || finish_oldest
-  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    "$work/$name" "${seeds[@]}" > "$work/$name.log" 2>&1 &
+  "$target" "${options[@]}" "$kept/$name" "${seeds[@]}" > "$work/$name.log" 2>&1 &
   echo $! > "$work/$name.pid"
   running+=("$name")
 done
 while [ "${#running[@]}" -gt 0 ]; do
   finish_oldest
 done
+echo "== executions per second"
+printf '%s\n' "${summary[@]}"
 exit "$failed"

@@ -128,7 +128,7 @@ ViewRecord default_view_record(int j) {
 
 int model_init(rumo::RecordStore& store, int type) {
     using namespace rumo;
-    store.free_chapters();
+    store.empty_chapters();
     for (const ChapterDef& c : kChapters)
         store.define(c.no, c.version, c.lrec, c.slots, c.slots, c.name);
 

@@ -80,6 +80,8 @@ void messages_reset() {
 
 bool status_cancel_requested() { return status_state().cancel.load(); }
 
+void status_cancel_reset() { status_state().cancel = false; }
+
 int run_worker_body(const std::function<void()>& body) {
     try {
         body();

@@ -90,6 +90,8 @@ void messages_reset();
 
 // Whether a cancel request waits for the worker.
 bool status_cancel_requested();
+// Drops a cancel request that no worker took up (a run starting now must not see it).
+void status_cancel_reset();
 
 // Runs `body` as the calculation worker's top level: returns 0 when it ends normally, the code of
 // a WorkerAbort, or -1 for any other exception (reported as a warning).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/messages.h"
@@ -51,10 +52,10 @@ std::string dbm_write_error() {
     return g_write_error;
 }
 
-int write_model_file(const RecordStore& store, const std::string& path, std::string* error) {
+bool write_model_file(const RecordStore& store, AtomicFile& file, std::string* error) {
     auto failed = [&](const std::string& why) {
         if (error) *error = why;
-        return -1;
+        return false;
     };
     struct Entry {
         int ic;
@@ -73,10 +74,8 @@ int write_model_file(const RecordStore& store, const std::string& path, std::str
         offset += static_cast<int64_t>(e.c->nrec) * e.c->lrec;
     }
     if (offset > std::numeric_limits<int32_t>::max())
-        return failed("Die Datei " + path +
+        return failed("Die Datei " + file.target().string() +
                       " wäre größer als 2 GB und kann nicht geschrieben werden.");
-
-    AtomicFile file(path);
     if (!file.ok()) return failed(file.error());
 
     std::byte head[MODEL_HEADER_SIZE] = {};
@@ -97,7 +96,17 @@ int write_model_file(const RecordStore& store, const std::string& path, std::str
             if (const std::byte* rec = store.record(e.ic, irec))
                 file.write(rec, static_cast<size_t>(e.c->lrec));
     }
-    if (!file.commit()) return failed(file.error());
+    if (!file.finish()) return failed(file.error());
+    return true;
+}
+
+int write_model_file(const RecordStore& store, const std::string& path, std::string* error) {
+    AtomicFile file(path);
+    if (!write_model_file(store, file, error)) return -1;
+    if (!file.commit()) {
+        if (error) *error = file.error();
+        return -1;
+    }
     return 1;
 }
 
@@ -112,11 +121,18 @@ class ModelFileReader {
     int find(const char* name);
     int read(int n, void* buffer);
     void close();
+    int lost() const { return lost_; }
 
   private:
     enum class Kind { none, current, indexed };
 
     bool read_at(int64_t offset, void* data, size_t size);
+    // Where the next chapter's records begin after `offset`; the largest int64 when none does. A
+    // chapter may run up to it, and past the end of the file only when it is the last.
+    int64_t next_chapter(int64_t offset);
+    // Directory entry j into e; the first entries are kept in memory from the opening on, as
+    // every chapter looked up walks the directory.
+    bool dir_entry(int32_t j, unsigned char* e);
     void damaged(const char* chapter);
     int64_t block_offset(int k) const {
         return static_cast<int64_t>(k - 1) * ISAM_BLOCK_SIZE + ISAM_FIRST_BLOCK_OFFSET;
@@ -128,6 +144,8 @@ class ModelFileReader {
 
     std::FILE* f_ = nullptr;
     int64_t size_ = 0;
+    int64_t pos_ = -1;                // where the stream stands, -1 unknown
+    std::vector<unsigned char> dir_;  // the first directory entries of the current format
     Kind kind_ = Kind::none;
     // current format
     int32_t chapters_ = 0;
@@ -135,6 +153,7 @@ class ModelFileReader {
     int32_t lrec_ = 0;
     int64_t offset_ = 0;
     int32_t done_ = 0;
+    int32_t lost_ = 0;  // records of the found chapter cut off by the end of the file
     // indexed database
     int32_t blocks_ = 0;
     int32_t first_block_ = 0;
@@ -144,25 +163,34 @@ class ModelFileReader {
 
 bool ModelFileReader::read_at(int64_t offset, void* data, size_t size) {
     if (!f_ || offset < 0 || offset + static_cast<int64_t>(size) > size_) return false;
-    if (std::fseek(f_, static_cast<long>(offset), SEEK_SET) != 0) return false;
-    return std::fread(data, 1, size, f_) == size;
+    // Records are read one after another: seek only when the place changes, as every seek drops
+    // the stream's buffer.
+    if (offset != pos_ && std::fseek(f_, static_cast<long>(offset), SEEK_SET) != 0) {
+        pos_ = -1;
+        return false;
+    }
+    const bool whole = std::fread(data, 1, size, f_) == size;
+    pos_ = whole ? offset + static_cast<int64_t>(size) : -1;
+    return whole;
 }
 
 void ModelFileReader::damaged(const char* chapter) {
     char text[160];
     snprintf_c(text, sizeof text,
-                  tr_input_format(
-                      "FEHLER: Kapitel %.4s der RUMO-Datei ist beschädigt und wird nicht gelesen!")
-                      .c_str(),
-                  chapter);
+               tr_input_format(
+                   "FEHLER: Kapitel %.4s der RUMO-Datei ist beschädigt und wird nicht gelesen!")
+                   .c_str(),
+               chapter);
     msg_out('w', text);
 }
 
 void ModelFileReader::close() {
     if (f_) std::fclose(f_);
     f_ = nullptr;
+    pos_ = -1;
+    dir_.clear();
     kind_ = Kind::none;
-    nrec_ = done_ = pending_ = 0;
+    nrec_ = done_ = pending_ = lost_ = 0;
 }
 
 template <typename Visit>
@@ -186,7 +214,17 @@ bool ModelFileReader::walk_directory(Visit visit) {
 int ModelFileReader::open(const char* name) {
     close();
     if (!name) return 0;
-    f_ = std::fopen(name, "rb");
+    bool special = false;
+    f_ = fopen_plain(name, special);
+    if (special) {
+        char text[1200];
+        snprintf_c(text, sizeof text,
+                   tr_input_format("FEHLER: %s ist keine gewöhnliche Datei und wird nicht "
+                                   "gelesen!")
+                       .c_str(),
+                   name);
+        msg_out('w', text);
+    }
     if (!f_) return 0;
     std::fseek(f_, 0, SEEK_END);
     size_ = std::ftell(f_);
@@ -202,6 +240,9 @@ int ModelFileReader::open(const char* name) {
         }
         chapters_ = n;
         kind_ = Kind::current;
+        constexpr int32_t kKeptEntries = 256;
+        dir_.resize(static_cast<size_t>(std::min(n, kKeptEntries)) * MODEL_DIR_ENTRY_SIZE);
+        if (!read_at(MODEL_HEADER_SIZE, dir_.data(), dir_.size())) dir_.clear();
         return 1;
     }
 
@@ -231,20 +272,39 @@ int ModelFileReader::open(const char* name) {
     if (model_version >= ISAM_MIN_MODEL_VERSION && format_version >= ISAM_MIN_FORMAT_VERSION)
         return 1;
     char text[400];
-    snprintf_c(
-        text, sizeof text,
-        tr_input_format(
-            "FEHLER: RUMO-Datenbank kann nicht geöffnet werden!\n%.1f vorhanden:\tVersion "
-            "%.2lf\n2.0 erforderlich:\tVersion 9.75 oder höher\n")
-            .c_str(),
-        format_version, model_version);
+    snprintf_c(text, sizeof text,
+               tr_input_format(
+                   "FEHLER: RUMO-Datenbank kann nicht geöffnet werden!\n%.1f vorhanden:\tVersion "
+                   "%.2lf\n2.0 erforderlich:\tVersion 9.75 oder höher\n")
+                   .c_str(),
+               format_version, model_version);
     msg_out('w', text);
     close();
     return 0;
 }
 
+bool ModelFileReader::dir_entry(int32_t j, unsigned char* e) {
+    const size_t at = static_cast<size_t>(j) * MODEL_DIR_ENTRY_SIZE;
+    if (at + MODEL_DIR_ENTRY_SIZE <= dir_.size()) {
+        std::memcpy(e, dir_.data() + at, MODEL_DIR_ENTRY_SIZE);
+        return true;
+    }
+    return read_at(MODEL_HEADER_SIZE + static_cast<int64_t>(at), e, MODEL_DIR_ENTRY_SIZE);
+}
+
+int64_t ModelFileReader::next_chapter(int64_t offset) {
+    int64_t next = std::numeric_limits<int64_t>::max();
+    for (int32_t j = 0; j < chapters_; ++j) {
+        unsigned char e[MODEL_DIR_ENTRY_SIZE];
+        if (!dir_entry(j, e)) break;
+        const int64_t other = get<int32_t>(e + DIR_OFFSET);
+        if (other > offset && other < next && get<int32_t>(e + DIR_NREC) > 0) next = other;
+    }
+    return next;
+}
+
 int ModelFileReader::find(const char* name) {
-    nrec_ = done_ = pending_ = 0;
+    nrec_ = done_ = pending_ = lost_ = 0;
     if (!f_ || !name) return 0;
     if (kind_ == Kind::indexed) {
         int32_t first = 0;
@@ -268,30 +328,34 @@ int ModelFileReader::find(const char* name) {
     }
     for (int32_t j = 0; j < chapters_; ++j) {
         unsigned char e[MODEL_DIR_ENTRY_SIZE];
-        if (!read_at(MODEL_HEADER_SIZE + static_cast<int64_t>(j) * MODEL_DIR_ENTRY_SIZE, e,
-                     sizeof e))
-            break;
+        if (!dir_entry(j, e)) break;
         if (std::strncmp(reinterpret_cast<const char*>(e), name, 4) != 0) continue;
         const int32_t nrec = get<int32_t>(e + DIR_NREC);
         const int32_t offset = get<int32_t>(e + DIR_OFFSET);
         const int32_t lrec = get<int32_t>(e + DIR_LREC);
         const int32_t iver = get<int32_t>(e + DIR_IVER);
         const int64_t data = static_cast<int64_t>(chapters_ + 1) * MODEL_DIR_ENTRY_SIZE;
-        if (nrec < 0 || lrec <= 0 || iver < 1 || offset < data ||
-            offset + static_cast<int64_t>(nrec) * lrec > size_) {
+        const int64_t end = offset + static_cast<int64_t>(nrec) * lrec;
+        if (nrec < 0 || lrec <= 0 || iver < 1 || offset < data || end > next_chapter(offset)) {
             damaged(name);
             return 0;
+        }
+        // A file cut short keeps the records that are whole; the rest count as lost.
+        int32_t whole = nrec;
+        if (end > size_) {
+            whole = offset >= size_ ? 0 : static_cast<int32_t>((size_ - offset) / lrec);
+            lost_ = nrec - whole;
         }
         if (iver > dbm_version(name)) {
             char text[200];
             snprintf_c(text, sizeof text,
-                          "FEHLER: Kapitel %s konnte nicht gelesen werden,\nda es  mit einer "
-                          "neueren Version erstellt wurde!",
-                          name);
+                       "FEHLER: Kapitel %s konnte nicht gelesen werden,\nda es  mit einer "
+                       "neueren Version erstellt wurde!",
+                       name);
             msg_out('w', text);
             return 0;
         }
-        nrec_ = nrec;
+        nrec_ = whole;
         lrec_ = lrec;
         offset_ = offset;
         return iver;
@@ -335,6 +399,10 @@ ModelFileReader& reader() {
 }
 
 }  // namespace
+
+int dbf_lost_records() {
+    return reader().lost();
+}
 
 }  // namespace rumo
 

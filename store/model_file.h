@@ -7,7 +7,9 @@
 // dbf_read is one reader with one open file per process, driven by n: -1 open `name`, 0 find
 // chapter `name`, > 0 read the next record into a buffer of n bytes, -2 close. It reads the current
 // format and the older indexed database. Everything read is checked against the file's size: a
-// damaged chapter is reported once and yields no records.
+// damaged chapter is reported once and yields no records; a chapter cut short by the end of the
+// file yields its whole records, and dbf_lost_records tells how many it lost. Only plain files
+// are opened: a pipe, device or folder is refused with a message before anything blocks.
 #pragma once
 
 #include <sys/types.h>
@@ -17,11 +19,18 @@
 
 namespace rumo {
 
+class AtomicFile;
 class RecordStore;
 
 // Writes `store` to `path`; 1 on success, -1 on failure with the reason in `error` when given.
 int write_model_file(const RecordStore& store, const std::string& path,
                      std::string* error = nullptr);
+// Writes `store` into `file` and finishes it without renaming (for commit_together); false with
+// the reason in `error` when given.
+bool write_model_file(const RecordStore& store, AtomicFile& file, std::string* error = nullptr);
+
+// Records of the chapter found last (dbf_read with n = 0) that the file lost at its end.
+int dbf_lost_records();
 
 // Replaces the low-level write (for tests that simulate a full disk); nullptr restores ::write.
 using WriteHook = std::function<ssize_t(int fd, const void* data, size_t size)>;

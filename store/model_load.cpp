@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/translate/translate.h"
@@ -38,6 +39,10 @@ std::string trf(const char* text) {
 
 struct LoaderState {
     std::string teq_path;  // file of the open project database
+    // The position's model file was cut short when it was loaded: the next save into it asks
+    // before it replaces what is left of it.
+    std::string damaged_path;
+    int damaged_lost = 0;
     // The position's ".teq" existed but could not be read: it is kept until the user agrees to
     // replace it.
     bool teq_unreadable = false;
@@ -114,6 +119,7 @@ class ChapterReader {
         ChapterLoad load;
         load.name = name;
         load.version = version;
+        load.lost = dbf_lost_records();
         const int length = old_record_length(name, version);
         const ChapterDef* def = chapter_def(target);
         if (length > 0 && def) read_records(load, length, *def, counter);
@@ -225,9 +231,14 @@ class ChapterReader {
 void report_repairs() {
     std::string lines;
     for (const ChapterLoad& c : g_report.chapters) {
-        if (c.refused == 0 && c.corrected == 0) continue;
+        if (c.refused == 0 && c.corrected == 0 && c.lost == 0) continue;
         char line[300];
-        if (c.refused > 0)
+        if (c.lost > 0)
+            std::snprintf(
+                line, sizeof line,
+                trf("Kapitel %s: %i Datensätze gelesen, %i am Dateiende verloren\n").c_str(),
+                c.name.c_str(), c.read, c.lost);
+        else if (c.refused > 0)
             std::snprintf(line, sizeof line,
                           trf("Kapitel %s: %i Datensätze nicht gelesen (%s)\n").c_str(),
                           c.name.c_str(), c.refused, c.reason.c_str());
@@ -268,6 +279,19 @@ void read_model_file(RecordStore& store) {
     report_repairs();
 }
 
+// Reads the file dbf_read has open into the program's store (made empty by model_init before) and
+// marks the position when the file was cut short.
+void read_opened_file(const std::string& path) {
+    g_state.damaged_path.clear();
+    g_state.damaged_lost = 0;
+    g_report = LoadReport{};
+    read_model_file(dbm_store());
+    if (const int lost = g_report.lost(); lost > 0) {
+        g_state.damaged_path = path;
+        g_state.damaged_lost = lost;
+    }
+}
+
 std::string current_position() {
     return host_get("file/dpfe").value_or(std::string());
 }
@@ -278,6 +302,12 @@ const ChapterLoad* LoadReport::find(std::string_view name) const {
     for (const ChapterLoad& c : chapters)
         if (c.name == name) return &c;
     return nullptr;
+}
+
+int LoadReport::lost() const {
+    int n = 0;
+    for (const ChapterLoad& c : chapters) n += c.lost;
+    return n;
 }
 
 const LoadReport& model_load_report() {
@@ -312,10 +342,16 @@ int model_load(const char* path_arg, int mode) {
 
     const std::string path = model_path_for_load(path_arg ? path_arg : current_position());
     if (path.empty()) return -1;
-    if (mode == 0 && dbf_read(-1, nullptr, path.c_str()) != 1) return -1;
+    const std::string teq = section_db_path(path);
+    if (mode == 0) {
+        // A save that died between the position and its section database left a journal: the
+        // complete older pair comes back before either is read.
+        const std::filesystem::path pair[] = {path, teq};
+        recover_together(pair);
+        if (dbf_read(-1, nullptr, path.c_str()) != 1) return -1;
+    }
 
     // The new project database is open before the old one is let go.
-    const std::string teq = section_db_path(path);
     int db = mode == 0 ? TEQ_DB_Open(teq, TEQ_DB_OPEN) : -1;
     bool unreadable = false;
     if (db < 0) {
@@ -346,54 +382,111 @@ int model_load(const char* path_arg, int mode) {
     // The section objects of the previous model go with it.
     section_objects_release();
     model_init(mode);
+    g_state.damaged_path.clear();
+    g_state.damaged_lost = 0;
     if (mode != 0) return db;
 
-    g_report = LoadReport{};
-    read_model_file(dbm_store());
+    read_opened_file(path);
     return db;
 }
+
+int model_read(const char* path) {
+    using namespace rumo;
+    if (!path || dbf_read(-1, nullptr, path) != 1) return -1;
+    model_init(SYS_SPACE_FRAME);
+    read_opened_file(path);
+    return 1;
+}
+
+namespace rumo {
+namespace {
+
+void report_save_failure(const char* text, const std::string& path, const std::string& why) {
+    char line[1200];
+    std::snprintf(line, sizeof line, trf(text).c_str(), path.c_str(), why.c_str());
+    msg_out('W', line);
+}
+
+// The model file was cut short when it was loaded: asks before what is left of it is replaced,
+// else keeps it as "<name>.bak". False when it could not be kept (the save must not go on).
+bool keep_damaged_original(const std::string& path) {
+    std::error_code ec;
+    if (path != g_state.damaged_path || !std::filesystem::exists(path, ec)) return true;
+    const std::string bak = path + ".bak";
+    char text[1600];
+    std::snprintf(text, sizeof text,
+                  trf("Die Datei %s war beim Laden unvollständig: %i Datensätze fehlten.\n"
+                      "Soll sie überschrieben werden?\n(Nein: sie bleibt als %s erhalten.)")
+                      .c_str(),
+                  path.c_str(), g_state.damaged_lost, bak.c_str());
+    if (msg_out('a', text) == 1) return true;
+    std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        report_save_failure("Die Datei %s kann nicht gespeichert werden!\n%s", bak, ec.message());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace rumo
 
 int model_save(const char* path_arg) {
     using namespace rumo;
     const std::string path = path_arg ? path_arg : current_position();
+    const char* const kModelFailed = "Die Datei %s kann nicht gespeichert werden!\n%s";
+    const char* const kTeqFailed =
+        "Die Querschnittsdatenbank %s kann nicht gespeichert werden!\n%s";
+    if (path.empty()) {
+        report_save_failure(kModelFailed, path, std::string());
+        return -1;
+    }
     // The file says which program version wrote it.
     SystemRecord sys;
     if (dbm_get(CHAP_RUMO, 1, &sys) > 0 && sys.version != PROGRAM_VERSION) {
         sys.version = PROGRAM_VERSION;
         dbm_put(CHAP_RUMO, 1, &sys);
     }
-    if (dbm_write(path.empty() ? nullptr : path.c_str()) != 1) {
-        char text[1200];
-        std::snprintf(text, sizeof text,
-                      trf("Die Datei %s kann nicht gespeichert werden!\n%s").c_str(), path.c_str(),
-                      dbm_write_error().c_str());
-        msg_out('W', text);
-        return -1;
-    }
     const int db = g_section_db.project;
-    if (db < 0) return 1;
     const std::string teq = section_db_path(path);
     const bool own_file = teq == g_state.teq_path;
+    bool with_teq = db >= 0;
     std::error_code ec;
-    if (own_file && g_state.teq_unreadable && std::filesystem::exists(teq, ec)) {
+    if (with_teq && own_file && g_state.teq_unreadable && std::filesystem::exists(teq, ec)) {
         char text[1200];
         std::snprintf(text, sizeof text,
                       trf("Die Querschnittsdatenbank %s konnte beim Laden nicht gelesen werden.\n"
                           "Soll sie durch die aktuelle ersetzt werden?")
                           .c_str(),
                       teq.c_str());
-        if (msg_out('a', text) != 1) return 1;
+        with_teq = msg_out('a', text) == 1;
     }
-    if (TEQ_DB_Save(db, teq) != 0) {
-        char text[1200];
-        std::snprintf(
-            text, sizeof text,
-            trf("Die Querschnittsdatenbank %s kann nicht gespeichert werden!\n%s").c_str(),
-            teq.c_str(), TEQ_DB_LastError().c_str());
-        msg_out('W', text);
+    if (!keep_damaged_original(path)) return -1;
+
+    // Both files are written completely before either replaces its old self, and then they are
+    // replaced as one unit: a model never meets a section database of another save.
+    AtomicFile model(path);
+    std::string why;
+    if (!write_model_file(dbm_store(), model, &why)) {
+        report_save_failure(kModelFailed, path, why);
         return -1;
     }
-    if (own_file) g_state.teq_unreadable = false;
+    std::optional<AtomicFile> sections;
+    if (with_teq) {
+        sections.emplace(teq);
+        if (TEQ_DB_Write(db, *sections) != 0) {
+            report_save_failure(kTeqFailed, teq, TEQ_DB_LastError());
+            return -1;
+        }
+    }
+    std::vector<AtomicFile*> files{&model};
+    if (sections) files.push_back(&*sections);
+    if (!commit_together(files, &why)) {
+        report_save_failure(kModelFailed, path, why);
+        return -1;
+    }
+    if (own_file && with_teq) g_state.teq_unreadable = false;
+    if (path == g_state.damaged_path) g_state.damaged_path.clear();
     return 1;
 }
 

@@ -25,6 +25,7 @@ struct ChapterLoad {
     int stored = 0;      // records stored (KOLL version 1: factors set)
     int refused = 0;     // records skipped
     int corrected = 0;   // values replaced by safe ones
+    int lost = 0;        // records cut off by the end of the file
     std::string reason;  // why the first skipped record was skipped
 };
 
@@ -33,6 +34,8 @@ struct LoadReport {
     std::vector<ChapterLoad> chapters;  // the chapters found in the file, in reading order
     // nullptr when the chapter was not in the file.
     const ChapterLoad* find(std::string_view name) const;
+    // Records of all chapters cut off by the end of the file.
+    int lost() const;
 };
 
 // The report of the last model_load that read a file.
@@ -50,12 +53,20 @@ std::string section_db_path(std::string_view model_path);
 // or 3 (modes 1..3) with a new project section database. Without a path the current position
 // ("file/dpfe") is taken. Returns the project section database handle, or -1 when the model file
 // cannot be read (mode 0) or no project database can be opened or created; the current model and
-// databases then stay as they were.
+// databases then stay as they were. Before reading, a save of the pair that did not finish is
+// rolled back and our own stale temporary files beside the position are removed.
 int model_load(const char* path, int mode);
 
-// Writes the model file and then the project section database beside it. Without a path the
-// current position is taken. Returns 1, or -1 when either file could not be written (reported to
-// the user; the file that failed keeps its last good contents).
+// Reads a model file into the program's store like model_load with mode 0, but leaves the section
+// databases and any unfinished save beside the file alone (for tools and the fuzzer). Returns 1,
+// or -1 when the file cannot be read; the store is then unchanged.
+int model_read(const char* path);
+
+// Writes the model file and the project section database beside it as one unit (see
+// commit_together): both are replaced or neither. A model file that was cut short when it was
+// loaded is replaced only after the user agreed; otherwise it is kept as "<name>.bak" first.
+// Without a path the current position is taken. Returns 1, or -1 when the pair could not be
+// written (reported to the user; both files keep their last good contents).
 int model_save(const char* path);
 
 // The program version that wrote a model file, 0 when it cannot be read or has no system record.

@@ -86,16 +86,40 @@ int compare_records(const std::byte* a, const std::byte* b, const std::vector<So
         const std::byte* pb = b + k.offset;
         int c = 0;
         switch (k.type) {
-            case SORT_BYTE: c = cmp_number(load<int8_t>(pa), load<int8_t>(pb)); break;
-            case SORT_INT16: c = cmp_number(load<int16_t>(pa), load<int16_t>(pb)); break;
-            case SORT_INT32: c = cmp_number(load<int32_t>(pa), load<int32_t>(pb)); break;
-            case SORT_FLOAT: c = cmp_number(load<float>(pa), load<float>(pb)); break;
-            case SORT_DOUBLE: c = cmp_number(load<double>(pa), load<double>(pb)); break;
+            case SORT_BYTE:
+                c = cmp_number(load<int8_t>(pa), load<int8_t>(pb));
+                break;
+            case SORT_INT16:
+                c = cmp_number(load<int16_t>(pa), load<int16_t>(pb));
+                break;
+            case SORT_INT32:
+                c = cmp_number(load<int32_t>(pa), load<int32_t>(pb));
+                break;
+            case SORT_FLOAT:
+                c = cmp_number(load<float>(pa), load<float>(pb));
+                break;
+            case SORT_DOUBLE:
+                c = cmp_number(load<double>(pa), load<double>(pb));
+                break;
         }
         if (c != 0) return c;
     }
     return 0;
 }
+
+namespace {
+
+// The chapter's slot array emptied of its records, its storage kept for the next definition
+// unless it grew large (a new model must not hold on to the slots of a big result chapter).
+std::vector<std::unique_ptr<std::byte[]>> take_slots(DbmChapter& c) {
+    constexpr size_t kKeptSlots = size_t{1} << 17;
+    std::vector<std::unique_ptr<std::byte[]>> slots = std::move(c.ptr);
+    slots.clear();
+    if (slots.capacity() > kKeptSlots) slots.shrink_to_fit();
+    return slots;
+}
+
+}  // namespace
 
 DbmChapter* RecordStore::defined(int ic) {
     if (ic < 1 || ic > chapter_count()) return nullptr;
@@ -107,7 +131,9 @@ const DbmChapter* RecordStore::defined(int ic) const {
     return const_cast<RecordStore*>(this)->defined(ic);
 }
 
-const DbmChapter* RecordStore::chapter(int ic) const { return defined(ic); }
+const DbmChapter* RecordStore::chapter(int ic) const {
+    return defined(ic);
+}
 
 const std::byte* RecordStore::record(int ic, int irec) const {
     const DbmChapter* c = defined(ic);
@@ -120,7 +146,9 @@ int RecordStore::define(int ic, int version, int lrec, int slots, int step, cons
     if (ic > chapter_count()) chapters_.resize(static_cast<size_t>(round_up(ic, 10)));
     DbmChapter& c = chapters_[ic - 1];
     const int old_mrec = c.mrec, old_ndif = c.ndif;
+    auto kept = take_slots(c);
     c = DbmChapter{};
+    c.ptr = std::move(kept);
     c.mrec = std::max(slots != 0 ? slots : old_mrec, 10);
     c.ndif = std::max(step != 0 ? step : old_ndif, 10);
     std::memcpy(c.name, name, strnlen(name, sizeof c.name));
@@ -148,7 +176,8 @@ int RecordStore::clear(int ic) {
 int RecordStore::find(std::string_view name) const {
     for (int ic = 1; ic <= chapter_count(); ++ic) {
         const DbmChapter& c = chapters_[ic - 1];
-        if (c.lrec > 0 && std::string_view(c.name, strnlen(c.name, sizeof c.name)) == name) return ic;
+        if (c.lrec > 0 && std::string_view(c.name, strnlen(c.name, sizeof c.name)) == name)
+            return ic;
     }
     return 0;
 }
@@ -292,8 +321,8 @@ void RecordStore::dump(std::FILE* out) const {
     for (int ic = 1; ic <= chapter_count(); ++ic) {
         const DbmChapter& c = chapters_[ic - 1];
         if (c.mrec == 0) continue;
-        std::fprintf(out, " %5i %5i %5i %5i %5i %5i %5i  %.8s\n", ic, c.mrec, c.nrec, c.lrec, c.iver,
-                     c.ndif, c.nsrt, c.name);
+        std::fprintf(out, " %5i %5i %5i %5i %5i %5i %5i  %.8s\n", ic, c.mrec, c.nrec, c.lrec,
+                     c.iver, c.ndif, c.nsrt, c.name);
     }
     for (int ic = 1; ic <= chapter_count(); ++ic) {
         const DbmChapter& c = chapters_[ic - 1];
@@ -307,7 +336,17 @@ void RecordStore::dump(std::FILE* out) const {
     }
 }
 
-void RecordStore::free_chapters() { chapters_.clear(); }
+void RecordStore::free_chapters() {
+    chapters_.clear();
+}
+
+void RecordStore::empty_chapters() {
+    for (DbmChapter& c : chapters_) {
+        auto slots = take_slots(c);
+        c = DbmChapter{};
+        c.ptr = std::move(slots);
+    }
+}
 
 RecordStore& dbm_store() {
     static RecordStore store;
@@ -321,17 +360,39 @@ using rumo::dbm_store;
 int dbm_define(int ic, int version, int lrec, int slots, int step, const char* name) {
     return dbm_store().define(ic, version, lrec, slots, step, name);
 }
-int dbm_clear(int ic) { return dbm_store().clear(ic); }
-int dbm_find(const char* name) { return name ? dbm_store().find(name) : 0; }
-int dbm_version(const char* name) { return dbm_store().version(name ? name : ""); }
-int dbm_mrec(int ic) { return dbm_store().mrec(ic); }
-int dbm_nrec(int ic) { return dbm_store().nrec(ic); }
-int dbm_get(int ic, int irec, void* buf) { return dbm_store().get(ic, irec, buf); }
-int dbm_put(int ic, int irec, const void* buf) { return dbm_store().put(ic, irec, buf); }
-int dbm_del(int ic, int irec) { return dbm_store().del(ic, irec); }
-int dbm_sget(int ic, int lr, void* buf) { return dbm_store().sget(ic, lr, buf); }
-int dbm_sput(int ic, int lr, const void* buf) { return dbm_store().sput(ic, lr, buf); }
-int dbm_sdel(int ic, int lr) { return dbm_store().sdel(ic, lr); }
+int dbm_clear(int ic) {
+    return dbm_store().clear(ic);
+}
+int dbm_find(const char* name) {
+    return name ? dbm_store().find(name) : 0;
+}
+int dbm_version(const char* name) {
+    return dbm_store().version(name ? name : "");
+}
+int dbm_mrec(int ic) {
+    return dbm_store().mrec(ic);
+}
+int dbm_nrec(int ic) {
+    return dbm_store().nrec(ic);
+}
+int dbm_get(int ic, int irec, void* buf) {
+    return dbm_store().get(ic, irec, buf);
+}
+int dbm_put(int ic, int irec, const void* buf) {
+    return dbm_store().put(ic, irec, buf);
+}
+int dbm_del(int ic, int irec) {
+    return dbm_store().del(ic, irec);
+}
+int dbm_sget(int ic, int lr, void* buf) {
+    return dbm_store().sget(ic, lr, buf);
+}
+int dbm_sput(int ic, int lr, const void* buf) {
+    return dbm_store().sput(ic, lr, buf);
+}
+int dbm_sdel(int ic, int lr) {
+    return dbm_store().sdel(ic, lr);
+}
 int dbm_sort(int ic, const char* sort_keys) {
     return dbm_store().sort(ic, sort_keys ? sort_keys : "");
 }
@@ -339,5 +400,9 @@ int dbm_dump(std::FILE* out) {
     dbm_store().dump(out);
     return 0;
 }
-void dbm_free_chapters() { dbm_store().free_chapters(); }
-int dbm_message_box(const char* text) { return rumo::show_box(rumo::BoxKind::warning, "", text ? text : ""); }
+void dbm_free_chapters() {
+    dbm_store().free_chapters();
+}
+int dbm_message_box(const char* text) {
+    return rumo::show_box(rumo::BoxKind::warning, "", text ? text : "");
+}

@@ -18,7 +18,13 @@
 namespace rumo {
 
 // Key types of a sort key list.
-enum SortKeyType : int { SORT_BYTE = 0, SORT_INT16 = 12, SORT_INT32 = 14, SORT_FLOAT = 24, SORT_DOUBLE = 28 };
+enum SortKeyType : int {
+    SORT_BYTE = 0,
+    SORT_INT16 = 12,
+    SORT_INT32 = 14,
+    SORT_FLOAT = 24,
+    SORT_DOUBLE = 28
+};
 constexpr int MAX_SORT_KEYS = 128;
 
 struct SortKey {
@@ -55,7 +61,7 @@ std::vector<SortKey> parse_sort_keys(std::string_view sort_keys, int lrec);
 int compare_records(const std::byte* a, const std::byte* b, const std::vector<SortKey>& keys);
 
 class RecordStore {
-public:
+  public:
     RecordStore() = default;
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
@@ -75,6 +81,9 @@ public:
     int sort(int ic, std::string_view sort_keys);
     void dump(std::FILE* out) const;
     void free_chapters();
+    // Empties and undefines every chapter like free_chapters, but keeps the storage of their slot
+    // arrays for the chapters defined next (a new model defines the same chapters again).
+    void empty_chapters();
 
     // Number of entries in the chapter table (defined or not).
     int chapter_count() const { return static_cast<int>(chapters_.size()); }
@@ -85,7 +94,7 @@ public:
     // Record number at sort position `lr`, 0 when the position is invalid.
     int sorted_record(int ic, int lr) const;
 
-private:
+  private:
     DbmChapter* defined(int ic);
     const DbmChapter* defined(int ic) const;
     int record_at(const char* op, int ic, int lr) const;

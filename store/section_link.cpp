@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -81,8 +82,18 @@ T clamp_value(T v, T lo, T hi) {
     return std::min(std::max(v, lo), hi);
 }
 
+// The project database holds `name`, but as an object that cannot be read (empty or damaged).
+bool stored_unreadable(const std::string& name) {
+    SectionEntry entry;
+    return TEQ_DB_GetProject(g_section_db.project, "\\" + name, entry) == 0 &&
+           !SectionObject::deserialise(entry.data);
+}
+
 // Rebuilds the record's objects and values from the project database; always 1.
 int rebuild(QuerRecord& rec) {
+    // Without the databases behind the section library every named section would look missing
+    // and be turned into static values with its name cleared.
+    section_db_connect();
     for (int32_t& h : rec.pro) {
         release(h);
         h = -1;
@@ -92,6 +103,20 @@ int rebuild(QuerRecord& rec) {
     int found = name.empty() ? 0
                              : TEQEXT_OpenSection(g_section_db.project, name, rec.mirr, rec.dphi,
                                                   rec.fv, start, end);
+    if (found <= 0 && !name.empty() && stored_unreadable(name)) {
+        // A damaged entry must not cost the record its name: it keeps its values and waits for a
+        // repaired database.
+        std::string text = LOC_TranslateFormat(
+            "Brix Eingabe", "rumo_i", "dbs_rumo",
+            "Der Querschnitt %s ist in der Querschnittsdatenbank leer oder beschädigt;\n"
+            "seine Werte bleiben unverändert.");
+        std::string shown = cp1252_to_utf8(name);
+        std::vector<char> buf(text.size() + shown.size() + 1);
+        std::snprintf(buf.data(), buf.size(), text.c_str(), shown.c_str());
+        msg_out(MSGKIND_WARNING, buf.data());
+        rec.npro = 0;
+        return 1;
+    }
     if (found <= 0) {
         make_static(rec);
         return 1;

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <sstream>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,16 +14,94 @@
 
 namespace rumo {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
+// Names of our own beside a target; recover_together removes leftovers of exactly these forms.
+constexpr std::string_view kTempInfix = ".~sav";
+constexpr std::string_view kTempPattern = "XXXXXX";
+constexpr std::string_view kOldSuffix = ".~old";
+constexpr std::string_view kJournalSuffix = ".~pair";
+constexpr std::string_view kJournalHead = "rumo-pair 1";
 
 std::mutex g_hook_mutex;
 AtomicFile::WriteHook g_hook;
+CommitStepHook g_step_hook;
 
 ssize_t raw_write(int fd, const void* data, size_t size) {
     std::lock_guard lock(g_hook_mutex);
     return g_hook ? g_hook(fd, data, size) : ::write(fd, data, size);
+}
+
+void step(CommitStep s) {
+    CommitStepHook hook;
+    {
+        std::lock_guard lock(g_hook_mutex);
+        hook = g_step_hook;
+    }
+    if (hook) hook(s);
+}
+
+std::string with_suffix(const fs::path& p, std::string_view suffix) {
+    return p.string() + std::string(suffix);
+}
+
+fs::path folder_of(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+std::string reason(const fs::path& file, const char* what) {
+    return "Die Datei " + file.string() + " " + what + ": " + std::strerror(errno);
+}
+
+// Keeps the target's present contents as "<target>.~old": a hard link where the file system
+// has them, else a flushed copy.
+bool keep_old(const fs::path& target, std::string& why) {
+    const std::string old = with_suffix(target, kOldSuffix);
+    ::unlink(old.c_str());
+    if (::link(target.c_str(), old.c_str()) == 0) return true;
+    std::error_code ec;
+    if (!fs::copy_file(target, old, fs::copy_options::overwrite_existing, ec)) {
+        why = "Die Datei " + target.string() + " kann nicht gesichert werden: " + ec.message();
+        return false;
+    }
+    const int fd = ::open(old.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced) why = reason(target, "kann nicht gesichert werden");
+    return synced;
+}
+
+// Puts the set named in a journal back as it was before the save; the journal lists per target
+// whether it existed (1) or not (0).
+void roll_back(std::span<const fs::path> targets, const std::vector<int>& existed) {
+    for (size_t i = 0; i < targets.size() && i < existed.size(); ++i) {
+        const std::string old = with_suffix(targets[i], kOldSuffix);
+        std::error_code ec;
+        if (fs::exists(old, ec))
+            std::rename(old.c_str(), targets[i].c_str());
+        else if (existed[i] == 0)
+            fs::remove(targets[i], ec);
+    }
+}
+
+// The targets' flags from a journal; empty when it is not one of ours for this many targets.
+std::vector<int> read_journal(const fs::path& journal, size_t count) {
+    std::ifstream in(journal);
+    std::string head;
+    if (!std::getline(in, head) || head != kJournalHead) return {};
+    std::vector<int> existed;
+    int flag;
+    while (existed.size() < count && in >> flag) existed.push_back(flag != 0);
+    if (existed.size() != count) return {};
+    return existed;
+}
+
+bool is_own_temp(const std::string& name, const std::string& target_name) {
+    const std::string prefix = target_name + std::string(kTempInfix);
+    return name.size() == prefix.size() + kTempPattern.size() && name.rfind(prefix, 0) == 0;
 }
 
 }  // namespace
@@ -30,8 +111,21 @@ void AtomicFile::set_write_hook(WriteHook hook) {
     g_hook = std::move(hook);
 }
 
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
-    temp_ = target_.string() + ".XXXXXX";
+void set_commit_step_hook(CommitStepHook hook) {
+    std::lock_guard lock(g_hook_mutex);
+    g_step_hook = std::move(hook);
+}
+
+bool sync_folder_of(const fs::path& file) {
+    const int fd = ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return ok;
+}
+
+AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
+    temp_ = target_.string() + std::string(kTempInfix) + std::string(kTempPattern);
     fd_ = ::mkstemp(temp_.data());
     if (fd_ < 0) {
         fail("kann nicht angelegt werden");
@@ -51,8 +145,7 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::fail(const std::string& what) {
-    if (error_.empty())
-        error_ = "Die Datei " + target_.string() + " " + what + ": " + std::strerror(errno);
+    if (error_.empty()) error_ = reason(target_, what.c_str());
     ok_ = false;
 }
 
@@ -73,7 +166,7 @@ bool AtomicFile::flush() {
 }
 
 bool AtomicFile::write(const void* data, size_t size) {
-    if (!ok_) return false;
+    if (!ok_ || finished_) return false;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const size_t room = kBufferSize - buffer_.size();
@@ -86,21 +179,132 @@ bool AtomicFile::write(const void* data, size_t size) {
     return true;
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::finish() {
+    if (finished_) return ok_;
     if (!ok_ || committed_) return false;
+    finished_ = true;
     if (!flush()) return false;
     if (::fsync(fd_) != 0) fail("kann nicht gesichert werden");
     if (::close(fd_) != 0) fail("kann nicht geschlossen werden");
     fd_ = -1;
-    if (ok_ && std::rename(temp_.c_str(), target_.c_str()) != 0) fail("kann nicht ersetzt werden");
-    if (!ok_) return false;
+    return ok_;
+}
+
+bool AtomicFile::commit() {
+    if (!finish()) return false;
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        fail("kann nicht ersetzt werden");
+        return false;
+    }
     committed_ = true;
+    if (!sync_folder_of(target_)) {
+        fail("kann nicht gesichert werden");
+        return false;
+    }
     return true;
 }
 
-bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
+bool write_file_atomic(const fs::path& path, std::string_view bytes) {
     AtomicFile file(path);
     return file.write(bytes) && file.commit();
+}
+
+bool commit_together(std::span<AtomicFile* const> files, std::string* error) {
+    auto failed = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (files.empty()) return true;
+    for (AtomicFile* f : files)
+        if (!f->finish()) return failed(f->error());
+    step(CommitStep::written);
+
+    std::vector<fs::path> targets;
+    std::ostringstream journal_text;
+    journal_text << kJournalHead << '\n';
+    for (AtomicFile* f : files) {
+        targets.push_back(f->target());
+        std::error_code ec;
+        const bool existed = fs::exists(f->target(), ec);
+        std::string why;
+        if (existed && !keep_old(f->target(), why)) {
+            for (const fs::path& t : targets) ::unlink(with_suffix(t, kOldSuffix).c_str());
+            return failed(why);
+        }
+        journal_text << (existed ? 1 : 0) << '\n';
+    }
+    step(CommitStep::kept_old);
+
+    const fs::path journal = with_suffix(targets.front(), kJournalSuffix);
+    {
+        AtomicFile j(journal);
+        if (!j.write(journal_text.str()) || !j.commit()) {
+            std::error_code ec;
+            fs::remove(journal, ec);
+            for (const fs::path& t : targets) ::unlink(with_suffix(t, kOldSuffix).c_str());
+            return failed(j.error());
+        }
+    }
+    step(CommitStep::journal);
+
+    std::vector<int> existed = read_journal(journal, targets.size());
+    for (AtomicFile* f : files) {
+        if (std::rename(f->temp_.c_str(), f->target().c_str()) != 0) {
+            f->fail("kann nicht ersetzt werden");
+            const std::string why = f->error();
+            roll_back(targets, existed);
+            ::unlink(journal.c_str());
+            sync_folder_of(journal);
+            return failed(why);
+        }
+        f->committed_ = true;
+        step(CommitStep::renamed);
+    }
+    if (!sync_folder_of(journal)) {
+        roll_back(targets, existed);
+        ::unlink(journal.c_str());
+        sync_folder_of(journal);
+        errno = EIO;
+        return failed(reason(targets.front(), "kann nicht gesichert werden"));
+    }
+    // Removing the journal is the moment the new set holds.
+    ::unlink(journal.c_str());
+    if (!sync_folder_of(journal)) {
+        errno = EIO;
+        return failed(reason(targets.front(), "kann nicht gesichert werden"));
+    }
+    step(CommitStep::committed);
+    for (const fs::path& t : targets) ::unlink(with_suffix(t, kOldSuffix).c_str());
+    step(CommitStep::done);
+    return true;
+}
+
+bool recover_together(std::span<const fs::path> targets) {
+    if (targets.empty()) return false;
+    const fs::path journal = with_suffix(targets.front(), kJournalSuffix);
+    std::error_code ec;
+    bool rolled_back = false;
+    if (fs::exists(journal, ec)) {
+        const std::vector<int> existed = read_journal(journal, targets.size());
+        if (!existed.empty()) {
+            roll_back(targets, existed);
+            rolled_back = true;
+        }
+        fs::remove(journal, ec);
+    }
+    bool removed = rolled_back;
+    std::vector<std::string> names{journal.filename().string()};
+    for (const fs::path& t : targets) {
+        removed |= fs::remove(with_suffix(t, kOldSuffix), ec);
+        names.push_back(t.filename().string());
+    }
+    for (const auto& entry : fs::directory_iterator(folder_of(targets.front()), ec)) {
+        const std::string other = entry.path().filename().string();
+        for (const std::string& name : names)
+            if (is_own_temp(other, name)) removed |= fs::remove(entry.path(), ec);
+    }
+    if (removed) sync_folder_of(targets.front());
+    return rolled_back;
 }
 
 }  // namespace rumo

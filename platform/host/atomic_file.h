@@ -1,11 +1,17 @@
 // A file that replaces its target only when it was written completely: the bytes go to a
 // temporary file in the same folder, which is flushed to disk and renamed over the target on
-// commit. Until then, and on any failure, the target stays as it was.
+// commit; the folder is flushed after the rename so that a power cut cannot undo it. Until then,
+// and on any failure, the target stays as it was.
+//
+// Files that belong together (a position and its section database) are replaced as one unit by
+// commit_together: should the program die between the renames, recover_together, called before
+// the files are next read, puts the complete older set back.
 #pragma once
 
 #include <sys/types.h>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,23 +29,30 @@ class AtomicFile {
     // Appends bytes (buffered); false once any write failed.
     bool write(const void* data, size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
-    // Flushes, syncs, closes and renames. False when any step failed; the target is then untouched.
+    // Flushes, syncs and closes the temporary file without renaming it; false when any step
+    // failed. commit and commit_together call it themselves.
+    bool finish();
+    // Finishes and renames. False when any step failed; the target is then untouched, except
+    // that a failed flush of the folder after the rename leaves the new file in place.
     bool commit();
     // What went wrong, in German for the user, empty when nothing did.
     const std::string& error() const { return error_; }
+    const std::filesystem::path& target() const { return target_; }
 
     // Replaces the low-level write (tests simulate a full disk); nullptr restores ::write.
     using WriteHook = std::function<ssize_t(int fd, const void* data, size_t size)>;
     static void set_write_hook(WriteHook hook);
 
   private:
-    bool flush();
+    friend bool commit_together(std::span<AtomicFile* const> files, std::string* error);
     void fail(const std::string& what);
+    bool flush();
 
     std::filesystem::path target_;
     std::string temp_;
     int fd_ = -1;
     bool ok_ = false;
+    bool finished_ = false;
     bool committed_ = false;
     std::string buffer_;
     std::string error_;
@@ -47,5 +60,33 @@ class AtomicFile {
 
 // Writes `bytes` to `path` through an AtomicFile.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Replaces every target of `files` with its new contents as one unit. The old targets are kept
+// beside them ("<target>.~old") and a journal ("<first target>.~pair") is written before the
+// first rename and removed after the last; both are gone when the result is true. On false
+// `error` says why and the old targets are back in place, unless only the last flush of the
+// folder failed (the new set is then in place but may not survive a power cut).
+bool commit_together(std::span<AtomicFile* const> files, std::string* error = nullptr);
+
+// Called before files saved with commit_together are read: a journal left by a save that did not
+// finish puts the older files back; temporary files and kept old files of our own naming that
+// belong to the targets are removed. Returns true when an unfinished save was rolled back.
+bool recover_together(std::span<const std::filesystem::path> targets);
+
+// The steps of commit_together, for tests that stop the program between them.
+enum class CommitStep {
+    written,    // all temporary files complete
+    kept_old,   // old targets kept beside them
+    journal,    // journal in place
+    renamed,    // one more target replaced (once per file)
+    committed,  // journal removed: the new set holds
+    done,       // kept old targets removed
+};
+using CommitStepHook = std::function<void(CommitStep)>;
+void set_commit_step_hook(CommitStepHook hook);
+
+// Flushes the folder that holds `file` so that renames and removals in it persist; false on
+// failure (a file system that cannot flush folders counts as success).
+bool sync_folder_of(const std::filesystem::path& file);
 
 }  // namespace rumo

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/host/ini_file.h"
+#include "platform/host/plain_file.h"
 #include "platform/host/sinks.h"
 
 #ifndef RUMO_VERSION
@@ -61,8 +62,12 @@ fs::path ini_path(HostState& s) {
 
 void ensure_loaded(HostState& s) {
     if (!s.loaded) {
-        s.ini.load(ini_path(s));
+        const fs::path path = ini_path(s);
         s.loaded = true;
+        if (!s.ini.load(path) && is_special_file(path))
+            show_box(BoxKind::warning, "KV-RUMO",
+                     "Die Einstellungsdatei " + path.string() + " ist " + kNotPlainFile +
+                         " und wird nicht gelesen.");
     }
 }
 

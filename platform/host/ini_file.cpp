@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
 
 namespace rumo {
 
@@ -96,6 +97,8 @@ bool IniFile::load(const std::filesystem::path& path) {
     sections_.clear();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return !ec;
+    // A pipe or device would block here: only plain files are read.
+    if (is_special_file(path)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -16,7 +16,8 @@ namespace rumo {
 
 class IniFile {
 public:
-    // Reads the file; a missing file gives an empty set and true, an unreadable one false.
+    // Reads the file; a missing file gives an empty set and true, an unreadable one or one that is
+    // not a plain file (never opened) false.
     bool load(const std::filesystem::path& path);
     // Writes a temporary file beside `path`, flushes it and renames it over `path`. On failure the
     // old file stays as it was and the result is false.

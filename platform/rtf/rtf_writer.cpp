@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -36,6 +37,8 @@ constexpr std::uintmax_t kMaxContinued = std::uintmax_t(1) << 31;
 // document: our mark, the heading numbers and table places, where the end text starts, and the
 // extent of the contents.
 constexpr const char* kStateMark = "{\\*\\rumostate ";
+// Heading numbers stop here rather than overflow.
+constexpr int kMaxHeadingNumber = 99999;
 constexpr const char* kOurs = "{\\*\\rumodoc 1}";
 constexpr const char* kEndMark = "{\\*\\rumoend}";
 constexpr const char* kContentsBegin = "{\\*\\rumotoc}";
@@ -301,13 +304,23 @@ bool RtfWriter::start_from_existing(const std::string& existing) {
     // The state of the earlier part: heading numbers, and where our fonts and colours went.
     int adopted[2] = {-1, -1};
     if (const size_t st = existing.rfind(kStateMark); st != std::string::npos) {
-        std::istringstream in(existing.substr(st + std::strlen(kStateMark), 80));
-        for (int& h : headings_) {
-            if (!(in >> h) || h < 0) h = 0;
-        }
-        for (int& b : adopted) {
-            if (!(in >> b) || b < 0 || b > 30000) b = -1;
-        }
+        // The state comes from a file: each number is read on its own and bounded, so a damaged
+        // or huge one starts its counter again instead of overflowing it.
+        std::string state = existing.substr(st + std::strlen(kStateMark), 80);
+        state = state.substr(0, state.find('}'));
+        std::istringstream in(state);
+        auto next = [&in](long long lo, long long hi) -> int {
+            std::string token;
+            if (!(in >> token)) return -1;
+            long long v = -1;
+            const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+            if (ec != std::errc() || end != token.data() + token.size() || v < lo || v > hi)
+                return -1;
+            return static_cast<int>(v);
+        };
+        for (int& h : headings_) h = std::max(next(0, kMaxHeadingNumber), 0);
+        adopted[0] = next(0, 30000);
+        adopted[1] = next(0, 30000);
     }
     size_t last = existing.rfind('}');
     if (last == std::string::npos) last = existing.size();
@@ -393,7 +406,7 @@ void RtfWriter::paragraph(int level, std::string_view fragment) {
     level = std::clamp(level, 0, 4);
     std::string number;
     if (level >= 1 && level <= 3) {
-        ++headings_[level - 1];
+        if (headings_[level - 1] < kMaxHeadingNumber) ++headings_[level - 1];
         for (int k = level; k < 3; ++k) headings_[k] = 0;
         for (int k = 0; k < level; ++k) {
             if (k > 0) number += '.';

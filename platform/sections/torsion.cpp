@@ -128,8 +128,13 @@ SolidTorsion solid_torsion(const std::vector<std::vector<Vec2>>& rings, int targ
     // Irrational offsets keep grid nodes off straight edges and vertices.
     const double y0 = ymin - h + 0.3183098861837907 * h;
     const double z0 = zmin - h + 0.2718281828459045 * h;
-    const int ny = static_cast<int>((ymax - y0) / h) + 2;
-    const int nz = static_cast<int>((zmax - z0) / h) + 2;
+    // The budget holds for sensible outlines; a sliver whose length dwarfs its width by hundreds of
+    // orders (a damaged section object) gets no grid rather than grid indexes that do not fit.
+    const double ny_wanted = (ymax - y0) / h + 2.0, nz_wanted = (zmax - z0) / h + 2.0;
+    if (!(ny_wanted >= 1.0 && nz_wanted >= 1.0 && ny_wanted * nz_wanted <= 2.0 * kMaxGridPoints))
+        return result;
+    const int ny = static_cast<int>(ny_wanted);
+    const int nz = static_cast<int>(nz_wanted);
     const auto gy = [&](int i) { return y0 + i * h; };
     const auto gz = [&](int j) { return z0 + j * h; };
 

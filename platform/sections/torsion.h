@@ -19,7 +19,7 @@ double rectangle_torsion(double a, double b);
 double prandtl_torsion(const std::vector<std::vector<Vec2>>& rings, int target_nodes = 20000);
 
 struct SolidTorsion {
-    double torsion = -1.0;  // negative when the region is empty
+    double torsion = -1.0;  // negative when the region is empty or cannot be gridded
     bool has_shear_centre = false;
     Vec2 shear_centre;     // object coordinates
     double warping = 0.0;  // warping constant about the shear centre, cm6

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
 #include "platform/sections_db/section_db_schema.h"
 
 namespace rumo {
@@ -223,6 +224,8 @@ sqlite3* load_file(const std::string& path) {
         t_last_error = "Querschnittsdatenbank \"" + path + "\" kann nicht geöffnet werden: " + why;
         return nullptr;
     };
+    // A pipe or device would block the reader or never end: only plain files are read.
+    if (std::string special; !is_plain_file(path, special)) return fail(special);
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return fail("Datei nicht gefunden oder nicht lesbar");
     std::streamoff size = in.tellg();
@@ -273,6 +276,27 @@ int TEQ_DB_Open(const std::string& path, int mode) {
     return handle;
 }
 
+namespace {
+
+// The database's bytes into `file` (not committed); false with t_last_error set on failure.
+bool write_into(Database& d, AtomicFile& file, const std::string& target) {
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(d.sql, "main", &size, 0);
+    if (!bytes) {
+        t_last_error = "Querschnittsdatenbank \"" + target + "\": zu wenig Speicher";
+        return false;
+    }
+    const bool ok = file.ok() && file.write(bytes, static_cast<size_t>(size)) && file.finish();
+    sqlite3_free(bytes);
+    if (!ok) {
+        t_last_error = "Querschnittsdatenbank \"" + target +
+                       "\" kann nicht gespeichert werden: " + file.error();
+    }
+    return ok;
+}
+
+}  // namespace
+
 int TEQ_DB_Save(int db, const std::string& path) {
     std::lock_guard lock(g_mutex);
     Database* d = find_db(db);
@@ -285,21 +309,24 @@ int TEQ_DB_Save(int db, const std::string& path) {
         t_last_error = "Querschnittsdatenbank: kein Dateiname";
         return -1;
     }
-    sqlite3_int64 size = 0;
-    unsigned char* bytes = sqlite3_serialize(d->sql, "main", &size, 0);
-    if (!bytes) {
-        t_last_error = "Querschnittsdatenbank \"" + target + "\": zu wenig Speicher";
-        return -1;
-    }
     AtomicFile file(target);
-    bool ok = file.ok() && file.write(bytes, static_cast<size_t>(size)) && file.commit();
-    sqlite3_free(bytes);
-    if (!ok) {
+    if (!write_into(*d, file, target)) return -1;
+    if (!file.commit()) {
         t_last_error = "Querschnittsdatenbank \"" + target +
                        "\" kann nicht gespeichert werden: " + file.error();
         return -1;
     }
     return 0;
+}
+
+int TEQ_DB_Write(int db, AtomicFile& file) {
+    std::lock_guard lock(g_mutex);
+    Database* d = find_db(db);
+    if (!d) {
+        t_last_error = "Querschnittsdatenbank nicht geöffnet";
+        return -1;
+    }
+    return write_into(*d, file, file.target().string()) ? 0 : -1;
 }
 
 int TEQ_DB_Close(int db) {
@@ -326,8 +353,9 @@ int TEQ_DB_GetProject(int db, std::string_view path, SectionEntry& entry) {
     if (type < INT32_MIN || type > INT32_MAX) return -1;
     std::string data = q.column_bytes(1);
     entry.type = static_cast<int>(type);
+    // An empty stored object is handed on as empty; the object layer refuses it.
     entry.data.resize(data.size());
-    std::memcpy(entry.data.data(), data.data(), data.size());
+    if (!data.empty()) std::memcpy(entry.data.data(), data.data(), data.size());
     return 0;
 }
 

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/atomic_file.h"
+
 namespace rumo {
 
 // What the database keeps of one section: the section library's type (the `IQT` of a section is
@@ -45,6 +47,10 @@ int TEQ_DB_Open(const std::string& path, int mode);
 // Saves the database into `path`, or into its own file when `path` is empty. Returns 0, or -1 when
 // anything failed (the target file is then as it was before).
 int TEQ_DB_Save(int db, const std::string& path = {});
+
+// Writes the database into `file` and finishes it without renaming, so that it can be committed
+// together with other files (commit_together). Returns 0, or -1 (TEQ_DB_LastError says why).
+int TEQ_DB_Write(int db, AtomicFile& file);
 
 // Closes the database; unsaved changes are dropped. Returns 0, or -1 for a handle not open.
 int TEQ_DB_Close(int db);

@@ -17,8 +17,9 @@ int TEQ_DB_GetProject(int db, std::string_view path, int object);
 // bad handle or path.
 int TEQ_DB_AddProject(int db, std::string_view path, int object);
 
-// Lets the section library's TEQEXT_OpenSection read sections from the section databases. Called
-// once at program start (and by tests); calling it again does no harm.
+// Lets the section library's TEQEXT_OpenSection read sections from the section databases. The
+// section link calls it before every rebuild of a section record, so that no program can update
+// sections without it; calling it again does no harm.
 void section_db_connect();
 
 }  // namespace rumo

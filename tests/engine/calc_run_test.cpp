@@ -116,7 +116,13 @@ enum class Spoil {
     self_weight_across_plane,
     no_area,
     no_inertia,
-    nan_spring
+    nan_spring,
+    infinite_spring,
+    infinite_coordinate,
+    nan_section_value,
+    nan_material_value,
+    nan_load_value,
+    infinite_load_position
 };
 
 struct RefusedRow {
@@ -151,6 +157,28 @@ class CheckRefuses : public CalcRun, public ::testing::WithParamInterface<Refuse
             case Spoil::nan_spring:
                 gele(1, {RIGID, RIGID, std::nan(""), RIGID, RIGID, RIGID});
                 break;
+            case Spoil::infinite_spring:
+                gele(1, {RIGID, RIGID, RIGID, RIGID, HUGE_VAL, RIGID});
+                break;
+            case Spoil::infinite_coordinate:
+                node(2, 0, 0, HUGE_VAL);
+                break;
+            case Spoil::nan_section_value:
+                q.I2 = std::nan("");
+                break;
+            case Spoil::nan_material_value: {
+                MateRecord m;
+                dbm_get(CHAP_MATE, 1, &m);
+                m.G = std::nan("");
+                dbm_put(CHAP_MATE, 1, &m);
+                break;
+            }
+            case Spoil::nan_load_value:
+                node_force(2, 1, std::nan(""), 0, 0);
+                break;
+            case Spoil::infinite_load_position:
+                member_point_force(1, 1, -HUGE_VAL, 1, 0, 0);
+                break;
         }
         dbm_put(CHAP_QUER, 1, &q);
     }
@@ -180,7 +208,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedRow{"NoAxialStiffness", Spoil::no_area, NO_STIFFNESS},
                       RefusedRow{"NoBendingStiffness", Spoil::no_inertia, NO_STIFFNESS},
                       RefusedRow{"SpringNotANumber", Spoil::nan_spring,
-                                 "Ungültiger Federwert im Lager- oder Gelenktyp 1!"}),
+                                 "Ungültiger Federwert im Lager- oder Gelenktyp 1!"},
+                      RefusedRow{"SpringInfinite", Spoil::infinite_spring,
+                                 "Ungültiger Federwert im Lager- oder Gelenktyp 1!"},
+                      RefusedRow{"CoordinateInfinite", Spoil::infinite_coordinate,
+                                 "Ungültiger Wert in Knoten 2: z ist keine endliche Zahl!"},
+                      RefusedRow{"SectionValueNotANumber", Spoil::nan_section_value,
+                                 "Ungültiger Wert in Querschnitt 1: I2 ist keine endliche Zahl!"},
+                      RefusedRow{"MaterialValueNotANumber", Spoil::nan_material_value,
+                                 "Ungültiger Wert in Material 1: G ist keine endliche Zahl!"},
+                      RefusedRow{"LoadValueNotANumber", Spoil::nan_load_value,
+                                 "Ungültiger Wert in einer Last auf Knoten 2 im Lastfall 1: "
+                                 "X ist keine endliche Zahl!"},
+                      RefusedRow{"LoadPositionInfinite", Spoil::infinite_load_position,
+                                 "Ungültiger Wert in einer Last auf Stab 1 im Lastfall 1: "
+                                 "a ist keine endliche Zahl!"}),
     [](const ::testing::TestParamInfo<RefusedRow>& p) { return std::string(p.param.name); });
 
 QuerRecord section_record(int nr) {
@@ -317,13 +359,34 @@ TEST_F(CalcRun, InputErrorEndsTheRunAsFatal) {
     EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
 }
 
-TEST_F(CalcRun, CancelEndsTheRunAtItsNextStep) {
+// A cancel left over from before a run, or pressed as the last run ended, does not end the next
+// run: the request is dropped when a run starts.
+struct LeftoverCancel {
+    const char* name;
+    bool in_last_run;  // raised by the previous run as it ended, else just before this run
+};
+
+class CancelCarry : public CalcRun, public ::testing::WithParamInterface<LeftoverCancel> {};
+
+TEST_P(CancelCarry, DoesNotEndTheNextRun) {
     column();
-    status_out(STATUS_CANCEL);
-    EXPECT_EQ(run(), RUN_CANCELLED);
-    EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
+    if (GetParam().in_last_run) {
+        calc_set_job_driver(RUN_DOCUMENT, [] { status_out(STATUS_CANCEL); });
+        ASSERT_EQ(run(RUN_DOCUMENT), RUN_OK);
+    } else {
+        status_out(STATUS_CANCEL);
+    }
+    EXPECT_EQ(run(), RUN_OK);
+    EXPECT_GT(dbm_nrec(CHAP_EVLB), 0);
     EXPECT_FALSE(status_cancel_requested());
 }
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, CancelCarry,
+                         ::testing::Values(LeftoverCancel{"RaisedAsTheLastRunEnded", true},
+                                           LeftoverCancel{"RaisedBeforeTheRun", false}),
+                         [](const ::testing::TestParamInfo<LeftoverCancel>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // Cancels when the status line shows a given step.
 class CancelAt final : public StatusBarSink {
@@ -380,15 +443,19 @@ TEST_F(CalcRun, CancelDuringTheSolutionStoresNothingAndFreesTheBuffers) {
     EXPECT_TRUE(g_eq_table.empty());
 }
 
-TEST_F(CalcRun, BrokenEquationNumbersEndTheRun) {
-    // With results the check is skipped; equation numbers that do not fit the system (a damaged
-    // file) must not reach the band.
+// With results the check is skipped; a numbering that does not fit the system (a damaged file)
+// must not reach the band or size it.
+struct BrokenNumbering {
+    const char* name;
+    void (*spoil)();
+};
+
+class NumberingOfResults : public CalcRun, public ::testing::WithParamInterface<BrokenNumbering> {};
+
+TEST_P(NumberingOfResults, ThatDoesNotFitEndsTheRun) {
     column();
     ASSERT_EQ(run(), RUN_OK);
-    KnotRecord k;
-    dbm_get(CHAP_KNOT, 2, &k);
-    k.mark = 999;
-    dbm_put(CHAP_KNOT, 2, &k);
+    GetParam().spoil();
     EXPECT_EQ(run(), RUN_FATAL);
     ASSERT_FALSE(texts().empty());
     EXPECT_EQ(texts().back(),
@@ -396,6 +463,25 @@ TEST_F(CalcRun, BrokenEquationNumbersEndTheRun) {
               "Bitte die Ergebnisse löschen und neu berechnen.");
     EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(CalcRun, NumberingOfResults,
+                         ::testing::Values(BrokenNumbering{"NodeEquationOutsideTheSystem",
+                                                           [] {
+                                                               KnotRecord k;
+                                                               dbm_get(CHAP_KNOT, 2, &k);
+                                                               k.mark = 999;
+                                                               dbm_put(CHAP_KNOT, 2, &k);
+                                                           }},
+                                           BrokenNumbering{"HalfBandWiderThanTheSystem",
+                                                           [] {
+                                                               SystemRecord s;
+                                                               dbm_get(CHAP_RUMO, 1, &s);
+                                                               s.half_band = 0x7ffb0000;
+                                                               dbm_put(CHAP_RUMO, 1, &s);
+                                                           }}),
+                         [](const ::testing::TestParamInfo<BrokenNumbering>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(CalcRun, CheckJobClearsEveryResult) {
     column();

@@ -135,6 +135,33 @@ TEST_F(LoadPrepTest, LineLoadsStartingBeyondTheEndAreDeleted) {
     EXPECT_NEAR(all[1].pos_start, 4.98, 1e-12);
 }
 
+// A position calculated before keeps the load index of its nodes and members; one read from a
+// damaged file must not walk past the loads chapter (a count of 2^31 took minutes).
+TEST_F(LoadPrepTest, LoadRunsStayInsideTheLoadsChapter) {
+    model();
+    for (int i = 0; i < 3; ++i) load({.kind = LOAD_ON_NODE, .target = 2, .type = LOAD_FLK, .z = 1});
+    ASSERT_EQ(dbm_mrec(CHAP_LAST), 100);  // the chapter's slots
+    const struct {
+        const char* what;
+        int first, count;
+        int begin, end;
+    } rows[] = {
+        {"as indexed", 2, 2, 2, 4},
+        {"no loads", 1, 0, 1, 1},
+        {"negative count", 1, -5, 1, 1},
+        {"count past the chapter", 2, 2147483647, 2, 101},
+        {"first past the chapter", 500, 3, 500, 500},
+        {"first below one", -2147483647, 2147483647, 1, 1},
+        {"first zero", 0, 3, 1, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const LoadRun run = load_run(row.first, row.count);
+        EXPECT_EQ(run.begin, row.begin);
+        EXPECT_EQ(run.end, row.end);
+    }
+}
+
 TEST_F(LoadPrepTest, WhatIsRemovedOrClippedIsToldOnce) {
     model();
     // On the 5 m member: a line load 3 m long from 4 m on, one starting beyond the end, a point

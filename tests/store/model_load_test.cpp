@@ -432,6 +432,8 @@ TEST_F(ModelLoad, FullDiskKeepsTheLastGoodFiles) {
     ASSERT_EQ(messages_.boxes.size(), boxes + 1);
     EXPECT_NE(messages_.boxes.back().text.find("Querschnittsdatenbank"), std::string::npos);
     EXPECT_EQ(read_bytes(dir_ / "Halle.teq"), good_teq);
+    // The model file is not replaced either: the pair stays one save.
+    EXPECT_EQ(read_bytes(rmo), good_rmo);
     set_model_write_hook(nullptr);
 }
 

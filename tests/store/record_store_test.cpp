@@ -36,7 +36,7 @@ Rec rec(int nr, int a = 0, int b = 0, double x = 0, const char* name = "") {
 }
 
 class RecordStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { dbm_free_chapters(); }
     void TearDown() override { dbm_free_chapters(); }
 
@@ -237,7 +237,8 @@ TEST_F(RecordStoreTest, KeySortsInUse) {
 
 TEST_F(RecordStoreTest, NameSortPutsUmlautsFirstAndComparesAllBytes) {
     dbm_define(8, 1, 32, 0, 0, "STAB");
-    put_numbered(8, {rec(1, 0, 0, 0, "A"), rec(2, 0, 0, 0, "\xC4"), rec(3, 0, 0, 0, "B"), rec(4, 0, 0, 0, "A")});
+    put_numbered(8, {rec(1, 0, 0, 0, "A"), rec(2, 0, 0, 0, "\xC4"), rec(3, 0, 0, 0, "B"),
+                     rec(4, 0, 0, 0, "A")});
     // A byte after the terminating NUL still takes part.
     Rec hidden = rec(5, 0, 0, 0, "A");
     hidden.name[3] = 'z';
@@ -359,9 +360,18 @@ TEST_F(RecordStoreTest, PermRefusesAMissingOrStaleSortOrder) {
         const char* what;
         void (*change)();
     } rows[] = {
-        {"record added", [] { Rec r = rec(9); dbm_put(7, 9, &r); }},
+        {"record added",
+         [] {
+             Rec r = rec(9);
+             dbm_put(7, 9, &r);
+         }},
         {"record deleted", [] { dbm_del(7, 1); }},
-        {"deleted and another added", [] { dbm_del(7, 1); Rec r = rec(5); dbm_put(7, 5, &r); }},
+        {"deleted and another added",
+         [] {
+             dbm_del(7, 1);
+             Rec r = rec(5);
+             dbm_put(7, 5, &r);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -404,14 +414,31 @@ TEST_F(RecordStoreTest, DumpListsChaptersAndFilledSlots) {
     EXPECT_NE(dump.find("\n     6     5 "), std::string::npos);
 }
 
-TEST_F(RecordStoreTest, FreeChaptersLeavesNothingDefined) {
-    dbm_define(1, 3, 32, 0, 0, "RUMO");
-    Rec r;
-    dbm_put(1, 1, &r);
-    dbm_free_chapters();
-    EXPECT_EQ(dbm_store().chapter_count(), 0);
-    EXPECT_EQ(dbm_find("RUMO"), 0);
-    EXPECT_EQ(dbm_get(1, 1, nullptr), 0);
+// Freeing the chapters and emptying them for the next model both leave nothing defined and no
+// record behind; a chapter defined again starts with the slots it is given.
+TEST_F(RecordStoreTest, FreedOrEmptiedChaptersLeaveNothingDefined) {
+    const struct {
+        const char* what;
+        void (*release)();
+        int chapters_left;
+    } rows[] = {{"freed", [] { dbm_free_chapters(); }, 0},
+                {"emptied", [] { dbm_store().empty_chapters(); }, 10}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        dbm_define(1, 3, 32, 0, 0, "RUMO");
+        Rec r = rec(1);
+        dbm_put(1, 1, &r);
+        dbm_put(1, 500, &r);
+        row.release();
+        EXPECT_EQ(dbm_store().chapter_count(), row.chapters_left);
+        EXPECT_EQ(dbm_find("RUMO"), 0);
+        EXPECT_EQ(dbm_get(1, 1, nullptr), 0);
+        ASSERT_EQ(dbm_define(1, 3, 32, 20, 10, "RUMO"), 1);
+        EXPECT_EQ(dbm_mrec(1), 20);
+        EXPECT_EQ(dbm_nrec(1), 0);
+        EXPECT_EQ(dbm_get(1, 1, nullptr), 0);
+        dbm_free_chapters();
+    }
 }
 
 TEST_F(RecordStoreTest, StampChangesWithEveryChangeOfTheChapter) {

@@ -512,5 +512,44 @@ TEST_F(SectionLinkTest, ReinforcedConcreteRectangleIsClampedAndHugeSectionsWarne
     EXPECT_EQ(stored(2).btyp, 0x2) << "design switch cleared for sections without rc design";
 }
 
+// Named sections survive two faults of the databases behind them: a program that never joined
+// the databases to the section library, and an empty object stored under the section's name.
+struct NamedSectionFault {
+    const char* name;
+    bool disconnected;  // else the project database holds an empty object under the name
+};
+
+class NamedSectionKeeps : public SectionLinkTest,
+                          public ::testing::WithParamInterface<NamedSectionFault> {};
+
+TEST_P(NamedSectionKeeps, ItsName) {
+    QuerRecord q = section(1, "IPE 200");
+    q.IQT = IQT_THIN_WALLED;
+    q.Ax = 28.48;
+    if (GetParam().disconnected) {
+        dbm_put(CHAP_QUER, 1, &q);
+        sections_update();  // puts the profile into the project database
+        q = stored(1);
+        set_section_source(nullptr);
+    } else {
+        ASSERT_EQ(TEQ_DB_AddProject(g_section_db.project, "\\IPE 200", SectionEntry{}), 0);
+    }
+    ASSERT_EQ(section_db_op(q, SECTION_OP_REBUILD), 1);
+    EXPECT_EQ(name_of(q), "IPE 200");
+    EXPECT_EQ(q.IQT, IQT_THIN_WALLED);
+    EXPECT_NEAR(q.Ax, 28.48, 0.5);
+    const bool warned = !boxes.boxes.empty() && boxes.boxes.back().text.find(
+                                                    "IPE 200 ist in der Querschnittsdatenbank "
+                                                    "leer oder beschädigt") != std::string::npos;
+    EXPECT_EQ(warned, !GetParam().disconnected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NamedSectionKeeps,
+                         ::testing::Values(NamedSectionFault{"LibraryNotConnected", true},
+                                           NamedSectionFault{"EmptyStoredObject", false}),
+                         [](const ::testing::TestParamInfo<NamedSectionFault>& p) {
+                             return std::string(p.param.name);
+                         });
+
 }  // namespace
 }  // namespace rumo

@@ -259,6 +259,41 @@ TEST_F(RtfDocumentTest, ContinuedDocumentGoesOnWithItsNumbering) {
         EXPECT_NE(rtf.find(heading), std::string::npos) << heading;
 }
 
+// The state a continued document carries is read from a file: numbers out of range start the
+// counter again, and a counter at its bound stays there instead of overflowing.
+TEST_F(RtfDocumentTest, StoredHeadingStateIsBounded) {
+    const struct {
+        const char* state;
+        const char* next;  // the heading that follows
+    } rows[] = {
+        {"2147483647 0 0 0 1", "1  Weiter\\par"}, {"99999999999999 0 0 0 1", "1  Weiter\\par"},
+        {"-7 0 0 0 1", "1  Weiter\\par"},         {"99999 0 0 0 1", "99999  Weiter\\par"},
+        {"4 2147483647 0 0 1", "5  Weiter\\par"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.state);
+        const auto path = dir / "s.rtf";
+        ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
+        RTFX_Paragraph(1, "Anfang");
+        ASSERT_EQ(RTFX_CloseDoc(0), 1);
+        std::string rtf = slurp(path);
+        const std::string mark = "{\\*\\rumostate ";
+        const size_t at = rtf.rfind(mark);
+        ASSERT_NE(at, std::string::npos);
+        const size_t end = rtf.find('}', at);
+        rtf.replace(at + mark.size(), end - at - mark.size(), row.state);
+        std::ofstream(path, std::ios::binary) << rtf;
+
+        ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_CONTINUE, 1, 1, nullptr), 1);
+        RTFX_Paragraph(1, "Weiter");
+        ASSERT_EQ(RTFX_CloseDoc(0), 1);
+        const std::string out = slurp(path);
+        EXPECT_NE(out.find(row.next), std::string::npos);
+        const test::RtfCheck check = test::check_rtf(out);
+        EXPECT_TRUE(check.ok) << check.problem;
+    }
+}
+
 TEST_F(RtfDocumentTest, ContentsListTheHeadingsOfEveryPart) {
     const auto path = dir / "toc.rtf";
     const std::string options = rtf_option_block({"toc"});

@@ -369,5 +369,24 @@ TEST(SolidSection, ShearCentreAndWarpingOfThinOutlinesMatchThinWalledTheory) {
     EXPECT_EQ(rect.values.v[SV_ZS], 0.0);
 }
 
+// Outlines read from a damaged section database: extents the grid cannot hold give no grid (a
+// negative torsion constant) rather than grid indexes that do not fit.
+TEST(SolidTorsionGuards, OutlinesBeyondAnyGridGiveNoTorsion) {
+    const struct {
+        const char* what;
+        std::vector<Vec2> ring;
+    } rows[] = {
+        // far taller than wide: the grid step fits the width's budget, the rows do not fit an int
+        {"sliver 1e185 tall and 1e-60 wide", {{0, 0}, {1e-60, 0}, {0, 1e185}}},
+        {"extent overflowing to infinity", {{-1.7e308, 0}, {1.7e308, 0}, {1.7e308, 1}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const SolidTorsion st = solid_torsion({row.ring});
+        EXPECT_LT(st.torsion, 0.0);
+        EXPECT_FALSE(st.has_shear_centre);
+    }
+}
+
 }  // namespace
 }  // namespace rumo

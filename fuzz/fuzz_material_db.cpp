@@ -1,0 +1,56 @@
+// Feeds bytes as the material database (the same bytes as standard and as user document) and
+// runs its logic for every material kind: the lists the dialogs show and every entry read into a
+// material record, concrete with its reinforcing steel.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/host/host.h"
+#include "store/material_db.h"
+#include "store/records.h"
+
+namespace {
+
+const std::filesystem::path& folder() {
+    static const std::filesystem::path path = [] {
+        char tmpl[] = "/tmp/fuzz-matdb-XXXXXX";
+        const char* made = mkdtemp(tmpl);
+        std::filesystem::path p = made ? made : "/tmp";
+        rumo::host_set_config_dir(p / "config");
+        RTFX_InitHost();
+        rumo::host_set_suite_value("common", p.string() + "/");
+        return p;
+    }();
+    return path;
+}
+
+void write(const std::filesystem::path& file, const uint8_t* data, size_t size) {
+    if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    write(folder() / rumo::MATDB_STANDARD_DOC, data, size);
+    write(folder() / rumo::MATDB_USER_DOC, data, size);
+    matdb_open(1);
+    std::vector<std::string> names;
+    for (const rumo::MaterialKindEntry& kind : rumo::g_material_kinds) {
+        matdb_fill_list(kind.key, names);
+        names.push_back("");
+        for (size_t i = 0; i < names.size() && i < 8; ++i) {
+            rumo::MateRecord r;
+            matdb_get(kind.key, names[i].c_str(), names[0].c_str(), r);
+        }
+    }
+    matdb_open(0);
+    return 0;
+}

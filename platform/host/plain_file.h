@@ -1,0 +1,26 @@
+// Readers of outside files take plain files only: opening a named pipe blocks until someone writes
+// into it, and a device or folder never gives a sensible end. These helpers tell such paths apart
+// before anything blocks.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace rumo {
+
+// The reason shown for such a path, in German for the user.
+inline constexpr const char* kNotPlainFile = "keine gewöhnliche Datei (Ordner, Pipe oder Gerät)";
+
+// True when `path` exists and is not a plain file (following links).
+bool is_special_file(const std::filesystem::path& path);
+
+// False with `why` set when `path` exists and is not a plain file; true otherwise (a missing path
+// is left to the caller's own handling).
+bool is_plain_file(const std::filesystem::path& path, std::string& why);
+
+// Opens `path` for binary reading without blocking on a pipe or device; nullptr when it cannot be
+// opened or is not a plain file, with `special` telling the second case.
+std::FILE* fopen_plain(const std::filesystem::path& path, bool& special);
+
+}  // namespace rumo
