@@ -39,7 +39,6 @@ std::vector<double> g_coupling_stiff;  // 144 per coupling, global, (i, k) at 12
 
 int g_rhs_stride = 1;  // m of the allocated run
 
-constexpr double RIGID_SUPPORT = 1e15;
 constexpr double COUPLING_RIGID_FLEX = 1e-10;
 constexpr double COUPLING_MIN_STIFFNESS = 0.1;
 constexpr double COUPLING_MAX_STIFFNESS = 1e10;
