@@ -399,17 +399,29 @@ ListRecord convert_list(const unsigned char* old) {
     return l;
 }
 
-bool is(std::string_view chapter, const char* name) {
-    return chapter == name;
+// A chapter name as one number, 0 for a name that is not four letters long: names are compared
+// for every record read, and this is one comparison instead of a string compare.
+constexpr uint32_t name_code(std::string_view name) {
+    if (name.size() != 4) return 0;
+    uint32_t code = 0;
+    for (char ch : name) code = code << 8 | static_cast<unsigned char>(ch);
+    return code;
+}
+
+bool is(std::string_view chapter, std::string_view name) {
+    if (chapter.size() != name.size()) return false;
+    return chapter.size() == 4 ? name_code(chapter) == name_code(name) : chapter == name;
 }
 
 }  // namespace
 
 int old_record_length(std::string_view c, int v) {
     struct Row {
-        const char* chapter;
+        uint32_t chapter;
         int version;
         int length;
+        constexpr Row(std::string_view c, int v, int l)
+            : chapter(name_code(c)), version(v), length(l) {}
     };
     static constexpr Row kRows[] = {
         {"RUMO", 1, 160}, {"RUMO", 2, 288},
@@ -433,8 +445,9 @@ int old_record_length(std::string_view c, int v) {
         {"VIEW", 1, 88},  {"VIEW", 2, 88},
         {"DOKU", 2, 256}, {"LIST", 2, 208},
     };
+    const uint32_t code = name_code(c);
     for (const Row& r : kRows)
-        if (c == r.chapter && v == r.version) return r.length;
+        if (code == r.chapter && v == r.version) return r.length;
     return 0;
 }
 

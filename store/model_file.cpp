@@ -1,6 +1,7 @@
 // Model file writer and the reader of the current and the older indexed format.
 #include "store/model_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,9 @@ T get(const unsigned char* p) {
 }
 
 std::string g_write_error;
+
+// Records of the current format are read in blocks of about this size.
+constexpr int64_t kBlockBytes = int64_t{1} << 20;
 
 }  // namespace
 
@@ -154,6 +158,11 @@ class ModelFileReader {
     int64_t offset_ = 0;
     int32_t done_ = 0;
     int32_t lost_ = 0;  // records of the found chapter cut off by the end of the file
+    // Records done_.. are served from a block of the chapter read at once; the block's storage
+    // is kept from chapter to chapter.
+    std::vector<unsigned char> block_;
+    int32_t block_first_ = 0;
+    int32_t block_count_ = 0;
     // indexed database
     int32_t blocks_ = 0;
     int32_t first_block_ = 0;
@@ -191,6 +200,9 @@ void ModelFileReader::close() {
     dir_.clear();
     kind_ = Kind::none;
     nrec_ = done_ = pending_ = lost_ = 0;
+    block_count_ = 0;
+    block_.clear();
+    block_.shrink_to_fit();
 }
 
 template <typename Visit>
@@ -305,6 +317,7 @@ int64_t ModelFileReader::next_chapter(int64_t offset) {
 
 int ModelFileReader::find(const char* name) {
     nrec_ = done_ = pending_ = lost_ = 0;
+    block_count_ = 0;
     if (!f_ || !name) return 0;
     if (kind_ == Kind::indexed) {
         int32_t first = 0;
@@ -383,12 +396,39 @@ int ModelFileReader::read(int n, void* buffer) {
     }
     if (done_ >= nrec_) return 0;
     const int32_t take = std::min(n, lrec_);
-    if (!read_at(offset_ + static_cast<int64_t>(done_) * lrec_, buffer,
-                 static_cast<size_t>(take))) {
-        done_ = nrec_;
-        damaged("");
-        return 0;
+    const int64_t at = offset_ + static_cast<int64_t>(done_) * lrec_;
+    if (lrec_ > kBlockBytes) {
+        // A record longer than a block (only a damaged file has one): just the bytes asked for.
+        if (!read_at(at, buffer, static_cast<size_t>(take))) {
+            done_ = nrec_;
+            damaged("");
+            return 0;
+        }
+        ++done_;
+        return take;
     }
+    if (done_ < block_first_ || done_ >= block_first_ + block_count_) {
+        // nrec_ counts only the records that lie whole within the file, so the block does too;
+        // should the file have shrunk since, the record is tried alone as before.
+        int32_t count = static_cast<int32_t>(
+            std::min<int64_t>(nrec_ - done_, std::max<int64_t>(1, kBlockBytes / lrec_)));
+        block_.resize(std::max(block_.size(), static_cast<size_t>(count) * lrec_));
+        block_count_ = 0;
+        bool whole = read_at(at, block_.data(), static_cast<size_t>(count) * lrec_);
+        if (!whole && count > 1) {
+            count = 1;
+            whole = read_at(at, block_.data(), static_cast<size_t>(lrec_));
+        }
+        if (!whole) {
+            done_ = nrec_;
+            damaged("");
+            return 0;
+        }
+        block_first_ = done_;
+        block_count_ = count;
+    }
+    std::memcpy(buffer, block_.data() + static_cast<size_t>(done_ - block_first_) * lrec_,
+                static_cast<size_t>(take));
     ++done_;
     return take;
 }

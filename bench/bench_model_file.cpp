@@ -1,0 +1,151 @@
+// Loading and saving a position of about 50 MB beside copying the same bytes through the same
+// kind of file (temporary file, flush, rename, flush of the folder). Reading and writing come
+// from the page cache in all three, so the comparison shows our own overhead per byte.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/host/atomic_file.h"
+#include "store/chapters.h"
+#include "store/model_file.h"
+#include "store/model_load.h"
+#include "store/record_store.h"
+#include "store/records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kNodes = 20000;
+constexpr int kMembers = 40000;
+constexpr int kLoadCases = 5;
+
+fs::path folder() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("rumo_bench_model_" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// A building of kNodes nodes in a grid, members between neighbours, loads on every member and
+// node, and linear results of every node and member for each load case: about 50 MB.
+void build() {
+    model_init(rumo::SYS_SPACE_FRAME);
+    for (int lc = 1; lc <= kLoadCases; ++lc) {
+        rumo::StlbRecord s;
+        s.nr = lc;
+        dbm_put(rumo::CHAP_STLB, lc, &s);
+    }
+    for (int i = 1; i <= kNodes; ++i) {
+        rumo::KnotRecord k;
+        k.nr = i;
+        k.x = (i % 100) * 3.0;
+        k.y = ((i / 100) % 20) * 4.0;
+        k.z = (i / 2000) * 3.5;
+        k.support = i <= 2000 ? 1 : 0;
+        dbm_put(rumo::CHAP_KNOT, i, &k);
+    }
+    for (int m = 1; m <= kMembers; ++m) {
+        rumo::StabRecord s;
+        s.nr = m;
+        s.node_a = (m - 1) / 2 + 1;
+        s.node_b = s.node_a % kNodes + 1;
+        s.nseg = 1;
+        dbm_put(rumo::CHAP_STAB, m, &s);
+        rumo::LastRecord l;
+        l.target_kind = rumo::LOAD_ON_MEMBER;
+        l.target = m;
+        l.lc = m % kLoadCases + 1;
+        l.ref = 1;
+        l.z = -5.0;
+        dbm_put(rumo::CHAP_LAST, 0, &l);
+    }
+    for (int lc = 1; lc <= kLoadCases; ++lc) {
+        for (int i = 1; i <= kNodes; ++i) {
+            rumo::ResultRecord r;
+            r.source = rumo::RESULT_LINEAR;
+            r.case_nr = lc;
+            r.kind = rumo::RESULT_NODE;
+            r.obj = i;
+            r.val[2] = -0.001 * i;
+            dbm_put(rumo::CHAP_EVLB, 0, &r);
+        }
+        for (int m = 1; m <= kMembers / 4; ++m) {
+            rumo::ResultRecord r;
+            r.source = rumo::RESULT_LINEAR;
+            r.case_nr = lc;
+            r.kind = rumo::RESULT_MEMBER;
+            r.obj = m;
+            r.val[6] = 12.5 * lc;
+            dbm_put(rumo::CHAP_EVLB, 0, &r);
+        }
+    }
+}
+
+// The position, written once by our own store code.
+const fs::path& position() {
+    static const fs::path path = [] {
+        build();
+        const fs::path p = folder() / "position.rmo";
+        if (rumo::write_model_file(rumo::dbm_store(), p.string()) != 1) std::abort();
+        return p;
+    }();
+    return path;
+}
+
+void finish(benchmark::State& state) {
+    const auto bytes = static_cast<int64_t>(fs::file_size(position()));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_Load(benchmark::State& state) {
+    const std::string path = position().string();
+    for (auto _ : state)
+        if (model_read(path.c_str()) != 1) state.SkipWithError("load failed");
+    state.counters["EVLB"] = dbm_nrec(rumo::CHAP_EVLB);
+    finish(state);
+}
+
+void BM_Save(benchmark::State& state) {
+    const std::string source = position().string();
+    if (model_read(source.c_str()) != 1) state.SkipWithError("load failed");
+    const std::string target = (folder() / "saved.rmo").string();
+    for (auto _ : state)
+        if (rumo::write_model_file(rumo::dbm_store(), target) != 1)
+            state.SkipWithError("save failed");
+    finish(state);
+}
+
+// Read the whole file with one call and write it whole through an AtomicFile.
+void BM_Copy(benchmark::State& state) {
+    const std::string source = position().string();
+    const fs::path target = folder() / "copied.rmo";
+    std::string bytes;
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(source.c_str(), "rb");
+        if (!f) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        std::fseek(f, 0, SEEK_END);
+        bytes.resize(static_cast<size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        if (got != bytes.size() || !rumo::write_file_atomic(target, bytes))
+            state.SkipWithError("copy failed");
+    }
+    finish(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->MinTime(2.0);
