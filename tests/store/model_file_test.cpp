@@ -284,6 +284,69 @@ TEST_F(ModelFileTest, MessagesAreTranslated) {
     LOC_Clear();
 }
 
+// Chapters larger than the reader's blocks, with holes, read back record by record from a file
+// cut at different places of the last chapter.
+struct LargeCut {
+    const char* name;
+    int64_t stab_kept;  // bytes of STAB left in the file, -1 all
+};
+
+class LargeFileTest : public ModelFileTest, public ::testing::WithParamInterface<LargeCut> {};
+
+TEST_P(LargeFileTest, ReadsEveryWholeRecordInOrder) {
+    dbm_define(6, 3, 120, 100, 0, "KNOT");
+    dbm_define(8, 3, 200, 100, 0, "STAB");
+    std::vector<int> knots, members;
+    for (int nr = 1; nr <= 20000; ++nr)
+        if (nr % 7 != 3) knots.push_back(nr);
+    for (int nr = 1; nr <= 12000; ++nr)
+        if (nr % 5 != 0 && nr != 11000) members.push_back(nr);
+    for (int nr : knots) dbm_put(6, nr, record(120, 6, nr).data());
+    for (int nr : members) dbm_put(8, nr, record(200, 8, nr).data());
+    const auto path = dir / "large.rmo";
+    ASSERT_EQ(dbm_write(path.c_str()), 1);
+    std::string bytes = slurp(path);
+    const int64_t stab_offset = i32_at(bytes, 32 + 32 + 20);
+    ASSERT_EQ(std::string(bytes.data() + 64, 4), "STAB");
+    ASSERT_EQ(static_cast<int64_t>(bytes.size()), stab_offset + 200 * int64_t(members.size()));
+    if (GetParam().stab_kept >= 0) {
+        bytes.resize(static_cast<size_t>(stab_offset + GetParam().stab_kept));
+        spit(path, bytes);
+    }
+    const int whole = static_cast<int>(
+        std::min<int64_t>(int64_t(members.size()), (int64_t(bytes.size()) - stab_offset) / 200));
+
+    // Reads `count` records of a chapter (all when -1) and compares them with the numbers given.
+    auto read = [](int lrec, int ic, const std::vector<int>& numbers, int count) {
+        std::vector<char> buf(static_cast<size_t>(lrec));
+        int got = 0;
+        while ((count < 0 || got < count) && dbf_read(lrec, buf.data(), nullptr) == lrec) {
+            if (got >= static_cast<int>(numbers.size()) || buf != record(lrec, ic, numbers[got]))
+                return -1 - got;
+            ++got;
+        }
+        return got;
+    };
+    ASSERT_EQ(dbf_read(-1, nullptr, path.c_str()), 1);
+    // Half of KNOT, then STAB, then KNOT again from its start: each find starts afresh.
+    ASSERT_EQ(dbf_read(0, nullptr, "KNOT"), 3);
+    EXPECT_EQ(read(120, 6, knots, 10000), 10000);
+    ASSERT_EQ(dbf_read(0, nullptr, "STAB"), 3);
+    EXPECT_EQ(dbf_lost_records(), static_cast<int>(members.size()) - whole);
+    EXPECT_EQ(read(200, 8, members, -1), whole);
+    ASSERT_EQ(dbf_read(0, nullptr, "KNOT"), 3);
+    EXPECT_EQ(dbf_lost_records(), 0);
+    EXPECT_EQ(read(120, 6, knots, -1), static_cast<int>(knots.size()));
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, LargeFileTest,
+    ::testing::Values(LargeCut{"Whole", -1}, LargeCut{"AtTheEndOfTheFirstBlock", 5242 * 200},
+                      LargeCut{"InsideARecordOfTheSecondBlock", 7000 * 200 + 77},
+                      LargeCut{"InsideTheFirstRecord", 150}),
+    [](const ::testing::TestParamInfo<LargeCut>& cut) { return std::string(cut.param.name); });
+
 class IndexedFileTest : public ModelFileTest {
   protected:
     std::string fixture(const char* name) {
