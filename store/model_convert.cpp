@@ -399,18 +399,13 @@ ListRecord convert_list(const unsigned char* old) {
     return l;
 }
 
-// A chapter name as one number, 0 for a name that is not four letters long: names are compared
-// for every record read, and this is one comparison instead of a string compare.
+// A chapter name as one number, 0 for a name that is not four letters long: the chapter is looked
+// up for every record read, and a switch on numbers is far cheaper than string compares.
 constexpr uint32_t name_code(std::string_view name) {
     if (name.size() != 4) return 0;
     uint32_t code = 0;
     for (char ch : name) code = code << 8 | static_cast<unsigned char>(ch);
     return code;
-}
-
-bool is(std::string_view chapter, std::string_view name) {
-    if (chapter.size() != name.size()) return false;
-    return chapter.size() == 4 ? name_code(chapter) == name_code(name) : chapter == name;
 }
 
 }  // namespace
@@ -460,41 +455,58 @@ double model_version_of(int version, const unsigned char* old) {
 bool convert_record(std::string_view c, int v, const unsigned char* old, int size,
                     double model_version, std::byte* out, ConvertNote& note) {
     note = ConvertNote{};
-    if (old_record_length(c, v) == 0 || (is(c, "KOLL") && v == 1)) {
+    const int length = old_record_length(c, v);
+    const uint32_t code = name_code(c);
+    if (length == 0 || (code == name_code("KOLL") && v == 1)) {
         note.reason = "keine Umwandlung";
         return false;
     }
-    if (is(c, "RUMO")) {
-        emit(convert_rumo(v, old), out);
-    } else if (is(c, "KOSY")) {
-        emit(convert_kosy(v, old), out);
-    } else if (is(c, "GELE")) {
-        emit(convert_gele(v, old), out);
-    } else if (is(c, "MATE")) {
-        emit(convert_mate(v, old, note), out);
-    } else if (is(c, "QUER")) {
-        emit(convert_quer(v, old, model_version), out);
-    } else if (is(c, "KNOT")) {
-        emit(convert_knot(v, old), out);
-    } else if (is(c, "KOPP")) {
-        emit(convert_kopp(v, old, model_version), out);
-    } else if (is(c, "STAB")) {
-        StabRecord s;
-        if (!convert_stab(v, old, size, model_version, s, note)) return false;
-        emit(s, out);
-    } else if (is(c, "LAST")) {
-        emit(convert_last(v, old), out);
-    } else if (is(c, OLD_LOAD_CASE_CHAPTER)) {
-        emit(convert_steu(old, model_version), out);
-    } else if (is(c, "STLB")) {
-        StlbRecord s = as_stored<StlbRecord>(old);
-        if (s.action > 15) s.action = 15;
-        emit(s, out);
-    } else if (is(c, "LIST")) {
-        emit(convert_list(old), out);
-    } else {
-        // The chapters read as they are stored.
-        std::memcpy(out, old, static_cast<size_t>(old_record_length(c, v)));
+    switch (code) {
+        case name_code("RUMO"):
+            emit(convert_rumo(v, old), out);
+            break;
+        case name_code("KOSY"):
+            emit(convert_kosy(v, old), out);
+            break;
+        case name_code("GELE"):
+            emit(convert_gele(v, old), out);
+            break;
+        case name_code("MATE"):
+            emit(convert_mate(v, old, note), out);
+            break;
+        case name_code("QUER"):
+            emit(convert_quer(v, old, model_version), out);
+            break;
+        case name_code("KNOT"):
+            emit(convert_knot(v, old), out);
+            break;
+        case name_code("KOPP"):
+            emit(convert_kopp(v, old, model_version), out);
+            break;
+        case name_code("STAB"): {
+            StabRecord s;
+            if (!convert_stab(v, old, size, model_version, s, note)) return false;
+            emit(s, out);
+            break;
+        }
+        case name_code("LAST"):
+            emit(convert_last(v, old), out);
+            break;
+        case name_code(OLD_LOAD_CASE_CHAPTER):
+            emit(convert_steu(old, model_version), out);
+            break;
+        case name_code("STLB"): {
+            StlbRecord s = as_stored<StlbRecord>(old);
+            if (s.action > 15) s.action = 15;
+            emit(s, out);
+            break;
+        }
+        case name_code("LIST"):
+            emit(convert_list(old), out);
+            break;
+        default:
+            // The chapters read as they are stored.
+            std::memcpy(out, old, static_cast<size_t>(length));
     }
     return true;
 }
