@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -23,13 +26,19 @@ constexpr int kNodes = 20000;
 constexpr int kMembers = 40000;
 constexpr int kLoadCases = 5;
 
-fs::path folder() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("rumo_bench_model_" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+// The files of one run, removed when the program ends.
+struct TempFolder {
+    fs::path path = fs::temp_directory_path() / ("rumo_bench_model_" + std::to_string(::getpid()));
+    TempFolder() { fs::create_directories(path); }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& folder() {
+    static const TempFolder dir;
+    return dir.path;
 }
 
 // A building of kNodes nodes in a grid, members between neighbours, loads on every member and
@@ -98,54 +107,82 @@ const fs::path& position() {
     return path;
 }
 
-void finish(benchmark::State& state) {
+// Read the whole file with one call and write it whole through an AtomicFile.
+bool copy_once(const std::string& source, const fs::path& target, std::string& bytes) {
+    std::FILE* f = std::fopen(source.c_str(), "rb");
+    if (!f) return false;
+    std::fseek(f, 0, SEEK_END);
+    bytes.resize(static_cast<size_t>(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return got == bytes.size() && rumo::write_file_atomic(target, bytes);
+}
+
+// Wall time of one copy, the fastest of several, for the speed ratios.
+double copy_seconds() {
+    static const double seconds = [] {
+        std::string bytes;
+        double best = 1e30;
+        for (int i = 0; i < 10; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if (!copy_once(position().string(), folder() / "copied.rmo", bytes)) std::abort();
+            best = std::min(
+                best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        return best;
+    }();
+    return seconds;
+}
+
+// Bytes per second in the table; "vs_copy" is the speed relative to copying (1 as fast, 0.5
+// half as fast), from the mean wall time per iteration.
+void finish(benchmark::State& state, double seconds) {
     const auto bytes = static_cast<int64_t>(fs::file_size(position()));
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    if (state.iterations() > 0)
+        state.counters["vs_copy"] =
+            copy_seconds() / (seconds / static_cast<double>(state.iterations()));
 }
 
-void BM_Load(benchmark::State& state) {
-    const std::string path = position().string();
-    for (auto _ : state)
-        if (model_read(path.c_str()) != 1) state.SkipWithError("load failed");
-    state.counters["EVLB"] = dbm_nrec(rumo::CHAP_EVLB);
-    finish(state);
+// Runs `work` once per iteration and returns the wall time of all iterations.
+template <typename Work>
+double timed(benchmark::State& state, Work work) {
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!work()) {
+            state.SkipWithError("failed");
+            break;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    return seconds;
 }
 
-void BM_Save(benchmark::State& state) {
-    const std::string source = position().string();
-    if (model_read(source.c_str()) != 1) state.SkipWithError("load failed");
-    const std::string target = (folder() / "saved.rmo").string();
-    for (auto _ : state)
-        if (rumo::write_model_file(rumo::dbm_store(), target) != 1)
-            state.SkipWithError("save failed");
-    finish(state);
-}
-
-// Read the whole file with one call and write it whole through an AtomicFile.
 void BM_Copy(benchmark::State& state) {
     const std::string source = position().string();
     const fs::path target = folder() / "copied.rmo";
     std::string bytes;
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(source.c_str(), "rb");
-        if (!f) {
-            state.SkipWithError("open failed");
-            break;
-        }
-        std::fseek(f, 0, SEEK_END);
-        bytes.resize(static_cast<size_t>(std::ftell(f)));
-        std::fseek(f, 0, SEEK_SET);
-        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        if (got != bytes.size() || !rumo::write_file_atomic(target, bytes))
-            state.SkipWithError("copy failed");
-    }
-    finish(state);
+    finish(state, timed(state, [&] { return copy_once(source, target, bytes); }));
+}
+
+void BM_Load(benchmark::State& state) {
+    const std::string path = position().string();
+    finish(state, timed(state, [&] { return model_read(path.c_str()) == 1; }));
+    state.counters["EVLB"] = dbm_nrec(rumo::CHAP_EVLB);
+}
+
+void BM_Save(benchmark::State& state) {
+    if (model_read(position().string().c_str()) != 1) state.SkipWithError("load failed");
+    const std::string target = (folder() / "saved.rmo").string();
+    finish(state,
+           timed(state, [&] { return rumo::write_model_file(rumo::dbm_store(), target) == 1; }));
 }
 
 }  // namespace
 
-BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
