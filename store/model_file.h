@@ -8,8 +8,9 @@
 // chapter `name`, > 0 read the next record into a buffer of n bytes, -2 close. It reads the current
 // format and the older indexed database. Everything read is checked against the file's size: a
 // damaged chapter is reported once and yields no records; a chapter cut short by the end of the
-// file yields its whole records, and dbf_lost_records tells how many it lost. Only plain files
-// are opened: a pipe, device or folder is refused with a message before anything blocks.
+// file yields its whole records, and dbf_lost_records tells how many it lost. Records are read
+// from the file in blocks of about 1 MB, not one call per record. Only plain files are opened: a
+// pipe, device or folder is refused with a message before anything blocks.
 #pragma once
 
 #include <sys/types.h>
