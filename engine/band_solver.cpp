@@ -1,7 +1,10 @@
 #include "engine/band_solver.h"
 
+#include <cblas.h>
+
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "engine/assembly.h"
 #include "engine/calc_state.h"
@@ -17,7 +20,180 @@ int row_end(const BandSystem& s, int r) {
     return std::min({s.eq[r].last, r + s.w, s.neq});
 }
 
+// Row by row: row i is reduced against every earlier row k of its profile, using row k's entries
+// as they stand after k's own reduction; each row then holds its row of the eliminated triangle.
+bool forward_rows(const BandSystem& s, int nrhs, int& row) {
+    const int n = s.neq;
+    const int w = s.w;
+    double* const a = s.a;
+    double* const b = s.b;
+    const int m = s.m;
+    const long long steps = 2LL * n;
+    for (int i = 1; i < n; ++i) {
+        run_progress(i + 1, steps);
+        const int c = std::clamp(s.eq[i].left, 0, std::min(i, w - 1));
+        double* const ai = a + static_cast<size_t>(i) * w;
+        double* const bi = b + static_cast<size_t>(i) * m;
+        for (int k = i - c; k < i; ++k) {
+            const double* const ak = a + static_cast<size_t>(k) * w;
+            const double pivot = ak[0];
+            if (!(std::fabs(pivot) > BAND_PIVOT_MIN)) {
+                row = k;
+                return false;
+            }
+            const double f = ak[i - k] / pivot;
+            if (!(std::fabs(f) > BAND_PIVOT_MIN)) continue;
+            const int end = std::min(row_end(s, k), i + w);
+            // a(i, t) at ai[t - i], a(k, t) at ak[t - k].
+            const double* const src = ak + (i - k);
+            for (int t = 0; t < end - i; ++t) ai[t] -= f * src[t];
+            const double* const bk = b + static_cast<size_t>(k) * m;
+            for (int j = 0; j < nrhs; ++j) bi[j] -= f * bk[j];
+        }
+    }
+    return true;
+}
+
+constexpr int DEFAULT_BLOCK = 64;
+int g_threads = 0;
+int g_block = 0;
+
+// x / d, where a zero x stays zero even over a vanishing pivot: entries outside the profile must
+// not turn into NaN before the pivot check has had its say.
+double over(double x, double d) {
+    return x == 0.0 ? 0.0 : x / d;
+}
+
+// The blocked factorisation reproduces the row-by-row one only on an envelope: every row's
+// first column (left of the diagonal) does not fall behind the one before, and each row ends
+// right after the last row that reaches back to it. `first` receives the first columns.
+bool envelope(const BandSystem& s, std::vector<int>& first) {
+    const int n = s.neq;
+    first.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        first[static_cast<size_t>(i)] = i - std::clamp(s.eq[i].left, 0, std::min(i, s.w - 1));
+        if (i > 0 && first[static_cast<size_t>(i)] < first[static_cast<size_t>(i - 1)])
+            return false;
+    }
+    int reach = 0;  // last row whose first column is at most k
+    for (int k = 0; k < n; ++k) {
+        while (reach + 1 < n && first[static_cast<size_t>(reach + 1)] <= k) ++reach;
+        const int end = row_end(s, k);
+        if (end != reach + 1 || s.eq[k].right < end - k) return false;
+    }
+    return true;
+}
+
+void set_blas_threads() {
+#ifdef RUMO_OPENBLAS
+    openblas_set_num_threads(band_threads());
+#endif
+}
+
+// Forward pass in blocks of nb rows: the diagonal block is reduced row by row as before, the rows
+// to its right by a triangular solve and the trailing band by matrix products. Returns false
+// with `row` set when a pivot that a later row needs vanishes.
+bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first, int nb,
+                    int& row) {
+    const int n = s.neq;
+    const int w = s.w;
+    const int ld = w - 1;  // row r, column c of the upper triangle sits at a[r*ld + c]
+    double* const a = s.a;
+    double* const b = s.b;
+    const int m = s.m;
+    const long long steps = 2LL * n;
+    auto at = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * ld + c]; };
+
+    // Entries outside the profile are ignored by the row-by-row pass; here they must be zero.
+    for (int i = 1; i < n; ++i)
+        for (int k = std::max(0, i - w + 1); k < first[static_cast<size_t>(i)]; ++k) at(k, i) = 0.0;
+
+    std::vector<double> tri(static_cast<size_t>(nb) * nb);
+    std::vector<double> t(static_cast<size_t>(nb) * ld);
+    std::vector<double> v(static_cast<size_t>(nb) * ld);
+    std::vector<double> tmp(static_cast<size_t>(nb) * nb);
+    set_blas_threads();
+
+    for (int j = 0; j < n; j += nb) {
+        const int jb = std::min(nb, n - j);
+        for (int i = j; i < j + jb; ++i) {
+            double* const bi = b + static_cast<size_t>(i) * m;
+            for (int k = j; k < i; ++k) {
+                const double f = over(at(k, i), at(k, k));
+                if (f == 0.0) continue;
+                for (int c = i; c < j + jb; ++c) at(i, c) -= f * at(k, c);
+                const double* const bk = b + static_cast<size_t>(k) * m;
+                for (int q = 0; q < nrhs; ++q) bi[q] -= f * bk[q];
+            }
+            // The pivot is final; the next row is the first to need it, if any row does.
+            if (!(std::fabs(at(i, i)) > BAND_PIVOT_MIN) && i + 1 < n &&
+                first[static_cast<size_t>(i + 1)] <= i) {
+                row = i;
+                return false;
+            }
+        }
+        const int c0 = j + jb;
+        const int m2 = std::min(n, j + jb - 1 + w) - c0;
+        if (m2 > 0) {
+            for (int k = 0; k < jb; ++k)
+                for (int i = 0; i < jb; ++i)
+                    tri[static_cast<size_t>(k) * jb + i] =
+                        i > k ? over(at(j + k, j + i), at(j + k, j + k)) : 0.0;
+            for (int r = 0; r < jb; ++r)
+                for (int c = 0; c < m2; ++c)
+                    t[static_cast<size_t>(r) * m2 + c] =
+                        c0 + c - (j + r) < w ? at(j + r, c0 + c) : 0.0;
+            cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasTrans, CblasUnit, jb, m2, 1.0,
+                        tri.data(), jb, t.data(), m2);
+            for (int r = 0; r < jb; ++r) {
+                const double d = at(j + r, j + r);
+                for (int c = 0; c < m2; ++c) {
+                    const double x = t[static_cast<size_t>(r) * m2 + c];
+                    if (c0 + c - (j + r) < w) at(j + r, c0 + c) = x;
+                    v[static_cast<size_t>(r) * m2 + c] = over(x, d);
+                }
+            }
+            // Trailing band, upper triangle only: the square view's lower half aliases other rows.
+            for (int p = 0; p < m2; p += nb) {
+                const int q = std::min(nb, m2 - p);
+                cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, q, q, jb, 1.0, v.data() + p,
+                            m2, t.data() + p, m2, 0.0, tmp.data(), q);
+                for (int r = 0; r < q; ++r)
+                    for (int c = r; c < q; ++c)
+                        at(c0 + p + r, c0 + p + c) -= tmp[static_cast<size_t>(r) * q + c];
+                if (p + q < m2)
+                    cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, q, m2 - p - q, jb, -1.0,
+                                v.data() + p, m2, t.data() + p + q, m2, 1.0,
+                                &at(c0 + p, c0 + p + q), ld);
+            }
+            if (nrhs > 0)
+                cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, m2, nrhs, jb, -1.0, v.data(),
+                            m2, b + static_cast<size_t>(j) * m, m, 1.0,
+                            b + static_cast<size_t>(c0) * m, m);
+        }
+        run_progress(j + jb, steps);
+    }
+    return true;
+}
+
 }  // namespace
+
+void band_set_threads(int n) {
+    g_threads = n;
+}
+
+int band_threads() {
+    if (g_threads > 0) return g_threads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void band_set_block(int nb) {
+    g_block = nb;
+}
+
+int band_block() {
+    return g_block > 0 ? g_block : DEFAULT_BLOCK;
+}
 
 std::vector<EqRow> band_full_profile(int neq, int w) {
     std::vector<EqRow> eq(static_cast<size_t>(std::max(neq, 0)));
@@ -39,31 +215,13 @@ int band_solve_system(const BandSystem& s, int nrhs, int& row) {
     nrhs = std::clamp(nrhs, 0, m);
     const long long steps = 2LL * n;
 
-    // Row i is reduced against every earlier row k of its profile, using row k's entries as they
-    // stand after k's own reduction; each row then holds its row of the eliminated triangle.
-    for (int i = 1; i < n; ++i) {
-        run_progress(i + 1, steps);
-        const int c = std::clamp(s.eq[i].left, 0, std::min(i, w - 1));
-        double* const ai = a + static_cast<size_t>(i) * w;
-        double* const bi = b + static_cast<size_t>(i) * m;
-        for (int k = i - c; k < i; ++k) {
-            const double* const ak = a + static_cast<size_t>(k) * w;
-            const double pivot = ak[0];
-            if (!(std::fabs(pivot) > BAND_PIVOT_MIN)) {
-                row = k;
-                return BAND_SINGULAR;
-            }
-            const double f = ak[i - k] / pivot;
-            if (!(std::fabs(f) > BAND_PIVOT_MIN)) continue;
-            const int end = std::min(row_end(s, k), i + w);
-            // a(i, t) at ai[t - i], a(k, t) at ak[t - k].
-            const double* const src = ak + (i - k);
-            for (int t = 0; t < end - i; ++t) ai[t] -= f * src[t];
-            const double* const bk = b + static_cast<size_t>(k) * m;
-            for (int j = 0; j < nrhs; ++j) bi[j] -= f * bk[j];
-        }
+    std::vector<int> first;
+    const int nb = band_block();
+    if (w > nb && n > nb && envelope(s, first)) {
+        if (!factor_blocked(s, nrhs, first, nb, row)) return BAND_SINGULAR;
+    } else {
+        if (!forward_rows(s, nrhs, row)) return BAND_SINGULAR;
     }
-
     for (int r = n - 1; r >= 0; --r) {
         run_progress(2LL * n - r, steps);
         const double* const ar = a + static_cast<size_t>(r) * w;
