@@ -84,6 +84,27 @@ bool envelope(const BandSystem& s, std::vector<int>& first) {
     return true;
 }
 
+// c -= v' t on the upper triangle of the m x m matrix c (row stride ldc); v and t are jb x m with
+// row stride ldv. Halved until the diagonal pieces are small, so that most of the work is in few
+// large products, which the BLAS threads share well.
+void trailing_update(const double* v, const double* t, int m, int jb, double* c, int ldc, int ldv,
+                     double* tmp, int small) {
+    if (m <= small) {
+        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, m, m, jb, 1.0, v, ldv, t, ldv, 0.0,
+                    tmp, m);
+        for (int r = 0; r < m; ++r)
+            for (int k = r; k < m; ++k)
+                c[static_cast<size_t>(r) * ldc + k] -= tmp[static_cast<size_t>(r) * m + k];
+        return;
+    }
+    const int h = m / 2;
+    trailing_update(v, t, h, jb, c, ldc, ldv, tmp, small);
+    cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, h, m - h, jb, -1.0, v, ldv, t + h, ldv,
+                1.0, c + h, ldc);
+    trailing_update(v + h, t + h, m - h, jb, c + static_cast<size_t>(h) * ldc + h, ldc, ldv, tmp,
+                    small);
+}
+
 void set_blas_threads() {
 #ifdef RUMO_OPENBLAS
     openblas_set_num_threads(band_threads());
@@ -154,18 +175,7 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
                 }
             }
             // Trailing band, upper triangle only: the square view's lower half aliases other rows.
-            for (int p = 0; p < m2; p += nb) {
-                const int q = std::min(nb, m2 - p);
-                cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, q, q, jb, 1.0, v.data() + p,
-                            m2, t.data() + p, m2, 0.0, tmp.data(), q);
-                for (int r = 0; r < q; ++r)
-                    for (int c = r; c < q; ++c)
-                        at(c0 + p + r, c0 + p + c) -= tmp[static_cast<size_t>(r) * q + c];
-                if (p + q < m2)
-                    cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, q, m2 - p - q, jb, -1.0,
-                                v.data() + p, m2, t.data() + p + q, m2, 1.0,
-                                &at(c0 + p, c0 + p + q), ld);
-            }
+            trailing_update(v.data(), t.data(), m2, jb, &at(c0, c0), ld, m2, tmp.data(), nb);
             if (nrhs > 0)
                 cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, m2, nrhs, jb, -1.0, v.data(),
                             m2, b + static_cast<size_t>(j) * m, m, 1.0,
