@@ -54,7 +54,8 @@ bool forward_rows(const BandSystem& s, int nrhs, int& row) {
     return true;
 }
 
-constexpr int DEFAULT_BLOCK = 64;
+// Best of 16, 32, 64 and 128 on half bands of 150, 600 and 1266 (bench_band_solver, BM_BandBlock).
+constexpr int DEFAULT_BLOCK = 32;
 int g_threads = 0;
 int g_block = 0;
 
@@ -133,6 +134,7 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
     std::vector<double> t(static_cast<size_t>(nb) * ld);
     std::vector<double> v(static_cast<size_t>(nb) * ld);
     std::vector<double> tmp(static_cast<size_t>(nb) * nb);
+    std::vector<double> bs(static_cast<size_t>(nb) * std::max(nrhs, 1));
     set_blas_threads();
 
     for (int j = 0; j < n; j += nb) {
@@ -166,20 +168,37 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
                         c0 + c - (j + r) < w ? at(j + r, c0 + c) : 0.0;
             cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasTrans, CblasUnit, jb, m2, 1.0,
                         tri.data(), jb, t.data(), m2);
+            bool positive = true;
+            for (int r = 0; r < jb; ++r) positive = positive && at(j + r, j + r) > 0.0;
             for (int r = 0; r < jb; ++r) {
                 const double d = at(j + r, j + r);
+                // With positive pivots the update is the symmetric product x'x, x = t / sqrt(d).
+                const double scale = positive ? 1.0 / std::sqrt(d) : 0.0;
                 for (int c = 0; c < m2; ++c) {
                     const double x = t[static_cast<size_t>(r) * m2 + c];
                     if (c0 + c - (j + r) < w) at(j + r, c0 + c) = x;
-                    v[static_cast<size_t>(r) * m2 + c] = over(x, d);
+                    v[static_cast<size_t>(r) * m2 + c] = positive ? x * scale : over(x, d);
                 }
+                if (positive)
+                    for (int q = 0; q < nrhs; ++q)
+                        bs[static_cast<size_t>(r) * nrhs + q] =
+                            b[static_cast<size_t>(j + r) * m + q] * scale;
             }
             // Trailing band, upper triangle only: the square view's lower half aliases other rows.
-            trailing_update(v.data(), t.data(), m2, jb, &at(c0, c0), ld, m2, tmp.data(), nb);
-            if (nrhs > 0)
-                cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, m2, nrhs, jb, -1.0, v.data(),
-                            m2, b + static_cast<size_t>(j) * m, m, 1.0,
-                            b + static_cast<size_t>(c0) * m, m);
+            if (positive) {
+                cblas_dsyrk(CblasRowMajor, CblasUpper, CblasTrans, m2, jb, -1.0, v.data(), m2, 1.0,
+                            &at(c0, c0), ld);
+                if (nrhs > 0)
+                    cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, m2, nrhs, jb, -1.0,
+                                v.data(), m2, bs.data(), nrhs, 1.0, b + static_cast<size_t>(c0) * m,
+                                m);
+            } else {
+                trailing_update(v.data(), t.data(), m2, jb, &at(c0, c0), ld, m2, tmp.data(), nb);
+                if (nrhs > 0)
+                    cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, m2, nrhs, jb, -1.0,
+                                v.data(), m2, b + static_cast<size_t>(j) * m, m, 1.0,
+                                b + static_cast<size_t>(c0) * m, m);
+            }
         }
         run_progress(j + jb, steps);
     }
