@@ -106,9 +106,15 @@ void trailing_update(const double* v, const double* t, int m, int jb, double* c,
                     small);
 }
 
-void set_blas_threads() {
+// Below this half band more threads made the factorisation slower (bench_band_solver: half band
+// 150 slower on 4 threads than on 1, 600 faster).
+constexpr int MIN_THREADED_BAND = 400;
+
+void set_blas_threads(int w) {
 #ifdef RUMO_OPENBLAS
-    openblas_set_num_threads(band_threads());
+    openblas_set_num_threads(w >= MIN_THREADED_BAND ? band_threads() : 1);
+#else
+    (void)w;
 #endif
 }
 
@@ -135,7 +141,7 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
     std::vector<double> v(static_cast<size_t>(nb) * ld);
     std::vector<double> tmp(static_cast<size_t>(nb) * nb);
     std::vector<double> bs(static_cast<size_t>(nb) * std::max(nrhs, 1));
-    set_blas_threads();
+    set_blas_threads(w);
 
     for (int j = 0; j < n; j += nb) {
         const int jb = std::min(nb, n - j);

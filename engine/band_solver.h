@@ -46,7 +46,8 @@ struct BandSystem {
 int band_solve_system(const BandSystem& s, int nrhs, int& row);
 
 // Threads of the BLAS updates of the blocked factorisation; 0 or less restores the default, the
-// machine's cores. One thread gives the same bits every run.
+// machine's cores. Narrow bands, where threads do not pay, run on one. One thread gives the same
+// bits every run.
 void band_set_threads(int n);
 int band_threads();
 
