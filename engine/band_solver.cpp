@@ -110,6 +110,9 @@ void trailing_update(const double* v, const double* t, int m, int jb, double* c,
 // 150 slower on 4 threads than on 1, 600 faster).
 constexpr int MIN_THREADED_BAND = 400;
 
+// From this many right-hand sides on the back substitution runs in blocks as well.
+constexpr int MIN_BLOCKED_RHS = 2;
+
 void set_blas_threads(int w) {
 #ifdef RUMO_OPENBLAS
     openblas_set_num_threads(w >= MIN_THREADED_BAND ? band_threads() : 1);
@@ -211,6 +214,84 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
     return true;
 }
 
+// Row by row from the last: each unknown from its row of the triangle and those below it.
+bool back_rows(const BandSystem& s, int nrhs, int& row) {
+    const int n = s.neq;
+    const int w = s.w;
+    const double* const a = s.a;
+    double* const b = s.b;
+    const int m = s.m;
+    const long long steps = 2LL * n;
+    for (int r = n - 1; r >= 0; --r) {
+        run_progress(2LL * n - r, steps);
+        const double* const ar = a + static_cast<size_t>(r) * w;
+        const double pivot = ar[0];
+        if (!(pivot > BAND_PIVOT_MIN)) {
+            row = r;
+            return false;
+        }
+        double* const br = b + static_cast<size_t>(r) * m;
+        for (int j = 0; j < nrhs; ++j) br[j] /= pivot;
+        const int reach = std::min(s.eq[r].right, row_end(s, r) - r);
+        for (int t = 1; t < reach; ++t) {
+            const double f = ar[t] / pivot;
+            if (!(std::fabs(f) > BAND_PIVOT_MIN)) continue;
+            const double* const bt = b + static_cast<size_t>(r + t) * m;
+            for (int j = 0; j < nrhs; ++j) br[j] -= f * bt[j];
+        }
+    }
+    return true;
+}
+
+// Back substitution in blocks of nb rows from the last: the rows beyond a block enter by one
+// matrix product for all right-hand sides, the block itself row by row. A pivot that is not
+// positive is refused, the last one first, as the row-by-row pass meets them.
+bool back_blocked(const BandSystem& s, int nrhs, int nb, int& row) {
+    const int n = s.neq;
+    const int w = s.w;
+    const int ld = w - 1;
+    const double* const a = s.a;
+    double* const b = s.b;
+    const int m = s.m;
+    auto at = [&](int r, int c) { return a[static_cast<size_t>(r) * ld + c]; };
+    for (int r = n - 1; r >= 0; --r) {
+        if (!(at(r, r) > BAND_PIVOT_MIN)) {
+            row = r;
+            return false;
+        }
+    }
+    std::vector<double> v(static_cast<size_t>(nb) * ld);
+    for (int j = (n - 1) / nb * nb; j >= 0; j -= nb) {
+        const int jb = std::min(nb, n - j);
+        const int c0 = j + jb;
+        const int m2 = std::min(n, j + jb - 1 + w) - c0;
+        for (int r = j; r < c0; ++r) {
+            const double d = at(r, r);
+            for (int q = 0; q < nrhs; ++q) b[static_cast<size_t>(r) * m + q] /= d;
+        }
+        if (m2 > 0) {
+            for (int r = 0; r < jb; ++r) {
+                const double d = at(j + r, j + r);
+                for (int c = 0; c < m2; ++c)
+                    v[static_cast<size_t>(r) * m2 + c] =
+                        c0 + c - (j + r) < w ? at(j + r, c0 + c) / d : 0.0;
+            }
+            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, nrhs, m2, -1.0, v.data(), m2,
+                        b + static_cast<size_t>(c0) * m, m, 1.0, b + static_cast<size_t>(j) * m, m);
+        }
+        for (int r = c0 - 1; r >= j; --r) {
+            double* const br = b + static_cast<size_t>(r) * m;
+            for (int t = r + 1; t < c0; ++t) {
+                const double f = at(r, t) / at(r, r);
+                const double* const bt = b + static_cast<size_t>(t) * m;
+                for (int q = 0; q < nrhs; ++q) br[q] -= f * bt[q];
+            }
+        }
+        run_progress(2LL * n - j, 2LL * n);
+    }
+    return true;
+}
+
 }  // namespace
 
 void band_set_threads(int n) {
@@ -244,36 +325,22 @@ std::vector<EqRow> band_full_profile(int neq, int w) {
 int band_solve_system(const BandSystem& s, int nrhs, int& row) {
     const int n = s.neq;
     const int w = s.w;
-    double* const a = s.a;
     double* const b = s.b;
     const int m = s.m;
     nrhs = std::clamp(nrhs, 0, m);
-    const long long steps = 2LL * n;
 
     std::vector<int> first;
     const int nb = band_block();
-    if (w > nb && n > nb && envelope(s, first)) {
+    const bool blocked = w > nb && n > nb && envelope(s, first);
+    if (blocked) {
         if (!factor_blocked(s, nrhs, first, nb, row)) return BAND_SINGULAR;
     } else {
         if (!forward_rows(s, nrhs, row)) return BAND_SINGULAR;
     }
-    for (int r = n - 1; r >= 0; --r) {
-        run_progress(2LL * n - r, steps);
-        const double* const ar = a + static_cast<size_t>(r) * w;
-        const double pivot = ar[0];
-        if (!(pivot > BAND_PIVOT_MIN)) {
-            row = r;
-            return BAND_SINGULAR;
-        }
-        double* const br = b + static_cast<size_t>(r) * m;
-        for (int j = 0; j < nrhs; ++j) br[j] /= pivot;
-        const int reach = std::min(s.eq[r].right, row_end(s, r) - r);
-        for (int t = 1; t < reach; ++t) {
-            const double f = ar[t] / pivot;
-            if (!(std::fabs(f) > BAND_PIVOT_MIN)) continue;
-            const double* const bt = b + static_cast<size_t>(r + t) * m;
-            for (int j = 0; j < nrhs; ++j) br[j] -= f * bt[j];
-        }
+    if (blocked && nrhs >= MIN_BLOCKED_RHS) {
+        if (!back_blocked(s, nrhs, nb, row)) return BAND_SINGULAR;
+    } else {
+        if (!back_rows(s, nrhs, row)) return BAND_SINGULAR;
     }
 
     // Rotation equations are the last sys_type equations of a node.

@@ -337,7 +337,9 @@ INSTANTIATE_TEST_SUITE_P(
         BlockedCase{"node_profile", 600, 60, 2, 8, true, -1, -1, BAND_SOLVED, 0},
         BlockedCase{"zero_pivot", 300, 40, 1, 8, false, 123, -1, BAND_SINGULAR, 123},
         BlockedCase{"zero_pivot_at_block_end", 300, 40, 1, 8, false, 95, -1, BAND_SINGULAR, 95},
-        BlockedCase{"negative_pivot", 300, 40, 1, 8, false, -1, 150, BAND_SINGULAR, 150}),
+        BlockedCase{"negative_pivot", 300, 40, 1, 8, false, -1, 150, BAND_SINGULAR, 150},
+        BlockedCase{"negative_pivot_many_columns", 300, 40, 3, 8, false, -1, 77, BAND_SINGULAR,
+                    77}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
