@@ -1,11 +1,15 @@
 // The band solver on symmetric positive definite band matrices of growing size and half-bandwidth,
 // beside LAPACK's banded Cholesky factorisation and solution (dpbtrf, dpbtrs) on the same matrix
-// in the same run, so that the ratio of the two times can be read off. Our band layout (row r,
-// column k - r) is LAPACK's lower band layout by columns, so both work on one copy of the data.
+// in the same run. BM_BandVsDpbtrf times both in each iteration and reports the speed ratio
+// (dpbtrf time / our time; 1 means as fast). Our band layout (row r, column k - r) is LAPACK's
+// lower band layout by columns, so both work on one copy of the data. BM_BandBlock sweeps the
+// block size of the blocked factorisation.
 #include <benchmark/benchmark.h>
+#include <cblas.h>
 #include <lapacke.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -57,63 +61,92 @@ void set_counters(benchmark::State& state, int neq, int w) {
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_BandSolve(benchmark::State& state) {
+void set_threads(int threads) {
+    rumo::band_set_threads(threads);
+#ifdef RUMO_OPENBLAS
+    openblas_set_num_threads(threads);
+#endif
+}
+
+// Our factorisation and solution of one right-hand side; seconds.
+double ours(const BandMatrix& m, std::vector<double>& a, std::vector<double>& b,
+            benchmark::State& state) {
+    a = m.a;
+    b = m.b;
+    rumo::BandSystem s;
+    s.neq = m.neq;
+    s.w = m.w;
+    s.a = a.data();
+    s.b = b.data();
+    s.m = 1;
+    s.eq = m.eq.data();
+    s.d = 6;
+    s.sys_type = 3;
+    int row = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (rumo::band_solve_system(s, 1, row) != rumo::BAND_SOLVED) state.SkipWithError("singular");
+    benchmark::DoNotOptimize(b.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double lapack(const BandMatrix& m, std::vector<double>& a, std::vector<double>& b,
+              benchmark::State& state) {
+    a = m.a;
+    b = m.b;
+    const auto t0 = std::chrono::steady_clock::now();
+    int info = LAPACKE_dpbtrf(LAPACK_COL_MAJOR, 'L', m.neq, m.w - 1, a.data(), m.w);
+    if (info == 0)
+        info = LAPACKE_dpbtrs(LAPACK_COL_MAJOR, 'L', m.neq, m.w - 1, 1, a.data(), m.w, b.data(),
+                              m.neq);
+    if (info != 0) state.SkipWithError("dpbtrf/dpbtrs failed");
+    benchmark::DoNotOptimize(b.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Args: equations, half band, threads.
+void BM_BandVsDpbtrf(benchmark::State& state) {
     const int neq = static_cast<int>(state.range(0)), w = static_cast<int>(state.range(1));
     const BandMatrix& m = band_matrix(neq, w);
+    set_threads(static_cast<int>(state.range(2)));
     std::vector<double> a, b;
+    double t_ours = 0, t_lapack = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        a = m.a;
-        b = m.b;
-        state.ResumeTiming();
-        rumo::BandSystem s;
-        s.neq = neq;
-        s.w = w;
-        s.a = a.data();
-        s.b = b.data();
-        s.m = 1;
-        s.eq = m.eq.data();
-        s.d = 6;
-        s.sys_type = 3;
-        int row = 0;
-        if (rumo::band_solve_system(s, 1, row) != rumo::BAND_SOLVED)
-            state.SkipWithError("singular");
-        benchmark::DoNotOptimize(b.data());
+        const double t = ours(m, a, b, state);
+        t_ours += t;
+        t_lapack += lapack(m, a, b, state);
+        state.SetIterationTime(t);
     }
+    set_threads(0);
+    set_counters(state, neq, w);
+    state.counters["threads"] = static_cast<double>(state.range(2));
+    state.counters["dpbtrf_s"] = t_lapack / static_cast<double>(state.iterations());
+    state.counters["ratio"] = t_lapack / t_ours;
+}
+
+// Args: equations, half band, block size; one thread.
+void BM_BandBlock(benchmark::State& state) {
+    const int neq = static_cast<int>(state.range(0)), w = static_cast<int>(state.range(1));
+    const BandMatrix& m = band_matrix(neq, w);
+    set_threads(1);
+    rumo::band_set_block(static_cast<int>(state.range(2)));
+    std::vector<double> a, b;
+    for (auto _ : state) state.SetIterationTime(ours(m, a, b, state));
+    rumo::band_set_block(0);
+    set_threads(0);
     set_counters(state, neq, w);
 }
 
-void BM_LapackDpbtrf(benchmark::State& state) {
-    const int neq = static_cast<int>(state.range(0)), w = static_cast<int>(state.range(1));
-    const BandMatrix& m = band_matrix(neq, w);
-    std::vector<double> a, b;
-    for (auto _ : state) {
-        state.PauseTiming();
-        a = m.a;
-        b = m.b;
-        state.ResumeTiming();
-        int info = LAPACKE_dpbtrf(LAPACK_COL_MAJOR, 'L', neq, w - 1, a.data(), w);
-        if (info == 0)
-            info = LAPACKE_dpbtrs(LAPACK_COL_MAJOR, 'L', neq, w - 1, 1, a.data(), w, b.data(), neq);
-        if (info != 0) state.SkipWithError("dpbtrf/dpbtrs failed");
-        benchmark::DoNotOptimize(b.data());
-    }
-    set_counters(state, neq, w);
-}
-
-void sizes(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond);
-    for (const auto& [neq, w] : std::vector<std::pair<int, int>>{{6000, 30},
-                                                                 {6000, 120},
-                                                                 {60000, 30},
-                                                                 {60000, 120},
-                                                                 {60000, 240},
-                                                                 {240000, 120},
-                                                                 {600000, 180}})
-        b->Args({neq, w});
-}
-
-BENCHMARK(BM_BandSolve)->Apply(sizes);
-BENCHMARK(BM_LapackDpbtrf)->Apply(sizes);
+BENCHMARK(BM_BandVsDpbtrf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->ArgsProduct({{12000}, {150}, {1, 4}})
+    ->ArgsProduct({{60000}, {600}, {1, 4}})
+    ->ArgsProduct({{120000}, {1266}, {1, 4}});
+BENCHMARK(BM_BandBlock)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->ArgsProduct({{24000}, {150, 600, 1266}, {16, 32, 64, 128}});
 
 }  // namespace

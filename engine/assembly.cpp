@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#if defined(__unix__)
+#include <unistd.h>
+#endif
 
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
@@ -144,7 +147,22 @@ void out_of_memory() {
     run_message('X', "Nicht genügend Speicher für die Berechnung!");
 }
 
+double g_memory_limit = 0;  // bytes; 0: the machine's memory
+
+double memory_limit() {
+    if (g_memory_limit > 0) return g_memory_limit;
+#if defined(__unix__)
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page > 0) return static_cast<double>(pages) * static_cast<double>(page);
+#endif
+    return std::numeric_limits<double>::infinity();
+}
+
 }  // namespace
+
+void calc_set_memory_limit(double bytes) {
+    g_memory_limit = bytes;
+}
 
 int calc_rhs_columns() {
     if (g_calc_mode == CALC_NONLINEAR) return 1;
@@ -168,6 +186,16 @@ void calc_buffers_allocate(int m) {
     // A run on results skips the numbering and takes the half-band stored with them: one wider
     // than the system comes from a damaged file and must not size the band.
     if (w > neq) numbering_broken();
+    // A band beyond the machine's memory would only be found out by the pager or the kernel's
+    // out-of-memory killer, long after the run started; it is refused with its size instead.
+    const double bytes = 8.0 * static_cast<double>(neq) * static_cast<double>(w + mm);
+    if (bytes > memory_limit()) {
+        const double mb = std::ceil(bytes / (1024.0 * 1024.0));
+        run_message_ints('X',
+                         "Nicht genügend Speicher für die Berechnung!\n"
+                         "Das Gleichungssystem braucht %i MB.",
+                         static_cast<int>(std::min(mb, 2147483647.0)));
+    }
     try {
         calc_buffers_free();
         g_eq_table.assign(neq, EqRow{});

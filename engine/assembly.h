@@ -37,6 +37,9 @@ void calc_ensure_sorted(std::initializer_list<int> chapters);
 // half-bandwidth, `m` right-hand sides) and zeroes it. A model too large for memory ends the
 // worker with a message.
 void calc_buffers_allocate(int m);
+// The memory a run may size its band and right-hand sides for, in bytes; 0 or less restores the
+// default, the machine's physical memory.
+void calc_set_memory_limit(double bytes);
 void calc_buffers_free();
 
 // Zeroes the band and the right-hand sides before an assembly.

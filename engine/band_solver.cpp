@@ -1,7 +1,10 @@
 #include "engine/band_solver.h"
 
+#include <cblas.h>
+
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "engine/assembly.h"
 #include "engine/calc_state.h"
@@ -17,7 +20,296 @@ int row_end(const BandSystem& s, int r) {
     return std::min({s.eq[r].last, r + s.w, s.neq});
 }
 
+// Row by row: row i is reduced against every earlier row k of its profile, using row k's entries
+// as they stand after k's own reduction; each row then holds its row of the eliminated triangle.
+bool forward_rows(const BandSystem& s, int nrhs, int& row) {
+    const int n = s.neq;
+    const int w = s.w;
+    double* const a = s.a;
+    double* const b = s.b;
+    const int m = s.m;
+    const long long steps = 2LL * n;
+    for (int i = 1; i < n; ++i) {
+        run_progress(i + 1, steps);
+        const int c = std::clamp(s.eq[i].left, 0, std::min(i, w - 1));
+        double* const ai = a + static_cast<size_t>(i) * w;
+        double* const bi = b + static_cast<size_t>(i) * m;
+        for (int k = i - c; k < i; ++k) {
+            const double* const ak = a + static_cast<size_t>(k) * w;
+            const double pivot = ak[0];
+            if (!(std::fabs(pivot) > BAND_PIVOT_MIN)) {
+                row = k;
+                return false;
+            }
+            const double f = ak[i - k] / pivot;
+            if (!(std::fabs(f) > BAND_PIVOT_MIN)) continue;
+            const int end = std::min(row_end(s, k), i + w);
+            // a(i, t) at ai[t - i], a(k, t) at ak[t - k].
+            const double* const src = ak + (i - k);
+            for (int t = 0; t < end - i; ++t) ai[t] -= f * src[t];
+            const double* const bk = b + static_cast<size_t>(k) * m;
+            for (int j = 0; j < nrhs; ++j) bi[j] -= f * bk[j];
+        }
+    }
+    return true;
+}
+
+// Best of 16, 32, 64 and 128 on half bands of 150, 600 and 1266 (bench_band_solver, BM_BandBlock).
+constexpr int DEFAULT_BLOCK = 32;
+int g_threads = 0;
+int g_block = 0;
+
+// x / d, where a zero x stays zero even over a vanishing pivot: entries outside the profile must
+// not turn into NaN before the pivot check has had its say.
+double over(double x, double d) {
+    return x == 0.0 ? 0.0 : x / d;
+}
+
+// The blocked factorisation reproduces the row-by-row one only on an envelope: every row's
+// first column (left of the diagonal) does not fall behind the one before, and each row ends
+// right after the last row that reaches back to it. `first` receives the first columns.
+bool envelope(const BandSystem& s, std::vector<int>& first) {
+    const int n = s.neq;
+    first.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        first[static_cast<size_t>(i)] = i - std::clamp(s.eq[i].left, 0, std::min(i, s.w - 1));
+        if (i > 0 && first[static_cast<size_t>(i)] < first[static_cast<size_t>(i - 1)])
+            return false;
+    }
+    int reach = 0;  // last row whose first column is at most k
+    for (int k = 0; k < n; ++k) {
+        while (reach + 1 < n && first[static_cast<size_t>(reach + 1)] <= k) ++reach;
+        const int end = row_end(s, k);
+        if (end != reach + 1 || s.eq[k].right < end - k) return false;
+    }
+    return true;
+}
+
+// c -= v' t on the upper triangle of the m x m matrix c (row stride ldc); v and t are jb x m with
+// row stride ldv. Halved until the diagonal pieces are small, so that most of the work is in few
+// large products, which the BLAS threads share well.
+void trailing_update(const double* v, const double* t, int m, int jb, double* c, int ldc, int ldv,
+                     double* tmp, int small) {
+    if (m <= small) {
+        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, m, m, jb, 1.0, v, ldv, t, ldv, 0.0,
+                    tmp, m);
+        for (int r = 0; r < m; ++r)
+            for (int k = r; k < m; ++k)
+                c[static_cast<size_t>(r) * ldc + k] -= tmp[static_cast<size_t>(r) * m + k];
+        return;
+    }
+    const int h = m / 2;
+    trailing_update(v, t, h, jb, c, ldc, ldv, tmp, small);
+    cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, h, m - h, jb, -1.0, v, ldv, t + h, ldv,
+                1.0, c + h, ldc);
+    trailing_update(v + h, t + h, m - h, jb, c + static_cast<size_t>(h) * ldc + h, ldc, ldv, tmp,
+                    small);
+}
+
+// Below this half band more threads made the factorisation slower (bench_band_solver: half band
+// 150 slower on 4 threads than on 1, 600 faster).
+constexpr int MIN_THREADED_BAND = 400;
+
+// From this many right-hand sides on the back substitution runs in blocks as well.
+constexpr int MIN_BLOCKED_RHS = 2;
+
+void set_blas_threads(int w) {
+#ifdef RUMO_OPENBLAS
+    openblas_set_num_threads(w >= MIN_THREADED_BAND ? band_threads() : 1);
+#else
+    (void)w;
+#endif
+}
+
+// Forward pass in blocks of nb rows: the diagonal block is reduced row by row as before, the rows
+// to its right by a triangular solve and the trailing band by matrix products. Returns false
+// with `row` set when a pivot that a later row needs vanishes.
+bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first, int nb,
+                    int& row) {
+    const int n = s.neq;
+    const int w = s.w;
+    const int ld = w - 1;  // row r, column c of the upper triangle sits at a[r*ld + c]
+    double* const a = s.a;
+    double* const b = s.b;
+    const int m = s.m;
+    const long long steps = 2LL * n;
+    auto at = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * ld + c]; };
+
+    // Entries outside the profile are ignored by the row-by-row pass; here they must be zero.
+    for (int i = 1; i < n; ++i)
+        for (int k = std::max(0, i - w + 1); k < first[static_cast<size_t>(i)]; ++k) at(k, i) = 0.0;
+
+    std::vector<double> tri(static_cast<size_t>(nb) * nb);
+    std::vector<double> t(static_cast<size_t>(nb) * ld);
+    std::vector<double> v(static_cast<size_t>(nb) * ld);
+    std::vector<double> tmp(static_cast<size_t>(nb) * nb);
+    std::vector<double> bs(static_cast<size_t>(nb) * std::max(nrhs, 1));
+    set_blas_threads(w);
+
+    for (int j = 0; j < n; j += nb) {
+        const int jb = std::min(nb, n - j);
+        for (int i = j; i < j + jb; ++i) {
+            double* const bi = b + static_cast<size_t>(i) * m;
+            for (int k = j; k < i; ++k) {
+                const double f = over(at(k, i), at(k, k));
+                if (f == 0.0) continue;
+                for (int c = i; c < j + jb; ++c) at(i, c) -= f * at(k, c);
+                const double* const bk = b + static_cast<size_t>(k) * m;
+                for (int q = 0; q < nrhs; ++q) bi[q] -= f * bk[q];
+            }
+            // The pivot is final; the next row is the first to need it, if any row does.
+            if (!(std::fabs(at(i, i)) > BAND_PIVOT_MIN) && i + 1 < n &&
+                first[static_cast<size_t>(i + 1)] <= i) {
+                row = i;
+                return false;
+            }
+        }
+        const int c0 = j + jb;
+        const int m2 = std::min(n, j + jb - 1 + w) - c0;
+        if (m2 > 0) {
+            for (int k = 0; k < jb; ++k)
+                for (int i = 0; i < jb; ++i)
+                    tri[static_cast<size_t>(k) * jb + i] =
+                        i > k ? over(at(j + k, j + i), at(j + k, j + k)) : 0.0;
+            for (int r = 0; r < jb; ++r)
+                for (int c = 0; c < m2; ++c)
+                    t[static_cast<size_t>(r) * m2 + c] =
+                        c0 + c - (j + r) < w ? at(j + r, c0 + c) : 0.0;
+            cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasTrans, CblasUnit, jb, m2, 1.0,
+                        tri.data(), jb, t.data(), m2);
+            bool positive = true;
+            for (int r = 0; r < jb; ++r) positive = positive && at(j + r, j + r) > 0.0;
+            for (int r = 0; r < jb; ++r) {
+                const double d = at(j + r, j + r);
+                // With positive pivots the update is the symmetric product x'x, x = t / sqrt(d).
+                const double scale = positive ? 1.0 / std::sqrt(d) : 0.0;
+                for (int c = 0; c < m2; ++c) {
+                    const double x = t[static_cast<size_t>(r) * m2 + c];
+                    if (c0 + c - (j + r) < w) at(j + r, c0 + c) = x;
+                    v[static_cast<size_t>(r) * m2 + c] = positive ? x * scale : over(x, d);
+                }
+                if (positive)
+                    for (int q = 0; q < nrhs; ++q)
+                        bs[static_cast<size_t>(r) * nrhs + q] =
+                            b[static_cast<size_t>(j + r) * m + q] * scale;
+            }
+            // Trailing band, upper triangle only: the square view's lower half aliases other rows.
+            if (positive) {
+                cblas_dsyrk(CblasRowMajor, CblasUpper, CblasTrans, m2, jb, -1.0, v.data(), m2, 1.0,
+                            &at(c0, c0), ld);
+                if (nrhs > 0)
+                    cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, m2, nrhs, jb, -1.0,
+                                v.data(), m2, bs.data(), nrhs, 1.0, b + static_cast<size_t>(c0) * m,
+                                m);
+            } else {
+                trailing_update(v.data(), t.data(), m2, jb, &at(c0, c0), ld, m2, tmp.data(), nb);
+                if (nrhs > 0)
+                    cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, m2, nrhs, jb, -1.0,
+                                v.data(), m2, b + static_cast<size_t>(j) * m, m, 1.0,
+                                b + static_cast<size_t>(c0) * m, m);
+            }
+        }
+        run_progress(j + jb, steps);
+    }
+    return true;
+}
+
+// Row by row from the last: each unknown from its row of the triangle and those below it.
+bool back_rows(const BandSystem& s, int nrhs, int& row) {
+    const int n = s.neq;
+    const int w = s.w;
+    const double* const a = s.a;
+    double* const b = s.b;
+    const int m = s.m;
+    const long long steps = 2LL * n;
+    for (int r = n - 1; r >= 0; --r) {
+        run_progress(2LL * n - r, steps);
+        const double* const ar = a + static_cast<size_t>(r) * w;
+        const double pivot = ar[0];
+        if (!(pivot > BAND_PIVOT_MIN)) {
+            row = r;
+            return false;
+        }
+        double* const br = b + static_cast<size_t>(r) * m;
+        for (int j = 0; j < nrhs; ++j) br[j] /= pivot;
+        const int reach = std::min(s.eq[r].right, row_end(s, r) - r);
+        for (int t = 1; t < reach; ++t) {
+            const double f = ar[t] / pivot;
+            if (!(std::fabs(f) > BAND_PIVOT_MIN)) continue;
+            const double* const bt = b + static_cast<size_t>(r + t) * m;
+            for (int j = 0; j < nrhs; ++j) br[j] -= f * bt[j];
+        }
+    }
+    return true;
+}
+
+// Back substitution in blocks of nb rows from the last: the rows beyond a block enter by one
+// matrix product for all right-hand sides, the block itself row by row. A pivot that is not
+// positive is refused, the last one first, as the row-by-row pass meets them.
+bool back_blocked(const BandSystem& s, int nrhs, int nb, int& row) {
+    const int n = s.neq;
+    const int w = s.w;
+    const int ld = w - 1;
+    const double* const a = s.a;
+    double* const b = s.b;
+    const int m = s.m;
+    auto at = [&](int r, int c) { return a[static_cast<size_t>(r) * ld + c]; };
+    for (int r = n - 1; r >= 0; --r) {
+        if (!(at(r, r) > BAND_PIVOT_MIN)) {
+            row = r;
+            return false;
+        }
+    }
+    std::vector<double> v(static_cast<size_t>(nb) * ld);
+    for (int j = (n - 1) / nb * nb; j >= 0; j -= nb) {
+        const int jb = std::min(nb, n - j);
+        const int c0 = j + jb;
+        const int m2 = std::min(n, j + jb - 1 + w) - c0;
+        for (int r = j; r < c0; ++r) {
+            const double d = at(r, r);
+            for (int q = 0; q < nrhs; ++q) b[static_cast<size_t>(r) * m + q] /= d;
+        }
+        if (m2 > 0) {
+            for (int r = 0; r < jb; ++r) {
+                const double d = at(j + r, j + r);
+                for (int c = 0; c < m2; ++c)
+                    v[static_cast<size_t>(r) * m2 + c] =
+                        c0 + c - (j + r) < w ? at(j + r, c0 + c) / d : 0.0;
+            }
+            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, nrhs, m2, -1.0, v.data(), m2,
+                        b + static_cast<size_t>(c0) * m, m, 1.0, b + static_cast<size_t>(j) * m, m);
+        }
+        for (int r = c0 - 1; r >= j; --r) {
+            double* const br = b + static_cast<size_t>(r) * m;
+            for (int t = r + 1; t < c0; ++t) {
+                const double f = at(r, t) / at(r, r);
+                const double* const bt = b + static_cast<size_t>(t) * m;
+                for (int q = 0; q < nrhs; ++q) br[q] -= f * bt[q];
+            }
+        }
+        run_progress(2LL * n - j, 2LL * n);
+    }
+    return true;
+}
+
 }  // namespace
+
+void band_set_threads(int n) {
+    g_threads = n;
+}
+
+int band_threads() {
+    if (g_threads > 0) return g_threads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void band_set_block(int nb) {
+    g_block = nb;
+}
+
+int band_block() {
+    return g_block > 0 ? g_block : DEFAULT_BLOCK;
+}
 
 std::vector<EqRow> band_full_profile(int neq, int w) {
     std::vector<EqRow> eq(static_cast<size_t>(std::max(neq, 0)));
@@ -33,54 +325,22 @@ std::vector<EqRow> band_full_profile(int neq, int w) {
 int band_solve_system(const BandSystem& s, int nrhs, int& row) {
     const int n = s.neq;
     const int w = s.w;
-    double* const a = s.a;
     double* const b = s.b;
     const int m = s.m;
     nrhs = std::clamp(nrhs, 0, m);
-    const long long steps = 2LL * n;
 
-    // Row i is reduced against every earlier row k of its profile, using row k's entries as they
-    // stand after k's own reduction; each row then holds its row of the eliminated triangle.
-    for (int i = 1; i < n; ++i) {
-        run_progress(i + 1, steps);
-        const int c = std::clamp(s.eq[i].left, 0, std::min(i, w - 1));
-        double* const ai = a + static_cast<size_t>(i) * w;
-        double* const bi = b + static_cast<size_t>(i) * m;
-        for (int k = i - c; k < i; ++k) {
-            const double* const ak = a + static_cast<size_t>(k) * w;
-            const double pivot = ak[0];
-            if (!(std::fabs(pivot) > BAND_PIVOT_MIN)) {
-                row = k;
-                return BAND_SINGULAR;
-            }
-            const double f = ak[i - k] / pivot;
-            if (!(std::fabs(f) > BAND_PIVOT_MIN)) continue;
-            const int end = std::min(row_end(s, k), i + w);
-            // a(i, t) at ai[t - i], a(k, t) at ak[t - k].
-            const double* const src = ak + (i - k);
-            for (int t = 0; t < end - i; ++t) ai[t] -= f * src[t];
-            const double* const bk = b + static_cast<size_t>(k) * m;
-            for (int j = 0; j < nrhs; ++j) bi[j] -= f * bk[j];
-        }
+    std::vector<int> first;
+    const int nb = band_block();
+    const bool blocked = w > nb && n > nb && envelope(s, first);
+    if (blocked) {
+        if (!factor_blocked(s, nrhs, first, nb, row)) return BAND_SINGULAR;
+    } else {
+        if (!forward_rows(s, nrhs, row)) return BAND_SINGULAR;
     }
-
-    for (int r = n - 1; r >= 0; --r) {
-        run_progress(2LL * n - r, steps);
-        const double* const ar = a + static_cast<size_t>(r) * w;
-        const double pivot = ar[0];
-        if (!(pivot > BAND_PIVOT_MIN)) {
-            row = r;
-            return BAND_SINGULAR;
-        }
-        double* const br = b + static_cast<size_t>(r) * m;
-        for (int j = 0; j < nrhs; ++j) br[j] /= pivot;
-        const int reach = std::min(s.eq[r].right, row_end(s, r) - r);
-        for (int t = 1; t < reach; ++t) {
-            const double f = ar[t] / pivot;
-            if (!(std::fabs(f) > BAND_PIVOT_MIN)) continue;
-            const double* const bt = b + static_cast<size_t>(r + t) * m;
-            for (int j = 0; j < nrhs; ++j) br[j] -= f * bt[j];
-        }
+    if (blocked && nrhs >= MIN_BLOCKED_RHS) {
+        if (!back_blocked(s, nrhs, nb, row)) return BAND_SINGULAR;
+    } else {
+        if (!back_rows(s, nrhs, row)) return BAND_SINGULAR;
     }
 
     // Rotation equations are the last sys_type equations of a node.

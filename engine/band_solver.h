@@ -45,6 +45,17 @@ struct BandSystem {
 // Profiles that reach outside the band or the system are cut at its edge.
 int band_solve_system(const BandSystem& s, int nrhs, int& row);
 
+// Threads of the BLAS updates of the blocked factorisation; 0 or less restores the default, the
+// machine's cores. Narrow bands, where threads do not pay, run on one. One thread gives the same
+// bits every run.
+void band_set_threads(int n);
+int band_threads();
+
+// Rows per block of the blocked factorisation; 0 or less restores the default. Bands no wider
+// than a block are solved row by row.
+void band_set_block(int nb);
+int band_block();
+
 // The equation table of a plain band: every row reaches w - 1 entries each side, cut at the
 // edges of the system.
 std::vector<EqRow> band_full_profile(int neq, int w);

@@ -265,5 +265,82 @@ TEST(BandSolver, ProfilesOutsideTheBandAreCut) {
     for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(p.rhs[i], x[i], 1e-12);
 }
 
+// The blocked factorisation (small blocks, so that small systems take it) against the dense
+// solver, against the row-by-row pass for the singular place, and with 1 and 4 BLAS threads.
+struct BlockedCase {
+    const char* name;
+    int neq, w, m, block;
+    bool node_rows;    // a node profile instead of the plain band
+    int zero_row;      // row and column cleared, pivot zero; -1 for none
+    int negative_row;  // diagonal made negative (still dominant); -1 for none
+    int code, row;     // expected outcome; row only when singular
+};
+
+class BlockedBand : public ::testing::TestWithParam<BlockedCase> {};
+
+struct Outcome {
+    int code = 0, row = -1;
+    std::vector<double> x;
+};
+
+Outcome solve_with(Problem p, int m, int block, int threads) {
+    band_set_block(block);
+    band_set_threads(threads);
+    Outcome o;
+    o.code = band_solve_system(p.system(), m, o.row);
+    o.x = p.rhs;
+    band_set_block(0);
+    band_set_threads(0);
+    return o;
+}
+
+TEST_P(BlockedBand, AgreesAcrossThreadsAndWithTheRowPass) {
+    const BlockedCase c = GetParam();
+    const std::vector<EqRow> eq =
+        c.node_rows ? node_profile(c.neq / 6, 6, c.w / 6 - 1, 31) : band_full_profile(c.neq, c.w);
+    Problem p = random_problem(c.neq, c.w, c.m, eq, 17);
+    if (c.zero_row >= 0) {
+        const int z = c.zero_row;
+        for (int k = std::max(0, z - c.w + 1); k < z; ++k)
+            p.band[static_cast<size_t>(k * c.w + z - k)] = 0.0;
+        for (int t = 0; t < c.w; ++t) p.band[static_cast<size_t>(z * c.w + t)] = 0.0;
+    }
+    if (c.negative_row >= 0) {
+        double& d = p.band[static_cast<size_t>(c.negative_row * c.w)];
+        d = -d;
+    }
+    const Outcome one = solve_with(p, c.m, c.block, 1);
+    const Outcome four = solve_with(p, c.m, c.block, 4);
+    const Outcome rows = solve_with(p, c.m, c.neq + c.w, 1);
+    EXPECT_EQ(one.code, c.code);
+    EXPECT_EQ(four.code, c.code);
+    EXPECT_EQ(rows.code, c.code);
+    if (c.code == BAND_SINGULAR) {
+        EXPECT_EQ(one.row, c.row);
+        EXPECT_EQ(four.row, c.row);
+        EXPECT_EQ(rows.row, c.row);
+        return;
+    }
+    const std::vector<double> x = dense_solution(p);
+    for (size_t i = 0; i < x.size(); ++i) {
+        EXPECT_NEAR(one.x[i], x[i], 1e-12 * (1 + std::fabs(x[i])));
+        EXPECT_NEAR(four.x[i], one.x[i], 1e-12 * std::fabs(one.x[i]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockedBand,
+    ::testing::Values(
+        BlockedCase{"plain", 300, 40, 3, 8, false, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"block_not_dividing", 301, 37, 1, 7, false, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"threaded_size", 1200, 480, 4, 32, false, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"node_profile", 600, 60, 2, 8, true, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"zero_pivot", 300, 40, 1, 8, false, 123, -1, BAND_SINGULAR, 123},
+        BlockedCase{"zero_pivot_at_block_end", 300, 40, 1, 8, false, 95, -1, BAND_SINGULAR, 95},
+        BlockedCase{"negative_pivot", 300, 40, 1, 8, false, -1, 150, BAND_SINGULAR, 150},
+        BlockedCase{"negative_pivot_many_columns", 300, 40, 3, 8, false, -1, 77, BAND_SINGULAR,
+                    77}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace rumo

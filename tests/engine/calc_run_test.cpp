@@ -443,6 +443,21 @@ TEST_F(CalcRun, CancelDuringTheSolutionStoresNothingAndFreesTheBuffers) {
     EXPECT_TRUE(g_eq_table.empty());
 }
 
+TEST_F(CalcRun, SystemBeyondTheMemoryIsRefusedWithItsSize) {
+    column();
+    // One byte allowed; the column's band and loads take a few KB, which the message rounds up
+    // to whole MB.
+    calc_set_memory_limit(1.0);
+    EXPECT_EQ(run(), RUN_FATAL);
+    calc_set_memory_limit(0);
+    ASSERT_FALSE(texts().empty());
+    EXPECT_EQ(texts().back(),
+              "Nicht genügend Speicher für die Berechnung!\nDas Gleichungssystem braucht 1 MB.");
+    EXPECT_TRUE(g_band_matrix.empty());
+    EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
+    EXPECT_EQ(run(), RUN_OK);
+}
+
 // With results the check is skipped; a numbering that does not fit the system (a damaged file)
 // must not reach the band or size it.
 struct BrokenNumbering {
