@@ -13,7 +13,8 @@ packages=(
   # build
   build-essential cmake ninja-build clang libclang-rt-14-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
-  libpugixml-dev libsqlite3-dev liblapacke-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libpugixml-dev libsqlite3-dev liblapacke-dev libopenblas-dev libgtest-dev libgmock-dev
+  libbenchmark-dev
   # tests
   xvfb xauth xdotool locales libxml2-utils libreoffice-writer-nogui
   # programs: metric-compatible stand-ins for the fonts the pictures name ("Arial")
