@@ -25,15 +25,25 @@ void run_message(int kind, std::string_view german) {
     msg_out(kind, text.c_str());
 }
 
-void run_message_ints(int kind, std::string_view german_format, int a, int b) {
-    const std::string format = LOC_TranslateFormat(kGroup, kFile, kModule, german_format);
+namespace {
+
+// Fills the "%i" conversions of a translated format (checked against the source's, which takes at
+// most two ints).
+std::string format_ints(const std::string& format, int a, int b) {
     char text[1024];
-    // The format's conversions were checked against the source's, which takes at most two ints.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     std::snprintf(text, sizeof text, format.c_str(), a, b);
 #pragma GCC diagnostic pop
-    msg_out(kind, text);
+    return text;
+}
+
+}  // namespace
+
+void run_message_ints(int kind, std::string_view german_format, int a, int b) {
+    const std::string text =
+        format_ints(LOC_TranslateFormat(kGroup, kFile, kModule, german_format), a, b);
+    msg_out(kind, text.c_str());
 }
 
 void run_message_field(int kind, std::string_view german_format, int a, int b,
@@ -42,23 +52,15 @@ void run_message_field(int kind, std::string_view german_format, int a, int b,
     std::string format = LOC_TranslateFormat(kGroup, kFile, kModule, german_format);
     if (const size_t at = format.find("%s"); at != std::string::npos)
         format.replace(at, 2, std::string(field));
-    char text[1024];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(text, sizeof text, format.c_str(), a, b);
-#pragma GCC diagnostic pop
-    msg_out(kind, text);
+    const std::string text = format_ints(format, a, b);
+    msg_out(kind, text.c_str());
 }
 
 void run_member_failure(int member, std::string_view german_cause) {
-    const std::string format =
-        LOC_TranslateFormat(kGroup, kFile, kModule, "Stab %i kann nicht berechnet werden!");
-    char text[1024];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(text, sizeof text, format.c_str(), member);
-#pragma GCC diagnostic pop
-    const std::string message = std::string(text) + "\n" + run_text(german_cause);
+    const std::string text = format_ints(
+        LOC_TranslateFormat(kGroup, kFile, kModule, "Stab %i kann nicht berechnet werden!"), member,
+        0);
+    const std::string message = text + "\n" + run_text(german_cause);
     msg_out('w', message.c_str());
 }
 
