@@ -136,17 +136,22 @@ void BM_BandBlock(benchmark::State& state) {
     set_counters(state, neq, w);
 }
 
+// The narrow band takes milliseconds, so it is repeated to average out the noise.
+BENCHMARK(BM_BandVsDpbtrf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->ArgsProduct({{12000}, {150}, {1, 4}});
 BENCHMARK(BM_BandVsDpbtrf)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->ArgsProduct({{12000}, {150}, {1, 4}})
     ->ArgsProduct({{60000}, {600}, {1, 4}})
     ->ArgsProduct({{120000}, {1266}, {1, 4}});
 BENCHMARK(BM_BandBlock)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(3)
     ->ArgsProduct({{24000}, {150, 600, 1266}, {16, 32, 64, 128}});
 
 }  // namespace

@@ -106,6 +106,16 @@ void trailing_update(const double* v, const double* t, int m, int jb, double* c,
                     small);
 }
 
+// y += f x over n entries that do not overlap.
+void axpy(double f, const double* __restrict x, double* __restrict y, int n) {
+    for (int c = 0; c < n; ++c) y[c] += f * x[c];
+}
+
+// y = f x over n entries that do not overlap.
+void scaled(const double* __restrict x, double f, double* __restrict y, int n) {
+    for (int c = 0; c < n; ++c) y[c] = f * x[c];
+}
+
 // Below this half band more threads made the factorisation slower (bench_band_solver: half band
 // 150 slower on 4 threads than on 1, 600 faster).
 constexpr int MIN_THREADED_BAND = 400;
@@ -153,7 +163,7 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
             for (int k = j; k < i; ++k) {
                 const double f = over(at(k, i), at(k, k));
                 if (f == 0.0) continue;
-                for (int c = i; c < j + jb; ++c) at(i, c) -= f * at(k, c);
+                axpy(-f, &at(k, i), &at(i, i), j + jb - i);
                 const double* const bk = b + static_cast<size_t>(k) * m;
                 for (int q = 0; q < nrhs; ++q) bi[q] -= f * bk[q];
             }
@@ -167,27 +177,35 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
         const int c0 = j + jb;
         const int m2 = std::min(n, j + jb - 1 + w) - c0;
         if (m2 > 0) {
-            for (int k = 0; k < jb; ++k)
+            for (int k = 0; k < jb; ++k) {
+                const double d = at(j + k, j + k);
                 for (int i = 0; i < jb; ++i)
-                    tri[static_cast<size_t>(k) * jb + i] =
-                        i > k ? over(at(j + k, j + i), at(j + k, j + k)) : 0.0;
-            for (int r = 0; r < jb; ++r)
-                for (int c = 0; c < m2; ++c)
-                    t[static_cast<size_t>(r) * m2 + c] =
-                        c0 + c - (j + r) < w ? at(j + r, c0 + c) : 0.0;
+                    tri[static_cast<size_t>(k) * jb + i] = i > k ? over(at(j + k, j + i), d) : 0.0;
+            }
+            // Row r of the block holds columns up to j + r + w - 1; the rest of its row in t is
+            // fill that the solve must see as zero.
+            auto in_band = [&](int r) { return std::min(m2, w - jb + r); };
+            for (int r = 0; r < jb; ++r) {
+                double* const tr = t.data() + static_cast<size_t>(r) * m2;
+                const int nr = in_band(r);
+                std::copy_n(&at(j + r, c0), nr, tr);
+                std::fill(tr + nr, tr + m2, 0.0);
+            }
             cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasTrans, CblasUnit, jb, m2, 1.0,
                         tri.data(), jb, t.data(), m2);
             bool positive = true;
             for (int r = 0; r < jb; ++r) positive = positive && at(j + r, j + r) > 0.0;
             for (int r = 0; r < jb; ++r) {
                 const double d = at(j + r, j + r);
+                const double* const tr = t.data() + static_cast<size_t>(r) * m2;
+                double* const vr = v.data() + static_cast<size_t>(r) * m2;
+                std::copy_n(tr, in_band(r), &at(j + r, c0));
                 // With positive pivots the update is the symmetric product x'x, x = t / sqrt(d).
                 const double scale = positive ? 1.0 / std::sqrt(d) : 0.0;
-                for (int c = 0; c < m2; ++c) {
-                    const double x = t[static_cast<size_t>(r) * m2 + c];
-                    if (c0 + c - (j + r) < w) at(j + r, c0 + c) = x;
-                    v[static_cast<size_t>(r) * m2 + c] = positive ? x * scale : over(x, d);
-                }
+                if (positive)
+                    scaled(tr, scale, vr, m2);
+                else
+                    for (int c = 0; c < m2; ++c) vr[c] = over(tr[c], d);
                 if (positive)
                     for (int q = 0; q < nrhs; ++q)
                         bs[static_cast<size_t>(r) * nrhs + q] =
@@ -243,6 +261,39 @@ bool back_rows(const BandSystem& s, int nrhs, int& row) {
     return true;
 }
 
+// Pivots for the back substitution after the blocked factorisation: one that is not positive is
+// refused, the last one first, as the row-by-row pass meets them.
+bool back_pivots(const BandSystem& s, int& row) {
+    for (int r = s.neq - 1; r >= 0; --r) {
+        if (!(s.a[static_cast<size_t>(r) * s.w] > BAND_PIVOT_MIN)) {
+            row = r;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Back substitution of one right-hand side after the blocked factorisation: each unknown from
+// the dot product of its band row with the unknowns below it. Entries of the band outside the
+// profile are zero there.
+bool back_single(const BandSystem& s, int& row) {
+    if (!back_pivots(s, row)) return false;
+    const int n = s.neq;
+    const int w = s.w;
+    const int m = s.m;
+    double* const b = s.b;
+    for (int r = n - 1; r >= 0; --r) {
+        if (r % 4096 == 0) run_progress(2LL * n - r, 2LL * n);
+        const double* const ar = s.a + static_cast<size_t>(r) * w;
+        const int reach = std::min(w, n - r);
+        double* const br = b + static_cast<size_t>(r) * m;
+        const double sum =
+            reach > 1 ? cblas_ddot(reach - 1, ar + 1, 1, br + m, m) : 0.0;
+        *br = (*br - sum) / ar[0];
+    }
+    return true;
+}
+
 // Back substitution in blocks of nb rows from the last: the rows beyond a block enter by one
 // matrix product for all right-hand sides, the block itself row by row. A pivot that is not
 // positive is refused, the last one first, as the row-by-row pass meets them.
@@ -253,13 +304,8 @@ bool back_blocked(const BandSystem& s, int nrhs, int nb, int& row) {
     const double* const a = s.a;
     double* const b = s.b;
     const int m = s.m;
-    auto at = [&](int r, int c) { return a[static_cast<size_t>(r) * ld + c]; };
-    for (int r = n - 1; r >= 0; --r) {
-        if (!(at(r, r) > BAND_PIVOT_MIN)) {
-            row = r;
-            return false;
-        }
-    }
+    auto at = [&](int r, int c) -> const double& { return a[static_cast<size_t>(r) * ld + c]; };
+    if (!back_pivots(s, row)) return false;
     std::vector<double> v(static_cast<size_t>(nb) * ld);
     for (int j = (n - 1) / nb * nb; j >= 0; j -= nb) {
         const int jb = std::min(nb, n - j);
@@ -271,10 +317,10 @@ bool back_blocked(const BandSystem& s, int nrhs, int nb, int& row) {
         }
         if (m2 > 0) {
             for (int r = 0; r < jb; ++r) {
-                const double d = at(j + r, j + r);
-                for (int c = 0; c < m2; ++c)
-                    v[static_cast<size_t>(r) * m2 + c] =
-                        c0 + c - (j + r) < w ? at(j + r, c0 + c) / d : 0.0;
+                double* const vr = v.data() + static_cast<size_t>(r) * m2;
+                const int nr = std::min(m2, w - jb + r);
+                scaled(&at(j + r, c0), 1.0 / at(j + r, j + r), vr, nr);
+                std::fill(vr + nr, vr + m2, 0.0);
             }
             cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, nrhs, m2, -1.0, v.data(), m2,
                         b + static_cast<size_t>(c0) * m, m, 1.0, b + static_cast<size_t>(j) * m, m);
@@ -339,6 +385,8 @@ int band_solve_system(const BandSystem& s, int nrhs, int& row) {
     }
     if (blocked && nrhs >= MIN_BLOCKED_RHS) {
         if (!back_blocked(s, nrhs, nb, row)) return BAND_SINGULAR;
+    } else if (blocked && nrhs == 1) {
+        if (!back_single(s, row)) return BAND_SINGULAR;
     } else {
         if (!back_rows(s, nrhs, row)) return BAND_SINGULAR;
     }

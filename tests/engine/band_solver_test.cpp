@@ -335,6 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockedCase{"block_not_dividing", 301, 37, 1, 7, false, -1, -1, BAND_SOLVED, 0},
         BlockedCase{"threaded_size", 1200, 480, 4, 32, false, -1, -1, BAND_SOLVED, 0},
         BlockedCase{"node_profile", 600, 60, 2, 8, true, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"node_profile_one_rhs", 600, 60, 1, 8, true, -1, -1, BAND_SOLVED, 0},
         BlockedCase{"zero_pivot", 300, 40, 1, 8, false, 123, -1, BAND_SINGULAR, 123},
         BlockedCase{"zero_pivot_at_block_end", 300, 40, 1, 8, false, 95, -1, BAND_SINGULAR, 95},
         BlockedCase{"negative_pivot", 300, 40, 1, 8, false, -1, 150, BAND_SINGULAR, 150},
