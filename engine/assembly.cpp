@@ -21,7 +21,7 @@
 
 int g_calc_mode = rumo::CALC_LINEAR;
 std::vector<rumo::EqRow> g_eq_table;
-std::vector<double> g_band_matrix;
+rumo::ZeroedBuffer<double> g_band_matrix;
 std::vector<double> g_rhs;
 std::vector<double> g_calc_scratch;
 std::vector<int> g_lc_index(LC_INDEX_SIZE, 0);
@@ -199,7 +199,7 @@ void calc_buffers_allocate(int m) {
     try {
         calc_buffers_free();
         g_eq_table.assign(neq, EqRow{});
-        g_band_matrix.assign(neq * w, 0.0);
+        g_band_matrix.assign_zeros(neq * w);
         g_rhs.assign(neq * mm, 0.0);
         g_calc_scratch.assign(member_scratch_size(static_cast<int>(mm)), 0.0);
         g_member_rot.assign(members, Rotation{});
@@ -218,7 +218,7 @@ void calc_buffers_allocate(int m) {
 
 void calc_buffers_free() {
     std::vector<EqRow>().swap(g_eq_table);
-    std::vector<double>().swap(g_band_matrix);
+    g_band_matrix.release();
     std::vector<double>().swap(g_rhs);
     std::vector<double>().swap(g_calc_scratch);
     std::vector<Rotation>().swap(g_member_rot);

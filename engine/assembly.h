@@ -19,6 +19,7 @@
 #include "engine/band_solver.h"
 #include "engine/member_stiffness.h"
 #include "engine/member_transfer.h"
+#include "engine/zeroed_buffer.h"
 
 namespace rumo {
 
@@ -98,7 +99,7 @@ using EigenCollector = std::function<void(int op, int index, const double* matri
 extern int g_calc_mode;
 // Three entries per equation: left entries, last equation reached (1-based), entries to the right.
 extern std::vector<rumo::EqRow> g_eq_table;
-extern std::vector<double> g_band_matrix;   // neq rows of w
+extern rumo::ZeroedBuffer<double> g_band_matrix;  // neq rows of w
 extern std::vector<double> g_rhs;           // neq rows of m
 extern std::vector<double> g_calc_scratch;  // the member element's scratch
 // For a load-case number, its 1-based right-hand-side column (0: none).
