@@ -35,8 +35,8 @@ void put_load(int kind, int target, int lc, int type, double x, double y, double
     dbm_put(CHAP_LAST, ++g_loads, &l);
 }
 
-// A girder of `frames` frames; returns the number of nodes.
-int build_girder(int frames) {
+// An empty space frame with one steel, one section (HEB 200-like values) and one hinge type.
+void start_model() {
     model_init(SYS_SPACE_FRAME);
     g_loads = 0;
     MateRecord m;
@@ -61,7 +61,25 @@ int build_girder(int frames) {
     g.nr = 1;
     for (double& s : g.spring) s = -1;
     dbm_put(CHAP_GELE, 1, &g);
+}
 
+int g_members = 0;
+
+int put_member(int a, int b) {
+    StabRecord s;
+    s.nr = ++g_members;
+    s.node_a = a;
+    s.node_b = b;
+    s.nseg = 1;
+    s.seg_quer[0] = 1;
+    dbm_put(CHAP_STAB, s.nr, &s);
+    return s.nr;
+}
+
+// A girder of `frames` frames; returns the number of nodes.
+int build_girder(int frames) {
+    start_model();
+    g_members = 0;
     auto id = [](int f, int i, int j) { return f * GRID * GRID + i * GRID + j + 1; };
     for (int f = 0; f < frames; ++f)
         for (int i = 0; i < GRID; ++i)
@@ -74,17 +92,7 @@ int build_girder(int frames) {
                 k.support = f % 10 == 0 && j == 0 ? 1 : 0;
                 dbm_put(CHAP_KNOT, k.nr, &k);
             }
-    int nr = 0;
-    auto member = [&nr](int a, int b) {
-        StabRecord s;
-        s.nr = ++nr;
-        s.node_a = a;
-        s.node_b = b;
-        s.nseg = 1;
-        s.seg_quer[0] = 1;
-        dbm_put(CHAP_STAB, s.nr, &s);
-        return s.nr;
-    };
+    const auto member = put_member;
     for (int f = 0; f < frames; ++f)
         for (int i = 0; i < GRID; ++i)
             for (int j = 0; j < GRID; ++j) {
@@ -100,6 +108,41 @@ int build_girder(int frames) {
         for (int j = 0; j < GRID; ++j) put_load(LOAD_ON_NODE, id(f, 0, j), 2, 5, 0, 2, 0);
     lastfall_sync(0);
     return frames * GRID * GRID;
+}
+
+// A building of `levels` floor levels (the ground level included) of nx x ny nodes 5 m apart,
+// 3.5 m high storeys: columns between the levels, beams both ways on every level above the
+// ground, the ground nodes fixed. Load case 1: line loads on every beam; load case 2: sideways
+// forces on every node of one facade. Returns the number of nodes.
+int build_building(int nx, int ny, int levels) {
+    start_model();
+    g_members = 0;
+    auto id = [nx, ny](int l, int i, int j) { return (l * ny + j) * nx + i + 1; };
+    for (int l = 0; l < levels; ++l)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                KnotRecord k;
+                k.nr = id(l, i, j);
+                k.x = 5.0 * i;
+                k.y = 5.0 * j;
+                k.z = -3.5 * l;
+                k.support = l == 0 ? 1 : 0;
+                dbm_put(CHAP_KNOT, k.nr, &k);
+            }
+    for (int l = 1; l < levels; ++l)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                put_member(id(l - 1, i, j), id(l, i, j));
+                if (i + 1 < nx)
+                    put_load(LOAD_ON_MEMBER, put_member(id(l, i, j), id(l, i + 1, j)), 1, 18, 0, 0,
+                             10);
+                if (j + 1 < ny)
+                    put_load(LOAD_ON_MEMBER, put_member(id(l, i, j), id(l, i, j + 1)), 1, 18, 0, 0,
+                             10);
+                if (j == 0) put_load(LOAD_ON_NODE, id(l, i, j), 2, 5, 0, 5, 0);
+            }
+    lastfall_sync(0);
+    return nx * ny * levels;
 }
 
 double peak_rss_mb() {
@@ -140,3 +183,34 @@ BENCHMARK(BM_LinearSpaceFrame)
     ->Arg(100000);
 
 }  // namespace
+
+// Args: nodes per level across, along, levels. 7 x 11 x 27 = 2,079 nodes; 14 x 15 x 96 = 20,160
+// nodes with a half band of 1,266; 20 x 28 x 36 = 20,160 nodes with a half band of 3,366. Run each
+// alone (--benchmark_filter) for its own peak memory.
+void BM_LinearBuilding(benchmark::State& state) {
+    const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1)),
+              levels = static_cast<int>(state.range(2));
+    int nodes = 0, code = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        nodes = build_building(nx, ny, levels);
+        dbm_get(CHAP_RUMO, 1, &g_calc_header);
+        state.ResumeTiming();
+        code = calc_thread(RUN_LINEAR);
+        if (code != RUN_OK) state.SkipWithError("calculation failed");
+        if (g_calc_header.lin_status != 0) state.SkipWithError("system singular");
+    }
+    state.counters["nodes"] = nodes;
+    state.counters["members"] = dbm_nrec(CHAP_STAB);
+    state.counters["neq"] = 6.0 * nodes;
+    state.counters["half_band"] = g_calc_header.half_band;
+    state.counters["peak_rss_MB"] = peak_rss_mb();
+    dbm_free_chapters();
+}
+
+BENCHMARK(BM_LinearBuilding)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Args({7, 11, 27})
+    ->Args({14, 15, 96})
+    ->Args({20, 28, 36});

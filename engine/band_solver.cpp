@@ -65,24 +65,33 @@ double over(double x, double d) {
     return x == 0.0 ? 0.0 : x / d;
 }
 
-// The blocked factorisation reproduces the row-by-row one only on an envelope: every row's
-// first column (left of the diagonal) does not fall behind the one before, and each row ends
-// right after the last row that reaches back to it. `first` receives the first columns.
-bool envelope(const BandSystem& s, std::vector<int>& first) {
+// The blocked factorisation reproduces the row-by-row one when each row ends right after the last
+// row that reaches back to it (its fill, as the numbering's profile gives it) and its entries to
+// the right say the same. `first` receives each row's first column left of the diagonal.
+bool profile_consistent(const BandSystem& s, std::vector<int>& first) {
     const int n = s.neq;
     first.resize(static_cast<size_t>(n));
+    std::vector<int> reach(static_cast<size_t>(n), 0);  // last row whose first column is k
     for (int i = 0; i < n; ++i) {
-        first[static_cast<size_t>(i)] = i - std::clamp(s.eq[i].left, 0, std::min(i, s.w - 1));
-        if (i > 0 && first[static_cast<size_t>(i)] < first[static_cast<size_t>(i - 1)])
-            return false;
+        const int f = i - std::clamp(s.eq[i].left, 0, std::min(i, s.w - 1));
+        first[static_cast<size_t>(i)] = f;
+        reach[static_cast<size_t>(f)] = std::max(reach[static_cast<size_t>(f)], i);
     }
-    int reach = 0;  // last row whose first column is at most k
+    int last = 0;  // last row whose first column is at most k
     for (int k = 0; k < n; ++k) {
-        while (reach + 1 < n && first[static_cast<size_t>(reach + 1)] <= k) ++reach;
+        last = std::max({last, k, reach[static_cast<size_t>(k)]});
         const int end = row_end(s, k);
-        if (end != reach + 1 || s.eq[k].right < end - k) return false;
+        if (end != last + 1 || s.eq[k].right < end - k) return false;
     }
     return true;
+}
+
+// The first row after k that reaches back to it; n when none does.
+int first_user(const std::vector<int>& first, int k, int w) {
+    const int n = static_cast<int>(first.size());
+    for (int i = k + 1; i < n && i < k + w; ++i)
+        if (first[static_cast<size_t>(i)] <= k) return i;
+    return n;
 }
 
 // c -= v' t on the upper triangle of the m x m matrix c (row stride ldc); v and t are jb x m with
@@ -155,10 +164,15 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
     std::vector<double> tmp(static_cast<size_t>(nb) * nb);
     std::vector<double> bs(static_cast<size_t>(nb) * std::max(nrhs, 1));
     set_blas_threads(w);
+    int stop_at = n, stop_row = -1;
 
     for (int j = 0; j < n; j += nb) {
         const int jb = std::min(nb, n - j);
         for (int i = j; i < j + jb; ++i) {
+            if (i == stop_at) {
+                row = stop_row;
+                return false;
+            }
             double* const bi = b + static_cast<size_t>(i) * m;
             for (int k = j; k < i; ++k) {
                 const double f = over(at(k, i), at(k, k));
@@ -167,11 +181,15 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
                 const double* const bk = b + static_cast<size_t>(k) * m;
                 for (int q = 0; q < nrhs; ++q) bi[q] -= f * bk[q];
             }
-            // The pivot is final; the next row is the first to need it, if any row does.
-            if (!(std::fabs(at(i, i)) > BAND_PIVOT_MIN) && i + 1 < n &&
-                first[static_cast<size_t>(i + 1)] <= i) {
-                row = i;
-                return false;
+            // The pivot is final. The row-by-row pass stops at the first row that needs a
+            // vanishing pivot, at the lowest such pivot of that row; rows before it do not
+            // depend on it (their entries in its row are zero), so the work goes on till then.
+            if (!(std::fabs(at(i, i)) > BAND_PIVOT_MIN)) {
+                const int user = first_user(first, i, w);
+                if (user < stop_at) {
+                    stop_at = user;
+                    stop_row = i;
+                }
             }
         }
         const int c0 = j + jb;
@@ -377,7 +395,7 @@ int band_solve_system(const BandSystem& s, int nrhs, int& row) {
 
     std::vector<int> first;
     const int nb = band_block();
-    const bool blocked = w > nb && n > nb && envelope(s, first);
+    const bool blocked = w > nb && n > nb && profile_consistent(s, first);
     if (blocked) {
         if (!factor_blocked(s, nrhs, first, nb, row)) return BAND_SINGULAR;
     } else {

@@ -48,6 +48,7 @@ Problem random_problem(int neq, int w, int m, std::vector<EqRow> eq, unsigned se
     p.dense.assign(n * n, 0.0);
     for (int r = 0; r < neq; ++r)
         for (int k = r + 1; k < p.eq[static_cast<size_t>(r)].last; ++k) {
+            if (k - p.eq[static_cast<size_t>(k)].left > r) continue;  // outside column k's profile
             const double v = u(rng);
             p.dense[static_cast<size_t>(r) * n + static_cast<size_t>(k)] = v;
             p.dense[static_cast<size_t>(k) * n + static_cast<size_t>(r)] = v;
@@ -104,6 +105,47 @@ std::vector<EqRow> node_profile(int nodes, int d, int max_reach, unsigned seed) 
             e.right = d * (upper[static_cast<size_t>(p)] + 1) - j + 1;
         }
     return eq;
+}
+
+// A row profile from a random node graph, as the renumbering stores it: a node's rows reach back
+// to its farthest earlier neighbour, so the first columns go back and forth along the band, and
+// forward as far as any row reaching back past them.
+std::vector<EqRow> graph_profile(int nodes, int d, int max_reach, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> reach(1, max_reach), chance(0, 3);
+    std::vector<int> lower(static_cast<size_t>(nodes), 0), high(static_cast<size_t>(nodes), 0);
+    for (int g = 0; g + 1 < nodes; ++g) {
+        // Each node joined to a later one, mostly the next, now and then a far one: as with the
+        // reversed breadth-first numbering, some nodes have no earlier neighbour at all.
+        const int f = chance(rng) == 0 ? std::min(nodes - 1, g + reach(rng)) : g + 1;
+        lower[static_cast<size_t>(f)] = std::max(lower[static_cast<size_t>(f)], f - g);
+        high[static_cast<size_t>(g)] = std::max(high[static_cast<size_t>(g)], f - g);
+    }
+    std::vector<EqRow> eq(static_cast<size_t>(nodes * d));
+    int up = 0;
+    for (int p = 0; p < nodes; ++p) {
+        up = std::max(up - 1, high[static_cast<size_t>(p)]);
+        for (int j = 1; j <= d; ++j) {
+            EqRow& e = eq[static_cast<size_t>(p * d + j - 1)];
+            e.left = d * lower[static_cast<size_t>(p)] + j - 1;
+            e.last = d * (p + 1 + up);
+            e.right = d * (up + 1) - j + 1;
+        }
+    }
+    return eq;
+}
+
+// The first row after k whose profile reaches back to k; neq when none.
+int first_user(const std::vector<EqRow>& eq, int k) {
+    for (int i = k + 1; i < static_cast<int>(eq.size()); ++i)
+        if (i - eq[static_cast<size_t>(i)].left <= k) return i;
+    return static_cast<int>(eq.size());
+}
+
+int profile_width(const std::vector<EqRow>& eq) {
+    int w = 0;
+    for (const EqRow& e : eq) w = std::max(w, e.right);
+    return w;
 }
 
 struct BandCase {
@@ -270,7 +312,7 @@ TEST(BandSolver, ProfilesOutsideTheBandAreCut) {
 struct BlockedCase {
     const char* name;
     int neq, w, m, block;
-    bool node_rows;    // a node profile instead of the plain band
+    int rows;          // 0 plain band, 1 node profile, 2 node graph profile (w from the profile)
     int zero_row;      // row and column cleared, pivot zero; -1 for none
     int negative_row;  // diagonal made negative (still dominant); -1 for none
     int code, row;     // expected outcome; row only when singular
@@ -296,22 +338,24 @@ Outcome solve_with(Problem p, int m, int block, int threads) {
 
 TEST_P(BlockedBand, AgreesAcrossThreadsAndWithTheRowPass) {
     const BlockedCase c = GetParam();
-    const std::vector<EqRow> eq =
-        c.node_rows ? node_profile(c.neq / 6, 6, c.w / 6 - 1, 31) : band_full_profile(c.neq, c.w);
-    Problem p = random_problem(c.neq, c.w, c.m, eq, 17);
+    const std::vector<EqRow> eq = c.rows == 1   ? node_profile(c.neq / 6, 6, c.w / 6 - 1, 31)
+                                  : c.rows == 2 ? graph_profile(c.neq / 6, 6, c.w / 6 - 1, 31)
+                                                : band_full_profile(c.neq, c.w);
+    const int w = c.rows == 2 ? profile_width(eq) : c.w;
+    Problem p = random_problem(c.neq, w, c.m, eq, 17);
     if (c.zero_row >= 0) {
         const int z = c.zero_row;
-        for (int k = std::max(0, z - c.w + 1); k < z; ++k)
-            p.band[static_cast<size_t>(k * c.w + z - k)] = 0.0;
-        for (int t = 0; t < c.w; ++t) p.band[static_cast<size_t>(z * c.w + t)] = 0.0;
+        for (int k = std::max(0, z - w + 1); k < z; ++k)
+            p.band[static_cast<size_t>(k * w + z - k)] = 0.0;
+        for (int t = 0; t < w; ++t) p.band[static_cast<size_t>(z * w + t)] = 0.0;
     }
     if (c.negative_row >= 0) {
-        double& d = p.band[static_cast<size_t>(c.negative_row * c.w)];
+        double& d = p.band[static_cast<size_t>(c.negative_row * w)];
         d = -d;
     }
     const Outcome one = solve_with(p, c.m, c.block, 1);
     const Outcome four = solve_with(p, c.m, c.block, 4);
-    const Outcome rows = solve_with(p, c.m, c.neq + c.w, 1);
+    const Outcome rows = solve_with(p, c.m, c.neq + w, 1);
     EXPECT_EQ(one.code, c.code);
     EXPECT_EQ(four.code, c.code);
     EXPECT_EQ(rows.code, c.code);
@@ -328,18 +372,53 @@ TEST_P(BlockedBand, AgreesAcrossThreadsAndWithTheRowPass) {
     }
 }
 
+TEST(BlockedBand, ReportsTheVanishingPivotTheRowPassMeetsFirst) {
+    // Two vanishing pivots on a graph profile: the lower one is first needed by a row further
+    // down than the higher one, so the row-by-row pass stops at the higher one.
+    const std::vector<EqRow> eq = graph_profile(200, 6, 20, 5);
+    const int neq = static_cast<int>(eq.size());
+    int z1 = -1, z2 = -1;
+    for (int a = 0; a < neq && z2 < 0; ++a) {
+        const int ua = first_user(eq, a);
+        if (ua >= neq) continue;
+        for (int c = a + 1; c < ua; ++c)
+            if (first_user(eq, c) < ua) {
+                z1 = a;
+                z2 = c;
+                break;
+            }
+    }
+    ASSERT_GE(z2, 0) << "profile without the pair";
+    Problem p = random_problem(neq, profile_width(eq), 1, eq, 3);
+    for (int z : {z1, z2}) {
+        for (int k = std::max(0, z - p.w + 1); k < z; ++k)
+            p.band[static_cast<size_t>(k * p.w + z - k)] = 0.0;
+        for (int t = 0; t < p.w; ++t) p.band[static_cast<size_t>(z * p.w + t)] = 0.0;
+    }
+    for (int threads : {1, 4}) {
+        const Outcome o = solve_with(p, 1, 8, threads);
+        EXPECT_EQ(o.code, BAND_SINGULAR);
+        EXPECT_EQ(o.row, z2) << threads << " threads";
+    }
+    const Outcome rows = solve_with(p, 1, neq + p.w, 1);
+    EXPECT_EQ(rows.row, z2);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BlockedBand,
     ::testing::Values(
-        BlockedCase{"plain", 300, 40, 3, 8, false, -1, -1, BAND_SOLVED, 0},
-        BlockedCase{"block_not_dividing", 301, 37, 1, 7, false, -1, -1, BAND_SOLVED, 0},
-        BlockedCase{"threaded_size", 1200, 480, 4, 32, false, -1, -1, BAND_SOLVED, 0},
-        BlockedCase{"node_profile", 600, 60, 2, 8, true, -1, -1, BAND_SOLVED, 0},
-        BlockedCase{"node_profile_one_rhs", 600, 60, 1, 8, true, -1, -1, BAND_SOLVED, 0},
-        BlockedCase{"zero_pivot", 300, 40, 1, 8, false, 123, -1, BAND_SINGULAR, 123},
-        BlockedCase{"zero_pivot_at_block_end", 300, 40, 1, 8, false, 95, -1, BAND_SINGULAR, 95},
-        BlockedCase{"negative_pivot", 300, 40, 1, 8, false, -1, 150, BAND_SINGULAR, 150},
-        BlockedCase{"negative_pivot_many_columns", 300, 40, 3, 8, false, -1, 77, BAND_SINGULAR,
+        BlockedCase{"plain", 300, 40, 3, 8, 0, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"block_not_dividing", 301, 37, 1, 7, 0, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"threaded_size", 1200, 480, 4, 32, 0, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"node_profile", 600, 60, 2, 8, 1, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"node_profile_one_rhs", 600, 60, 1, 8, 1, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"graph_profile", 600, 60, 2, 8, 2, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"graph_profile_one_rhs", 900, 90, 1, 8, 2, -1, -1, BAND_SOLVED, 0},
+        BlockedCase{"graph_profile_zero_pivot", 600, 60, 1, 8, 2, 301, -1, BAND_SINGULAR, 301},
+        BlockedCase{"zero_pivot", 300, 40, 1, 8, 0, 123, -1, BAND_SINGULAR, 123},
+        BlockedCase{"zero_pivot_at_block_end", 300, 40, 1, 8, 0, 95, -1, BAND_SINGULAR, 95},
+        BlockedCase{"negative_pivot", 300, 40, 1, 8, 0, -1, 150, BAND_SINGULAR, 150},
+        BlockedCase{"negative_pivot_many_columns", 300, 40, 3, 8, 0, -1, 77, BAND_SINGULAR,
                     77}),
     [](const auto& row) { return std::string(row.param.name); });
 
