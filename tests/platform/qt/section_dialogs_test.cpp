@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
+#include "platform/qt/qt_sinks.h"
 #include "platform/qt/section_outline.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/sections_db/section_db_objects.h"
@@ -244,6 +247,34 @@ TEST_F(SectionDialogsTest, HaunchValuesAreTakenWithinTheirRanges) {
     });
     EXPECT_EQ(section_db_op(q, SECTION_OP_EDIT_VALUES), 0);
     EXPECT_EQ(q.fv[0], 1.0);
+}
+
+// Choosing the global database goes through the Qt file dialog and is remembered for the next
+// start.
+TEST_F(SectionDialogsTest, GlobalDatabaseIsChosenWithTheFileDialog) {
+    QtFileDialogSink files;
+    set_file_dialog_sink(&files);
+    const std::filesystem::path own = dir / "eigene.teq";
+    std::filesystem::copy_file(RUMO_PROFILE_DB, own);
+    const int old = g_section_db.global;
+    QString title, filter;
+    answer_dialog([&](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        filter = dialog->nameFilters().join(";;");
+        dialog->selectFile(QString::fromStdString(own.string()));
+        d->accept();
+    });
+    QuerRecord q = section_record("");
+    EXPECT_EQ(section_db_op(q, SECTION_OP_CHOOSE_GLOBAL), 0);
+    set_file_dialog_sink(nullptr);
+    EXPECT_EQ(title, QString::fromUtf8("Globale Querschnittsdatenbank"));
+    EXPECT_EQ(filter, QString::fromUtf8("Querschnittsdatenbank (*.teq)"));
+    EXPECT_NE(g_section_db.global, old);
+    EXPECT_EQ(host_get("getp/Profil2").value_or(""), own.string());
+    std::string path;
+    EXPECT_EQ(TEQ_DB_FindFirstMember(g_section_db.global, "IPE 200", path), 0);
 }
 
 // While results exist both editors show the section but take nothing.
