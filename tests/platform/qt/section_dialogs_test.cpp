@@ -385,5 +385,58 @@ INSTANTIATE_TEST_SUITE_P(Owner, ModelessDialog,
                                            ModelessCase{"HaunchEditor", SECTION_EDITED_VALUES}),
                          [](const auto& p) { return std::string(p.param.label); });
 
+// A new section from a parametric form, in the editor the page keeps open: the form names it,
+// the lines give its values. Welded I 200x10 / 150x12, h 400, web 8: A = 20 + 18 + 0.8 (40 - 1 -
+// 1.2) cm², Iy = 17956.14 cm⁴ (the three plates with their shifts to the centroid, 19.358 cm
+// above the bottom); solid rectangle 300 x 500: A = 1500 cm², Iy = 30 50³ / 12 cm⁴.
+struct FormCase {
+    const char* label;
+    const char* prefix;
+    std::vector<QString> numbers;
+    const char* name;
+    double area, iy;
+};
+
+class ParametricEditor : public SectionDialogsTest,
+                         public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(ParametricEditor, BuildsNamesAndStoresTheSection) {
+    const FormCase& c = GetParam();
+    FakePage page;
+    QPointer<QWidget> slot;
+    TEQEXT_EditDialog(g_section_db.project, "", 0, 0, &slot,
+                      static_cast<SectionDialogOwner*>(&page));
+    ASSERT_TRUE(slot);
+    auto* form = control<QComboBox>(slot, "form");
+    form->setCurrentIndex(form->findText(QString("(%1)").arg(c.prefix), Qt::MatchEndsWith));
+    ASSERT_GE(form->currentIndex(), 0);
+    for (std::size_t i = 0; i < c.numbers.size(); ++i)
+        control<QLineEdit>(slot, QString("number_%1").arg(i).toUtf8().constData())
+            ->setText(c.numbers[i]);
+    click(slot, "generate");
+    EXPECT_EQ(control<QLineEdit>(slot, "name")->text(), c.name);
+    EXPECT_NEAR(number(control<QLabel>(slot, "value_A")->text()), c.area, 0.01);
+    EXPECT_NEAR(number(control<QLabel>(slot, "value_Iy")->text()) / c.iy, 1.0, 1e-4);
+    click(slot, "ok");
+    ASSERT_EQ(page.reports.size(), 1u);
+    EXPECT_STREQ(page.reports.front().block.name, c.name);
+    EXPECT_FALSE(project_bytes(c.name).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ParametricEditor,
+                         ::testing::Values(FormCase{"WeldedI",
+                                                    "BT",
+                                                    {"200", "10", "150", "12", "400", "8"},
+                                                    "BT 200x10x150x12x400x8",
+                                                    20 + 18 + 0.8 * 37.8,
+                                                    17956.14},
+                                           FormCase{"Rectangle",
+                                                    "B1/B2=",
+                                                    {"300", "500"},
+                                                    "B1/B2= 300x500",
+                                                    1500,
+                                                    30.0 * 50 * 50 * 50 / 12}),
+                         [](const auto& p) { return std::string(p.param.label); });
+
 }  // namespace
 }  // namespace rumo
