@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/sections/parametric.h"
 #include "platform/sections/shapes.h"
 #include "platform/sections/teq.h"
 #include "platform/sections_db/section_db.h"
@@ -282,86 +282,6 @@ const Prefix* longest_prefix(std::string_view name) {
     return best;
 }
 
-// The numbers of a parametric name (mm), split at blank, "/", "*", "x", "X" and "m"; nullopt when
-// a part is not a number.
-std::optional<std::vector<double>> parse_numbers(std::string_view rest) {
-    std::vector<double> out;
-    size_t i = 0;
-    while (i < rest.size()) {
-        size_t j = rest.find_first_of(" /*xXm", i);
-        if (j == std::string_view::npos) j = rest.size();
-        std::string_view token = rest.substr(i, j - i);
-        if (!token.empty()) {
-            double v = 0;
-            auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
-            if (ec != std::errc() || end != token.data() + token.size() || !(v >= 0) || v > 1e6) {
-                return std::nullopt;
-            }
-            out.push_back(v);
-        }
-        i = j + 1;
-    }
-    return out;
-}
-
-// The shape of a parametric name, from its prefix and rest; nullopt when the numbers do not fit
-// the form (a missing, surplus or unusable number leaves the name unresolved).
-std::optional<SectionObject> parametric(std::string_view prefix, std::string_view rest) {
-    auto numbers = parse_numbers(rest);
-    if (!numbers) return std::nullopt;
-    const std::vector<double>& n = *numbers;
-    auto count = [&](size_t k) { return n.size() == k; };
-    auto positive = [&](std::initializer_list<double> values) {
-        return std::all_of(values.begin(), values.end(), [](double v) { return v > 0; });
-    };
-    // A wall must leave room inside the outline.
-    auto wall_fits = [](double t, double smaller) { return t == 0 || 2 * t < smaller; };
-
-    if (prefix == "MSHq" || prefix == "MSHr") {
-        bool square = prefix == "MSHq";
-        if (!count(square ? 2 : 3)) return std::nullopt;
-        double h = n[0], b = square ? n[0] : n[1], t = n.back();
-        if (!positive({h, b}) || !wall_fits(t, std::min(h, b))) return std::nullopt;
-        if (t == 0) return make_solid_rectangle(b / 10, h / 10);
-        double r = h <= 100 ? t : h <= 140 ? 1.4 * t : 2 * t;
-        return make_hollow_rectangle(h / 10, b / 10, t / 10, r / 10, (r - t) / 10);
-    }
-    if (prefix == "B1/B2=" || prefix == "Bl." || prefix == "B1/B2/t=") {
-        bool walled = prefix == "B1/B2/t=";
-        if (!count(walled ? 3 : 2)) return std::nullopt;
-        double b = n[0], h = n[1], t = walled ? n[2] : 0;
-        if (!positive({b, h}) || !wall_fits(t, std::min(b, h))) return std::nullopt;
-        if (t == 0) return make_solid_rectangle(b / 10, h / 10);
-        return make_hollow_rectangle(h / 10, b / 10, t / 10, 0, 0);
-    }
-    if (prefix == "Rohr" || prefix == "RR" || prefix == "D/t=" || prefix == "D=" ||
-        prefix == "D1/D2=" || prefix == "D1/D2/t=") {
-        double d1, d2, t;
-        if (prefix == "D=") {
-            if (!count(1)) return std::nullopt;
-            d1 = d2 = n[0], t = 0;
-        } else if (prefix == "D1/D2=") {
-            if (!count(2)) return std::nullopt;
-            d1 = n[0], d2 = n[1], t = 0;
-        } else if (prefix == "D1/D2/t=") {
-            if (!count(3)) return std::nullopt;
-            d1 = n[0], d2 = n[1], t = n[2];
-        } else {
-            if (!count(2)) return std::nullopt;
-            d1 = d2 = n[0], t = n[1];
-        }
-        if (!positive({d1, d2}) || !wall_fits(t, std::min(d1, d2))) return std::nullopt;
-        return make_ellipse(d1 / 10, d2 / 10, t / 10);
-    }
-    if (prefix == "BT") {
-        if (!count(6)) return std::nullopt;
-        double b1 = n[0], t1 = n[1], b2 = n[2], t2 = n[3], h = n[4], s = n[5];
-        if (!positive({b1, t1, b2, t2, h, s}) || t1 + t2 >= h) return std::nullopt;
-        return make_welded_i(b1 / 10, t1 / 10, b2 / 10, t2 / 10, h / 10, s / 10);
-    }
-    return std::nullopt;
-}
-
 // Loads "\P\P<rest>" of the global database into a copy; nullopt when there is none.
 std::optional<SectionObject> global_profile(std::string_view folder, std::string_view rest) {
     if (g_section_db.global < 0) return std::nullopt;
@@ -413,7 +333,7 @@ int resolve_name(std::string_view name, int object) {
     std::string_view rest = name.substr(p->text.size());
     std::optional<SectionObject> shape;
     if (p->form == NameForm::parametric) {
-        shape = parametric(p->text, rest);
+        shape = parametric_shape(p->text, rest);
         if (!shape) return IQT_UNRESOLVED;
         int kind = shape->kind == SECTION_SOLID ? SECTION_SOLID : SECTION_THIN_WALLED;
         if (!section_object_set(object, *shape)) return IQT_UNRESOLVED;

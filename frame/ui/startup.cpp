@@ -22,6 +22,7 @@
 #include "frame/ui/main_window.h"
 #include "platform/host/host.h"
 #include "platform/qt/qt_sinks.h"
+#include "platform/qt/section_dialogs.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "view/scene/colours.h"
@@ -80,6 +81,7 @@ int rumo_main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QtSinksInstalled sinks;
+    QtSectionDialogsInstalled section_dialogs;
     install_message_rules();
     set_yes_no_cancel(ask_yes_no_cancel);
     install_calc_wait_pump();

@@ -106,6 +106,12 @@ void set_section_dialogs(SectionDialogs* dialogs) {
     g_dialogs.store(dialogs);
 }
 
+void section_block_set_name(SectionDialogBlock& block, std::string_view name) {
+    std::fill(std::begin(block.name), std::end(block.name), '\0');
+    const std::size_t n = std::min(name.size(), kSectionNameBytes);
+    std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n), block.name);
+}
+
 int section_object_add(const SectionObject& object) {
     std::lock_guard lock(g_mutex);
     return add(object);

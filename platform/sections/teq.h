@@ -13,6 +13,8 @@
 // dialogs count as cancelled.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,13 +32,46 @@ class SectionSource {
     virtual bool load(int db, std::string_view path, SectionObject& out) = 0;
 };
 
+// What a modeless section dialog tells its owner when the user confirmed an edit ("section
+// edited", message 1034 of the original): the same block the owner sends its sub-dialog with a
+// pick. `name` holds Windows-1252 bytes, at most 31 and always a terminator, so that it fits a
+// section record's name whole.
+constexpr unsigned WM_SECTION_EDITED = 0x0400 + 10;
+enum SectionEdited : int {
+    SECTION_EDITED_NAME = 2,    // the section `name` was edited (stored in the project database)
+    SECTION_EDITED_VALUES = 4,  // the haunch parameters are `values`
+};
+struct SectionDialogBlock {
+    int32_t number = 0;
+    char name[36] = {};
+    double values[8] = {};
+    int32_t type = 0;
+};
+static_assert(offsetof(SectionDialogBlock, name) == 4 &&
+              offsetof(SectionDialogBlock, values) == 40);
+static_assert(offsetof(SectionDialogBlock, type) == 104 && sizeof(SectionDialogBlock) == 112);
+constexpr std::size_t kSectionNameBytes = 31;
+
+// Copies `name` (Windows-1252 bytes) into the block: at most kSectionNameBytes, the rest zero.
+void section_block_set_name(SectionDialogBlock& block, std::string_view name);
+
+// The owner of a modeless section dialog (the cross-section page); it must outlive the dialog or
+// close it first.
+class SectionDialogOwner {
+  public:
+    virtual ~SectionDialogOwner() = default;
+    virtual void section_edited(int what, const SectionDialogBlock& block) = 0;
+};
+
 class SectionDialogs {
   public:
     virtual ~SectionDialogs() = default;
     // Lets the user pick a profile of database `db`; true with its name and section on a pick.
     virtual bool pick_profile(int db, std::string& name, SectionObject& section) = 0;
     // Edits the parametrised section `name` of database `db`; false when cancelled. `sub_dialog`
-    // and `owner` are passed through for a dialog that stays open after the call.
+    // and `owner` are passed through for a dialog that stays open after the call: `owner` is then
+    // a SectionDialogOwner*, told of what the user confirms later, and `sub_dialog` the slot
+    // that holds the open dialog (its type is the user interface's; see platform/qt).
     virtual bool edit_section(int db, std::string_view name, int flags, bool read_only,
                               void* sub_dialog, void* owner) = 0;
     // Edits the eight haunch parameters; false when cancelled (the values are then unchanged).
@@ -127,7 +162,8 @@ int TEQEXT_TypeText(int type_code, std::string& name);
 // Dialogs: a profile picked from database `db` is loaded into `object` and its name returned;
 // -1 when cancelled.
 int TEQ_DB_ProjectDialog(int db, int object, int reserved, std::string& name, int reserved2);
-// 0 when cancelled, 1 when edited. `flags` is passed on to the dialog.
+// 0 when cancelled, 1 when edited. `flags` is passed on to the dialog. A dialog that stays open
+// returns 0 and tells its owner later (SectionDialogOwner).
 int TEQEXT_EditDialog(int db, std::string_view name, int flags, int read_only, void* sub_dialog,
                       void* owner);
 int TEQEXT_EditValuesDialog(int db, std::string_view name, int read_only, double values[8],

@@ -2,13 +2,16 @@
 // opening sections through a source, dialogs, records and the byte form of an object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <numbers>
 #include <string>
+#include <vector>
 
+#include "platform/sections/parametric.h"
 #include "platform/sections/shapes.h"
 #include "platform/sections/teq.h"
 
@@ -690,6 +693,89 @@ TEST(Shapes, ParametricShapesHaveTheirLineLayout) {
     EXPECT_EQ(rect.lines[0].z1, -25.0);
     EXPECT_EQ(rect.lines[0].t1, 0.0);
 }
+
+// The block a modeless dialog reports: the name always fits a record's 32-byte name field.
+struct BlockNameCase {
+    const char* label;
+    std::string name;
+    std::string expected;
+};
+
+class SectionBlockName : public ::testing::TestWithParam<BlockNameCase> {};
+
+TEST_P(SectionBlockName, IsBoundedTo31BytesAndTerminated) {
+    SectionDialogBlock block;
+    std::memset(block.name, 'x', sizeof block.name);
+    section_block_set_name(block, GetParam().name);
+    EXPECT_EQ(std::string(block.name), GetParam().expected);
+    for (std::size_t i = GetParam().expected.size(); i < sizeof block.name; ++i)
+        EXPECT_EQ(block.name[i], '\0') << "byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SectionBlockName,
+    ::testing::Values(BlockNameCase{"short", "IPE 200", "IPE 200"},
+                      BlockNameCase{"exactly31", std::string(31, 'a'), std::string(31, 'a')},
+                      BlockNameCase{"forty", std::string(30, 'b') + "0123456789",
+                                    std::string(30, 'b') + "0"},
+                      // Windows-1252: one byte per umlaut, so 31 of them fit whole.
+                      BlockNameCase{"umlauts", std::string(35, '\xC4'), std::string(31, '\xC4')}),
+    [](const auto& p) { return std::string(p.param.label); });
+
+// Every form the section editor offers names a shape that the name alone gives again.
+struct FormCase {
+    const char* label;
+    std::string_view prefix;
+    std::vector<double> numbers;
+    std::string name;
+    int kind;
+    std::size_t lines;
+};
+
+class ParametricFormName : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(ParametricFormName, NamesItsOwnShape) {
+    const FormCase& c = GetParam();
+    const auto& forms = parametric_forms();
+    const auto form = std::find_if(forms.begin(), forms.end(),
+                                   [&](const ParametricForm& f) { return f.prefix == c.prefix; });
+    ASSERT_NE(form, forms.end());
+    ASSERT_EQ(form->numbers.size(), c.numbers.size());
+    const std::string name = parametric_name(c.prefix, c.numbers);
+    EXPECT_EQ(name, c.name);
+    const auto shape = parametric_shape(c.prefix, std::string_view(name).substr(c.prefix.size()));
+    ASSERT_TRUE(shape.has_value());
+    EXPECT_EQ(shape->kind, c.kind);
+    EXPECT_EQ(shape->lines.size(), c.lines);
+    // One number short: no shape.
+    std::vector<double> fewer(c.numbers.begin(), c.numbers.end() - 1);
+    const std::string short_name = parametric_name(c.prefix, fewer);
+    EXPECT_FALSE(parametric_shape(c.prefix, std::string_view(short_name).substr(c.prefix.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ParametricFormName,
+    ::testing::Values(
+        FormCase{"MSHr", "MSHr", {200, 100, 8}, "MSHr 200x100x8", SECTION_THIN_WALLED, 4},
+        FormCase{"MSHq", "MSHq", {120, 6.3}, "MSHq 120x6.3", SECTION_THIN_WALLED, 4},
+        FormCase{"rectangle", "B1/B2=", {300, 500}, "B1/B2= 300x500", SECTION_SOLID, 4},
+        FormCase{"box", "B1/B2/t=", {300, 500, 20}, "B1/B2/t= 300x500x20", SECTION_THIN_WALLED, 4},
+        FormCase{"tube", "Rohr", {168.3, 8}, "Rohr 168.3x8", SECTION_THIN_WALLED, 36},
+        FormCase{"circle", "D=", {100}, "D= 100", SECTION_SOLID, 36},
+        FormCase{"ellipse", "D1/D2=", {200, 100}, "D1/D2= 200x100", SECTION_SOLID, 36},
+        FormCase{"elliptic_tube",
+                 "D1/D2/t=",
+                 {200, 100, 5},
+                 "D1/D2/t= 200x100x5",
+                 SECTION_THIN_WALLED,
+                 36},
+        FormCase{"welded_i",
+                 "BT",
+                 {200, 10, 150, 12, 400, 8},
+                 "BT 200x10x150x12x400x8",
+                 SECTION_THIN_WALLED,
+                 3}),
+    [](const auto& p) { return std::string(p.param.label); });
 
 }  // namespace
 }  // namespace rumo

@@ -1,0 +1,38 @@
+// Texts and numbers of the section dialogs.
+#include "platform/qt/section_texts.h"
+
+#include <charconv>
+
+#include "platform/text/cp1252.h"
+#include "platform/translate/translate.h"
+
+namespace rumo {
+
+QString section_text(std::string_view german) {
+    return QString::fromStdString(LOC_Translate("Brix Eingabe", "rumo_i", "teq_dlg", german));
+}
+
+QString shown_name(std::string_view cp1252) {
+    return QString::fromStdString(cp1252_to_utf8(cp1252));
+}
+
+std::string stored_name(const QString& text) {
+    return utf8_to_cp1252(text.trimmed().toStdString());
+}
+
+QString shown_number(double value, int decimals) {
+    // QString::number ignores the locale.
+    return QString::number(value, 'f', decimals);
+}
+
+std::optional<double> typed_number(const QString& text) {
+    std::string s = text.trimmed().toStdString();
+    for (char& c : s)
+        if (c == ',') c = '.';
+    double v = 0.0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace rumo
