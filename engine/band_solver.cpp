@@ -133,11 +133,7 @@ constexpr int MIN_THREADED_BAND = 400;
 constexpr int MIN_BLOCKED_RHS = 2;
 
 void set_blas_threads(int w) {
-#ifdef RUMO_OPENBLAS
-    openblas_set_num_threads(w >= MIN_THREADED_BAND ? band_threads() : 1);
-#else
-    (void)w;
-#endif
+    blas_set_threads(w >= MIN_THREADED_BAND ? band_threads() : 1);
 }
 
 // Forward pass in blocks of nb rows: the diagonal block is reduced row by row as before, the rows
@@ -365,6 +361,14 @@ void band_set_threads(int n) {
 int band_threads() {
     if (g_threads > 0) return g_threads;
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void blas_set_threads(int n) {
+#ifdef RUMO_OPENBLAS
+    openblas_set_num_threads(std::max(n, 1));
+#else
+    (void)n;
+#endif
 }
 
 void band_set_block(int nb) {

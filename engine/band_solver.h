@@ -51,6 +51,10 @@ int band_solve_system(const BandSystem& s, int nrhs, int& row);
 void band_set_threads(int n);
 int band_threads();
 
+// Threads of the BLAS library for the products that follow (the eigenvalue iteration's are small
+// and run on one); the band solver sets its own for each factorisation.
+void blas_set_threads(int n);
+
 // Rows per block of the blocked factorisation; 0 or less restores the default. Bands no wider
 // than a block are solved row by row.
 void band_set_block(int nb);

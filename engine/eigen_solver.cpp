@@ -1,5 +1,7 @@
 #include "engine/eigen_solver.h"
 
+#include <cblas.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "engine/band_solver.h"
 #include "engine/calc_run.h"
 #include "engine/run_messages.h"
 #include "platform/text/c_format.h"
@@ -352,7 +355,7 @@ int shape(int node, int mode, double* values) {
 // Vectors solved together in one pass over the factorised matrix. The iteration vectors are
 // stored equation by equation, so that the solve, the projections and the product with the
 // subspace eigenvectors all run over contiguous rows.
-constexpr int BLOCK = 8;
+constexpr int BLOCK = 32;
 
 // A column-major copy of `width` vectors stored equation by equation, for the protocol.
 std::vector<double> by_columns(const std::vector<double>& rows, int neq, int width) {
@@ -419,8 +422,9 @@ int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::ve
                 r[i * w + j] = mass[i] * warm[i * idx(warm_width) + j];
     }
     file_protocol(file, "nach h4805\n");
+    blas_set_threads(1);  // the products below are too small for threads to pay
     std::vector<double> ar(w * w), br(w * w), x, values, previous(w, 0.0);
-    std::vector<double> block(n * BLOCK), sums(BLOCK * w), row(w);
+    std::vector<double> block(n * BLOCK), sums(BLOCK * w), mr(n * w);
     run_step_text("Dynamische Berechnung", "", "Eigenfrequenzen Iteration");
     int converged = 0;  // 1 converged, 2 gave up
     int pass = 0;
@@ -440,15 +444,9 @@ int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::ve
                 for (int b = 0; b < BLOCK; ++b)
                     block[i * BLOCK + idx(b)] = b < width ? r[i * w + idx(j0 + b)] : 0.0;
             eigen_reduce_back(k, block.data(), BLOCK);
-            std::fill(sums.begin(), sums.end(), 0.0);
-            for (size_t i = 0; i < n; ++i) {
-                const double* ri = r.data() + i * w;
-                for (int b = 0; b < width; ++b) {
-                    const double t = block[i * BLOCK + idx(b)];
-                    double* sb = sums.data() + idx(b) * w;
-                    for (size_t l = idx(j0 + b); l < w; ++l) sb[l] += ri[l] * t;
-                }
-            }
+            // sums(b, l) = sum over i of block(i, b) r(i, l); only l >= j0 + b is used.
+            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, width, q, neq, 1.0, block.data(),
+                        BLOCK, r.data(), q, 0.0, sums.data(), q);
             for (int b = 0; b < width; ++b) {
                 const int j = j0 + b;
                 for (int l = j; l < q; ++l) {
@@ -461,17 +459,11 @@ int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::ve
                 for (int b = 0; b < width; ++b) r[i * w + idx(j0 + b)] = block[i * BLOCK + idx(b)];
         }
 
-        // BR = R^T M R; equations without mass add nothing.
-        std::fill(br.begin(), br.end(), 0.0);
-        for (size_t i = 0; i < n; ++i) {
-            if (mass[i] == 0.0) continue;
-            const double* ri = r.data() + i * w;
-            for (size_t j = 0; j < w; ++j) {
-                const double t = mass[i] * ri[j];
-                double* bj = br.data() + j * w;
-                for (size_t l = j; l < w; ++l) bj[l] += ri[l] * t;
-            }
-        }
+        // BR = R^T M R.
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < w; ++j) mr[i * w + j] = mass[i] * r[i * w + j];
+        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, q, q, neq, 1.0, r.data(), q,
+                    mr.data(), q, 0.0, br.data(), q);
         for (int j = 0; j < q; ++j)
             for (int l = j; l < q; ++l) {
                 br[idx(l * q + j)] = br[idx(j * q + l)];
@@ -494,17 +486,10 @@ int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::ve
         }
         values = sorted;
 
-        // R := R X, row by row.
-        for (size_t i = 0; i < n; ++i) {
-            double* ri = r.data() + i * w;
-            std::fill(row.begin(), row.end(), 0.0);
-            for (size_t l = 0; l < w; ++l) {
-                const double v = ri[l];
-                const double* xl = xs.data() + l * w;
-                for (size_t j = 0; j < w; ++j) row[j] += v * xl[j];
-            }
-            std::copy(row.begin(), row.end(), ri);
-        }
+        // R := R X.
+        cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, neq, q, q, 1.0, r.data(), q,
+                    xs.data(), q, 0.0, mr.data(), q);
+        r.swap(mr);
         if (converged > 0) break;
 
         bool all = true;
