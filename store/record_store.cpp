@@ -316,6 +316,27 @@ int RecordStore::sort(int ic, std::string_view sort_keys) {
     return ic;
 }
 
+std::vector<int32_t> RecordStore::sort_order(int ic) const {
+    const DbmChapter* c = defined(ic);
+    if (!c) return {};
+    const size_t n = std::min(c->isrt.size(), static_cast<size_t>(std::max(c->nsrt, 0)));
+    return std::vector<int32_t>(c->isrt.begin(), c->isrt.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+int RecordStore::set_sort_order(int ic, const std::vector<int32_t>& order) {
+    DbmChapter* c = defined(ic);
+    if (!c) return 0;
+    std::vector<bool> seen(static_cast<size_t>(c->mrec), false);
+    for (int32_t s : order) {
+        if (s < 0 || s >= c->mrec || !c->ptr[s] || seen[s]) return 0;
+        seen[s] = true;
+    }
+    c->isrt = order;
+    c->nsrt = static_cast<int32_t>(order.size());
+    changed(*c);
+    return ic;
+}
+
 void RecordStore::dump(std::FILE* out) const {
     std::fprintf(out, "  chap  mrec  nrec  lrec  iver  ndif  nsrt  name\n");
     for (int ic = 1; ic <= chapter_count(); ++ic) {

@@ -79,6 +79,11 @@ class RecordStore {
     int sput(int ic, int lr, const void* buf);
     int sdel(int ic, int lr);
     int sort(int ic, std::string_view sort_keys);
+    // The sort order as 0-based slot indices (empty when the chapter has none or is undefined).
+    std::vector<int32_t> sort_order(int ic) const;
+    // Puts back an order taken by sort_order. Refused (0) when an index is not a filled slot or
+    // appears twice, so an order taken before records changed cannot point at holes.
+    int set_sort_order(int ic, const std::vector<int32_t>& order);
     void dump(std::FILE* out) const;
     void free_chapters();
     // Empties and undefines every chapter like free_chapters, but keeps the storage of their slot
@@ -123,6 +128,29 @@ int dbm_sget(int ic, int lr, void* buf);
 int dbm_sput(int ic, int lr, const void* buf);
 int dbm_sdel(int ic, int lr);
 int dbm_sort(int ic, const char* sort_keys);
+
+namespace rumo {
+
+// Keeps a chapter's sort order of the program's store from its construction and puts it back on
+// destruction unless keep() was called: a sort made for one chapter of a document, or for a whole
+// run that a cancel ends, is undone whichever way the scope is left.
+class DbmSortGuard {
+  public:
+    explicit DbmSortGuard(int ic) : ic_(ic), order_(dbm_store().sort_order(ic)) {}
+    ~DbmSortGuard() {
+        if (!kept_) dbm_store().set_sort_order(ic_, order_);
+    }
+    DbmSortGuard(const DbmSortGuard&) = delete;
+    DbmSortGuard& operator=(const DbmSortGuard&) = delete;
+    void keep() { kept_ = true; }
+
+  private:
+    int ic_;
+    std::vector<int32_t> order_;
+    bool kept_ = false;
+};
+
+}  // namespace rumo
 int dbm_dump(std::FILE* out);
 void dbm_free_chapters();
 // Shows the text as a warning box without caption; the store's own error boxes use it.

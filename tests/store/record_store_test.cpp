@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,36 @@ TEST_F(RecordStoreTest, SortPositionsOutOfRangeShowTheStoreError) {
     EXPECT_EQ(messages.boxes[0].caption, "");
     EXPECT_EQ(dbm_sdel(6, 1), 1);
     EXPECT_EQ(dbm_get(6, 1, nullptr), 0);
+}
+
+// A sort made inside a guarded scope is undone when the scope is left, by an exception too,
+// unless the guard was told to keep it.
+TEST_F(RecordStoreTest, SortGuardPutsTheOrderBackUnlessKept) {
+    dbm_define(8, 1, 32, 0, 0, "STAB");
+    put_numbered(8, {rec(1, 3), rec(2, 1), rec(3, 2)});
+    ASSERT_EQ(dbm_sort(8, "i4:4 "), 8);
+    const std::vector<int> before = {2, 3, 1};
+    ASSERT_EQ(order(8), before);
+    try {
+        DbmSortGuard guard(8);
+        dbm_sort(8, "pack");
+        ASSERT_EQ(order(8), (std::vector<int>{1, 2, 3}));
+        throw std::runtime_error("cancelled");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(order(8), before);
+    {
+        DbmSortGuard guard(8);
+        dbm_sort(8, "pack");
+        guard.keep();
+    }
+    EXPECT_EQ(order(8), (std::vector<int>{1, 2, 3}));
+    // An order that names a record deleted since is refused; the chapter keeps its own.
+    const std::vector<int32_t> stale = dbm_store().sort_order(8);
+    dbm_del(8, 3);
+    dbm_sort(8, "pack");
+    EXPECT_EQ(dbm_store().set_sort_order(8, stale), 0);
+    EXPECT_EQ(order(8), (std::vector<int>{1, 2}));
 }
 
 TEST_F(RecordStoreTest, PermRenumbersInSortedOrder) {
