@@ -7,6 +7,7 @@
 #include <lapacke.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -355,6 +356,7 @@ TEST_P(BlockedBand, AgreesAcrossThreadsAndWithTheRowPass) {
     }
     const Outcome one = solve_with(p, c.m, c.block, 1);
     const Outcome four = solve_with(p, c.m, c.block, 4);
+    const Outcome again = solve_with(p, c.m, c.block, 1);
     const Outcome rows = solve_with(p, c.m, c.neq + w, 1);
     EXPECT_EQ(one.code, c.code);
     EXPECT_EQ(four.code, c.code);
@@ -365,6 +367,8 @@ TEST_P(BlockedBand, AgreesAcrossThreadsAndWithTheRowPass) {
         EXPECT_EQ(rows.row, c.row);
         return;
     }
+    // One thread: the same bits every run.
+    EXPECT_EQ(std::memcmp(again.x.data(), one.x.data(), one.x.size() * sizeof(double)), 0);
     const std::vector<double> x = dense_solution(p);
     for (size_t i = 0; i < x.size(); ++i) {
         EXPECT_NEAR(one.x[i], x[i], 1e-12 * (1 + std::fabs(x[i])));
