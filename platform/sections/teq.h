@@ -19,6 +19,7 @@
 #include "platform/sections/section_object.h"
 #include "platform/sections/section_records.h"
 #include "platform/sections/section_values.h"
+#include "platform/sections/stresses.h"
 
 namespace rumo {
 
