@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sections/plastic_check.h"
 #include "platform/sections/section_object.h"
 #include "platform/sections/section_records.h"
 #include "platform/sections/section_values.h"
