@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rumo::TEQEXT_GetValues(start, v);
         double angle = 0;
         rumo::TEQEXT_GetInfo(start, angle);
+        // The plastic check gives a number for any section: finite, or the refusal -1.
+        const double forces[8] = {10.0, 1.0, 2.0, 0.01, 3.0, 0.5, 0.0, 0.0};
+        const double u = rumo::TEQEXT_CheckValue(start, 235.0, forces);
+        if (std::isnan(u)) __builtin_trap();
         const int mid = rumo::TEQEXT_Interpolate(start, start, 0.5);
         if (mid >= 0) rumo::TEQ_PRO_Delete(mid);
     }

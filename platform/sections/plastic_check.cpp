@@ -221,7 +221,13 @@ double plastic_value(const SectionValues& values, int object, double fyd, const 
     }
     const std::array<double, 3> load = {forces[0], forces[4], forces[5]};
     const double tau_max = *std::max_element(tau.begin(), tau.end());
-    std::vector<double> f(tau.size());
+    std::vector<double> f(tau.size(), fyd);
+    // A normal force or moment the mid-line cannot carry at all (a plate bent about its
+    // thickness): the mid-line model does not describe the section, the elastic values do.
+    if (!std::isfinite(normal_utilisation(a, f, load))) {
+        fallback = true;
+        return 0.0;
+    }
     const auto strengths = [&](double lambda) {
         for (std::size_t i = 0; i < tau.size(); ++i) {
             const double t = lambda * tau[i];

@@ -16,9 +16,10 @@
 //   sum f_i |w . a_i| over w . F = 1, a convex function minimised exactly along one direction by a
 //   weighted median and along the other by golden sections), the shear's share found by bisection
 //   on the factor. The utilisation is 1 / factor.
-// Warping (Mxs, Mw) is not part of the plastic check. Solid sections and sections given by values
-// return the elastic utilisation: the largest sqrt(sigma^2 + 3 tau^2) / fyd over their stress
-// points.
+// A normal force or moment that the mid-line cannot carry at all (a single plate bent about its
+// thickness) returns the elastic utilisation as well. Warping (Mxs, Mw) is not part of the
+// plastic check. Solid sections and sections given by values return the elastic utilisation: the
+// largest sqrt(sigma^2 + 3 tau^2) / fyd over their stress points.
 #pragma once
 
 #include <string_view>

@@ -158,6 +158,16 @@ TEST(PlasticCheck, DoublySymmetricIIsSymmetricInEachMoment) {
                 1e-9);
 }
 
+TEST(PlasticCheck, PlateBentAboutItsThicknessKeepsTheElasticValue) {
+    PlasticHandle s(plate(20, 1));
+    const std::array<double, 8> f = {0, 0, 0, 0, 0, 0.1, 0, 0};
+    const double u = TEQEXT_CheckValue(s.h, kFyd, f.data());
+    EXPECT_TRUE(std::isfinite(u));
+    EXPECT_NEAR(u, elastic_check_value(s.h, kFyd, f.data()), 1e-12);
+    // Mz / Wel of the plate 20 x 1: Wel = 20 * 1 / 6.
+    EXPECT_NEAR(u, 0.1 * 100 / (20.0 / 6 * kF), 1e-9);
+}
+
 TEST(PlasticCheck, SolidSectionsKeepTheElasticValueAndChecksAreCounted) {
     PlasticHandle s(make_solid_rectangle(10, 20));
     EXPECT_EQ(TEQEXT_CheckValue(-1, 0.0, nullptr), 0.0);
