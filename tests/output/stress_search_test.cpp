@@ -475,5 +475,42 @@ TEST_F(SearchStore, CombinationFindsWhatABruteForceScanFinds) {
     EXPECT_EQ(governing, expected);
 }
 
+TEST_F(SearchStore, TimberCombinationFindsTheCaseAndClassOfTheBruteForceScan) {
+    // Collectives 1..3 of group "T" with the classes permanent, short and medium (k_mod 0.6,
+    // 0.9, 0.8 in service class 1): the short-term one governs; the superposition must find it
+    // and its class, as the per-case search over the same forces does.
+    const int classes[3] = {KLED_PERMANENT, KLED_SHORT, KLED_MEDIUM};
+    for (int c = 1; c <= 3; ++c) {
+        StnbRecord nb;
+        nb.nr = c;
+        nb.letter = 19;
+        dbm_put(CHAP_STNB, c, &nb);
+        KollRecord k;
+        k.nr = c + 1;
+        k.kled = classes[c - 1];
+        dbm_put(CHAP_KOLL, c + 1, &k);
+    }
+    Handle s(make_solid_rectangle(10, 20));
+    const int cases[3] = {1, 2, 3};
+    const double forces[18] = {20, 0, 0, 0, 2, 0, 60, 0, 0, 0, 8, 0, -30, 0, 0, 0, -3, 0};
+    StressHit single[3];
+    ASSERT_EQ(stress_timber_rect(2, s.h, quer_of(IQT_RECTANGLE), c24(), 3, cases, forces, single),
+              0);
+    int worst = 0;
+    for (int j = 1; j < 3; ++j)
+        if (single[j].utilisation > single[worst].utilisation) worst = j;
+    EXPECT_EQ(worst, 1);
+    EXPECT_NEAR(single[1].utilisation, (sig_n(60) / 14.5 + sig_my(8) / 24) * 1.3 / 0.9, 1e-9);
+    combi_prepare(RSET_NB_GROUP, 19);
+    combi_set_timber_class(1);
+    StressHit combined[3];
+    EXPECT_EQ(stress_timber_rect(2, s.h, quer_of(IQT_RECTANGLE), c24(), 3, cases, forces, combined),
+              0);
+    EXPECT_EQ(combined[0].case_number, single[worst].case_number);
+    EXPECT_EQ(combined[0].duration, single[worst].duration);
+    EXPECT_NEAR(combined[0].utilisation, single[worst].utilisation, 1e-12);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(combined[0].forces[i], forces[6 * worst + i]);
+}
+
 }  // namespace
 }  // namespace rumo
