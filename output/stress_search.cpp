@@ -110,14 +110,10 @@ bool timber_strengths_ok(const MateRecord& m) {
            positive(m.strength[2]) && positive(m.strength[3]);
 }
 
-// Stress points along a partial element of `length` cm.
-int point_divisions(double length) {
+// The spacing of stress points in the section [cm] from the document settings.
+double point_spacing() {
     ListRecord list;
-    const double spacing = dbm_get(CHAP_LIST, 1, &list) > 0 ? list.stress_step_section : 8.0;
-    if (!(spacing > 0.0)) return 4;
-    const double ratio = std::max(2.0, length / spacing);
-    if (!std::isfinite(ratio) || ratio > 1e4) return 20000;
-    return 2 * static_cast<int>(ratio);
+    return dbm_get(CHAP_LIST, 1, &list) > 0 ? list.stress_step_section : 8.0;
 }
 
 bool checks_shear(int type) {
@@ -128,11 +124,12 @@ bool checks_shear(int type) {
 template <class F>
 void for_each_point(int section, int type, const SectionValues& values, F&& f) {
     const int parts = TEQ_PRO_GetnTqe(section, 0);
+    const double spacing = point_spacing();
     for (int e = 0; e < parts; ++e) {
         TqeRecord part;
         if (TEQ_PRO_GetResultTqe(section, 0, e, part) < 0) continue;
         if (type >= 100 && type <= 199 && part.kind == 1) continue;
-        const int d = point_divisions(part.length);
+        const int d = stress_point_divisions(part.length, spacing);
         for (int i = 0; i <= d; ++i) {
             const double t = static_cast<double>(i) / d;
             for (int edge = type / 100 - 2; edge < 2; edge += 2) {
@@ -145,6 +142,13 @@ void for_each_point(int section, int type, const SectionValues& values, F&& f) {
 }
 
 }  // namespace
+
+int stress_point_divisions(double length, double spacing) {
+    if (!(spacing > 0.0)) return 4;
+    const double ratio = std::max(2.0, length / spacing);
+    if (!std::isfinite(ratio) || ratio > 1e4) return 20000;
+    return 2 * static_cast<int>(ratio);
+}
 
 TimberRectangle timber_rectangle(double area, double i1, double i2) {
     TimberRectangle r;

@@ -61,6 +61,11 @@ int stress_steel_parts(int source, int section, const QuerRecord& quer, const Ma
                        int n, const int* cases, const double* forces, StressHit* hits,
                        StressSearchStatus* status = nullptr);
 
+// Stress points along a partial element of `length` cm at the document's `spacing` [cm]: the
+// positions i/d, i = 0..d, with d = 4 for a spacing of 0 or less, else 2 trunc(max(2, length /
+// spacing)) (capped for absurd lengths).
+int stress_point_divisions(double length, double spacing);
+
 // Properties of the solid rectangle in the form that turns kN and kNm into N/mm2 (sigma = N/an,
 // tau = V/av, sigma = M/w1, tau = Mx/wt), from the area and the principal moments.
 struct TimberRectangle {

@@ -116,6 +116,26 @@ INSTANTIATE_TEST_SUITE_P(
         RectRow{"LongStrip", 1, 1000, 1.3, 1000.0 * 1 * 1 / 3 / 1000 * 1.3, 2e-3}),
     search_row_name<RectRow>);
 
+struct PointRow {
+    const char* name;
+    double length, spacing;
+    int d;
+};
+
+class StressPoints : public ::testing::TestWithParam<PointRow> {};
+
+TEST_P(StressPoints, EvenDivisionsOfAtLeastFour) {
+    EXPECT_EQ(stress_point_divisions(GetParam().length, GetParam().spacing), GetParam().d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StressPoints,
+                         ::testing::Values(PointRow{"Short", 10, 8, 4}, PointRow{"Long", 50, 8, 12},
+                                           PointRow{"NoSpacing", 50, 0, 4},
+                                           PointRow{"NegativeSpacing", 50, -1, 4},
+                                           PointRow{"JustOverTwo", 17, 8, 4},
+                                           PointRow{"JustOverThree", 24.1, 8, 6}),
+                         search_row_name<PointRow>);
+
 // ---------------------------------------------------------------------------------------------
 // Timber rectangle 10 x 20 (b along y, h along z): A = 200 cm2, I1 = 10 20^3/12, I2 = 20 10^3/12.
 // Hand values: sigma_N = 10 N/A, sigma_My = 1000 My (h/2)/I1, sigma_Mz = 1000 Mz (b/2)/I2,
