@@ -344,6 +344,20 @@ INSTANTIATE_TEST_SUITE_P(
                 }()}),
     stress_row_name<ThinRow>);
 
+TEST(DoubleProfile, EachChannelCarriesHalfOfVz) {
+    // Two channels back to back, joined by connections: by symmetry no shear passes through the
+    // connections, and each channel carries half of Vz.
+    const auto r = stress_section(make_double(mid_line_channel(20.0, 8.0, 0.6)));
+    const double right = along_walls(r, [&](std::size_t i, double u, Vec2 p, Vec2 d, double th) {
+        return p.y > 0 ? factors(r, i, 0, u)[K_VZ] * th * d.z : 0.0;
+    });
+    const double left = along_walls(r, [&](std::size_t i, double u, Vec2 p, Vec2 d, double th) {
+        return p.y < 0 ? factors(r, i, 0, u)[K_VZ] * th * d.z : 0.0;
+    });
+    EXPECT_NEAR(right, 0.5, 1e-9);
+    EXPECT_NEAR(left, 0.5, 1e-9);
+}
+
 // Normal stresses of a solid: sigma is linear over the section, so its integrals follow from the
 // plane through the stresses at three corners and the polygon's own area integrals.
 struct SolidRow {
