@@ -68,7 +68,8 @@ struct SectionValues {
 };
 static_assert(sizeof(SectionValues) == 192);
 
-// A partial element: a wall or connection of a thin-walled section, an edge of a solid outline.
+// A partial element: a piece of a thin-walled section's wall or connection between the points
+// where other lines join it, or an edge of a solid outline.
 // Point numbers count the distinct end points of the section from 0. Coordinates from the centroid.
 struct TqeRecord {
     int32_t p1 = 0;
@@ -83,15 +84,19 @@ struct TqeRecord {
     double z2 = 0.0;
     double t1 = 0.0;
     double t2 = 0.0;
-    double reserved[7] = {};
+    // +88 and +160: what the stress factors of the element's points are made from, written by
+    // the section computation and read back by TEQEXT_Stresses (stresses.h gives the meaning).
+    double stress_data[7] = {};
     double length = 0.0;  // +144, cm
     int32_t kind = 0;     // +152: 0 wall or outline edge, 1 connection without thickness
-    int32_t reserved_int = 0;
-    double reserved_tail[4] = {};
+    int32_t stress_flag = 0;
+    double stress_data_tail[4] = {};
 };
 static_assert(sizeof(TqeRecord) == 192);
 static_assert(offsetof(TqeRecord, y1) == 40 && offsetof(TqeRecord, z1) == 56);
 static_assert(offsetof(TqeRecord, length) == 144 && offsetof(TqeRecord, kind) == 152);
+static_assert(offsetof(TqeRecord, stress_data) == 88 && offsetof(TqeRecord, stress_flag) == 156);
+static_assert(offsetof(TqeRecord, stress_data_tail) == 160);
 
 // Design dimensions (`TEQ_PRO_GetResultSqs`), cm. For an I, T or channel section the web is the
 // wall between the flanges (height = clear height between them); the upper flange is the one at the

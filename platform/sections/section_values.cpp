@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "platform/sections/geometry.h"
+#include "platform/sections/stress_data.h"
 #include "platform/sections/thin_walled.h"
 #include "platform/sections/torsion.h"
 
@@ -137,8 +138,17 @@ void add_outline(std::vector<OutlinePoint>& out, const std::vector<Vec2>& contou
         out.push_back({contour[i].y, contour[i].z, i == 0 ? 0.0 : 1.0});
 }
 
-bool compute_thin_walled(const SectionObject& object, SectionResults& out, std::string* error) {
-    ThinWalledResult tw;
+// What the stress data of the partial elements are made from, once the values are final.
+struct StressSource {
+    ThinWalledResult thin;
+    std::vector<std::vector<Vec2>> rings;
+    std::vector<bool> hole;
+    bool rectangle = false;
+};
+
+bool compute_thin_walled(const SectionObject& object, SectionResults& out, std::string* error,
+                         StressSource& source) {
+    ThinWalledResult& tw = source.thin;
     if (!analyse_thin_walled(object.lines, tw) || tw.moments.a <= 0.0) {
         set_error(error, "section has no wall with a thickness");
         return false;
@@ -158,7 +168,7 @@ bool compute_thin_walled(const SectionObject& object, SectionResults& out, std::
         v.v[SV_ZS] = tw.shear_centre.z - zc;
         v.v[SV_IW] = tw.warping;
     }
-    out.parts = std::move(tw.parts);
+    out.parts = tw.parts;
     centre_parts(out.parts, yc, zc);
     out.sqs = tw.sqs;
     for (const auto& c : tw.contours) add_outline(out.outline, c);
@@ -166,14 +176,16 @@ bool compute_thin_walled(const SectionObject& object, SectionResults& out, std::
     return true;
 }
 
-bool compute_solid(const SectionObject& object, SectionResults& out, std::string* error) {
-    std::vector<std::vector<Vec2>> rings;
+bool compute_solid(const SectionObject& object, SectionResults& out, std::string* error,
+                   StressSource& source) {
+    std::vector<std::vector<Vec2>>& rings = source.rings;
     if (!chain_rings(object.lines, rings)) {
         set_error(error, "outline of the solid section is not closed");
         return false;
     }
     Moments m;
-    std::vector<bool> hole(rings.size(), false);
+    std::vector<bool>& hole = source.hole;
+    hole.assign(rings.size(), false);
     for (std::size_t r = 0; r < rings.size(); ++r) {
         int depth = 0;
         for (std::size_t o = 0; o < rings.size(); ++o)
@@ -240,6 +252,7 @@ bool compute_solid(const SectionObject& object, SectionResults& out, std::string
         }
         out.type_code = TYPE_SOLID_RECTANGLE;
         out.type_angle = angle;
+        source.rectangle = true;
         out.sqs.web_width = a;
         out.sqs.web_height = b;
         v.v[SV_IT_OPEN] = rectangle_torsion(a, b);
@@ -293,10 +306,17 @@ bool compute_section(const SectionObject& object, SectionResults& out, std::stri
             }
         }
     }
-    const bool ok = object.kind == SECTION_SOLID ? compute_solid(object, out, error)
-                                                 : compute_thin_walled(object, out, error);
-    if (ok && object.published) apply_published(*object.published, out.values);
-    return ok;
+    StressSource source;
+    const bool solid = object.kind == SECTION_SOLID;
+    const bool ok = solid ? compute_solid(object, out, error, source)
+                          : compute_thin_walled(object, out, error, source);
+    if (!ok) return false;
+    if (object.published) apply_published(*object.published, out.values);
+    if (solid)
+        add_solid_stress_data(source.rings, source.hole, source.rectangle, out.values, out.parts);
+    else
+        add_thin_walled_stress_data(source.thin, out.values, out.parts);
+    return true;
 }
 
 }  // namespace rumo

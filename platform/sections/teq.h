@@ -18,9 +18,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sections/plastic_check.h"
 #include "platform/sections/section_object.h"
 #include "platform/sections/section_records.h"
 #include "platform/sections/section_values.h"
+#include "platform/sections/stresses.h"
 
 namespace rumo {
 

@@ -497,6 +497,39 @@ bool analyse_thin_walled(const std::vector<WLine>& lines, ThinWalledResult& out)
         }
     }
 
+    // The partial elements: the mid-line edges, so that every stress along one runs smoothly.
+    std::vector<bool> edge_in_cell(edges.size(), false);
+    for (const auto& c : cycles)
+        for (const auto& [ed, dir] : c.edges) edge_in_cell[static_cast<std::size_t>(ed)] = true;
+    out.node_count = static_cast<int>(nn);
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const Edge& ed = edges[e];
+        const Wall& w = walls[static_cast<std::size_t>(ed.wall)];
+        MidLineEdge m;
+        m.n1 = ed.n1;
+        m.n2 = ed.n2;
+        m.a = w.a + ed.s1 * w.d;
+        m.b = w.a + ed.s2 * w.d;
+        m.material = ed.material;
+        m.t1 = ed.material ? w.thick_at(ed.s1) : 0.0;
+        m.t2 = ed.material ? w.thick_at(ed.s2) : 0.0;
+        m.in_cell = edge_in_cell[e];
+        m.cell_flow = edge_flow[e];
+        out.midline.push_back(m);
+        TqeRecord t;
+        t.p1 = m.n1;
+        t.p2 = m.n2;
+        t.y1_abs = m.a.y;
+        t.z1_abs = m.a.z;
+        t.y2_abs = m.b.y;
+        t.z2_abs = m.b.z;
+        t.t1 = m.t1;
+        t.t2 = m.t2;
+        t.length = ed.s2 - ed.s1;
+        t.kind = ed.material ? 0 : 1;
+        out.parts.push_back(t);
+    }
+
     // Sectorial coordinate with the pole in the mid-line centroid, by Simpson's rule along walls.
     constexpr int kSteps = 16;
     const auto for_each_station =
@@ -592,22 +625,22 @@ bool analyse_thin_walled(const std::vector<WLine>& lines, ThinWalledResult& out)
         out.has_shear_centre = true;
         out.shear_centre = {pole.y + x[0], pole.z + x[1]};
         out.warping = std::max(omega_sq - dot_xr, 0.0);
-    }
-
-    // Partial elements: one per line.
-    for (std::size_t i = 0; i < nl; ++i) {
-        TqeRecord t;
-        t.p1 = end_node[i][0];
-        t.p2 = end_node[i][1];
-        t.y1_abs = walls[i].a.y;
-        t.z1_abs = walls[i].a.z;
-        t.y2_abs = walls[i].b.y;
-        t.z2_abs = walls[i].b.z;
-        t.t1 = walls[i].material ? walls[i].t1 : 0.0;
-        t.t2 = walls[i].material ? walls[i].t2 : 0.0;
-        t.length = walls[i].len;
-        t.kind = walls[i].material ? 0 : 1;
-        out.parts.push_back(t);
+        // The normalised sectorial coordinate at the ends of every wall piece.
+        const auto normalised = [&](double om, Vec2 p, int node) {
+            return om - x[0] * (p.z - pole.z) + x[1] * (p.y - pole.y) +
+                   x[2 + static_cast<std::size_t>(group[static_cast<std::size_t>(node)])];
+        };
+        for (std::size_t e = 0; e < edges.size(); ++e) {
+            const Edge& ed = edges[e];
+            if (!ed.material) continue;
+            const Wall& w = walls[static_cast<std::size_t>(ed.wall)];
+            const Vec2 pa = w.a + ed.s1 * w.d;
+            const double om1 = omega[static_cast<std::size_t>(ed.n1)];
+            const double om2 =
+                om1 + cross(pa - pole, w.d) * (ed.s2 - ed.s1) - edge_flow[e] * edge_flex(ed);
+            out.midline[e].omega1 = normalised(om1, out.midline[e].a, ed.n1);
+            out.midline[e].omega2 = normalised(om2, out.midline[e].b, ed.n1);
+        }
     }
 
     // Design dimensions: the longest wall nearer to z than to y is the web.

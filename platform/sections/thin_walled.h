@@ -14,6 +14,20 @@
 
 namespace rumo {
 
+// A piece of a wall's mid-line between junctions, in object coordinates. `cell_flow` is the
+// closed cells' St-Venant shear flow along it (start to end) per unit of G times the rate of
+// twist; `omega1`, `omega2` the sectorial coordinate at its ends, normalised about the shear
+// centre (0 without one).
+struct MidLineEdge {
+    int n1 = 0, n2 = 0;  // node numbers of the ends
+    Vec2 a, b;
+    double t1 = 0.0, t2 = 0.0;
+    bool material = false;  // false for a connection without thickness
+    bool in_cell = false;   // lies on a closed cell
+    double cell_flow = 0.0;
+    double omega1 = 0.0, omega2 = 0.0;
+};
+
 struct ThinWalledResult {
     Moments moments;  // of the real shape, about the object's origin
     double ymin = 0.0, ymax = 0.0, zmin = 0.0, zmax = 0.0;  // object coordinates
@@ -22,7 +36,10 @@ struct ThinWalledResult {
     bool has_shear_centre = false;
     Vec2 shear_centre;  // object coordinates
     double warping = 0.0;
-    std::vector<TqeRecord> parts;  // coordinates from the object's origin only
+    int node_count = 0;
+    std::vector<MidLineEdge> midline;
+    std::vector<TqeRecord>
+        parts;  // one per mid-line edge; coordinates from the object's origin only
     SqsRecord sqs;
     std::vector<std::vector<Vec2>> contours;
 };

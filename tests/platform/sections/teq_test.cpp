@@ -508,19 +508,23 @@ TEST(TeqRecords, PartialElementsServeTheBendingStressFormula) {
     EXPECT_LT(TEQ_PRO_GetResultTqe(h.h, 1, 0, e), 0);
 }
 
-TEST(TeqRecords, WallsOfAnIpeAreItsPartialElements) {
+TEST(TeqRecords, WallPiecesBetweenJunctionsAreThePartialElements) {
+    // Each IPE: both flanges split where the web meets them, and the web; two connections.
     Handle h(section_object_add(make_double(make_rolled_i(20.0, 10.0, 0.56, 0.85, 1.2))));
-    ASSERT_EQ(TEQ_PRO_GetnTqe(h.h, 0), 8);
-    int connections = 0;
-    for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(TEQ_PRO_GetnTqe(h.h, 0), 12);
+    int connections = 0, flange_halves = 0;
+    for (int i = 0; i < 12; ++i) {
         TqeRecord e;
         ASSERT_EQ(TEQ_PRO_GetResultTqe(h.h, 0, i, e), 0);
         if (e.kind == 1) {
             ++connections;
             EXPECT_NEAR(e.length, 2 * 0.85, 1e-12);
+        } else if (std::abs(e.length - 5.0) < 1e-12) {
+            ++flange_halves;
         }
     }
     EXPECT_EQ(connections, 2);
+    EXPECT_EQ(flange_halves, 8);
     const int n = TEQ_PRO_GetDrawingPointsEx(h.h, -1, 3, nullptr);
     ASSERT_EQ(n, 6 * 4);  // one quadrilateral per wall
     std::vector<OutlinePoint> pts(static_cast<std::size_t>(n));
