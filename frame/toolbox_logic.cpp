@@ -71,7 +71,7 @@ NumberCheck tool_number_check(std::string_view text, int p, double old_value, do
     NumberCheck r;
     std::string t(text.substr(0, 63));
     const std::string typed = t;
-    if (t.empty()) t = "0";
+    if (t.empty()) t.push_back('0');
     for (char& c : t)
         if (c == ',') c = '.';
     if (max < min) max = min;
