@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
+
+#include "store/messages.h"
 
 namespace rumo {
 namespace {
@@ -406,6 +409,46 @@ TEST(BlockedBand, ReportsTheVanishingPivotTheRowPassMeetsFirst) {
     }
     const Outcome rows = solve_with(p, 1, neq + p.w, 1);
     EXPECT_EQ(rows.row, z2);
+}
+
+// Asks for a cancel once the progress reaches a given percentage.
+class CancelFrom final : public ProgressSink {
+  public:
+    explicit CancelFrom(int percent) : percent_(percent) {}
+    void set_position(int percent) override {
+        positions.push_back(percent);
+        if (percent >= percent_) status_out(STATUS_CANCEL);
+    }
+    std::vector<int> positions;
+
+  private:
+    int percent_;
+};
+
+TEST(BlockedBand, ACancelEndsTheFactorisationBetweenBlocks) {
+    Problem p = random_problem(1200, 40, 1, band_full_profile(1200, 40), 9);
+    band_set_block(8);
+    CancelFrom progress(20);
+    status_attach(nullptr, &progress);
+    int code = -1;
+    try {
+        int row = -1;
+        band_solve_system(p.system(), 1, row);
+    } catch (const WorkerAbort& e) {
+        code = e.exit_code();
+    }
+    std::vector<int> positions = progress.positions;
+    if (!positions.empty() && positions.back() == 0) positions.pop_back();  // the cancel resets it
+    status_attach(nullptr, nullptr);
+    status_cancel_reset();
+    band_set_block(0);
+    EXPECT_EQ(code, WORKER_CANCELLED);
+    // The forward pass is the first half of the progress: it went up in steps and stopped there.
+    ASSERT_FALSE(positions.empty());
+    EXPECT_GE(positions.back(), 20);
+    EXPECT_LT(positions.back(), 50);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_GT(positions.size(), 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
