@@ -9,6 +9,7 @@
 #include "engine/assembly.h"
 #include "engine/calc_state.h"
 #include "engine/run_messages.h"
+#include "platform/host/host.h"
 #include "store/chapters.h"
 
 namespace rumo {
@@ -444,6 +445,9 @@ void band_solve(int n, int& code, int& place) {
         band_singular_place(0, place);
         return;
     }
+    // Threads from the setting "Threads" (0 or none: the machine's cores).
+    const std::vector<int> threads = host_get_ints("getp/Threads");
+    band_set_threads(threads.empty() ? 0 : threads.front());
     int row = 0;
     code = band_solve_system(s, n, row);
     if (code != BAND_SOLVED) band_singular_place(row, place);

@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "engine/assembly.h"
+#include "engine/band_solver.h"
 #include "engine/calc_dynamic.h"
 #include "engine/calc_linear.h"
 #include "engine/calc_nonlinear.h"
@@ -568,6 +572,38 @@ TEST_F(CalcRun, DocumentJobRunsItsDriverAndLeavesTheSystemRecord) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(system().nfreq_used, 12);
 }
+
+// The solver's threads follow "Threads=" in the profile section of host.ini; none or 0 means one
+// per core.
+struct ThreadsRow {
+    const char* name;
+    const char* ini;  // host.ini contents
+    int expected;     // 0: the machine's cores
+};
+
+class CalcRunThreads : public CalcRun, public ::testing::WithParamInterface<ThreadsRow> {};
+
+TEST_P(CalcRunThreads, FollowTheSetting) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "config");
+    std::ofstream(dir / "config" / "host.ini") << GetParam().ini;
+    host_set_config_dir(dir / "config");
+    RTFX_InitHost();
+    column();
+    band_set_threads(7);  // whatever an earlier run left
+    ASSERT_EQ(run(), RUN_OK);
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    EXPECT_EQ(band_threads(), GetParam().expected > 0 ? GetParam().expected : cores);
+    band_set_threads(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CalcRunThreads,
+                         ::testing::Values(ThreadsRow{"None", "", 0},
+                                           ThreadsRow{"Three", "[profile]\nThreads=3\n", 3},
+                                           ThreadsRow{"Zero", "[profile]\nThreads=0\n", 0}),
+                         [](const ::testing::TestParamInfo<ThreadsRow>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(CalcRun, PositionIsCalculatedHeadlessFromItsModelFile) {
     TempDir dir;
