@@ -16,6 +16,7 @@
 #include "platform/sections/section_picture.h"
 #include "platform/sections/shapes.h"
 #include "platform/sections/teq.h"
+#include "platform/text/c_format.h"
 #include "tests/platform/sections/check_document.h"
 #include "tests/support/temp_dir.h"
 
@@ -68,9 +69,8 @@ TEST_F(PlasticReport, WritesTitlesForcesUtilisationAndOnePicture) {
     EXPECT_NE(rtf.find(test::kCheckTitle2), std::string::npos);
     for (const char* number : {"120.50", "35.25", "22.75"})
         EXPECT_NE(rtf.find(number), std::string::npos);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", u);
-    EXPECT_NE(rtf.find(text), std::string::npos);
+    // The document's numbers do not follow the locale.
+    EXPECT_NE(rtf.find(format_c("%.3f", u)), std::string::npos);
     EXPECT_EQ(occurrences(rtf, "\\pngblip"), 1u);
     const auto size = png_size(first_png(rtf));
     ASSERT_TRUE(size.has_value());
