@@ -89,6 +89,7 @@ int rumo_main(int argc, char** argv) {
     app_settings_io(0);
     install_qt_translations();
     scene_bind_settings(g_draw_settings.data(), g_size_settings.data(), &g_app.test_flags);
+    scene_bind_header(&g_header);
     ViewHooks view_hooks;
     view_hooks.command = [](int id) { app_command(id); };
     view_hooks.menus_changed = [] {
@@ -134,6 +135,7 @@ int rumo_main(int argc, char** argv) {
     set_yes_no_cancel(nullptr);
     view_set_hooks({});
     scene_bind_settings(nullptr, nullptr, nullptr);
+    scene_bind_header(nullptr);
     return code;
 }
 
