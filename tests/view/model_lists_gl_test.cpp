@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,78 @@ TEST_F(ModelLists, MarkedObjectsList) {
     ASSERT_EQ(f.points.size(), 1u);
     EXPECT_TRUE(near(f.points[0], {3, 0, 0}));
     EXPECT_TRUE(has_line(f, {0, 0, 0}, {3, 0, 0}));
+}
+
+// Switch lists that draw one point each, so that feedback counts the symbols a list calls.
+void point_switch_lists(std::initializer_list<int> ids) {
+    for (int id : ids) {
+        glNewList(static_cast<GLuint>(id), GL_COMPILE);
+        glBegin(GL_POINTS);
+        glVertex3d(0, 0, 0);
+        glEnd();
+        glEndList();
+    }
+}
+
+struct SupportRow {
+    const char* name;
+    int sys_type;
+    int dof;
+    double spring;
+    size_t symbols;
+};
+
+class SupportSymbols : public ModelLists, public ::testing::WithParamInterface<SupportRow> {};
+
+TEST_P(SupportSymbols, OnlyForActiveDegreesOfFreedom) {
+    const SupportRow& r = GetParam();
+    *scene_header() = default_system_record(r.sys_type);
+    point_switch_lists(
+        {LIST_SWITCH_RIGID, LIST_SWITCH_RIGID_R, LIST_SWITCH_SPRING, LIST_SWITCH_SPRING_R});
+    GeleRecord g;
+    g.nr = 1;
+    if (r.dof >= 0)
+        g.spring[r.dof] = r.spring;
+    else
+        std::fill(std::begin(g.spring), std::end(g.spring), r.spring);
+    dbm_put(CHAP_GELE, 1, &g);
+    gl_build_hinges(0);
+    EXPECT_EQ(feedback_of(list_id(BLOCK_HINGE_TYPES, 1)).points.size(), r.symbols);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SupportSymbols,
+    ::testing::Values(SupportRow{"plane_frame_rigid_uy_unused", SYS_PLANE_FRAME, DOF_UY, -1, 0},
+                      SupportRow{"plane_frame_rigid_uz", SYS_PLANE_FRAME, DOF_UZ, -1, 1},
+                      SupportRow{"grillage_spring_rz_unused", SYS_GRILLAGE, DOF_RZ, 5, 0},
+                      SupportRow{"space_frame_spring_rz", SYS_SPACE_FRAME, DOF_RZ, 5, 1},
+                      SupportRow{"space_frame_all_rigid", SYS_SPACE_FRAME, -1, -1, 6},
+                      SupportRow{"plane_frame_all_rigid", SYS_PLANE_FRAME, -1, -1, 3},
+                      SupportRow{"free", SYS_SPACE_FRAME, -1, 0, 0}),
+    [](const ::testing::TestParamInfo<SupportRow>& p) { return std::string(p.param.name); });
+
+TEST_F(ModelLists, CouplingHingeAtItsPositionOrTheMiddle) {
+    point_switch_lists({LIST_SWITCH_HINGE_COUPLING});
+    node(1, 0, 0, 0);
+    node(2, 4, 0, 2);
+    GeleRecord g;
+    g.nr = 1;
+    dbm_put(CHAP_GELE, 1, &g);
+    for (const auto& [pos, expected] :
+         {std::pair{-1.0, Vec{2, 0, 1}}, std::pair{0.25, Vec{1, 0, 0.5}}}) {
+        KoppRecord c;
+        c.nr = 1;
+        c.node_a = 1;
+        c.node_b = 2;
+        c.hinge = 1;
+        c.hinge_pos = pos;
+        dbm_put(CHAP_KOPP, 1, &c);
+        gl_build_couplings(1);
+        const Feedback f = feedback_of(list_id(BLOCK_COUPLINGS, 1));
+        ASSERT_EQ(f.points.size(), 1u) << pos;
+        EXPECT_TRUE(near(f.points[0], expected)) << pos << ": " << str(f.points[0]);
+        EXPECT_TRUE(has_line(f, {0, 0, 0}, {4, 0, 2}));
+    }
 }
 
 // ---- loads -------------------------------------------------------------------------------
