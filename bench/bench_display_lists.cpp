@@ -1,7 +1,7 @@
-// Time and memory of building the view's display lists for a generated space frame: a grid of
-// columns and beams on several storeys with 99,760 members and a coupling beside every tenth
-// member (so that the node lists find their couplings), built headless through EGL on Mesa's
-// software renderer.
+// Time and memory of building the view's display lists, and the frames per second of drawing
+// them, for a generated space frame: a grid of columns and beams on several storeys with 99,760
+// members and a coupling beside every tenth member (so that the node lists find their
+// couplings), headless through EGL on Mesa's software renderer.
 //
 // Memory: "heap_MB" is the peak of what our own code allocates during the build (counted
 // operator new); "rss_MB" is the growth of the process's resident memory, which includes the
@@ -28,8 +28,10 @@
 #include "view/member_geometry.h"
 #include "view/scene/colours.h"
 #include "view/scene/model_lists.h"
+#include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
+#include "view/view_input.h"
 
 namespace {
 
@@ -103,8 +105,10 @@ int build_frame(int side, int storeys) {
     return members;
 }
 
+constexpr int kViewW = 800, kViewH = 600;
+
 struct Context {
-    rumo::test::EglContext egl{64, 64};
+    rumo::test::EglContext egl{kViewW, kViewH};
     Context() {
         if (!egl.ok()) return;
         rumo::gl_colours(rumo::COL_DEFAULTS);
@@ -178,8 +182,37 @@ void BM_RebuildOneNode(benchmark::State& state) {
     glFinish();
 }
 
+// Frames of the whole structure in an 800 × 600 view, the system lines alone (0) or with the
+// member bodies (1), as the window draws them; reported as frames per second.
+void BM_DrawScene(benchmark::State& state) {
+    if (!context().egl.ok()) {
+        state.SkipWithError(context().egl.error().c_str());
+        return;
+    }
+    build_frame(kSide, kStoreys);
+    rumo::gl_reset();
+    rumo::g_camera.width = kViewW;
+    rumo::g_camera.height = kViewH;
+    rumo::g_camera.aspect = static_cast<double>(kViewW) / kViewH;
+    rumo::view_set_angles(-60, 0, 30);
+    rumo::scene_draw_settings()[12] = static_cast<int>(state.range(0));  // member bodies
+    for (auto _ : state) {
+        rumo::gl_draw_scene(rumo::DRAW_SCREEN, 0, 0);
+        glFinish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    rumo::scene_draw_settings()[12] = 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_DrawScene)
+    ->ArgName("bodies")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_BuildAllLists)
     ->ArgName("window")
     ->Arg(1)
