@@ -518,6 +518,29 @@ TEST_F(ModelLists, UnplaceableLoadShowsQuestionMarksAtTheMiddle) {
     EXPECT_TRUE(f.lines.empty());
 }
 
+// L/200 on a 6 m member: a parabola in the member's x-z plane whose height is the full length
+// of its category (1 m, the only imperfection), labelled " L/200" at its top.
+TEST_F(ModelLists, RelativeImperfectionIsAParabolaLabelledWithItsRatio) {
+    node(1, 0, 0, 0);
+    node(2, 6, 0, 0);
+    member(1, 1, 2);
+    geo_update_members(0);
+    load(1, LOAD_ON_MEMBER, 1, LOAD_VKR, 0, 0, 0, 200);
+    gl_build_loads(1, 1, 0, 0, 0, nullptr, 1.0);
+    glListBase(LIST_FONT3);
+    const Feedback f = feedback_of(LIST_LOADS);
+    ASSERT_EQ(f.lines.size(), 9u);  // eight chords and the closing line along the member
+    for (int i = 0; i <= 8; ++i) {
+        const double x = i * 6.0 / 8, z = 4 * x / 6 * (1 - x / 6);
+        bool found = false;
+        for (const auto& l : f.lines)
+            found = found || near(l[0], {x, 0, z}) || near(l[1], {x, 0, z});
+        EXPECT_TRUE(found) << "parabola point at x = " << x;
+    }
+    ASSERT_EQ(f.bitmaps.size(), 6u);  // " L/200"
+    EXPECT_TRUE(near(f.bitmaps[0], {3, 0, 1}));
+}
+
 TEST_F(ModelLists, SelfWeightTotalGoesIntoTheSystemRecord) {
     node(1, 0, 0, 0);
     node(2, 6, 0, 0);
