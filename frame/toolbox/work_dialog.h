@@ -9,9 +9,11 @@
 #include <QList>
 #include <QPointer>
 
+#include "view/scene/pick.h"
+
 namespace rumo {
 
-class ModelessDialog : public QDialog {
+class ModelessDialog : public QDialog, public ViewClient {
     Q_OBJECT
   public:
     // `placement_x` is the g_win_placement index of the dialog's x (y follows).
@@ -21,10 +23,11 @@ class ModelessDialog : public QDialog {
     // is deleted later. The slot pointing to it is empty at once.
     void cancel();
 
-    // Messages of the view and the tool bar. A pick with number 0 is a plain refresh request.
-    virtual void on_pick(int /*number*/, int /*kind*/) {}
-    virtual void on_group_changed(int /*code*/) {}
-    virtual void on_reread() {}
+    // Messages of the view and the tool bar (ViewClient); every one does nothing here.
+    void on_pick(int /*number*/, int /*kind*/, int /*modifier*/) override {}
+    void on_refresh() override {}
+    void on_group_changed(int /*code*/) override {}
+    void on_reread() override {}
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -21,6 +21,7 @@
 #include "store/messages.h"
 #include "store/record_store.h"
 #include "view/camera.h"
+#include "view/scene/model_lists.h"
 #include "view/scene/symbols.h"
 #include "view/view_window.h"
 
@@ -130,8 +131,10 @@ bool app_command_available(int command) {
 }
 
 void app_position_opened() {
+    const bool gl = view_make_current();
+    if (gl) gl_reset();
     view_open_position(g_header.current_view);
-    if (view_make_current()) gl_symbols(SYM_ALL);
+    if (gl) gl_symbols(SYM_ALL);
     if (g_window) g_window->setWindowTitle(QString::fromStdString(app_title_text()));
     status_out(STATUS_TEXT, 0, 0, frame_ready_text().c_str());
 }

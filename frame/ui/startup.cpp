@@ -17,6 +17,7 @@
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/message_rules.h"
+#include "frame/toolbox/work_dialog.h"
 #include "frame/toolbox_logic.h"
 #include "frame/ui/commands.h"
 #include "frame/ui/main_window.h"
@@ -26,6 +27,8 @@
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "view/scene/colours.h"
+#include "view/scene/pick.h"
+#include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
 #include "view/view_input.h"
 
@@ -91,12 +94,17 @@ int rumo_main(int argc, char** argv) {
     app_settings_io(0);
     install_qt_translations();
     scene_bind_settings(g_draw_settings.data(), g_size_settings.data(), &g_app.test_flags);
+    scene_bind_header(&g_header);
     ViewHooks view_hooks;
+    view_hooks.draw = gl_draw_scene;
+    view_hooks.pick = gl_pick;
     view_hooks.command = [](int id) { app_command(id); };
     view_hooks.menus_changed = [] {
         if (command_window()) command_window()->update_command_states();
     };
     view_set_hooks(view_hooks);
+    gl_set_pick_clients([]() -> ViewClient* { return g_view_dlg.data(); },
+                        []() -> ViewClient* { return g_work_dlg.data(); });
 
     MainWindow window;
     set_command_window(&window);
@@ -135,7 +143,9 @@ int rumo_main(int argc, char** argv) {
     set_command_window(nullptr);
     set_yes_no_cancel(nullptr);
     view_set_hooks({});
+    gl_set_pick_clients(nullptr, nullptr);
     scene_bind_settings(nullptr, nullptr, nullptr);
+    scene_bind_header(nullptr);
     return code;
 }
 

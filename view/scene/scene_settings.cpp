@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "store/chapters.h"
+
 namespace rumo {
 namespace {
 
@@ -18,6 +20,9 @@ int32_t g_own_test_flags = 0;
 int32_t* g_draw = g_own_draw.data();
 int32_t* g_sizes = g_own_sizes.data();
 int32_t* g_test_flags = &g_own_test_flags;
+
+SystemRecord g_own_header = default_system_record(SYS_SPACE_FRAME);
+SystemRecord* g_bound_header = &g_own_header;
 
 }  // namespace
 
@@ -46,6 +51,20 @@ void scene_reset_settings() {
     g_own_draw = kDrawDefaults;
     g_own_sizes = kSizeDefaults;
     g_own_test_flags = 0;
+    g_own_header = default_system_record(SYS_SPACE_FRAME);
+}
+
+void scene_bind_header(SystemRecord* header) {
+    g_bound_header = header ? header : &g_own_header;
+}
+
+SystemRecord* scene_header() {
+    return g_bound_header;
+}
+
+bool scene_outside_group(const GroupMask& mask) {
+    const int group = g_bound_header->current_group;
+    return group >= 0 && !mask.contains(group);
 }
 
 }  // namespace rumo

@@ -1,9 +1,12 @@
-// The display switches, sizes and test flags that the drawing code reads. They belong to the
-// program's settings; the program binds its arrays here at start (scene_bind_settings), and
-// until then (and in tests) the drawing code reads its own copies with the settings' defaults.
+// The display switches, sizes, test flags and the system record that the drawing code reads.
+// They belong to the program; it binds its arrays and its copy of the system record here at
+// start (scene_bind_settings, scene_bind_header), and until then (and in tests) the drawing code
+// reads its own copies with the defaults.
 #pragma once
 
 #include <cstdint>
+
+#include "store/records.h"
 
 namespace rumo {
 
@@ -12,11 +15,14 @@ constexpr int SCENE_SIZE_COUNT = 8;   // the sizes ("Sizes")
 
 // Indexes of the display switches used by the view.
 enum DrawIndex : int {
-    DRAW_ORBIT = 13,           // rotation ellipse shown in every frame
-    DRAW_HIDE_MOVING = 14,     // simplified frame while dragging
-    DRAW_VECTOR_MOMENTS = 15,  // moments drawn as double arrows
-    DRAW_WHEEL_REVERSED = 16,  // wheel zooms the other way
-    DRAW_TRANSPARENCY = 24,    // alpha [%] of the transparent colours
+    DRAW_LABELS_MEMBERS = 2,    // bits 1..6: numbers, names, sections of members
+    DRAW_LABELS_COUPLINGS = 3,  // bit 1 numbers, bit 2 names
+    DRAW_ORBIT = 13,            // rotation ellipse shown in every frame
+    DRAW_HIDE_MOVING = 14,      // simplified frame while dragging
+    DRAW_VECTOR_MOMENTS = 15,   // moments drawn as double arrows
+    DRAW_WHEEL_REVERSED = 16,   // wheel zooms the other way
+    DRAW_EQUAL_LOADS = 17,      // every load drawn at the full length of its category
+    DRAW_TRANSPARENCY = 24,     // alpha [%] of the transparent colours
 };
 
 // Indexes of the sizes.
@@ -30,6 +36,8 @@ enum SizeIndex : int {
 
 // Test flag that puts the colour number before a colour's name.
 constexpr int32_t TEST_COLOUR_NUMBERS = 0x8;
+// Test flag that labels every drawn load with its number.
+constexpr int32_t TEST_LOAD_NUMBERS = 0x200;
 
 // The arrays must outlive every drawing; nullptr keeps the built-in copy of that array.
 void scene_bind_settings(int32_t* draw, int32_t* sizes, int32_t* test_flags);
@@ -43,7 +51,18 @@ int32_t* scene_test_flags();
 // stored 0 can neither raise a GL error nor make a pick cover the whole view.
 int scene_size(int index);
 
-// The built-in copies back to the defaults (tests).
+// The built-in copies back to the defaults (tests); the built-in system record becomes the
+// default record of a space frame.
 void scene_reset_settings();
+
+// The user interface's copy of the system record: system type, active degrees of freedom,
+// current group, gravity, and the self weight the load display sums. nullptr binds the built-in
+// copy again. The record must outlive every drawing.
+void scene_bind_header(SystemRecord* header);
+SystemRecord* scene_header();
+
+// Whether an object with this group mask lies outside the current group of scene_header()
+// (a current group below 0 is the whole system).
+bool scene_outside_group(const GroupMask& mask);
 
 }  // namespace rumo

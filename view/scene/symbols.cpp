@@ -26,8 +26,8 @@ void glyph_list(GLuint id, unsigned char code, int scale) {
     glNewList(id, GL_COMPILE);
     // Control codes get an empty list: nothing drawn, the raster position stays.
     if (!g.bits.empty())
-        glBitmap(g.width, g.height, 0, static_cast<float>(g.descent),
-                 static_cast<float>(g.advance), 0, g.bits.data());
+        glBitmap(g.width, g.height, 0, static_cast<float>(g.descent), static_cast<float>(g.advance),
+                 0, g.bits.data());
     glEndList();
 }
 
@@ -403,7 +403,10 @@ std::string gl_text_string(const char* format, double value) {
 }
 
 void gl_text(double x, double y, double z, const char* format, double value) {
-    const std::string text = gl_text_string(format, value);
+    gl_text_plain(x, y, z, gl_text_string(format, value));
+}
+
+void gl_text_plain(double x, double y, double z, std::string_view text) {
     if (text.empty()) return;
     glRasterPos3d(x, y, z);
     glCallLists(static_cast<GLsizei>(text.size()), GL_UNSIGNED_BYTE, text.data());

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace rumo {
 
@@ -63,6 +64,9 @@ int gl_symbols(int level);
 // Only a single f, e, g (double) or d, i (taken as a whole number) conversion is ever formatted:
 // any other '%' makes the text plain, so names passed as formats are drawn, never interpreted.
 void gl_text(double x, double y, double z, const char* format, double value);
+
+// Draws `text` as it is at (x, y, z): names of objects, never taken as a format.
+void gl_text_plain(double x, double y, double z, std::string_view text);
 
 // The text gl_text would draw, empty for none (no GL needed).
 std::string gl_text_string(const char* format, double value);

@@ -1,0 +1,223 @@
+// Time and memory of building the view's display lists, and the frames per second of drawing
+// them, for a generated space frame: a grid of columns and beams on several storeys with 99,760
+// members and a coupling beside every tenth member (so that the node lists find their
+// couplings), headless through EGL on Mesa's software renderer.
+//
+// Memory: "heap_MB" is the peak of what our own code allocates during the build (counted
+// operator new); "rss_MB" is the growth of the process's resident memory, which includes the
+// driver's copies of the compiled lists.
+//
+// On Mesa 22.3's software renderer most of the time goes into glEndList itself (about nine
+// tenths under perf, in the driver's allocator for small lists, which grows with the number of
+// lists that exist); the builders' own work is the small rest.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+
+#include "bench/heap_peak.h"
+#include "platform/sections/shapes.h"
+#include "platform/sections/teq.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "store/records.h"
+#include "tests/view/egl_context.h"
+#include "view/camera.h"
+#include "view/member_geometry.h"
+#include "view/scene/colours.h"
+#include "view/scene/model_lists.h"
+#include "view/scene/scene_draw.h"
+#include "view/scene/scene_settings.h"
+#include "view/scene/symbols.h"
+#include "view/view_input.h"
+
+namespace {
+
+double rss_mb() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// A frame of side × side columns per storey, beams both ways on each storey, IPE-like
+// sections with outlines. Returns the number of members.
+int build_frame(int side, int storeys) {
+    model_init(rumo::SYS_SPACE_FRAME);
+    *rumo::scene_header() = rumo::default_system_record(rumo::SYS_SPACE_FRAME);
+    rumo::MateRecord m;
+    m.nr = 1;
+    m.kind = rumo::MAT_STEEL;
+    m.gamma = 78.5;
+    dbm_put(rumo::CHAP_MATE, 1, &m);
+    for (int q = 1; q <= 3; ++q) {
+        const int h =
+            rumo::section_object_add(rumo::make_rolled_i(20 + 10 * q, 10 + 5 * q, 0.6, 0.9, 1.2));
+        rumo::TEQ_PRO_Calculate(h);
+        rumo::QuerRecord r;
+        r.nr = q;
+        r.IQT = rumo::IQT_THIN_WALLED;
+        r.material = 1;
+        r.npro = 1;
+        std::fill(std::begin(r.pro), std::end(r.pro), -1);
+        r.pro[0] = h;
+        dbm_put(rumo::CHAP_QUER, q, &r);
+    }
+    const auto node_nr = [&](int i, int j, int k) { return 1 + i + side * (j + side * k); };
+    for (int k = 0; k <= storeys; ++k)
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i) {
+                rumo::KnotRecord n;
+                n.nr = node_nr(i, j, k);
+                n.x = 6.0 * i;
+                n.y = 5.0 * j;
+                n.z = 3.5 * k;
+                dbm_put(rumo::CHAP_KNOT, n.nr, &n);
+            }
+    int members = 0, couplings = 0;
+    const auto member = [&](int a, int b, int section) {
+        rumo::StabRecord s;
+        s.nr = ++members;
+        s.node_a = a;
+        s.node_b = b;
+        s.seg_quer[0] = section;
+        s.hinge_a = 0;
+        dbm_put(rumo::CHAP_STAB, s.nr, &s);
+        if (members % 10 == 0) {
+            rumo::KoppRecord c;
+            c.nr = ++couplings;
+            c.node_a = a;
+            c.node_b = b;
+            dbm_put(rumo::CHAP_KOPP, c.nr, &c);
+        }
+    };
+    for (int k = 0; k < storeys; ++k)
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i) {
+                member(node_nr(i, j, k), node_nr(i, j, k + 1), 3);
+                if (i + 1 < side) member(node_nr(i, j, k + 1), node_nr(i + 1, j, k + 1), 1);
+                if (j + 1 < side) member(node_nr(i, j, k + 1), node_nr(i, j + 1, k + 1), 2);
+            }
+    return members;
+}
+
+constexpr int kViewW = 800, kViewH = 600;
+
+struct Context {
+    rumo::test::EglContext egl{kViewW, kViewH};
+    Context() {
+        if (!egl.ok()) return;
+        rumo::gl_colours(rumo::COL_DEFAULTS);
+        rumo::gl_symbols(rumo::SYM_ALL);
+    }
+};
+
+Context& context() {
+    static Context c;
+    return c;
+}
+
+// 58 × 58 columns on 10 storeys: 33,640 columns and 66,120 beams.
+constexpr int kSide = 58, kStoreys = 10;
+
+void BM_BuildAllLists(benchmark::State& state) {
+    if (!context().egl.ok()) {
+        state.SkipWithError(context().egl.error().c_str());
+        return;
+    }
+    rumo::gl_set_window_target(state.range(0) != 0);
+    const int members = build_frame(kSide, kStoreys);
+    long long peak = 0;
+    double rss = 0;
+    for (auto _ : state) {
+        const double rss0 = rss_mb();
+        const long long base = rumo::bench::heap_peak_start();
+        rumo::gl_reset();
+        glFinish();
+        peak = std::max(peak, rumo::bench::heap_peak_since(base));
+        rss = std::max(rss, rss_mb() - rss0);
+    }
+    state.counters["members"] = members;
+    state.counters["nodes"] = dbm_nrec(rumo::CHAP_KNOT);
+    state.counters["couplings"] = dbm_nrec(rumo::CHAP_KOPP);
+    state.counters["heap_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["rss_MB"] = rss;
+    rumo::gl_set_window_target(true);
+}
+
+// One member changed: its two lists again, as the editing pages do after each change.
+void BM_RebuildOneMember(benchmark::State& state) {
+    if (!context().egl.ok()) {
+        state.SkipWithError(context().egl.error().c_str());
+        return;
+    }
+    build_frame(kSide, kStoreys);
+    rumo::gl_reset();
+    int nr = 1;
+    for (auto _ : state) {
+        rumo::geo_update_members(nr);
+        rumo::gl_build_members(nr);
+        nr = nr % 90000 + 1;
+    }
+    glFinish();
+}
+
+// One node: its list needs the couplings that end there.
+void BM_RebuildOneNode(benchmark::State& state) {
+    if (!context().egl.ok()) {
+        state.SkipWithError(context().egl.error().c_str());
+        return;
+    }
+    build_frame(kSide, kStoreys);
+    rumo::gl_reset();
+    int nr = 1;
+    for (auto _ : state) {
+        rumo::gl_build_nodes(nr);
+        nr = nr % 30000 + 1;
+    }
+    glFinish();
+}
+
+// Frames of the whole structure in an 800 × 600 view, the system lines alone (0) or with the
+// member bodies (1), as the window draws them; reported as frames per second.
+void BM_DrawScene(benchmark::State& state) {
+    if (!context().egl.ok()) {
+        state.SkipWithError(context().egl.error().c_str());
+        return;
+    }
+    build_frame(kSide, kStoreys);
+    rumo::gl_reset();
+    rumo::g_camera.width = kViewW;
+    rumo::g_camera.height = kViewH;
+    rumo::g_camera.aspect = static_cast<double>(kViewW) / kViewH;
+    rumo::view_set_angles(-60, 0, 30);
+    rumo::scene_draw_settings()[12] = static_cast<int>(state.range(0));  // member bodies
+    for (auto _ : state) {
+        rumo::gl_draw_scene(rumo::DRAW_SCREEN, 0, 0);
+        glFinish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    rumo::scene_draw_settings()[12] = 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_DrawScene)
+    ->ArgName("bodies")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_BuildAllLists)
+    ->ArgName("window")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_RebuildOneMember)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildOneNode)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,424 @@
+// Frames of the scene rendered headless and read back as pixels, and picks checked against the
+// camera's own projection of the nodes: what an empty model shows, group ghosts, the highlight,
+// print mode, the apparent size under a changed view angle, the order and targets of picks,
+// and the picked point's depth.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/host/host.h"
+#include "platform/sections/shapes.h"
+#include "platform/sections/teq.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "store/records.h"
+#include "tests/support/recording_sinks.h"
+#include "tests/support/temp_dir.h"
+#include "tests/view/egl_context.h"
+#include "view/camera.h"
+#include "view/scene/colours.h"
+#include "view/scene/list_layout.h"
+#include "view/scene/model_lists.h"
+#include "view/scene/pick.h"
+#include "view/scene/scene_draw.h"
+#include "view/scene/scene_settings.h"
+#include "view/scene/symbols.h"
+#include "view/view_input.h"
+
+namespace rumo {
+namespace {
+
+constexpr int kSceneW = 400, kSceneH = 300;
+constexpr int kSwSections = 12;  // "Draw" value 13: member bodies
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+struct Frame {
+    std::vector<unsigned char> px;
+    Rgb at(int x, int y) const {  // y from the bottom
+        const unsigned char* c = &px[static_cast<size_t>((y * kSceneW + x) * 4)];
+        return {c[0], c[1], c[2]};
+    }
+};
+
+Frame read_frame() {
+    Frame f;
+    f.px.resize(kSceneW * kSceneH * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSceneW, kSceneH, GL_RGBA, GL_UNSIGNED_BYTE, f.px.data());
+    return f;
+}
+
+bool same(const Rgb& a, const Rgb& b, int tol = 2) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+// Window position of a model point through the camera's matrices (y from the bottom).
+std::array<double, 3> project(double x, double y, double z) {
+    double proj[16], mv[16];
+    view_projection(proj);
+    view_modelview(mv);
+    const GLint vp[4] = {0, 0, kSceneW, kSceneH};
+    std::array<double, 3> w{};
+    gluProject(x, y, z, mv, proj, vp, &w[0], &w[1], &w[2]);
+    return w;
+}
+
+struct Recorder : ViewClient {
+    std::vector<std::array<int, 3>> picks;
+    void on_pick(int number, int kind, int modifier) override {
+        picks.push_back({number, kind, modifier});
+    }
+};
+Recorder g_display_rec, g_work_rec;
+
+class SceneFrame : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ctx_ = new test::EglContext(kSceneW, kSceneH); }
+    static void TearDownTestSuite() {
+        delete ctx_;
+        ctx_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(ctx_->ok()) << ctx_->error();
+        host_set_config_dir(dir_ / "config");
+        scene_reset_settings();
+        model_init(SYS_SPACE_FRAME);
+        *scene_header() = default_system_record(SYS_SPACE_FRAME);
+        gl_set_window_target(true);
+        glDeleteLists(1, 2000);
+        glDeleteLists(LIST_OBJECT_BASE, LIST_OBJECT_RANGE + 1);
+        gl_colours(COL_DEFAULTS);
+        int dark[4] = {0, 0, 20, 100};
+        gl_colours(COL_SET_ROW, 0, dark);  // colour 0, the background
+        gl_symbols(SYM_ALL);
+        g_pick_mode = 0;
+        g_highlight_list = 0;
+        g_view_moving = 0;
+        g_drag_mode = DRAG_NONE;
+        g_display_rec = {};
+        g_work_rec = {};
+        gl_set_pick_clients([]() -> ViewClient* { return &g_display_rec; },
+                            []() -> ViewClient* { return &g_work_rec; });
+        scene_draw_settings()[DRAW_ORBIT] = 0;
+        camera(30);
+    }
+    void TearDown() override {
+        gl_set_pick_clients(nullptr, nullptr);
+        g_pick_mode = 0;
+        g_highlight_list = 0;
+        for (int h : handles_) TEQ_PRO_Delete(h);
+    }
+    static void camera(double angle) {
+        g_camera = CameraBlock{};
+        g_camera.width = kSceneW;
+        g_camera.height = kSceneH;
+        g_camera.aspect = double(kSceneW) / kSceneH;
+        g_camera.view_angle = angle;
+        g_camera.model_radius = 5;
+        view_set_angles(0, 0, 0);  // looking along -z onto the x-y plane
+    }
+    void node(int nr, double x, double y, double z, bool outside = false) {
+        KnotRecord k;
+        k.nr = nr;
+        k.x = x;
+        k.y = y;
+        k.z = z;
+        k.grp.set_member(4, !outside);
+        dbm_put(CHAP_KNOT, nr, &k);
+    }
+    void member(int nr, int a, int b, bool outside = false) {
+        StabRecord s;
+        s.nr = nr;
+        s.node_a = a;
+        s.node_b = b;
+        s.seg_quer[0] = 1;
+        s.grp.set_member(4, !outside);
+        dbm_put(CHAP_STAB, nr, &s);
+    }
+    void section() {
+        MateRecord m;
+        m.nr = 1;
+        dbm_put(CHAP_MATE, 1, &m);
+        const int handle = section_object_add(make_solid_rectangle(30, 30));
+        handles_.push_back(handle);
+        TEQ_PRO_Calculate(handle);
+        QuerRecord q;
+        q.nr = 1;
+        q.IQT = IQT_RECTANGLE;
+        q.material = 1;
+        q.npro = 1;
+        std::fill(std::begin(q.pro), std::end(q.pro), -1);
+        q.pro[0] = handle;
+        dbm_put(CHAP_QUER, 1, &q);
+    }
+
+  public:
+    static Rgb background() { return {0, 0, 51}; }
+
+  protected:
+    static test::EglContext* ctx_;
+    test::TempDir dir_;
+    std::vector<int> handles_;
+};
+test::EglContext* SceneFrame::ctx_ = nullptr;
+
+// Pixels that differ from the background, outside and inside the corner square.
+std::pair<int, int> drawn_pixels(const Frame& f, int corner) {
+    int outside = 0, inside = 0;
+    for (int y = 0; y < kSceneH; ++y)
+        for (int x = 0; x < kSceneW; ++x) {
+            if (same(f.at(x, y), SceneFrame::background(), 1)) continue;
+            if (x >= kSceneW - corner && y < corner)
+                ++inside;
+            else
+                ++outside;
+        }
+    return {outside, inside};
+}
+
+TEST_F(SceneFrame, EmptyModelShowsTheBackgroundAndCornerAxesWithin200Pixels) {
+    gl_reset();
+    camera(30);
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const auto [outside, inside] = drawn_pixels(read_frame(), 200);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 100);
+}
+
+TEST_F(SceneFrame, PrintModeClearsToWhite) {
+    gl_set_window_target(false);
+    gl_draw_scene(DRAW_PRINT, 0, 0);
+    EXPECT_TRUE(same(read_frame().at(5, kSceneH - 5), {255, 255, 255}, 0));
+    gl_set_window_target(true);
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    EXPECT_TRUE(same(read_frame().at(5, kSceneH - 5), background(), 1));
+}
+
+// Member 2 lies outside group 4: gone, then back as a ghost at g_outside_alpha.
+TEST_F(SceneFrame, OutsideTheGroupVanishesAndComesBackAsAGhost) {
+    node(1, -3, -3, 0);
+    node(2, 3, -3, 0);
+    node(3, -3, 3, 0, true);
+    node(4, 3, 3, 0, true);
+    member(1, 1, 2);
+    member(2, 3, 4, true);
+    scene_header()->current_group = 4;
+    gl_reset();
+    camera(30);
+    const auto mid = project(0, 3, 0);  // above the corner square
+    const auto row_drawn = [&](const Frame& f) {
+        int n = 0;
+        for (int x = 0; x < kSceneW; ++x)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (!same(f.at(x, static_cast<int>(mid[1]) + dy), background(), 1)) ++n;
+        return n;
+    };
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    EXPECT_EQ(row_drawn(read_frame()), 0);
+
+    g_pick_mode = -1;
+    g_outside_alpha = 40;
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    const Frame f = read_frame();
+    EXPECT_GT(row_drawn(f), 100);
+    // Colour 8 (30 % grey) over the background at 40 %.
+    const Rgb ghost = {static_cast<int>(std::lround(0.4 * 76.5)),
+                       static_cast<int>(std::lround(0.4 * 76.5)),
+                       static_cast<int>(std::lround(0.4 * 76.5 + 0.6 * 51))};
+    bool found = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        found =
+            found || same(f.at(static_cast<int>(mid[0]), static_cast<int>(mid[1]) + dy), ghost, 3);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(SceneFrame, HighlightDrawsTheObjectInColour28ForOneFrame) {
+    node(1, 0, 0, 0);
+    gl_reset();
+    camera(30);
+    const auto p = project(0, 0, 0);
+    const int px = static_cast<int>(p[0]), py = static_cast<int>(p[1]);
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    EXPECT_FALSE(same(read_frame().at(px, py), {255, 0, 0}, 0));
+    g_highlight_list = list_id(BLOCK_NODE_STATES, 1);
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    EXPECT_TRUE(same(read_frame().at(px, py), {255, 0, 0}, 0));
+    EXPECT_FALSE(glIsList(static_cast<GLuint>(g_highlight_list)));
+}
+
+TEST_F(SceneFrame, ViewAngleKeepsTheApparentSize) {
+    node(1, -3, 3, 0);
+    node(2, 3, 3, 0);
+    member(1, 1, 2);
+    gl_reset();
+    int width[2];
+    for (int i = 0; i < 2; ++i) {
+        camera(i == 0 ? 30 : 60);
+        gl_draw_scene(DRAW_SCREEN, 0, 0);
+        const Frame f = read_frame();
+        int x0 = kSceneW, x1 = -1;
+        const int row = static_cast<int>(project(0, 3, 0)[1]);
+        for (int y = row - 3; y <= row + 3; ++y)
+            for (int x = 0; x < kSceneW; ++x)
+                if (!same(f.at(x, y), background(), 1)) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                }
+        width[i] = x1 - x0;
+    }
+    EXPECT_GT(width[0], 100);
+    EXPECT_NEAR(width[0], width[1], 2);
+}
+
+// ---- picking -----------------------------------------------------------------------------
+
+struct ModifierRow {
+    const char* name;
+    int modifier;
+    int pick_mode;
+    bool work_told;
+};
+
+class MemberPick : public SceneFrame, public ::testing::WithParamInterface<ModifierRow> {};
+
+// A member body picked near node a: material, section, member, first half, slot 0.
+TEST_P(MemberPick, ReportsItsKindsInOrder) {
+    const ModifierRow& r = GetParam();
+    node(1, -4, 0, 0);
+    node(2, 4, 0, 0);
+    member(1, 1, 2);
+    section();
+    scene_draw_settings()[kSwSections] = 1;
+    gl_reset();
+    camera(30);
+    g_pick_mode = r.pick_mode;
+    const auto p = project(-2, 0, 0);
+    gl_pick(static_cast<int>(p[0]), kSceneH - static_cast<int>(p[1]), r.modifier);
+    const std::vector<std::array<int, 3>> expected = {{1, 2, r.modifier},
+                                                      {1, 3, r.modifier},
+                                                      {1, 6, r.modifier},
+                                                      {1, 8, r.modifier},
+                                                      {1, 10, r.modifier}};
+    EXPECT_EQ(g_display_rec.picks, expected);
+    const std::vector<std::array<int, 3>> none;
+    EXPECT_EQ(g_work_rec.picks, r.work_told ? expected : none);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MemberPick,
+                         ::testing::Values(ModifierRow{"plain", 0, 0, true},
+                                           ModifierRow{"ctrl", 1, 0, true},
+                                           ModifierRow{"shift", 2, 0, true},
+                                           ModifierRow{"plane_by_three_nodes", 0, 2, false},
+                                           ModifierRow{"add_by_clicking", 0, 3, false}),
+                         [](const ::testing::TestParamInfo<ModifierRow>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// Nodes on the line of sight and one beside it: the pick must name the node an independent ray
+// test finds, the nearest of those whose projection lies within the pick square.
+TEST_F(SceneFrame, OverlappingNodesGiveTheNearer) {
+    node(1, 0, 0, -1);
+    node(2, 0, 0, 1.5);
+    node(3, 0, 0, 0.5);
+    node(4, 1, 0, 2);  // nearer still, but beside the pointer
+    gl_reset();
+    camera(30);
+    const auto centre = project(0, 0, 0);
+    const double half = scene_size(SIZE_SNAP) / 2.0;
+    int nearest = 0;
+    double depth = 2;
+    for (int n = 1; n <= 4; ++n) {
+        KnotRecord k;
+        dbm_get(CHAP_KNOT, n, &k);
+        const auto w = project(k.x, k.y, k.z);
+        if (std::fabs(w[0] - centre[0]) <= half && std::fabs(w[1] - centre[1]) <= half &&
+            w[2] < depth) {
+            depth = w[2];
+            nearest = n;
+        }
+    }
+    ASSERT_EQ(nearest, 2);
+    gl_pick(static_cast<int>(centre[0]), kSceneH - static_cast<int>(centre[1]), 0);
+    ASSERT_EQ(g_work_rec.picks.size(), 1u);
+    EXPECT_EQ(g_work_rec.picks[0], (std::array<int, 3>{nearest, 4, 0}));
+}
+
+// A double click reports only the point; a node behind the rotation centre moves the centre to
+// its own depth, not to the depth of the corner axes drawn before it.
+TEST_F(SceneFrame, DoubleClickMovesTheCentreToTheNodeOnly) {
+    node(1, -3, 0, 2);
+    node(2, 2, 1, -3);
+    gl_reset();
+    camera(30);
+    g_camera.view_centre[0] = g_camera.view_centre[1] = g_camera.view_centre[2] = 0;
+    const auto w = project(2, 1, -3);
+    g_drag_mode = DRAG_ROTATE;
+    gl_pick(static_cast<int>(std::lround(w[0])), kSceneH - static_cast<int>(std::lround(w[1])), -1);
+    g_drag_mode = DRAG_NONE;
+    EXPECT_TRUE(g_display_rec.picks.empty());
+    EXPECT_TRUE(g_work_rec.picks.empty());
+    EXPECT_NEAR(g_camera.view_centre[0], 2, 0.05);
+    EXPECT_NEAR(g_camera.view_centre[1], 1, 0.05);
+    EXPECT_NEAR(g_camera.view_centre[2], -3, 0.05);
+}
+
+TEST_F(SceneFrame, RecordsAddedAfterTheLastSortAreAllDrawn) {
+    test::RecordingMessages messages;
+    for (int n = 1; n <= 3; ++n) node(n, n, 0, 0);
+    dbm_sort(CHAP_KNOT, "pack");
+    node(4, 4, 0, 0);
+    node(5, 5, 0, 0);
+    dbm_del(CHAP_KNOT, 2);
+    gl_reset();
+    camera(30);
+    std::vector<GLfloat> buf(1 << 18);
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    const GLint n = glRenderMode(GL_RENDER);
+    int points = 0;
+    for (GLint i = 0; i < n;) {
+        const auto token = static_cast<GLint>(buf[static_cast<size_t>(i)]);
+        if (token == GL_POINT_TOKEN) ++points;
+        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN)
+            i += 7;
+        else if (token == GL_POLYGON_TOKEN)
+            i += 2 + 3 * static_cast<GLint>(buf[static_cast<size_t>(i + 1)]);
+        else if (token == GL_PASS_THROUGH_TOKEN)
+            i += 2;
+        else
+            i += 4;
+    }
+    EXPECT_EQ(points, 4);
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST(PickHits, RecordsWithoutNamesCountForNothing) {
+    // A nameless record in front (depth 0.1), then a node at 0.6 and a member at 0.4 and 0.8.
+    const unsigned q = 2147483647u;
+    const unsigned buf[] = {0,   q / 10,     q / 10,     1,          q / 10 * 6, q / 10 * 7,
+                            304, 2,          q / 10 * 4, q / 10 * 5, 506,        508,
+                            1,   q / 10 * 8, q / 10 * 8, 706};
+    const PickHits p = pick_hits(buf, 4);
+    EXPECT_TRUE(p.any);
+    EXPECT_EQ(p.best[4], 3);
+    EXPECT_EQ(p.best[6], 5);  // the nearer of members 5 and 7
+    EXPECT_EQ(p.best[8], 5);
+    EXPECT_NEAR(p.point_depth, 0.2, 1e-9);
+    EXPECT_FALSE(pick_hits(buf, -1).any);  // an overflowed buffer
+}
+
+}  // namespace
+}  // namespace rumo
