@@ -176,7 +176,7 @@ TEST_F(FirstStart, SampleOpensInItsViewWithEveryNodeInThePicture) {
     // Fitted: the portal's box 6 × 0 × 4 m around its centre.
     EXPECT_NEAR(g_camera.model_radius, std::sqrt(3 * 3 + 0.05 * 0.05 + 2 * 2), 1e-12);
     EXPECT_EQ(g_camera.view_centre[0], 3.0);
-    EXPECT_EQ(g_camera.view_centre[2], 2.0);
+    EXPECT_EQ(g_camera.view_centre[2], -2.0);
 
     const ViewWindow* w = view_window();
     EXPECT_EQ(g_camera.width, static_cast<int>(w->width() * w->devicePixelRatio()));
@@ -190,6 +190,15 @@ TEST_F(FirstStart, SampleOpensInItsViewWithEveryNodeInThePicture) {
         EXPECT_GT(px[1], 0) << "node " << nr;
         EXPECT_LT(px[1], g_camera.height) << "node " << nr;
     }
+    // The portal stands: its beam (nodes 2 and 3) is drawn above its supports (nodes 1 and 4).
+    auto screen_y = [&](int nr) {
+        KnotRecord k;
+        dbm_get(CHAP_KNOT, nr, &k);
+        const double p[3] = {k.x, k.y, k.z};
+        return project(p)[1];
+    };
+    EXPECT_LT(screen_y(2), screen_y(1));
+    EXPECT_LT(screen_y(3), screen_y(4));
 
     // The title names the position; the status bar no longer says it is reading.
     EXPECT_TRUE(window->windowTitle().startsWith("KV-RUMO/ER"))

@@ -67,7 +67,7 @@ TEST_F(PositionStart, CurrentPositionOpensWithoutAsking) {
     KnotRecord k;
     ASSERT_EQ(dbm_get(CHAP_KNOT, 3, &k), 3);
     EXPECT_EQ(k.x, 6.0);
-    EXPECT_EQ(k.z, 4.0);
+    EXPECT_EQ(k.z, -4.0);
     EXPECT_EQ(g_header.sys_type, SYS_PLANE_FRAME);
     EXPECT_EQ(host_get("file/dpfe").value_or(""), (dir / "portal.rmo").string());
 }

@@ -48,7 +48,8 @@ void build_portal_frame() {
     for (int& p : ipe.pro) p = -1;
     dbm_put(CHAP_QUER, 1, &ipe);
 
-    const double xz[NODES][2] = {{0, 0}, {0, 4}, {6, 4}, {6, 0}};
+    // z points down: the beam 4 m above the supports.
+    const double xz[NODES][2] = {{0, 0}, {0, -4}, {6, -4}, {6, 0}};
     for (int i = 0; i < NODES; ++i) {
         KnotRecord k;
         k.nr = i + 1;
