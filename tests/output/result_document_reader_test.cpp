@@ -1,23 +1,30 @@
 // Result documents written by the builder, read back by LibreOffice (all in one conversion): the
-// headings, notes and group notes it writes, the cells of the chapters' tables, and a document
-// whose run was cancelled in the middle of a table.
+// headings, notes and group notes it writes, the cells of the chapters' tables, a document whose
+// run was cancelled in the middle of a table, and the result and combination tables of a
+// calculated cantilever with their governing values in red and bold.
 //
 // Needs "soffice" (Debian libreoffice-writer-nogui). Without it the tests are skipped, except under
 // CI (CI set in the environment), where they fail.
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/calc_run.h"
+#include "engine/calc_state.h"
+#include "engine/combinations.h"
+#include "output/combination_chapters.h"
 #include "output/output_codes.h"
 #include "output/result_document.h"
+#include "output/result_tables.h"
 #include "platform/host/host.h"
 #include "platform/rtf/rtf_document.h"
 #include "store/chapters.h"
 #include "store/messages.h"
+#include "store/model_rules.h"
 #include "tests/support/office_read_back.h"
 #include "tests/support/temp_dir.h"
 
@@ -109,6 +116,97 @@ void write_cancelled_document(const fs::path& path) {
     status_cancel_reset();
 }
 
+// A member name that fills its field with RTF markup.
+constexpr char kMemberName[] = "Rie}gel\\par{\\b}x";
+static_assert(sizeof kMemberName - 1 == sizeof StabRecord::name);
+
+// A plane cantilever, 4 m, fixed at node 1, calculated: a permanent tip force of 10 kN (load case
+// 1, action 1) and an imposed one of 5 kN (load case 2, action 2), combined by the Eurocode:
+// 1.35 G + 1.5 Q at most, 1.35 G at least. Its reactions one by one and superposed, and its member
+// forces.
+void write_tables_document(const fs::path& path) {
+    SystemRecord s;
+    dbm_free_chapters();
+    model_init(SYS_PLANE_FRAME);
+    int r = 0;
+    for (const DokuRecord& rec :
+         output_list_pack({OUT_LB_HEADING, 11000, 11130, 11320, 151000, 151130}))
+        dbm_put(CHAP_DOKU, ++r, &rec);
+    dbm_get(CHAP_RUMO, 1, &s);
+    s.superposition = 3;
+    s.gamma_g = 1.35;
+    dbm_put(CHAP_RUMO, 1, &s);
+    g_calc_header = s;
+
+    MateRecord m;
+    m.nr = 1;
+    m.kind = MAT_STEEL;
+    m.E = 210000;
+    m.G = 81000;
+    dbm_put(CHAP_MATE, 1, &m);
+    QuerRecord q;
+    q.nr = 1;
+    q.IQT = IQT_STATIC;
+    q.material = 1;
+    q.npro = 1;
+    q.Ax = 53.8;
+    q.I1 = 8356;
+    q.I2 = 604;
+    q.Ix = 20.1;
+    dbm_put(CHAP_QUER, 1, &q);
+    GeleRecord g;
+    g.nr = 1;
+    for (double& v : g.spring) v = -1.0;
+    dbm_put(CHAP_GELE, 1, &g);
+    for (int n : {1, 2}) {
+        KnotRecord k;
+        k.nr = n;
+        k.x = n == 1 ? 0.0 : 4.0;
+        k.support = n == 1 ? 1 : 0;
+        dbm_put(CHAP_KNOT, n, &k);
+    }
+    StabRecord b;
+    b.nr = 1;
+    b.node_a = 1;
+    b.node_b = 2;
+    b.nseg = 1;
+    b.seg_quer[0] = 1;
+    std::memcpy(b.name, kMemberName, sizeof b.name);
+    dbm_put(CHAP_STAB, 1, &b);
+    for (int lc : {1, 2}) {
+        LastRecord l;
+        l.target_kind = LOAD_ON_NODE;
+        l.target = 2;
+        l.lc = lc;
+        l.type = 5;
+        l.z = lc == 1 ? 10.0 : 5.0;
+        dbm_put(CHAP_LAST, 0, &l);
+    }
+    lastfall_sync(0);
+    ASSERT_EQ(calc_run(RUN_LINEAR), RUN_OK);
+    for (int lc : {1, 2}) {
+        StlbRecord c;
+        dbm_get(CHAP_STLB, lc, &c);
+        c.output = 1;
+        c.action = lc;
+        c.load_group = lc == 1 ? 0 : 1;
+        c.kled = lc == 1 ? KLED_PERMANENT : KLED_SHORT;
+        dbm_put(CHAP_STLB, lc, &c);
+    }
+    ListRecord list;
+    dbm_get(CHAP_LIST, 1, &list);
+    list.at_discontinuities = 0;
+    list.divisions = 1;
+    dbm_put(CHAP_LIST, 1, &list);
+
+    rtf_register_result_tables();
+    rtf_register_combination_chapters();
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, nullptr), 1);
+    ASSERT_EQ(rtf_write_document(), 1);
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    rtf_writers() = RtfWriters{};
+}
+
 class ResultDocumentReader : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -118,11 +216,12 @@ class ResultDocumentReader : public ::testing::Test {
         write_input_only_document(dir_->path() / "input_only.rtf");
         write_chapters_document(dir_->path() / "chapters.rtf");
         write_cancelled_document(dir_->path() / "cancelled.rtf");
+        write_tables_document(dir_->path() / "tables.rtf");
         dbm_free_chapters();
         converted_ = test::office_convert_to_html(
             dir_->path(),
             {dir_->path() / "input_only.rtf", dir_->path() / "chapters.rtf",
-             dir_->path() / "cancelled.rtf"},
+             dir_->path() / "cancelled.rtf", dir_->path() / "tables.rtf"},
             dir_->path() / "out");
     }
     static void TearDownTestSuite() {
@@ -187,6 +286,74 @@ TEST_F(ResultDocumentReader, CancelInATableLeavesADocumentUpToItsLastCell) {
     const test::ReadBack doc = read("cancelled");
     EXPECT_EQ(doc.lines, (std::vector<std::string>{"1 Eingabedaten"})) << doc.html;
     EXPECT_EQ(doc.tables, (std::vector<test::OfficeTable>{{{"Stab", "L [m]"}, {"1", ""}}}));
+}
+
+// Texts of the spans that the reader shows red and bold, in document order.
+std::vector<std::string> red_bold_texts(const std::string& html) {
+    std::vector<std::string> out;
+    const std::regex span(R"re(<span class="([A-Za-z0-9_]+)">([^<]*)</span>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), span);
+         it != std::sregex_iterator(); ++it) {
+        const std::string rule = "." + (*it)[1].str() + " {";
+        const size_t at = html.find(rule);
+        if (at == std::string::npos) continue;
+        const std::string css = html.substr(at, html.find('}', at) - at);
+        if (css.find("color:#ff0000") != std::string::npos &&
+            css.find("font-weight:bold") != std::string::npos)
+            out.push_back((*it)[2].str());
+    }
+    return out;
+}
+
+TEST_F(ResultDocumentReader, ResultTablesShowTheirHeadingsAndEveryCellInItsRow) {
+    const test::ReadBack doc = read("tables");
+    const std::string global = "Die Ergebnisse sind bezogen auf das globale Koordinatensystem";
+    EXPECT_EQ(doc.lines, (std::vector<std::string>{
+                             "1 LB Lineare Berechnung",
+                             "1.1 LB Lastfälle einzeln (charakteristische Werte)",
+                             "1.1.1 Lagerreaktionen global",
+                             global,
+                             "1.1.2 Stabschnittgrößen",
+                             "1.2 LB GZT ständig/vorübergehend",
+                             "1.2.1 Einwirkungen nach EN 1991",
+                             "1.2.2 Kombinationen der Einwirkungen",
+                             "1.2.3 Lagerreaktionen global",
+                             global,
+                         }))
+        << doc.html;
+    const test::OfficeTable reactions_head = {{"Knoten", "Ursache", "AXG", "AZG", "MYG"},
+                                              {"", "Lastf.", "[kN]", "[kN]", "[kNm]"}};
+    ASSERT_EQ(doc.tables.size(), 5u) << doc.html;
+    EXPECT_EQ(doc.tables[0], (test::OfficeTable{reactions_head[0],
+                                                reactions_head[1],
+                                                {"1", "1", "", "0.00", "10.00", "-40.00"},
+                                                {"1", "2", "", "0.00", "5.00", "-20.00"}}));
+    EXPECT_EQ(doc.tables[1], (test::OfficeTable{{"Stab", "Stelle", "Lastf.", "NX", "VZ", "MY"},
+                                                {"", "[m]", "", "[kN]", "[kN]", "[kNm]"},
+                                                {"1", "( 1 ⇒ 2 )", kMemberName},
+                                                {"1", "0.000", "1", "", "0.00", "10.00", "-40.00"},
+                                                {"1", "0.000", "2", "", "0.00", "5.00", "-20.00"},
+                                                {"1", "4.000", "1", "", "0.00", "10.00", "0.00"},
+                                                {"1", "4.000", "2", "", "0.00", "5.00", "0.00"}}));
+    EXPECT_EQ(
+        doc.tables[2],
+        (test::OfficeTable{
+            {"Nr.", "Dauer", "Gruppe", "Kategorie", "ψ 0", "ψ 1", "ψ 2", "γ sup"},
+            {"1", "ständig", "ständig", "ständige Einwirkung", "1.00", "1.00", "1.00", "1.35"},
+            {"2", "kurz", "veränderlich additiv", "Nutzlast Kat. A: Wohnflächen", "0.70", "0.50",
+             "0.30", "1.50"}}));
+    EXPECT_EQ(doc.tables[3], (test::OfficeTable{{"Nr.", "Dauer", "Faktor * [Einwirkung]"},
+                                                {"1", "kurz", "1.35*[1] +1.50*[2]"},
+                                                {"2", "ständig", "1.35*[1]"}}));
+    // 1.35 G + 1.5 Q and 1.35 G govern: Az 21.0 and 13.5 kN, My -54 and -84 kNm.
+    EXPECT_EQ(doc.tables[4], (test::OfficeTable{{reactions_head[0],
+                                                 {"", "Komb.", "[kN]", "[kN]", "[kNm]"},
+                                                 {"1", "1", "max", "0.00", "21.00", "-84.00"},
+                                                 {"1", "2", "min", "0.00", "13.50", "-54.00"},
+                                                 {"1", "2", "max", "0.00", "13.50", "-54.00"},
+                                                 {"1", "1", "min", "0.00", "21.00", "-84.00"}}}));
+    EXPECT_EQ(red_bold_texts(doc.html),
+              (std::vector<std::string>{"21.00", "13.50", "-54.00", "-84.00"}));
 }
 
 }  // namespace
