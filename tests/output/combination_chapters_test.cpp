@@ -238,6 +238,26 @@ TEST_F(CombinationChapters, VerificationListsActionsAndTheirCombinations) {
               }));
 }
 
+// With the switch for favourable permanent actions: γG,inf 1.0; a variable action has none (0).
+TEST_F(CombinationChapters, VerificationShowsGammaInfWhenSwitchedOn) {
+    header(3);
+    SystemRecord s;
+    dbm_get(CHAP_RUMO, 1, &s);
+    s.kled_lin = 1;
+    dbm_put(CHAP_RUMO, 1, &s);
+    load_cases({{1, 1, 0, 0, 0}, {2, 2, 1, 8, 4}});
+    const std::vector<std::string> lines = document({151000});
+    ASSERT_GE(lines.size(), 5u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 5),
+              (std::vector<std::string>{
+                  "| \\qc Nr. | \\qc Dauer | \\qc Gruppe | \\qc Kategorie | {\\f2y}\\sub  0 | "
+                  "{\\f2y}\\sub  1 | {\\f2y}\\sub  2 | {\\f2g}\\sub  inf | {\\f2g}\\sub  sup",
+                  "| \\qc 1 | \\qc ständig | \\qc ständig | \\qc ständige Einwirkung | 1.00 | "
+                  "1.00 | 1.00 | 1.00 | 1.35",
+                  "| \\qc 2 | \\qc sehr kurz | \\qc veränderlich additiv | \\qc Schnee | 0.50 | "
+                  "0.20 | 0.00 | 0.00 | 1.50"}));
+}
+
 TEST_F(CombinationChapters, CollectivesWithoutAPositiveOwnFactorAreNotListed) {
     header(3);
     load_cases({{1, 1, 0, 0, 0}, {4, 1, 0, 0, 0}});

@@ -184,7 +184,8 @@ TEST_F(ResultTables, SimplySupportedBeamShowsQLOverTwoAndQLSquaredOverEight) {
         l.divisions = 2;
     });
 
-    const DocumentItems doc = document({11000, 11130, 11320});
+    // Linear results have one table of internal forces: item 330 is item 320.
+    const DocumentItems doc = document({11000, 11130, 11330});
     const std::string half = format_c("%.2f", q * L / 2);
     const std::string eighth = format_c("%.2f", q * L * L / 8);
     EXPECT_EQ(doc.lines[5], "| \\b 1 | 1 |   | 0.00 | " + half + " | 0.00");
@@ -200,6 +201,46 @@ TEST_F(ResultTables, SimplySupportedBeamShowsQLOverTwoAndQLSquaredOverEight) {
     ASSERT_EQ(doc.cellx[10].size(), 3u);
     EXPECT_EQ(doc.cellx[10][2] - doc.cellx[10][1], 3232);
     EXPECT_EQ(doc.cellx[11].size(), 7u);
+}
+
+// Coupling 1 of nodes 3 and 4 with its hinge at a quarter of 2 m, a name of markup that fills its
+// field, and forces in two load cases.
+TEST_F(ResultTables, CouplingRowsFollowTheirBlock) {
+    KoppRecord k;
+    k.nr = 1;
+    k.node_a = 3;
+    k.node_b = 4;
+    k.hinge_pos = 0.25;
+    k.dist = 2.0;
+    k.res_first[RES_EVLB] = 1;
+    static_assert(sizeof "Kopp{1}\\par xy\\b" - 1 == sizeof k.name);
+    std::memcpy(k.name, "Kopp{1}\\par xy\\b", sizeof k.name);
+    dbm_put(CHAP_KOPP, 1, &k);
+    for (int c : {1, 2}) {
+        ResultRecord r;
+        r.source = RESULT_LINEAR;
+        r.case_nr = c;
+        r.kind = RESULT_COUPLING;
+        r.obj = 1;
+        r.val[6 + 0] = 1.5 * c;
+        r.val[6 + 2] = -2.0 * c;
+        r.val[6 + 4] = 0.25 * c;
+        dbm_put(CHAP_EVLB, c, &r);
+        flagged_load_case(c, 1);
+    }
+    EXPECT_EQ(
+        document({11000, 11230}).lines,
+        (std::vector<std::string>{
+            "#2 LB Lastfälle einzeln (charakteristische Werte)", "#3 Koppelkräfte global",
+            "#0 Die Ergebnisse sind bezogen auf das globale Koordinatensystem",
+            "#0 Die ausgewiesenen Kopplungskräfte wirken im angegebenen Abstand auf den ersten "
+            "Knoten der Kopplung. Sie sind positiv, wenn sie in positiver Koordinatenrichtung "
+            "wirken",
+            "| \\qc Kopp- | Stelle | Ursache | F\\sub XG | F\\sub ZG | M\\sub YG",
+            "| \\qc lung | [m] | Lastf. | [kN] | [kN] | [kNm]",
+            "| \\b 1 | \\b ( 3 {\\f2Þ} 4 ) | \\b Kopp\\{1\\}\\\\par xy\\\\b",
+            "| \\cf16 1 | \\b 0.500 | 1 |   | 1.50 | -2.00 | 0.25",
+            "| \\cf16 1 | \\cf16 0.500 | 2 |   | 3.00 | -4.00 | 0.50"}));
 }
 
 // Three collectives of group A with nonlinear results of node 1 (ux, uz [m], ry [rad]).
