@@ -13,6 +13,8 @@
 #include "output/result_document.h"
 #include "platform/host/host.h"
 #include "platform/rtf/rtf_document.h"
+#include "platform/sections/shapes.h"
+#include "platform/sections/teq.h"
 #include "store/chapters.h"
 #include "tests/output/document_items.h"
 #include "tests/support/temp_dir.h"
@@ -191,6 +193,131 @@ TEST_F(InputChapters, CouplingLengthsHingesAndTheNoteOnNeglectedLengths) {
                   "| 2 | \\b\\ql   | 1 | 2 | 5.000 | -1.000 | 1 | 0",
                   "#0 \\b => für a<0 wird die Länge der Kopplung vernachlässigt!",
               }));
+}
+
+// Steel S235 of the Eurocode and a concrete whose name fills its part of the field: the concrete's
+// and the reinforcing steel's names stay apart.
+TEST_F(InputChapters, MaterialBlocksByKind) {
+    model_init(SYS_SPACE_FRAME);
+    MateRecord steel;
+    steel.nr = 1;
+    steel.kind = 101;
+    std::memcpy(steel.name, "S235", 4);
+    steel.E = 210000;
+    steel.G = 81000;
+    steel.alpha_t = 0.000012;
+    steel.gamma = 78.5;
+    steel.gamma_m = 1.1;
+    steel.strength[0] = 235;
+    dbm_put(CHAP_MATE, 1, &steel);
+    MateRecord concrete;
+    concrete.nr = 2;
+    concrete.kind = 203;
+    static_assert(sizeof "C30/37-XC4-WU{1}" - 1 == MATE_CONCRETE_NAME);
+    std::memcpy(concrete.name, "C30/37-XC4-WU{1}", MATE_CONCRETE_NAME);
+    std::memcpy(concrete.name + MATE_CONCRETE_NAME, "B500", 4);
+    dbm_put(CHAP_MATE, 2, &concrete);
+    const std::vector<std::string> lines = document({OUT_MATE}).lines;
+    const std::string nmm2 = "\\ql N/mm\\super 2";
+    ASSERT_EQ(lines.size(), 16u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8),
+              (std::vector<std::string>{
+                  "#3 Materialkonstanten",
+                  "| \\ql Material | 1 | Stahl | EN 1993 | S235",
+                  "| \\ql Elastizitätsmodul | \\ql E | = | 210000 | " + nmm2 +
+                      " | \\ql Streckgrenze | \\ql f\\sub  Y, k | = | 235.00 | " + nmm2,
+                  "| \\ql Schubmodul | \\ql G | = | 81000 | " + nmm2 + " |  |  |  |  | ",
+                  "| \\ql Temp.-koeffizient | \\ql {\\f2 a}\\sub  T | = | 0.000012 | \\ql 1/°C "
+                  "|  |  |  |  | ",
+                  "| \\ql spezif. Gewicht | \\ql \\f2 g | = | 78.50 | \\ql kN/m\\super 3 |  |  |  "
+                  "|  | ",
+                  "| \\ql Sicherheitsbeiwert | \\ql {\\f2 g}\\sub  M | = | 1.10 |   |  |  |  |  | ",
+                  "#0  ",
+              }));
+    EXPECT_EQ(lines[8], "| \\ql Material | 2 | Beton | DIN 1045-1 | C30/37-XC4-WU\\{1\\} + B500");
+}
+
+// Section 1 (100 cm², steel of 78.5 kN/m³) in two segments of 6 and 4 m: w = 0.785 kN/m and
+// 785 kg. Section 2 serves only a member outside the group, section 3 of another material none.
+TEST_F(InputChapters, MassDeterminationWeighsTheMembersOfTheGroup) {
+    model_init(SYS_SPACE_FRAME);
+    SystemRecord s;
+    dbm_get(CHAP_RUMO, 1, &s);
+    s.current_group = 0;
+    dbm_put(CHAP_RUMO, 1, &s);
+    for (int nr : {1, 2}) {
+        MateRecord m;
+        m.nr = nr;
+        m.kind = nr == 1 ? 101 : 102;
+        m.gamma = nr == 1 ? 78.5 : 5.0;
+        std::memcpy(m.name, nr == 1 ? "S235" : "C24", nr == 1 ? 4 : 3);
+        dbm_put(CHAP_MATE, nr, &m);
+    }
+    for (int nr : {1, 2, 3}) {
+        QuerRecord q;
+        q.nr = nr;
+        q.IQT = IQT_STATIC;
+        q.material = nr == 3 ? 2 : 1;
+        q.Ax = 100;
+        std::memcpy(q.name, "Q100", 4);
+        dbm_put(CHAP_QUER, nr, &q);
+    }
+    StabRecord m;
+    m.nr = 1;
+    m.nseg = 2;
+    m.seg_len[0] = 6.0f;
+    m.seg_len[1] = 4.0f;
+    m.seg_quer[0] = m.seg_quer[1] = 1;
+    dbm_put(CHAP_STAB, 1, &m);
+    m.nr = 2;
+    m.nseg = 1;
+    m.seg_quer[0] = 2;
+    m.grp.set_member(0, false);
+    dbm_put(CHAP_STAB, 2, &m);
+
+    const std::vector<std::string> lines = document({OUT_MASS_DETERMINATION}).lines;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+              (std::vector<std::string>{
+                  "| QUER | \\qc Typ | \\ql Querschnitt | Verlauf | Länge | Gewicht",
+                  "| MATE |   | \\ql Material |   | [m] | [kg]",
+                  "| 1 | \\qc Statische Werte | \\ql Q100 | konstant | 10.000 | 785.0",
+                  "| 1 | \\qc EN 1993 | \\ql S235 |   | \\f2 S | 785.0",
+                  "|   |  |  |  |  | ",
+                  "|   |   | \\ql\\b Gesamtgewicht der Konstruktion |   | \\b\\f2 S S | \\b 785.0",
+              }));
+    EXPECT_DOUBLE_EQ(g_output_header.self_weight, 7.85);
+}
+
+// A haunch from a 10 x 20 cm to a 10 x 40 cm rectangle weighs by the mean of its end areas,
+// 300 cm²: 2 m of 25 kN/m³ give 0.75 kN/m and 150 kg.
+TEST_F(InputChapters, HaunchWeighsByTheMeanOfItsEndAreas) {
+    model_init(SYS_SPACE_FRAME);
+    MateRecord m;
+    m.nr = 1;
+    m.kind = 203;
+    m.gamma = 25.0;
+    dbm_put(CHAP_MATE, 1, &m);
+    QuerRecord q;
+    q.nr = 1;
+    q.IQT = IQT_RECTANGLE;
+    q.material = 1;
+    q.Ax = 1.0;  // not what weighs
+    q.npro = SECTION_POSITIONS;
+    std::fill(std::begin(q.pro), std::end(q.pro), -1);
+    q.pro[0] = section_object_add(make_solid_rectangle(10, 20));
+    q.pro[SECTION_POSITIONS - 1] = section_object_add(make_solid_rectangle(10, 40));
+    dbm_put(CHAP_QUER, 1, &q);
+    StabRecord b;
+    b.nr = 1;
+    b.nseg = 1;
+    b.seg_len[0] = 2.0f;
+    b.seg_quer[0] = 1;
+    dbm_put(CHAP_STAB, 1, &b);
+    const std::vector<std::string> lines = document({OUT_MASS_DETERMINATION}).lines;
+    TEQ_PRO_Delete(q.pro[0]);
+    TEQ_PRO_Delete(q.pro[SECTION_POSITIONS - 1]);
+    ASSERT_GE(lines.size(), 4u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[3], "| 1 | \\qc Rechteck | \\ql  | gevoutet | 2.000 | 150.0");
 }
 
 // Masses 0.05 (left out), 1.2 and 0.8 (kN of weight, written ×100 as kg).
