@@ -1,10 +1,12 @@
 // Result documents written by the builder, read back by LibreOffice (all in one conversion): the
 // headings, notes and group notes it writes, the cells of the chapters' tables, a document whose
-// run was cancelled in the middle of a table, and the result and combination tables of a
-// calculated cantilever with their governing values in red and bold.
+// run was cancelled in the middle of a table, the result and combination tables of a calculated
+// cantilever with their governing values in red and bold, and the input-data chapters of a plane
+// frame.
 //
 // Needs "soffice" (Debian libreoffice-writer-nogui). Without it the tests are skipped, except under
 // CI (CI set in the environment), where they fail.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -17,6 +19,7 @@
 #include "engine/calc_state.h"
 #include "engine/combinations.h"
 #include "output/combination_chapters.h"
+#include "output/input_chapters.h"
 #include "output/output_codes.h"
 #include "output/result_document.h"
 #include "output/result_tables.h"
@@ -207,6 +210,83 @@ void write_tables_document(const fs::path& path) {
     rtf_writers() = RtfWriters{};
 }
 
+// The input-data chapters of a small plane frame with names in umlauts.
+void write_input_document(const fs::path& path) {
+    start_model({OUT_INPUT_DATA, OUT_KOSY, OUT_GELE, OUT_MATE, OUT_KNOT, OUT_KOPP, OUT_STAB,
+                 OUT_MASS_DETERMINATION, OUT_NODE_MASSES});
+    SystemRecord s;
+    dbm_get(CHAP_RUMO, 1, &s);
+    const SystemRecord plane = default_system_record(SYS_PLANE_FRAME);
+    s.sys_type = plane.sys_type;
+    s.ndof = plane.ndof;
+    std::copy(std::begin(plane.dof_active), std::end(plane.dof_active), s.dof_active);
+    s.current_group = -1;
+    dbm_put(CHAP_RUMO, 1, &s);
+    KosyRecord c;
+    c.nr = 1;
+    c.phi_y = 15;
+    dbm_put(CHAP_KOSY, 1, &c);
+    GeleRecord g;
+    g.nr = 1;
+    for (double& v : g.spring) v = -1.0;
+    dbm_put(CHAP_GELE, 1, &g);
+    for (int nr : {1, 2}) {
+        MateRecord m;
+        m.nr = nr;
+        m.kind = nr == 1 ? 101 : 102;
+        m.service_class = nr == 1 ? 0 : 1;
+        m.gamma = nr == 1 ? 78.5 : 5.0;
+        std::memcpy(m.name, nr == 1 ? "S235" : "GL24h", nr == 1 ? 4 : 5);
+        dbm_put(CHAP_MATE, nr, &m);
+    }
+    QuerRecord q;
+    q.nr = 1;
+    q.IQT = IQT_STATIC;
+    q.material = 1;
+    q.Ax = 53.8;
+    std::memcpy(q.name, "IPE 300", 7);
+    dbm_put(CHAP_QUER, 1, &q);
+    const double xyz[3][3] = {{0, 0, 0}, {4, 0, 0}, {4, 0, 3}};
+    const double masses[3] = {0, 0.5, 0.2};
+    for (int n = 1; n <= 3; ++n) {
+        KnotRecord k;
+        k.nr = n;
+        k.x = xyz[n - 1][0];
+        k.z = xyz[n - 1][2];
+        k.support = n == 1 ? 1 : 0;
+        k.mass = masses[n - 1];
+        dbm_put(CHAP_KNOT, n, &k);
+    }
+    KoppRecord k;
+    k.nr = 1;
+    k.node_a = 2;
+    k.node_b = 3;
+    k.hinge_pos = -1;
+    std::memcpy(k.name,
+                "Kopplung S\xFC"
+                "d",
+                13);
+    dbm_put(CHAP_KOPP, 1, &k);
+    StabRecord b;
+    b.nr = 1;
+    b.node_a = 1;
+    b.node_b = 2;
+    b.nseg = 2;
+    b.seg_len[0] = b.seg_len[1] = 2.0f;
+    b.seg_quer[0] = b.seg_quer[1] = 1;
+    b.length = 4.0;
+    std::memcpy(b.name, "Tr\xE4ger \xD6st", 10);
+    dbm_put(CHAP_STAB, 1, &b);
+    DynaRecord d;
+    dbm_put(CHAP_DYNA, 1, &d);
+
+    rtf_register_input_chapters();
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, nullptr), 1);
+    ASSERT_EQ(rtf_write_document(), 1);
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    rtf_writers() = RtfWriters{};
+}
+
 class ResultDocumentReader : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -217,11 +297,13 @@ class ResultDocumentReader : public ::testing::Test {
         write_chapters_document(dir_->path() / "chapters.rtf");
         write_cancelled_document(dir_->path() / "cancelled.rtf");
         write_tables_document(dir_->path() / "tables.rtf");
+        write_input_document(dir_->path() / "input.rtf");
         dbm_free_chapters();
         converted_ = test::office_convert_to_html(
             dir_->path(),
             {dir_->path() / "input_only.rtf", dir_->path() / "chapters.rtf",
-             dir_->path() / "cancelled.rtf", dir_->path() / "tables.rtf"},
+             dir_->path() / "cancelled.rtf", dir_->path() / "tables.rtf",
+             dir_->path() / "input.rtf"},
             dir_->path() / "out");
     }
     static void TearDownTestSuite() {
@@ -354,6 +436,46 @@ TEST_F(ResultDocumentReader, ResultTablesShowTheirHeadingsAndEveryCellInItsRow) 
                                                  {"1", "1", "min", "0.00", "21.00", "-84.00"}}}));
     EXPECT_EQ(red_bold_texts(doc.html),
               (std::vector<std::string>{"21.00", "13.50", "-54.00", "-84.00"}));
+}
+
+// Every row keeps its cells; umlauts and the Symbol font's letters read as typed.
+TEST_F(ResultDocumentReader, InputChaptersKeepTheirCellsUmlautsAndGreekLetters) {
+    const test::ReadBack doc = read("input");
+    std::vector<std::vector<size_t>> shapes;
+    for (const test::OfficeTable& t : doc.tables) {
+        shapes.emplace_back();
+        for (const auto& row : t) shapes.back().push_back(row.size());
+    }
+    EXPECT_EQ(shapes, (std::vector<std::vector<size_t>>{
+                          {2, 2, 2},                // coordinate systems
+                          {4, 4, 7},                // support types
+                          {5, 10, 10, 10, 10, 10},  // steel
+                          {5, 10, 10, 10, 10, 10},  // timber
+                          {5, 5, 5, 5},             // nodes
+                          {6, 8, 8},                // couplings
+                          {6, 11, 2, 11, 11},       // members
+                          {6, 6, 6, 6, 6, 6},       // mass determination
+                          {10, 10, 1},              // node masses
+                      }))
+        << doc.html;
+    ASSERT_EQ(doc.tables.size(), 9u);
+    EXPECT_EQ(doc.tables[0][1][1], "αY[°]");
+    EXPECT_EQ(doc.tables[2][3][1], "α T");
+    EXPECT_EQ(doc.tables[2][4], (std::vector<std::string>{"spezif. Gewicht", "γ", "=", "78.50",
+                                                          "kN/m3", "", "", "", "", ""}));
+    EXPECT_EQ(doc.tables[3][5][5], "NKL1: Feuchte 5-15%");
+    EXPECT_EQ(doc.tables[5][0][3], "Länge");
+    EXPECT_EQ(doc.tables[5][2], (std::vector<std::string>{"1", "Kopplung Süd", "2", "3", "3.000",
+                                                          "-1.000", "0", "0"}));
+    EXPECT_EQ(doc.tables[6][1][8], "Σ L [m]");
+    EXPECT_EQ(doc.tables[6][2], (std::vector<std::string>{"1", "Träger Öst"}));
+    // 53.8 cm² of 78.5 kN/m³ over 4 m: 0.4223 kN/m, 168.9 kg.
+    EXPECT_EQ(doc.tables[7][2], (std::vector<std::string>{"1", "Statische Werte", "IPE 300",
+                                                          "konstant", "4.000", "168.9"}));
+    EXPECT_EQ(doc.tables[8][2][0], "Gesamtmasse: Σ m = 70.0 kg");
+    EXPECT_NE(std::find(doc.lines.begin(), doc.lines.end(),
+                        "=> für a<0 wird die Länge der Kopplung vernachlässigt!"),
+              doc.lines.end());
 }
 
 }  // namespace
