@@ -36,13 +36,12 @@ constexpr const char* kGlobalNote = "Die Ergebnisse sind bezogen auf das globale
 const char* const kAxes[6] = {"X", "Y", "Z", "X", "Y", "Z"};
 
 // Labels of the active components: `translation` for X, Y, Z and `rotation` for the rotations,
-// each followed by the subscript axis, `frame` ("L", "G" or "") and `suffix`.
+// each followed by the subscript axis and `frame` ("L" or "G").
 std::vector<std::string> component_labels(const char* translation, const char* rotation,
-                                          const char* frame, const char* suffix = "") {
+                                          const char* frame) {
     std::vector<std::string> out;
     for (int d : rtf_active_components())
-        out.push_back(std::string(d < 3 ? translation : rotation) + "\\sub " + kAxes[d] + frame +
-                      suffix);
+        out.push_back(std::string(d < 3 ? translation : rotation) + "\\sub " + kAxes[d] + frame);
     return out;
 }
 
@@ -101,11 +100,11 @@ void object_block(int nr, int node_a, int node_b, const char* name, size_t name_
 }  // namespace
 
 ResultItem result_item_of(int code) {
-    const int v = std::abs(code);
+    const long long v = std::llabs(code);
     ResultItem item;
-    item.source = v / 1000 % 100 % 10;
-    item.component = v % 1000 / 10 % 10;
-    item.set_group = v / 10000 % 10;
+    item.source = static_cast<int>(v / 1000 % 100 % 10);
+    item.component = static_cast<int>(v % 1000 / 10 % 10);
+    item.set_group = static_cast<int>(v / 10000 % 10);
     return item;
 }
 
