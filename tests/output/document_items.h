@@ -1,0 +1,76 @@
+// Reads back what our RTF writer wrote for the chapter writers' tests: the paragraphs and table
+// rows of a document in order, each as one line of text. Cells and paragraphs keep their markup
+// ("\b 1", "\cf6\b 12.30"); "\'hh" escapes are turned back into UTF-8 so that expectations can be
+// written as the writers' source texts. A row reads "| a | b | c"; a paragraph "#<level> text"
+// without its heading number.
+#pragma once
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/text/cp1252.h"
+
+namespace rumo::test {
+
+struct DocumentItems {
+    std::vector<std::string> lines;
+    std::vector<std::vector<int>> cellx;  // per line; empty for paragraphs
+};
+
+inline std::string doc_unescape(const std::string& rtf) {
+    std::string bytes;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\' && i + 3 < rtf.size() && rtf[i + 1] == '\'' &&
+            std::isxdigit(static_cast<unsigned char>(rtf[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(rtf[i + 3]))) {
+            bytes += static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            bytes += rtf[i];
+        }
+    }
+    return cp1252_to_utf8(bytes);
+}
+
+inline DocumentItems read_document_items(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    DocumentItems doc;
+    std::string line, row;
+    std::vector<int> cellx;
+    const std::string para = "{\\pard\\plain \\s";
+    const std::string cell = "\\pard\\plain\\intbl\\qr\\f0\\fs18";
+    while (std::getline(in, line)) {
+        if (line.starts_with(para) && line.ends_with("\\par}")) {
+            const int level = line[para.size()] - '0';
+            size_t at = line.find(' ', para.size()) + 1;
+            if (level >= 1 && level <= 3) at = line.find("  ", at) + 2;
+            doc.lines.push_back("#" + std::to_string(level) + " " +
+                                doc_unescape(line.substr(at, line.size() - 5 - at)));
+            doc.cellx.emplace_back();
+        } else if (line.starts_with("\\trowd")) {
+            row.clear();
+            cellx.clear();
+            for (size_t at = line.find("\\cellx"); at != std::string::npos;
+                 at = line.find("\\cellx", at + 1))
+                cellx.push_back(std::stoi(line.substr(at + 6)));
+        } else if (line.starts_with(cell) && line.ends_with("\\cell")) {
+            std::string text = line.substr(cell.size(), line.size() - cell.size() - 5);
+            if (text.starts_with("\\b "))
+                text.erase(0, 3);
+            else if (text.starts_with(" "))
+                text.erase(0, 1);
+            row += "| " + doc_unescape(text) + " ";
+        } else if (line == "\\row") {
+            if (!row.empty()) row.pop_back();
+            doc.lines.push_back(row);
+            doc.cellx.push_back(cellx);
+        }
+    }
+    return doc;
+}
+
+}  // namespace rumo::test
