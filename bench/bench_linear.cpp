@@ -151,17 +151,17 @@ double peak_rss_mb() {
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-void BM_LinearSpaceFrame(benchmark::State& state) {
-    const int nodes_wanted = static_cast<int>(state.range(0));
-    const int frames = nodes_wanted / (GRID * GRID);
-    int nodes = 0, code = 0;
+// Builds the model with `build` (returns the node count) outside the timing, then times the
+// linear calculation.
+template <class Build>
+void time_linear(benchmark::State& state, Build build) {
+    int nodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        nodes = build_girder(frames);
+        nodes = build();
         dbm_get(CHAP_RUMO, 1, &g_calc_header);
         state.ResumeTiming();
-        code = calc_thread(RUN_LINEAR);
-        if (code != RUN_OK) state.SkipWithError("calculation failed");
+        if (calc_thread(RUN_LINEAR) != RUN_OK) state.SkipWithError("calculation failed");
         if (g_calc_header.lin_status != 0) state.SkipWithError("system singular");
     }
     state.counters["nodes"] = nodes;
@@ -173,6 +173,11 @@ void BM_LinearSpaceFrame(benchmark::State& state) {
     dbm_free_chapters();
 }
 
+void BM_LinearSpaceFrame(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0)) / (GRID * GRID);
+    time_linear(state, [frames] { return build_girder(frames); });
+}
+
 BENCHMARK(BM_LinearSpaceFrame)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
@@ -182,30 +187,13 @@ BENCHMARK(BM_LinearSpaceFrame)
     ->Arg(30000)
     ->Arg(100000);
 
-}  // namespace
-
 // Args: nodes per level across, along, levels. 7 x 11 x 27 = 2,079 nodes; 14 x 15 x 96 = 20,160
-// nodes with a half band of 1,266; 20 x 28 x 36 = 20,160 nodes with a half band of 3,366. Run each
+// nodes with a half band of 1,266; 20 x 28 x 36 = 20,160 nodes with a half band of 3,186. Run each
 // alone (--benchmark_filter) for its own peak memory.
 void BM_LinearBuilding(benchmark::State& state) {
     const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1)),
               levels = static_cast<int>(state.range(2));
-    int nodes = 0, code = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        nodes = build_building(nx, ny, levels);
-        dbm_get(CHAP_RUMO, 1, &g_calc_header);
-        state.ResumeTiming();
-        code = calc_thread(RUN_LINEAR);
-        if (code != RUN_OK) state.SkipWithError("calculation failed");
-        if (g_calc_header.lin_status != 0) state.SkipWithError("system singular");
-    }
-    state.counters["nodes"] = nodes;
-    state.counters["members"] = dbm_nrec(CHAP_STAB);
-    state.counters["neq"] = 6.0 * nodes;
-    state.counters["half_band"] = g_calc_header.half_band;
-    state.counters["peak_rss_MB"] = peak_rss_mb();
-    dbm_free_chapters();
+    time_linear(state, [=] { return build_building(nx, ny, levels); });
 }
 
 BENCHMARK(BM_LinearBuilding)
@@ -214,3 +202,5 @@ BENCHMARK(BM_LinearBuilding)
     ->Args({7, 11, 27})
     ->Args({14, 15, 96})
     ->Args({20, 28, 36});
+
+}  // namespace

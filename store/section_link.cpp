@@ -285,7 +285,8 @@ const Prefix* longest_prefix(std::string_view name) {
 // Loads "\P\P<rest>" of the global database into a copy; nullopt when there is none.
 std::optional<SectionObject> global_profile(std::string_view folder, std::string_view rest) {
     if (g_section_db.global < 0) return std::nullopt;
-    std::string path = "\\" + std::string(folder) + "\\" + std::string(folder) + std::string(rest);
+    std::string path(1, '\\');
+    path.append(folder).append(1, '\\').append(folder).append(rest);
     int object = TEQ_PRO_Create();
     if (object < 0) return std::nullopt;
     std::optional<SectionObject> out;
@@ -304,9 +305,9 @@ bool series_missing(std::string_view name, std::string& series) {
     const Prefix* p = longest_prefix(name);
     if (!p || p->form == NameForm::parametric || g_section_db.global < 0) return false;
     const auto held = [](std::string_view folder) {
-        std::string member;
-        return TEQ_DB_GetFirstFolderMember(g_section_db.global, "\\" + std::string(folder),
-                                           member) >= 0;
+        std::string member, path(1, '\\');
+        path.append(folder);
+        return TEQ_DB_GetFirstFolderMember(g_section_db.global, path, member) >= 0;
     };
     if (held(p->folder) || (p->text == "L" && held("LU"))) return false;
     series = std::string(p->text);
