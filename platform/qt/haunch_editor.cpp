@@ -66,14 +66,8 @@ HaunchValuesEditor::HaunchValuesEditor(int db, std::string_view name, bool read_
     outline_ = new SectionOutlineView(this);
     outline_->setObjectName("outline");
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(section_text("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName("ok");
-    QPushButton* cancel =
-        buttons->addButton(section_text("Abbrechen"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &HaunchValuesEditor::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &HaunchValuesEditor::reject);
+    QPushButton* ok = nullptr;
+    QDialogButtonBox* buttons = ok_cancel_buttons(this, &ok);
 
     auto* picture = new QVBoxLayout;
     picture->addWidget(outline_, 1);

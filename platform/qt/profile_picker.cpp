@@ -48,14 +48,7 @@ ProfilePicker::ProfilePicker(int db, QWidget* parent) : QDialog(parent), db_(db)
     outline_ = new SectionOutlineView(this);
     outline_->setObjectName("outline");
 
-    auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(section_text("OK"), QDialogButtonBox::AcceptRole);
-    ok_->setObjectName("ok");
-    QPushButton* cancel =
-        buttons->addButton(section_text("Abbrechen"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &ProfilePicker::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &ProfilePicker::reject);
+    QDialogButtonBox* buttons = ok_cancel_buttons(this, &ok_);
 
     auto* body = new QHBoxLayout;
     body->addWidget(tree_, 3);

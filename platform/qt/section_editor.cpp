@@ -113,14 +113,7 @@ SectionEditor::SectionEditor(int db, std::string_view name, bool read_only, bool
         values_form->addRow(QString::fromUtf8(kValueLabels[i]), values_[i]);
     }
 
-    auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(section_text("OK"), QDialogButtonBox::AcceptRole);
-    ok_->setObjectName("ok");
-    QPushButton* cancel =
-        buttons->addButton(section_text("Abbrechen"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &SectionEditor::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &SectionEditor::reject);
+    QDialogButtonBox* buttons = ok_cancel_buttons(this, &ok_);
 
     auto* left = new QVBoxLayout;
     left->addLayout(head);

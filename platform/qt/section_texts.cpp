@@ -1,6 +1,9 @@
 // Texts and numbers of the section dialogs.
 #include "platform/qt/section_texts.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <charconv>
 
 #include "platform/text/cp1252.h"
@@ -33,6 +36,19 @@ std::optional<double> typed_number(const QString& text) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
+}
+
+QDialogButtonBox* ok_cancel_buttons(QDialog* dialog, QPushButton** ok) {
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* accept = buttons->addButton(section_text("OK"), QDialogButtonBox::AcceptRole);
+    accept->setObjectName("ok");
+    QPushButton* cancel =
+        buttons->addButton(section_text("Abbrechen"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName("cancel");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    if (ok) *ok = accept;
+    return buttons;
 }
 
 }  // namespace rumo

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QString>
+class QDialog;
+class QDialogButtonBox;
+class QPushButton;
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,5 +19,8 @@ std::string stored_name(const QString& text);
 QString shown_number(double value, int decimals);
 // A number typed with a decimal point or comma; nullopt for anything else.
 std::optional<double> typed_number(const QString& text);
+// "OK" and "Abbrechen" (object names "ok" and "cancel") wired to the dialog's accept and reject;
+// `ok` receives the OK button when given.
+QDialogButtonBox* ok_cancel_buttons(QDialog* dialog, QPushButton** ok = nullptr);
 
 }  // namespace rumo
