@@ -101,6 +101,30 @@ int grp_change_by_group(int group_b, GroupOp op) {
     return changed;
 }
 
+int grp_apply_objects(int chapter, const std::vector<int>& numbers, GroupOp op) {
+    int changed = 0;
+    for (int nr : numbers)
+        if (grp_change(chapter, nr, op)) ++changed;
+    grp_update_states();
+    return changed;
+}
+
+bool grp_click(int number, int kind, int modifier, bool couplings) {
+    constexpr int kPickCoupling = 5, kPickMember = 6;
+    if (modifier != 0 || kind != (couplings ? kPickCoupling : kPickMember)) return false;
+    if (!grp_change(couplings ? CHAP_KOPP : CHAP_STAB, number, GRP_INVERT)) return false;
+    grp_update_states();
+    return true;
+}
+
+void grp_set_current(int group) {
+    g_header.current_group = group >= 0 && group < MAX_GROUPS ? group : -1;
+    header_store();
+    if (g_hooks.work_refresh) g_hooks.work_refresh();
+    grp_set_title();
+    if (g_hooks.repaint) g_hooks.repaint();
+}
+
 int grp_update_states() {
     const int nodes = dbm_mrec(CHAP_KNOT);
     const GroupMask ones = all_ones();

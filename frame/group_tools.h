@@ -43,6 +43,19 @@ bool grp_change(int chapter, int nr, GroupOp op);
 // group A (GRP_ADD or GRP_REMOVE); returns the number of objects changed.
 int grp_change_by_group(int group_b, GroupOp op);
 
+// Changes every object of the list in group A, then grp_update_states; returns the number
+// changed. The name and property pages apply their matches through it.
+int grp_apply_objects(int chapter, const std::vector<int>& numbers, GroupOp op);
+
+// The click page: a plain pick of a member (kind 6) while members are chosen, or of a coupling
+// (kind 5) while couplings are, inverts its membership in group A, then grp_update_states. Other
+// kinds and picks with Ctrl or Shift change nothing. True when the object changed.
+bool grp_click(int number, int kind, int modifier, bool couplings);
+
+// Makes group g (-1 the whole system) group A: stores it in the system record, refreshes the work
+// dialog, sets the title and repaints.
+void grp_set_current(int group);
+
 // Recomputes node membership (a node belongs to every group holding a member or coupling at it,
 // a node at none to every group) and the states of all group records, tells the work dialog and
 // repaints. Returns 0.

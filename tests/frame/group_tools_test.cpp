@@ -171,6 +171,63 @@ TEST_F(GroupTools, ChangesActOnGroupAOnly) {
     EXPECT_FALSE(grp_change(CHAP_STAB, 9, GRP_ADD));  // no such member
 }
 
+class StatusRecorder final : public StatusBarSink {
+  public:
+    void set_text(int part, int, std::string_view text) override {
+        if (part == 2) part2 = std::string(text);
+    }
+    void clear() override { part2.clear(); }
+    std::string part2;
+};
+
+struct ClickRow {
+    const char* name;
+    int number, kind, modifier;
+    bool couplings, member_changed, coupling_changed;
+};
+
+class ClickPage : public GroupTools, public ::testing::WithParamInterface<ClickRow> {};
+
+// Picks as the view sends them to the click page, with group A = 2.
+TEST_P(ClickPage, InvertsTheChosenKindOnly) {
+    const ClickRow& r = GetParam();
+    member(1, 1, 2, only({}));
+    coupling(1, 1, 2, only({}));
+    g_header.current_group = 2;
+    const bool changed = r.member_changed || r.coupling_changed;
+    EXPECT_EQ(grp_click(r.number, r.kind, r.modifier, r.couplings), changed);
+    EXPECT_EQ(member_in(1, 2), r.member_changed);
+    EXPECT_EQ(coupling_in(1, 2), r.coupling_changed);
+    EXPECT_EQ(g_calls.repainted, changed ? 1 : 0);  // through grp_update_states
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClickPage,
+    ::testing::Values(ClickRow{"member", 1, 6, 0, false, true, false},
+                      ClickRow{"coupling", 1, 5, 0, true, false, true},
+                      ClickRow{"member_while_couplings_chosen", 1, 6, 0, true, false, false},
+                      ClickRow{"coupling_while_members_chosen", 1, 5, 0, false, false, false},
+                      ClickRow{"node", 1, 4, 0, false, false, false},
+                      ClickRow{"with_ctrl", 1, 6, 1, false, false, false},
+                      ClickRow{"with_shift", 1, 6, 2, false, false, false},
+                      ClickRow{"missing_member", 9, 6, 0, false, false, false}),
+    [](const ::testing::TestParamInfo<ClickRow>& p) { return std::string(p.param.name); });
+
+TEST_F(GroupTools, SettingGroupAStoresItAndRetitles) {
+    StatusRecorder bar;
+    status_attach(&bar, nullptr);
+    grp_set_name(2, "Stiel");
+    grp_set_current(2);
+    SystemRecord stored;
+    ASSERT_EQ(dbm_get(CHAP_RUMO, 1, &stored), 1);
+    EXPECT_EQ(stored.current_group, 2);
+    EXPECT_EQ(bar.part2, "Gruppe 003 Stiel");
+    EXPECT_EQ(g_calls.refreshed, 1);
+    grp_set_current(-1);
+    EXPECT_EQ(bar.part2, "Gruppe 000 Gesamtsystem");
+    status_attach(nullptr, nullptr);
+}
+
 TEST_F(GroupTools, GroupBIntoGroupA) {
     struct Row {
         const char* name;
@@ -191,15 +248,6 @@ TEST_F(GroupTools, GroupBIntoGroupA) {
             EXPECT_EQ(coupling_in(c, 3), r.couplings.count(c) > 0) << r.name;
     }
 }
-
-class StatusRecorder final : public StatusBarSink {
-  public:
-    void set_text(int part, int, std::string_view text) override {
-        if (part == 2) part2 = std::string(text);
-    }
-    void clear() override { part2.clear(); }
-    std::string part2;
-};
 
 TEST_F(GroupTools, TitleNamesGroupAOrTheWholeSystem) {
     grp_set_name(4, "Dach");

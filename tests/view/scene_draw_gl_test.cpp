@@ -25,6 +25,7 @@
 #include "tests/view/egl_context.h"
 #include "view/camera.h"
 #include "view/scene/colours.h"
+#include "view/scene/group_marks.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/model_lists.h"
 #include "view/scene/pick.h"
@@ -370,9 +371,9 @@ struct ToolRow {
 
 class GroupTool : public SceneFrame, public ::testing::WithParamInterface<ToolRow> {};
 
-// Member 2 lies outside group 4. The section planes keep the slab -2.5 <= x <= -0.5 (compiled
-// into list 1065 as the plane tool does); in it every member is drawn two pixels thicker than the
-// line size, beside it the tools' ghosts are drawn one pixel wide as for the whole-system switch.
+// Member 2 lies outside group 4. The section planes keep the slab -2.5 <= x <= -0.5; in it every
+// member is drawn two pixels thicker than the line size, beside it the tools' ghosts are drawn one
+// pixel wide as for the whole-system switch.
 TEST_P(GroupTool, SlabAndGhosts) {
     const ToolRow& r = GetParam();
     node(1, -4.5, 1, 0);
@@ -384,11 +385,8 @@ TEST_P(GroupTool, SlabAndGhosts) {
     scene_header()->current_group = 4;
     gl_reset();
     camera(30);
-    const GLdouble plane0[4] = {-1, 0, 0, -0.5}, plane1[4] = {1, 0, 0, 2.5};
-    glNewList(LIST_CLIP_PLANES, GL_COMPILE);
-    glClipPlane(GL_CLIP_PLANE0, plane0);
-    glClipPlane(GL_CLIP_PLANE1, plane1);
-    glEndList();
+    const double normal[3] = {1, 0, 0};
+    gl_group_clip_planes(normal, -1.5, 1);
     g_pick_mode = r.pick_mode;
     scene_draw_settings()[DRAW_OUTSIDE_ALPHA] = 40;
     scene_size_settings()[SIZE_LINE] = r.line_size;
@@ -419,6 +417,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, GroupTool,
                          [](const ::testing::TestParamInfo<ToolRow>& p) {
                              return std::string(p.param.name);
                          });
+
+// The group tools mark through state lists: both halves of a member and a node turn orange
+// (colour 29) without their lists being rebuilt, and unmarking gives them their colours back.
+TEST_F(SceneFrame, GroupMarksColourObjectsUntilRemoved) {
+    node(1, -3, 2, 0);
+    node(2, 3, 2, 0);
+    node(3, 0, -2, 0);
+    member(1, 1, 2);
+    gl_reset();
+    camera(30);
+    const Rgb mark = {255, 128, 0};
+    const auto colour_at = [](const Frame& f, double x, double y) {
+        const auto w = project(x, y, 0);
+        return f.at(static_cast<int>(w[0]), static_cast<int>(w[1]));
+    };
+    gl_group_mark(BLOCK_MEMBER_STATES_A, 1);
+    gl_group_mark(BLOCK_MEMBER_STATES_B, 1);
+    gl_group_mark(BLOCK_NODE_STATES, 3);
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    Frame f = read_frame();
+    for (double x : {-1.5, 1.5}) EXPECT_TRUE(same(colour_at(f, x, 2), mark, 1)) << x;
+    EXPECT_TRUE(same(colour_at(f, 0, -2), mark, 1));
+    gl_group_unmark(BLOCK_MEMBER_STATES_A);
+    gl_group_unmark(BLOCK_MEMBER_STATES_B);
+    gl_group_unmark(BLOCK_NODE_STATES);
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    f = read_frame();
+    for (double x : {-1.5, 1.5}) EXPECT_TRUE(same(colour_at(f, x, 2), {77, 77, 77}, 1)) << x;
+    EXPECT_FALSE(same(colour_at(f, 0, -2), mark, 1));
+}
 
 TEST_F(SceneFrame, HighlightDrawsTheObjectInColour28ForOneFrame) {
     node(1, 0, 0, 0);
