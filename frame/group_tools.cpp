@@ -69,6 +69,18 @@ void grp_set_hooks(GroupHooks hooks) {
     g_hooks = std::move(hooks);
 }
 
+void grp_repaint() {
+    if (g_hooks.repaint) g_hooks.repaint();
+}
+
+void grp_notify_work(int code) {
+    if (g_hooks.work_group_changed) g_hooks.work_group_changed(code);
+}
+
+void grp_refresh_work() {
+    if (g_hooks.work_refresh) g_hooks.work_refresh();
+}
+
 bool grp_apply(GroupMask& mask, int group, GroupOp op) {
     if (group < 0 || group >= MAX_GROUPS) return false;
     switch (op) {
@@ -120,9 +132,9 @@ bool grp_click(int number, int kind, int modifier, bool couplings) {
 void grp_set_current(int group) {
     g_header.current_group = group >= 0 && group < MAX_GROUPS ? group : -1;
     header_store();
-    if (g_hooks.work_refresh) g_hooks.work_refresh();
+    grp_refresh_work();
     grp_set_title();
-    if (g_hooks.repaint) g_hooks.repaint();
+    grp_repaint();
 }
 
 int grp_update_states() {
@@ -165,9 +177,9 @@ int grp_update_states() {
                                              : GROUP_SOME_IN;
         dbm_put(CHAP_AGRP, g + 1, &a);
     }
-    if (g_hooks.work_group_changed) g_hooks.work_group_changed(GROUP_CHANGED_STATES);
-    if (g_hooks.work_refresh) g_hooks.work_refresh();
-    if (g_hooks.repaint) g_hooks.repaint();
+    grp_notify_work(GROUP_CHANGED_STATES);
+    grp_refresh_work();
+    grp_repaint();
     return 0;
 }
 
@@ -183,7 +195,7 @@ std::string grp_title(bool output) {
 void grp_set_title() {
     status_out(STATUS_TEXT, 2, 0, grp_title(false).c_str());
     g_caption = grp_title(true);
-    if (g_hooks.work_group_changed) g_hooks.work_group_changed(GROUP_CHANGED_STATES);
+    grp_notify_work(GROUP_CHANGED_STATES);
 }
 
 const std::string& grp_caption() {

@@ -31,6 +31,12 @@ struct GroupHooks {
     std::function<void()> repaint;
 };
 void grp_set_hooks(GroupHooks hooks);
+// Asks for a repaint of the view through the hooks.
+void grp_repaint();
+// Tells the work dialog (WM_GROUP_CHANGED with `code`) through the hooks.
+void grp_notify_work(int code);
+// Marks the result picture invalid and sends WM_PICK (0, 0) to the work dialog, through the hooks.
+void grp_refresh_work();
 
 // Changes the membership of `mask` in group g (0..MAX_GROUPS-1); false for any other g.
 bool grp_apply(GroupMask& mask, int group, GroupOp op);
