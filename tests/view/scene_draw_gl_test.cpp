@@ -354,7 +354,7 @@ TEST_F(SceneFrame, FilledAreasSwitchGivesList1070ItsPolygonMode) {
         GLint mode[2];
         glGetIntegerv(GL_POLYGON_MODE, mode);
         EXPECT_EQ(mode[0], GL_FILL);
-        glCallList(LIST_BODY_MODE);
+        glCallList(LIST_AREA_MODE);
         glGetIntegerv(GL_POLYGON_MODE, mode);
         EXPECT_EQ(mode[0], filled ? GL_FILL : GL_LINE) << filled;
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

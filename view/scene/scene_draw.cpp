@@ -345,7 +345,7 @@ void gl_draw_scene(int mode, int x, int y) {
         call(LIST_LOADS_PREVIEW);
     }
     // The result picture calls 1070 for its member diagrams ("Zustandslinien als Flächen").
-    new_list(LIST_BODY_MODE);
+    new_list(LIST_AREA_MODE);
     glPolygonMode(GL_FRONT_AND_BACK, sw(DRAW_FILLED_AREAS) ? GL_FILL : GL_LINE);
     glEndList();
 
