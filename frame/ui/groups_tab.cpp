@@ -118,8 +118,8 @@ class GroupPage : public QWidget {
     using QWidget::QWidget;
     virtual void pick(int /*number*/, int /*kind*/, int /*modifier*/) {}
     virtual void group_changed() {}
-    // Whether the page is one of the tools (all but the current-group page).
-    virtual bool tool() const { return true; }
+    // Disables what the page's own state rules out, after the tab enabled its group buttons.
+    virtual void restrict_buttons() {}
 };
 
 // 157: group A and group B, the ghosts of the objects outside A, renaming.
@@ -190,7 +190,6 @@ class CurrentPage final : public GroupPage {
         connect(rename_, &QCheckBox::toggled, this, [this](bool on) { renaming(on); });
         connect(name_, &QLineEdit::editingFinished, this, [this] { rename(); });
     }
-    bool tool() const override { return false; }
     void group_changed() override {
         const int g = g_header.current_group;
         if (g < 0) return;
@@ -395,9 +394,7 @@ class PlanePage final : public GroupPage {
                   static_cast<QWidget*>(position_), static_cast<QWidget*>(distance_),
                   static_cast<QWidget*>(position_text_), static_cast<QWidget*>(distance_text_)})
                 w->setEnabled(free);
-            for (auto* b : findChildren<QPushButton*>())
-                if (b->objectName() == "ctl_2592" || b->objectName() == "ctl_2360")
-                    b->setEnabled(free);
+            restrict_buttons();
             grp_repaint();
             return;
         }
@@ -440,14 +437,16 @@ class PlanePage final : public GroupPage {
             }
             mark(CHAP_STAB, members);
             mark(CHAP_KOPP, couplings);
-            marked_members_ = static_cast<int>(members.size());
-            marked_couplings_ = static_cast<int>(couplings.size());
         }
         grp_repaint();
     }
 
   public:
-    int marked_members_ = 0, marked_couplings_ = 0;
+    void restrict_buttons() override {
+        const bool on = g_pick_mode != 2 && g_header.current_group >= 0;
+        for (auto* b : findChildren<QPushButton*>())
+            if (b->objectName() == "ctl_2592" || b->objectName() == "ctl_2360") b->setEnabled(on);
+    }
 
   private:
     QPushButton* axis_[3] = {};
@@ -463,10 +462,14 @@ class PlanePage final : public GroupPage {
     bool adjusting_ = false;
 };
 
+class PropertyPage;
+PropertyPage* g_property_page = nullptr;
+
 // 158: members by material, section, load case or hinge type.
 class PropertyPage final : public GroupPage {
   public:
     explicit PropertyPage(QWidget* parent) : GroupPage(parent) {
+        g_property_page = this;
         g_pick_mode = 4;
         auto* box = new QVBoxLayout(this);
         list_ = make<QListWidget>(this, 2409);
@@ -477,11 +480,7 @@ class PropertyPage final : public GroupPage {
             if (auto* item = list_->currentItem())
                 grp_apply_objects(CHAP_STAB, grp_property_members(item->text().toStdString()), op);
         });
-        for (const std::string& line : grp_property_lines())
-            list_->addItem(QString::fromLatin1(line.c_str()));
-        const bool any = list_->count() > 0;
-        for (auto* b : findChildren<QPushButton*>()) b->setEnabled(any);
-        if (any) list_->setCurrentRow(std::min(g_property_index, list_->count() - 1));
+        fill();
         connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
             if (row >= 0) g_property_index = row;
             mark_entry();
@@ -489,8 +488,22 @@ class PropertyPage final : public GroupPage {
         mark_entry();
     }
     ~PropertyPage() override {
+        if (g_property_page == this) g_property_page = nullptr;
         unmark(false);
         grp_repaint();
+    }
+    void fill() {
+        QSignalBlocker block(list_);
+        list_->clear();
+        for (const std::string& line : grp_property_lines())
+            list_->addItem(QString::fromLatin1(line.c_str()));
+        if (list_->count() > 0)
+            list_->setCurrentRow(std::min(g_property_index, list_->count() - 1));
+        restrict_buttons();
+    }
+    void restrict_buttons() override {
+        const bool any = list_->count() > 0 && g_header.current_group >= 0;
+        for (auto* b : findChildren<QPushButton*>()) b->setEnabled(any);
     }
 
   private:
@@ -586,6 +599,10 @@ bool groups_tab_open() {
     return g_tab_open;
 }
 
+void groups_tab_refill_properties() {
+    if (g_property_page) g_property_page->fill();
+}
+
 GroupsTab::GroupsTab(QWidget* parent) : QWidget(parent) {
     setObjectName("groups_tab");
     auto* box = new QVBoxLayout(this);
@@ -674,6 +691,7 @@ void GroupsTab::set_group_buttons_enabled() {
     const bool group = g_header.current_group >= 0;
     for (int id : {2404, 2405, 2406, 2407, 2408, 1567, 1568, 2154, 2592, 2360, 2482})
         for (auto* w : findChildren<QWidget*>(QString("ctl_%1").arg(id))) w->setEnabled(group);
+    if (auto* page = dynamic_cast<GroupPage*>(sub_)) page->restrict_buttons();
 }
 
 void GroupsTab::on_pick(int number, int kind, int modifier) {

@@ -39,4 +39,8 @@ class GroupsTab final : public QWidget, public ViewClient {
 // Whether the groups tab exists (g_group_page_open).
 bool groups_tab_open();
 
+// Refills the property page's list when it is shown, keeping the chosen entry where it still
+// exists; the object pages call it after materials, sections, load cases or hinge types changed.
+void groups_tab_refill_properties();
+
 }  // namespace rumo

@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +202,37 @@ TEST_F(GroupsTabTest, PlaneThroughThreePickedNodes) {
     EXPECT_EQ(messages.boxes[0].text, "Die gewählten Knoten definieren keine Ebene");
     EXPECT_EQ(kind->text(), "XY- Ebene");
     EXPECT_EQ(g_pick_mode, 1);
+}
+
+TEST_F(GroupsTabTest, SelectAllNoneAndInvert) {
+    choose_group(2);
+    struct Row {
+        int button;
+        bool member_1, coupling;
+    } rows[] = {{1567, true, true}, {2154, false, false}, {1568, false, false}, {2154, true, true}};
+    for (const Row& r : rows) {
+        control<QPushButton>(tab_.get(), r.button)->click();
+        KoppRecord c;
+        dbm_get(CHAP_KOPP, 1, &c);
+        EXPECT_EQ(member_in(1), r.member_1) << r.button;
+        EXPECT_EQ(c.grp.contains(2), r.coupling) << r.button;
+    }
+}
+
+TEST_F(GroupsTabTest, PropertyListFollowsNewMaterials) {
+    choose_group(2);
+    control<QRadioButton>(tab_.get(), 2407)->click();
+    auto* list = control<QListWidget>(tab_.get(), 2409);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(control<QPushButton>(tab_.get(), 2592)->isEnabled());
+    MateRecord m;
+    m.nr = 1;
+    std::strcpy(m.name, "S 355");
+    dbm_put(CHAP_MATE, 1, &m);
+    groups_tab_refill_properties();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "M    1\tS 355");
+    EXPECT_TRUE(control<QPushButton>(tab_.get(), 2592)->isEnabled());
 }
 
 TEST_F(GroupsTabTest, NumberPatternAddsMembers10To19) {
