@@ -12,6 +12,7 @@
 #include "frame/app_settings.h"
 #include "frame/frame_layout.h"
 #include "frame/frame_texts.h"
+#include "frame/group_tools.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/work_dialog.h"
@@ -137,6 +138,8 @@ void app_position_opened() {
     if (gl) gl_symbols(SYM_ALL);
     if (g_window) g_window->setWindowTitle(QString::fromStdString(app_title_text()));
     status_out(STATUS_TEXT, 0, 0, frame_ready_text().c_str());
+    grp_update_states();
+    grp_set_title();
 }
 
 void clamp_dialogs_into_view() {

@@ -14,6 +14,7 @@
 
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
+#include "frame/group_tools.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/message_rules.h"
@@ -31,6 +32,7 @@
 #include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
 #include "view/view_input.h"
+#include "view/view_window.h"
 
 namespace rumo {
 
@@ -105,6 +107,15 @@ int rumo_main(int argc, char** argv) {
     view_set_hooks(view_hooks);
     gl_set_pick_clients([]() -> ViewClient* { return g_view_dlg.data(); },
                         []() -> ViewClient* { return g_work_dlg.data(); });
+    grp_set_hooks({[](int code) {
+                       if (g_work_dlg) g_work_dlg->on_group_changed(code);
+                   },
+                   [] {
+                       if (g_work_dlg) g_work_dlg->on_refresh();
+                   },
+                   [] {
+                       if (view_window()) view_window()->requestUpdate();
+                   }});
 
     MainWindow window;
     set_command_window(&window);
@@ -144,6 +155,7 @@ int rumo_main(int argc, char** argv) {
     set_yes_no_cancel(nullptr);
     view_set_hooks({});
     gl_set_pick_clients(nullptr, nullptr);
+    grp_set_hooks({});
     scene_bind_settings(nullptr, nullptr, nullptr);
     scene_bind_header(nullptr);
     return code;

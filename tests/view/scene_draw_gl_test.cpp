@@ -1,7 +1,7 @@
 // Frames of the scene rendered headless and read back as pixels, and picks checked against the
-// camera's own projection of the nodes: what an empty model shows, group ghosts, the highlight,
-// print mode, the apparent size under a changed view angle, the order and targets of picks,
-// and the picked point's depth.
+// camera's own projection of the nodes: what an empty model shows, group ghosts and the slab of
+// the section planes, the highlight, print and preview pictures, the apparent size under a
+// changed view angle, the order and targets of picks, and the picked point's depth.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -25,6 +25,7 @@
 #include "tests/view/egl_context.h"
 #include "view/camera.h"
 #include "view/scene/colours.h"
+#include "view/scene/group_marks.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/model_lists.h"
 #include "view/scene/pick.h"
@@ -32,6 +33,17 @@
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
 #include "view/view_input.h"
+
+// The scene leaves every buffer swap to its caller: a swap through EGL or GLX from inside a
+// frame would land here instead of in the driver.
+int g_swaps = 0;
+extern "C" unsigned eglSwapBuffers(void*, void*) {
+    ++g_swaps;
+    return 1;
+}
+extern "C" void glXSwapBuffers(void*, unsigned long) {
+    ++g_swaps;
+}
 
 namespace rumo {
 namespace {
@@ -197,16 +209,104 @@ TEST_F(SceneFrame, EmptyModelShowsTheBackgroundAndCornerAxesWithin200Pixels) {
     EXPECT_GT(inside, 100);
 }
 
-TEST_F(SceneFrame, PrintModeClearsToWhite) {
-    gl_set_window_target(false);
-    gl_draw_scene(DRAW_PRINT, 0, 0);
-    EXPECT_TRUE(same(read_frame().at(5, kSceneH - 5), {255, 255, 255}, 0));
-    gl_set_window_target(true);
-    gl_draw_scene(DRAW_SCREEN, 0, 0);
-    EXPECT_TRUE(same(read_frame().at(5, kSceneH - 5), background(), 1));
+struct TargetRow {
+    const char* name;
+    int mode;
+    bool window;      // drawn into the view's own buffer
+    Rgb background;   // colour 0 in the window, white elsewhere
+    bool edited_red;  // the object being edited (list 1066) in colour 28
+};
+
+class FrameTarget : public SceneFrame, public ::testing::WithParamInterface<TargetRow> {};
+
+// The same model into the window and into a picture: only the background and the object being
+// edited differ, and no frame swaps buffers.
+TEST_P(FrameTarget, BackgroundAndEditedObject) {
+    const TargetRow& r = GetParam();
+    node(1, -3, 2, 0);
+    node(2, 3, 2, 0);
+    member(1, 1, 2);
+    gl_set_window_target(r.window);
+    gl_reset();
+    camera(30);
+    glNewList(LIST_PREVIEW, GL_COMPILE);  // as a page compiles it: colour list 1108
+    glCallList(COLOUR_LIST_BASE + 8);
+    glPointSize(9);
+    glBegin(GL_POINTS);
+    glVertex3d(-2, -2, 0);
+    glEnd();
+    glPointSize(1);
+    glEndList();
+    g_swaps = 0;
+    gl_draw_scene(r.mode, 0, 0);
+    const Frame f = read_frame();
+    EXPECT_EQ(g_swaps, 0);
+    EXPECT_TRUE(same(f.at(5, kSceneH - 5), r.background, 1));
+    const auto e = project(-2, -2, 0);
+    const Rgb edited = f.at(static_cast<int>(e[0]), static_cast<int>(e[1]));
+    EXPECT_EQ(same(edited, {255, 0, 0}, 0), r.edited_red);
+    if (!r.edited_red) {
+        EXPECT_TRUE(same(edited, r.background, 1));
+    }
+    const auto m = project(0, 2, 0);
+    int drawn = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        if (!same(f.at(static_cast<int>(m[0]), static_cast<int>(m[1]) + dy), r.background, 1))
+            ++drawn;
+    EXPECT_GE(drawn, 1);
 }
 
-// Member 2 lies outside group 4: gone, then back as a ghost at g_outside_alpha.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FrameTarget,
+    ::testing::Values(TargetRow{"screen", DRAW_SCREEN, true, {0, 0, 51}, true},
+                      TargetRow{"print", DRAW_PRINT, false, {255, 255, 255}, false}),
+    [](const ::testing::TestParamInfo<TargetRow>& p) { return std::string(p.param.name); });
+
+// The preview picture shows the view stored as record 1 at 30 degrees, whatever the view's own
+// angle, with the members alone on white. The expected place of the member comes from the
+// record's turn, shift and distance written out by hand.
+TEST_F(SceneFrame, PreviewShowsTheStoredViewsMembersOnly) {
+    node(1, -2, 0, 0);
+    node(2, 2, 0, 0);
+    node(3, 0, 3, 0);  // a node without a member: not in the preview
+    member(1, 1, 2);
+    ViewRecord v;
+    v.angle[2] = 90;  // about z: x turns into y
+    v.preview_shift[0] = 0.5;
+    v.preview_shift[1] = 0.25;
+    v.zoom = 2;
+    v.centre_offset[0] = 0.5;
+    dbm_put(CHAP_VIEW, 1, &v);
+    gl_set_window_target(false);
+    gl_reset();
+    camera(60);
+    const double pi = std::acos(-1.0), t15 = std::tan(pi / 12);
+    const double d = 5 / std::sin(pi / 12) + 2;
+    const auto window = [&](double x, double y) {  // the model's z is 0
+        const double qx = x - 0.5, qy = y;
+        const double ex = -qy - 0.5, ey = qx - 0.25;  // turned by 90 degrees, then shifted
+        return std::array<double, 2>{kSceneW / 2.0 * (1 + ex / d / (t15 * kSceneW / kSceneH)),
+                                     kSceneH / 2.0 * (1 + ey / d / t15)};
+    };
+    gl_draw_scene(DRAW_PREVIEW, 0, 0);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const Frame f = read_frame();
+    const auto a = window(-2, 0), b = window(2, 0);
+    ASSERT_NEAR(a[0], b[0], 1e-9);  // the member stands upright in the picture
+    int on_member = 0, elsewhere = 0;
+    for (int y = 0; y < kSceneH; ++y)
+        for (int x = 0; x < kSceneW; ++x) {
+            if (same(f.at(x, y), {255, 255, 255}, 0)) continue;
+            if (std::fabs(x + 0.5 - a[0]) <= 2 && y + 0.5 >= a[1] - 2 && y + 0.5 <= b[1] + 2)
+                ++on_member;
+            else
+                ++elsewhere;
+        }
+    EXPECT_GE(on_member, static_cast<int>(0.9 * (b[1] - a[1])));
+    EXPECT_EQ(elsewhere, 0);  // no corner axes, no lone node, no rotation centre
+}
+
+// Member 2 lies outside group 4: gone, then back as a ghost at the stored outside opacity.
 TEST_F(SceneFrame, OutsideTheGroupVanishesAndComesBackAsAGhost) {
     node(1, -3, -3, 0);
     node(2, 3, -3, 0);
@@ -229,7 +329,7 @@ TEST_F(SceneFrame, OutsideTheGroupVanishesAndComesBackAsAGhost) {
     EXPECT_EQ(row_drawn(read_frame()), 0);
 
     g_pick_mode = -1;
-    g_outside_alpha = 40;
+    scene_draw_settings()[DRAW_OUTSIDE_ALPHA] = 40;
     gl_draw_scene(DRAW_SCREEN, 0, 0);
     const Frame f = read_frame();
     EXPECT_GT(row_drawn(f), 100);
@@ -242,6 +342,110 @@ TEST_F(SceneFrame, OutsideTheGroupVanishesAndComesBackAsAGhost) {
         found =
             found || same(f.at(static_cast<int>(mid[0]), static_cast<int>(mid[1]) + dy), ghost, 3);
     EXPECT_TRUE(found);
+}
+
+// "Zustandslinien als Flächen" (stored switch 24) decides the polygon mode of list 1070, which
+// the result picture calls; the frame itself leaves polygons filled for the member bodies.
+TEST_F(SceneFrame, FilledAreasSwitchGivesList1070ItsPolygonMode) {
+    gl_reset();
+    for (int filled : {0, 1}) {
+        scene_draw_settings()[DRAW_FILLED_AREAS] = filled;
+        gl_draw_scene(DRAW_SCREEN, 0, 0);
+        GLint mode[2];
+        glGetIntegerv(GL_POLYGON_MODE, mode);
+        EXPECT_EQ(mode[0], GL_FILL);
+        glCallList(LIST_AREA_MODE);
+        glGetIntegerv(GL_POLYGON_MODE, mode);
+        EXPECT_EQ(mode[0], filled ? GL_FILL : GL_LINE) << filled;
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+}
+
+struct ToolRow {
+    const char* name;
+    int pick_mode;
+    int line_size;
+    int inside_slab[2];   // drawn rows across member 1 (in the group) and member 2 (outside)
+    int outside_slab[2];  // the same beside the slab
+};
+
+class GroupTool : public SceneFrame, public ::testing::WithParamInterface<ToolRow> {};
+
+// Member 2 lies outside group 4. The section planes keep the slab -2.5 <= x <= -0.5; in it every
+// member is drawn two pixels thicker than the line size, beside it the tools' ghosts are drawn one
+// pixel wide as for the whole-system switch.
+TEST_P(GroupTool, SlabAndGhosts) {
+    const ToolRow& r = GetParam();
+    node(1, -4.5, 1, 0);
+    node(2, 4.5, 1, 0);
+    node(3, -4.5, 3, 0, true);
+    node(4, 4.5, 3, 0, true);
+    member(1, 1, 2);
+    member(2, 3, 4, true);
+    scene_header()->current_group = 4;
+    gl_reset();
+    camera(30);
+    const double normal[3] = {1, 0, 0};
+    gl_group_clip_planes(normal, -1.5, 1);
+    g_pick_mode = r.pick_mode;
+    scene_draw_settings()[DRAW_OUTSIDE_ALPHA] = 40;
+    scene_size_settings()[SIZE_LINE] = r.line_size;
+    gl_symbols(SYM_LINES);
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const Frame f = read_frame();
+    const auto rows = [&](double x, double y) {
+        const auto w = project(x, y, 0);
+        int n = 0;
+        for (int dy = -5; dy <= 5; ++dy)
+            if (!same(f.at(static_cast<int>(w[0]), static_cast<int>(w[1]) + dy), background(), 1))
+                ++n;
+        return n;
+    };
+    for (int m = 0; m < 2; ++m) {
+        const double y = m == 0 ? 1 : 3;
+        EXPECT_EQ(rows(-1.5, y), r.inside_slab[m]) << "member " << m + 1;
+        EXPECT_EQ(rows(-3.5, y), r.outside_slab[m]) << "member " << m + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GroupTool,
+                         ::testing::Values(ToolRow{"no_tool", 0, 1, {1, 0}, {1, 0}},
+                                           ToolRow{"whole_system", -1, 1, {1, 1}, {1, 1}},
+                                           ToolRow{"section_planes", 1, 1, {3, 3}, {1, 1}},
+                                           ToolRow{"section_planes_line_2", 1, 2, {4, 4}, {2, 1}}),
+                         [](const ::testing::TestParamInfo<ToolRow>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// The group tools mark through state lists: both halves of a member and a node turn orange
+// (colour 29) without their lists being rebuilt, and unmarking gives them their colours back.
+TEST_F(SceneFrame, GroupMarksColourObjectsUntilRemoved) {
+    node(1, -3, 2, 0);
+    node(2, 3, 2, 0);
+    node(3, 0, -2, 0);
+    member(1, 1, 2);
+    gl_reset();
+    camera(30);
+    const Rgb mark = {255, 128, 0};
+    const auto colour_at = [](const Frame& f, double x, double y) {
+        const auto w = project(x, y, 0);
+        return f.at(static_cast<int>(w[0]), static_cast<int>(w[1]));
+    };
+    gl_group_mark(BLOCK_MEMBER_STATES_A, 1);
+    gl_group_mark(BLOCK_MEMBER_STATES_B, 1);
+    gl_group_mark(BLOCK_NODE_STATES, 3);
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    Frame f = read_frame();
+    for (double x : {-1.5, 1.5}) EXPECT_TRUE(same(colour_at(f, x, 2), mark, 1)) << x;
+    EXPECT_TRUE(same(colour_at(f, 0, -2), mark, 1));
+    gl_group_unmark(BLOCK_MEMBER_STATES_A);
+    gl_group_unmark(BLOCK_MEMBER_STATES_B);
+    gl_group_unmark(BLOCK_NODE_STATES);
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    f = read_frame();
+    for (double x : {-1.5, 1.5}) EXPECT_TRUE(same(colour_at(f, x, 2), {77, 77, 77}, 1)) << x;
+    EXPECT_FALSE(same(colour_at(f, 0, -2), mark, 1));
 }
 
 TEST_F(SceneFrame, HighlightDrawsTheObjectInColour28ForOneFrame) {

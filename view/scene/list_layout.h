@@ -19,7 +19,7 @@ constexpr int LIST_SWITCH_SPRING = 1060;
 constexpr int LIST_SWITCH_SPRING_R = 1061;
 constexpr int LIST_SWITCH_HINGE_MEMBER = 1062;
 constexpr int LIST_SWITCH_HINGE_COUPLING = 1063;
-constexpr int LIST_BODY_MODE = 1070;
+constexpr int LIST_AREA_MODE = 1070;  // polygon mode of the result areas
 
 // Fixed lists with contents of their own.
 constexpr int LIST_LOADS = 1053;          // load slot 0

@@ -22,11 +22,8 @@ namespace rumo {
 
 int g_pick_mode = 0;
 int g_highlight_list = 0;
-int g_outside_alpha = 40;
-bool g_outside_labels = true;
 int g_view_content = 0;
 int g_result_display = 0;
-bool g_filled_bodies = true;
 int g_background_width = 0;
 int g_background_height = 0;
 
@@ -347,8 +344,9 @@ void gl_draw_scene(int mode, int x, int y) {
         call(LIST_LOADS);
         call(LIST_LOADS_PREVIEW);
     }
-    new_list(LIST_BODY_MODE);
-    glPolygonMode(GL_FRONT_AND_BACK, g_filled_bodies ? GL_FILL : GL_LINE);
+    // The result picture calls 1070 for its member diagrams ("Zustandslinien als Flächen").
+    new_list(LIST_AREA_MODE);
+    glPolygonMode(GL_FRONT_AND_BACK, sw(DRAW_FILLED_AREAS) ? GL_FILL : GL_LINE);
     glEndList();
 
     if (!fast && g_view_content == 2 && g_pick_mode < 1) {
@@ -370,6 +368,7 @@ void gl_draw_scene(int mode, int x, int y) {
         }
         list_base(bases[4]);
         call(LIST_RESULTS);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);  // the bodies below are solids
     }
 
     if (!(g_result_display == 2 && !fast)) {
@@ -382,12 +381,10 @@ void gl_draw_scene(int mode, int x, int y) {
     if (!fast && sw(SW_SECTIONS)) {
         const bool faded = (sw(SW_SECTIONS) & 4) != 0;
         if (faded) gl_colours(COL_ALPHA_ALL, 30);
-        call(LIST_BODY_MODE);
         each_slot<StabRecord>(CHAP_STAB, [&](int nr, const StabRecord& s) {
             if (!scene_outside_group(s.grp) || member_marked(nr))
                 call(list_id(BLOCK_MEMBER_BODIES, nr));
         });
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         if (faded) gl_colours(COL_ALPHA_ALL, 100);
     }
 
@@ -395,7 +392,10 @@ void gl_draw_scene(int mode, int x, int y) {
     call(LIST_MARKED);
     line_width(1);
 
+    // The object lists set the width back through 1035 after every segment: the slab and the
+    // ghosts keep their own widths only with 1035 compiled for them.
     if (g_pick_mode == 1) {
+        gl_line_widths(scene_size(SIZE_LINE) + 2);
         glLineWidth(static_cast<float>(scene_size(SIZE_LINE) + 2));
         glEnable(GL_CLIP_PLANE0);
         glEnable(GL_CLIP_PLANE1);
@@ -407,16 +407,18 @@ void gl_draw_scene(int mode, int x, int y) {
         glDisable(GL_CLIP_PLANE1);
     }
     if (g_pick_mode == -1 || (g_pick_mode >= 1 && g_pick_mode <= 4)) {
+        gl_line_widths(1);
         glLineWidth(1);
         for (int id = LIST_GLOBAL_AXES; id <= LIST_AXES_MEMBERS; ++id)
             glDeleteLists(static_cast<GLuint>(id), 1);
         glDeleteLists(LIST_SWITCH_RIGID, LIST_SWITCH_HINGE_COUPLING - LIST_SWITCH_RIGID + 1);
-        gl_colours(COL_ALPHA_ALL, std::clamp(g_outside_alpha, 0, 100));
+        gl_colours(COL_ALPHA_ALL, std::clamp<int>(sw(DRAW_OUTSIDE_ALPHA), 0, 100));
         const auto base = [](int kind) {
-            return g_outside_labels ? kLabelBases[kind] : LIST_BASE_OFF;
+            return sw(DRAW_OUTSIDE_LABELS) ? kLabelBases[kind] : LIST_BASE_OFF;
         };
         system_lists(false, base(1), base(3), base(2));
         gl_colours(COL_ALPHA_ALL, 100);
+        gl_line_widths(scene_size(SIZE_LINE));
         line_width(1);
     }
 

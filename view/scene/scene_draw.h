@@ -11,14 +11,15 @@
 
 namespace rumo {
 
-// Settings of the drawing that live outside the stored display switches.
+// The state of the run that the drawing reads besides the stored switches. The opacity and labels
+// of objects outside the current group and the filled result areas are stored switches of "Draw"
+// (scene_settings.h). What the view overlays and the result display word follow the page that is
+// open, and the background size the picture loaded in this run, so none of these is stored: a
+// new run starts with the system alone.
 extern int g_pick_mode;         // group tool: 0 none, -1 whole system shown, 1 section planes, ...
 extern int g_highlight_list;    // state list drawn in colour 28 this frame, 0 none
-extern int g_outside_alpha;     // opacity [%] of objects outside the current group
-extern bool g_outside_labels;   // whether they keep their labels
 extern int g_view_content;      // 0 system, 1 system and loads, 2 system and results
 extern int g_result_display;    // result display word (2 hides the system, bit 1 at 40 %)
-extern bool g_filled_bodies;    // member bodies filled (else outlines)
 extern int g_background_width;  // size of the loaded background picture, 0 none
 extern int g_background_height;
 

@@ -22,6 +22,11 @@ enum DrawIndex : int {
     DRAW_VECTOR_MOMENTS = 15,   // moments drawn as double arrows
     DRAW_WHEEL_REVERSED = 16,   // wheel zooms the other way
     DRAW_EQUAL_LOADS = 17,      // every load drawn at the full length of its category
+    DRAW_SHOW_WHOLE = 19,       // objects outside the current group drawn too
+    DRAW_GROUP_B = 20,          // group B, 0-based, -1 all groups
+    DRAW_OUTSIDE_ALPHA = 21,    // opacity [%] of the objects outside the current group
+    DRAW_OUTSIDE_LABELS = 22,   // those objects keep their labels
+    DRAW_FILLED_AREAS = 23,     // result areas filled (list 1070), else outlined
     DRAW_TRANSPARENCY = 24,     // alpha [%] of the transparent colours
 };
 

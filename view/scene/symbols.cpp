@@ -205,13 +205,7 @@ void build_points() {
 }
 
 void build_lines() {
-    const float width = static_cast<float>(scene_size(SIZE_LINE));
-    const float factors[4] = {1.0f, 1.5f, 2.0f, 2.5f};
-    for (int i = 0; i < 4; ++i) {
-        begin(LIST_LINE_1 + i);
-        glLineWidth(factors[i] * width);
-        glEndList();
-    }
+    gl_line_widths(scene_size(SIZE_LINE));
 }
 
 void build_axes() {
@@ -339,6 +333,15 @@ Conversion inspect(const char* format) {
 }
 
 }  // namespace
+
+void gl_line_widths(double width) {
+    const double factors[4] = {1.0, 1.5, 2.0, 2.5};
+    for (int i = 0; i < 4; ++i) {
+        begin(LIST_LINE_1 + i);
+        glLineWidth(static_cast<float>(factors[i] * width));
+        glEndList();
+    }
+}
 
 int gl_symbols(int level) {
     switch (level) {

@@ -56,6 +56,11 @@ enum SymbolLevel : int {
 // Rebuilds the lists of the level (see SymbolLevel; other levels nothing). Returns 1.
 int gl_symbols(int level);
 
+// Compiles the line-width lists 1035..1038 as 1, 1.5, 2 and 2.5 × `width`. Object lists call 1035
+// to set the width back after a segment, so a pass that draws them wider or thinner than the
+// line size compiles them for its own width and back afterwards.
+void gl_line_widths(double width);
+
 // Draws a label at (x, y, z) through the current list base.
 // - value 0 draws nothing;
 // - a format with "*" gets (decimals of the view labels, value), and values that would show as 0
