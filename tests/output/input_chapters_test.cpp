@@ -478,6 +478,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "| \\ql g  | \\qc = | 3.140 | \\ql kN/m | \\ql A\\sub X  | \\qc = | 400.00 | \\ql "
                  "cm\\super 2"},
                 {kNote, "| \\ql Längsbewehrung:"}},
+        QuerRow{
+            "LargePictureWithPlateListByTheDocumentsSetting",
+            [](std::vector<int>& handles) {
+                ListRecord list;
+                dbm_get(CHAP_LIST, 1, &list);
+                list.section_view = 111;
+                dbm_put(CHAP_LIST, 1, &list);
+                QuerRecord q = quer(1, IQT_RECTANGLE, 1);
+                q.pro[0] = section_object_add(make_solid_rectangle(10, 20));
+                handles.push_back(q.pro[0]);
+                return q;
+            },
+            {"| \\ql g  | \\qc = | 1.570 | \\ql kN/m | \\ql A\\sub X  | \\qc = | 200.00 | \\ql "
+             "cm\\super 2",
+             "| Nr | y\\sub 1 [cm] | z\\sub 1 [cm] | y\\sub 2 [cm] | z\\sub 2 [cm] | t [cm] | L "
+             "[cm]"},
+            {kNote}},
         QuerRow{"ProfileCountNoRecordHoldsFallsBackOnStoredValues",
                 [](std::vector<int>& handles) {
                     QuerRecord q = stored_values(quer(2, IQT_RECTANGLE, 7));
