@@ -10,6 +10,7 @@
 #include "output/result_document.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/sections/section_records.h"
+#include "platform/sections/section_report.h"
 #include "platform/sections/teq.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -260,6 +261,140 @@ void rtf_mate_table(int level) {
     }
 }
 
+namespace {
+
+// The tension/compression property of a section.
+std::string tension_text(int dbz) {
+    switch (dbz) {
+        case -1:
+            return tr("nur Druck");
+        case 0:
+            return tr("Zug + Druck");
+        case 1:
+            return tr("nur Zug");
+        default:
+            return format_c("%s<%.2lfNki", tr("Zug + Druck").c_str(), (dbz / 10) * 0.01);
+    }
+}
+
+// The picture style of the section blocks: 1 normal, 2 large, negative with the plate list.
+int section_style() {
+    switch (g_output_list.section_view / 10) {
+        case 1:
+            return 2;
+        case 10:
+            return -1;
+        case 11:
+            return -2;
+        default:
+            return 1;
+    }
+}
+
+// The values of a section given by them alone, three a row.
+void static_values(const QuerRecord& q, const MateRecord& m) {
+    begin_table({1.0, 0.4, 1.6, 2.0, 1.0, 0.4, 2.6, 2.0, 1.0, 0.4, 2.6, 1.0});
+    RTFX_RowStyle(3);
+    auto value = [](const char* label, double v, const char* format, const char* unit) {
+        RTFX_CellText(label);
+        RTFX_CellText("=");
+        RTFX_CellDouble(format, v);
+        RTFX_CellText(unit);
+    };
+    value("g ", m.gamma * q.Ax * 0.0001, "@2", "\\ql kN/m");
+    value("A\\sub X ", q.Ax, "@1", "\\ql cm\\super 2");
+    value("I\\sub X ", q.Ix, "@1", "\\ql cm\\super 4");
+    value("h\\sub Y ", q.hy, "@2", "\\ql cm");
+    value("A\\sub Y ", q.A1, "@1", "\\ql cm\\super 2");
+    value("I\\sub Y ", q.I1, "@1", "\\ql cm\\super 4");
+    value("h\\sub Z ", q.hz, "@2", "\\ql cm");
+    value("A\\sub Z ", q.A2, "@1", "\\ql cm\\super 2");
+    value("I\\sub Z ", q.I2, "@1", "\\ql cm\\super 4");
+    RTFX_EndTable();
+}
+
+void reinforcement_table(const QuerRecord& q) {
+    begin_table({3.0, 2.5, 2.4, 3.7, 2.2, 2.2});
+    RTFX_RowStyle(3);
+    RTFX_CellText(tr("\\ql Längsbewehrung:"));
+    if (q.IQT == IQT_CIRCLE) {
+        cells({tr("auf Umfang"), tr("\\ql  8 Eisen"), tr("Randabstand")});
+        RTFX_CellDouble("d{\\sub n} = @1cm", q.brnz);
+        RTFX_EndTable();
+        return;
+    }
+    if (q.btyp & BTYP_SYMMETRIC)
+        cells({tr("symmetrisch"), "\\ql  A{\\sub so} = A{\\sub su}"});
+    else
+        cells({tr("unsymmetrisch"), "\\ql  A{\\sub so} {\\f2 ¹} A{\\sub su}"});
+    RTFX_CellText(tr("Randabstand"));
+    RTFX_CellDouble("d{\\sub n} = @1cm", q.brnz);
+    RTFX_CellDouble("d{\\sub m} = @1cm", q.brny);
+    cells({tr("\\ql Schubbewehrung:"), tr("Druckstrebe"), tr("für Querkraft")});
+    if (q.thet > 0)
+        RTFX_CellFloat("\\ql  {\\f2 q} = @1°", q.thet);
+    else
+        RTFX_CellText(tr("\\ql  {\\f2 q} optimiert für min.A\\sub sw"));
+    cells({tr("für Torsion"), "\\ql  {\\f2 q} = 45.0°"});
+    RTFX_EndTable();
+}
+
+// The library's blocks of a section's profiles, the first and the last of a haunch. False when
+// the record holds no profile count it can hold or the library knows no object behind a handle.
+bool section_blocks(const QuerRecord& q, const MateRecord& m) {
+    const int p = q.npro;
+    if (p != 1 && p != SECTION_POSITIONS) return false;
+    const bool reinforced = (q.btyp & BTYP_DESIGN) && m.kind % 100 == MAT_CONCRETE;
+    const int style = section_style();
+    const int mode = reinforced ? std::abs(style) + 20 : style;
+    const double values[SB_COUNT] = {m.gamma, q.Ix,   q.A1,    q.A2,  q.dphi * RAD_TO_DEG,
+                                     q.brnz,  q.dphi, q.phi_s, q.brny};
+    SectionValues probe;
+    for (int handle : {q.pro[0], q.pro[p - 1]})
+        if (TEQEXT_GetValues(handle, probe) != 1) return false;
+    if (p == 1) {
+        TEQEXT_Reinforcement(q.pro[0], mode, 0, "", q.mirr, values);
+    } else {
+        TEQEXT_Reinforcement(q.pro[0], mode, 0, "\\ql\\b Voute x/l = 0.0: ", q.mirr, values);
+        TEQEXT_Reinforcement(q.pro[p - 1], mode, 0, "\\ql\\b Voute x/l = 1.0: ", q.mirr, values);
+    }
+    if (reinforced) reinforcement_table(q);
+    return true;
+}
+
+}  // namespace
+
+void rtf_quer_table(int level) {
+    const auto sections = records<QuerRecord>(CHAP_QUER, [](const QuerRecord&) { return true; });
+    if (sections.empty()) return;
+    RTFX_Paragraph(level, tr("Querschnittswerte"));
+    RTFX_Paragraph(0, tr("Mit * gekennzeichnete Querschnittswerte sind nicht vom Programm "
+                         "ermittelt und werden auch in gevouteten Bereichen konstant angesetzt!"));
+    for (const QuerRecord& q : sections) {
+        MateRecord m;
+        if (!dbm_get(CHAP_MATE, q.material, &m)) m = MateRecord{};
+        RTFX_Paragraph(0, "\\keep0 ");
+        begin_table({2.2, 1.0, 3.0, 4.0, 5.8});
+        RTFX_RowStyle(1);
+        std::string type;
+        TEQEXT_TypeText(q.IQT, type);
+        RTFX_CellText(tr("\\ql Querschnitt"));
+        RTFX_CellInt("@0", q.nr);
+        RTFX_CellText(rtf_escape(type));
+        RTFX_CellText(tension_text(q.DBZ));
+        RTFX_CellText(rtf_escape_field(q.name, sizeof q.name));
+        material_head(m);
+        RTFX_EndTable();
+        if (q.npro <= 0) {
+            static_values(q, m);
+        } else if (!section_blocks(q, m)) {
+            RTFX_Paragraph(0, tr("Die Profildaten sind nicht verfügbar; ausgegeben werden die "
+                                 "gespeicherten Querschnittswerte."));
+            static_values(q, m);
+        }
+    }
+}
+
 void rtf_knot_table(int level) {
     const auto nodes = group_records<KnotRecord>(CHAP_KNOT);
     if (nodes.empty()) return;
@@ -487,6 +622,7 @@ void rtf_register_input_chapters() {
     chapters[OUT_KOSY] = rtf_kosy_table;
     chapters[OUT_GELE] = rtf_gele_table;
     chapters[OUT_MATE] = rtf_mate_table;
+    chapters[OUT_QUER] = rtf_quer_table;
     chapters[OUT_KNOT] = rtf_knot_table;
     chapters[OUT_KOPP] = rtf_kopp_table;
     chapters[OUT_STAB] = rtf_stab_table;

@@ -40,6 +40,11 @@ int TEQEXT_SetCheckParams(double angle_x, double angle_y, double angle_z, double
     return 1;
 }
 
+Projection check_projection() {
+    std::lock_guard lock(g_projection_mutex);
+    return g_projection;
+}
+
 int TEQEXT_Check(int object, double* result, double fyd, const double* forces,
                  std::string_view title1, std::string_view title2) {
     if (!rtf_document_open() || !forces) return 0;
@@ -53,11 +58,7 @@ int TEQEXT_Check(int object, double* result, double fyd, const double* forces,
         const double one = TEQEXT_CheckValue(object, fyd, unit.data());
         return one > 0.0 && std::isfinite(one) ? 1.0 / one : 0.0;
     };
-    Projection projection;
-    {
-        std::lock_guard lock(g_projection_mutex);
-        projection = g_projection;
-    }
+    const Projection projection = check_projection();
     RTFX_Paragraph(0, "\\b " + as_typed(title1));
     RTFX_Paragraph(0, as_typed(title2));
     const double widths[5] = {-5.0, 2.2, 0.6, 2.4, 1.4};

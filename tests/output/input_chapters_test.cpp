@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -319,6 +321,194 @@ TEST_F(InputChapters, HaunchWeighsByTheMeanOfItsEndAreas) {
     ASSERT_GE(lines.size(), 4u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[3], "| 1 | \\qc Rechteck | \\ql  | gevoutet | 2.000 | 150.0");
 }
+
+// Cross-sections: a section given by its values, the library's block of a profile or of both
+// ends of a haunch, the reinforcement data of a designed concrete section, and records whose
+// profiles cannot be reached, which fall back on their stored values with a note.
+struct QuerRow {
+    const char* name;
+    std::function<QuerRecord(std::vector<int>& handles)> section;
+    std::vector<std::string> present;  // lines that must appear, in this order
+    std::vector<std::string> absent;   // beginnings of lines that must not appear
+};
+
+class InputChaptersQuer : public InputChapters, public ::testing::WithParamInterface<QuerRow> {};
+
+QuerRecord quer(int material, int iqt, int npro) {
+    QuerRecord q;
+    q.nr = 1;
+    q.material = material;
+    q.IQT = iqt;
+    q.npro = npro;
+    std::fill(std::begin(q.pro), std::end(q.pro), -1);
+    return q;
+}
+
+// IPE 200 from its table dimensions, with the table's values (A 28.48 cm², Iy 1943 cm⁴,
+// Iz 142.4 cm⁴, It 6.98 cm⁴, Iw 12990 cm⁶).
+int ipe200() {
+    SectionObject o = make_rolled_i(20.0, 10.0, 0.56, 0.85, 1.2);
+    o.published = PublishedValues{28.48, 1943.0, 142.4, 0.0, 6.98, 12990.0};
+    return section_object_add(o);
+}
+
+const std::string kNote =
+    "#0 Die Profildaten sind nicht verfügbar; ausgegeben werden die "
+    "gespeicherten Querschnittswerte.";
+// Stored values: 40 cm², 25 kN/m³ give g = 0.10 kN/m.
+const std::vector<std::string> kStaticRows = {
+    "| g  | = | 0.10 | \\ql kN/m | A\\sub X  | = | 40.0 | \\ql cm\\super 2 | I\\sub X  | = | 3.0 "
+    "| \\ql cm\\super 4",
+    "| h\\sub Y  | = | 5.00 | \\ql cm | A\\sub Y  | = | 0.0 | \\ql cm\\super 2 | I\\sub Y  | = | "
+    "333.3 | \\ql cm\\super 4",
+    "| h\\sub Z  | = | 8.00 | \\ql cm | A\\sub Z  | = | 0.0 | \\ql cm\\super 2 | I\\sub Z  | = | "
+    "83.3 | \\ql cm\\super 4"};
+
+QuerRecord stored_values(QuerRecord q) {
+    std::memcpy(q.name, "Q40", 3);
+    q.Ax = 40;
+    q.Ix = 3;
+    q.hy = 5;
+    q.hz = 8;
+    q.I1 = 333.3;
+    q.I2 = 83.3;
+    return q;
+}
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_P(InputChaptersQuer, WriteTheSectionsHeadAndItsValues) {
+    model_init(SYS_SPACE_FRAME);
+    for (int nr : {1, 2}) {
+        MateRecord m;
+        m.nr = nr;
+        m.kind = nr == 1 ? 101 : 203;
+        m.gamma = nr == 1 ? 78.5 : 25.0;
+        std::memcpy(m.name, nr == 1 ? "S235" : "C30/37", nr == 1 ? 4 : 6);
+        dbm_put(CHAP_MATE, nr, &m);
+    }
+    std::vector<int> handles;
+    const QuerRecord q = GetParam().section(handles);
+    dbm_put(CHAP_QUER, 1, &q);
+    const std::vector<std::string> lines = document({OUT_QUER}).lines;
+    for (int h : handles) TEQ_PRO_Delete(h);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "#3 Querschnittswerte");
+    auto at = lines.begin();
+    for (const std::string& want : GetParam().present) {
+        at = std::find(at, lines.end(), want);
+        ASSERT_NE(at, lines.end()) << want << "\n" << ::testing::PrintToString(lines);
+    }
+    for (const std::string& not_wanted : GetParam().absent)
+        for (const std::string& l : lines) EXPECT_FALSE(l.starts_with(not_wanted)) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, InputChaptersQuer,
+    ::testing::Values(
+        QuerRow{"GivenByItsValues",
+                [](std::vector<int>&) {
+                    QuerRecord q = stored_values(quer(2, IQT_STATIC, 0));
+                    q.material = 2;
+                    q.DBZ = -1;
+                    return q;
+                },
+                with({"| \\ql Querschnitt | 1 | Statische Werte | nur Druck | Q40",
+                      "| \\ql Material | 2 | Beton | DIN 1045-1 | C30/37 + "},
+                     kStaticRows),
+                {kNote, "| \\ql Längsbewehrung:"}},
+        QuerRow{"Ipe200ShowsTheLibrarysValues",
+                [](std::vector<int>& handles) {
+                    QuerRecord q = quer(1, IQT_THIN_WALLED, 1);
+                    std::memcpy(q.name, "IPE 200", 7);
+                    q.DBZ = 501;
+                    q.Ix = 6.98;
+                    q.pro[0] = ipe200();
+                    handles.push_back(q.pro[0]);
+                    return q;
+                },
+                // g = 78.5 kN/m³ x 28.48 cm² = 0.224 kN/m.
+                {"| \\ql Querschnitt | 1 | Dünnwandig | Zug + Druck<0.50Nki | IPE 200",
+                 "| \\ql g  | \\qc = | 0.224 | \\ql kN/m | \\ql A\\sub X  | \\qc = | 28.48 | \\ql "
+                 "cm\\super 2",
+                 "| \\ql I\\sub 1  | \\qc = | 1943.0 | \\ql cm\\super 4 | \\ql {I\\sub X}* | \\qc "
+                 "= | 6.98 | \\ql cm\\super 4",
+                 "| \\ql I\\sub 2  | \\qc = | 142.4 | \\ql cm\\super 4 | \\ql I\\sub w  | \\qc = | "
+                 "12990 | \\ql cm\\super 6"},
+                {kNote, "| g  | =", "| \\ql Längsbewehrung:", "#0 \\ql\\b Voute"}},
+        QuerRow{"DesignedConcreteAddsItsReinforcement",
+                [](std::vector<int>& handles) {
+                    QuerRecord q = quer(2, IQT_RECTANGLE, 1);
+                    q.btyp = BTYP_DESIGN | BTYP_SYMMETRIC;
+                    q.brnz = 4;
+                    q.brny = 5;
+                    q.pro[0] = section_object_add(make_solid_rectangle(30, 50));
+                    handles.push_back(q.pro[0]);
+                    return q;
+                },
+                // 30 x 50 cm: A 1500 cm², I1 = 30·50³/12, I2 = 50·30³/12; g = 3.75 kN/m.
+                {"| \\ql g  | \\qc = | 3.750 | \\ql kN/m | \\ql A\\sub X  | \\qc = | 1500.00 | "
+                 "\\ql cm\\super 2",
+                 "| \\ql I\\sub 1  | \\qc = | 312500.0 | \\ql cm\\super 4 | \\ql {I\\sub X}* | "
+                 "\\qc = | 0.00 | \\ql cm\\super 4",
+                 "| \\ql I\\sub 2  | \\qc = | 112500.0 | \\ql cm\\super 4 | \\ql I\\sub w  | \\qc "
+                 "= | 0 | \\ql cm\\super 6",
+                 "| \\ql d\\sub n  | \\qc = | 4.0 | \\ql cm | \\ql d\\sub m  | \\qc = | 5.0 | \\ql "
+                 "cm",
+                 "| \\ql Längsbewehrung: | symmetrisch | \\ql  A{\\sub so} = A{\\sub su} | "
+                 "Randabstand | d{\\sub n} = 4.0cm | d{\\sub m} = 5.0cm",
+                 "| \\ql Schubbewehrung: | Druckstrebe | für Querkraft | \\ql  {\\f2 q} optimiert "
+                 "für min.A\\sub sw | für Torsion | \\ql  {\\f2 q} = 45.0°"},
+                {kNote}},
+        QuerRow{"HaunchShowsBothEnds",
+                [](std::vector<int>& handles) {
+                    QuerRecord q = quer(1, IQT_RECTANGLE, SECTION_POSITIONS);
+                    q.pro[0] = section_object_add(make_solid_rectangle(10, 20));
+                    q.pro[SECTION_POSITIONS - 1] = section_object_add(make_solid_rectangle(10, 40));
+                    handles = {q.pro[0], q.pro[SECTION_POSITIONS - 1]};
+                    return q;
+                },
+                {"#0 \\ql\\b Voute x/l = 0.0: ",
+                 "| \\ql g  | \\qc = | 1.570 | \\ql kN/m | \\ql A\\sub X  | \\qc = | 200.00 | \\ql "
+                 "cm\\super 2",
+                 "#0 \\ql\\b Voute x/l = 1.0: ",
+                 "| \\ql g  | \\qc = | 3.140 | \\ql kN/m | \\ql A\\sub X  | \\qc = | 400.00 | \\ql "
+                 "cm\\super 2"},
+                {kNote, "| \\ql Längsbewehrung:"}},
+        QuerRow{
+            "LargePictureWithPlateListByTheDocumentsSetting",
+            [](std::vector<int>& handles) {
+                ListRecord list;
+                dbm_get(CHAP_LIST, 1, &list);
+                list.section_view = 111;
+                dbm_put(CHAP_LIST, 1, &list);
+                QuerRecord q = quer(1, IQT_RECTANGLE, 1);
+                q.pro[0] = section_object_add(make_solid_rectangle(10, 20));
+                handles.push_back(q.pro[0]);
+                return q;
+            },
+            {"| \\ql g  | \\qc = | 1.570 | \\ql kN/m | \\ql A\\sub X  | \\qc = | 200.00 | \\ql "
+             "cm\\super 2",
+             "| Nr | y\\sub 1 [cm] | z\\sub 1 [cm] | y\\sub 2 [cm] | z\\sub 2 [cm] | t [cm] | L "
+             "[cm]"},
+            {kNote}},
+        QuerRow{"ProfileCountNoRecordHoldsFallsBackOnStoredValues",
+                [](std::vector<int>& handles) {
+                    QuerRecord q = stored_values(quer(2, IQT_RECTANGLE, 7));
+                    for (int& h : q.pro) h = section_object_add(make_solid_rectangle(10, 20));
+                    handles.assign(std::begin(q.pro), std::end(q.pro));
+                    return q;
+                },
+                with({kNote}, kStaticRows),
+                {"| \\ql g "}},
+        QuerRow{"UnknownHandleFallsBackOnStoredValues",
+                [](std::vector<int>&) { return stored_values(quer(2, IQT_THIN_WALLED, 1)); },
+                with({kNote}, kStaticRows),
+                {"| \\ql g "}}),
+    [](const ::testing::TestParamInfo<QuerRow>& p) { return std::string(p.param.name); });
 
 // Masses 0.05 (left out), 1.2 and 0.8 (kN of weight, written ×100 as kg).
 TEST_F(InputChapters, NodeMassesBelowATenthAreLeftOut) {

@@ -25,6 +25,8 @@
 #include "output/result_tables.h"
 #include "platform/host/host.h"
 #include "platform/rtf/rtf_document.h"
+#include "platform/sections/shapes.h"
+#include "platform/sections/teq.h"
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/model_rules.h"
@@ -212,8 +214,8 @@ void write_tables_document(const fs::path& path) {
 
 // The input-data chapters of a small plane frame with names in umlauts.
 void write_input_document(const fs::path& path) {
-    start_model({OUT_INPUT_DATA, OUT_KOSY, OUT_GELE, OUT_MATE, OUT_KNOT, OUT_KOPP, OUT_STAB,
-                 OUT_MASS_DETERMINATION, OUT_NODE_MASSES});
+    start_model({OUT_INPUT_DATA, OUT_KOSY, OUT_GELE, OUT_MATE, OUT_QUER, OUT_KNOT, OUT_KOPP,
+                 OUT_STAB, OUT_MASS_DETERMINATION, OUT_NODE_MASSES});
     SystemRecord s;
     dbm_get(CHAP_RUMO, 1, &s);
     const SystemRecord plane = default_system_record(SYS_PLANE_FRAME);
@@ -230,13 +232,13 @@ void write_input_document(const fs::path& path) {
     g.nr = 1;
     for (double& v : g.spring) v = -1.0;
     dbm_put(CHAP_GELE, 1, &g);
-    for (int nr : {1, 2}) {
+    for (int nr : {1, 2, 3}) {
         MateRecord m;
         m.nr = nr;
-        m.kind = nr == 1 ? 101 : 102;
-        m.service_class = nr == 1 ? 0 : 1;
-        m.gamma = nr == 1 ? 78.5 : 5.0;
-        std::memcpy(m.name, nr == 1 ? "S235" : "GL24h", nr == 1 ? 4 : 5);
+        m.kind = nr == 1 ? 101 : nr == 2 ? 102 : 203;
+        m.service_class = nr == 2 ? 1 : 0;
+        m.gamma = nr == 1 ? 78.5 : nr == 2 ? 5.0 : 25.0;
+        std::memcpy(m.name, nr == 1 ? "S235" : nr == 2 ? "GL24h" : "C30/37", nr == 3 ? 6 : 5);
         dbm_put(CHAP_MATE, nr, &m);
     }
     QuerRecord q;
@@ -246,6 +248,18 @@ void write_input_document(const fs::path& path) {
     q.Ax = 53.8;
     std::memcpy(q.name, "IPE 300", 7);
     dbm_put(CHAP_QUER, 1, &q);
+    // A designed concrete rectangle of the section library, used by no member.
+    QuerRecord r;
+    r.nr = 2;
+    r.IQT = IQT_RECTANGLE;
+    r.material = 3;
+    r.npro = 1;
+    std::fill(std::begin(r.pro), std::end(r.pro), -1);
+    r.pro[0] = section_object_add(make_solid_rectangle(30, 50));
+    r.btyp = BTYP_DESIGN;
+    r.thet = 40.0f;
+    r.brny = r.brnz = 4.0;
+    dbm_put(CHAP_QUER, 2, &r);
     const double xyz[3][3] = {{0, 0, 0}, {4, 0, 0}, {4, 0, 3}};
     const double masses[3] = {0, 0.5, 0.2};
     for (int n = 1; n <= 3; ++n) {
@@ -285,6 +299,7 @@ void write_input_document(const fs::path& path) {
     ASSERT_EQ(rtf_write_document(), 1);
     ASSERT_EQ(RTFX_CloseDoc(0), 1);
     rtf_writers() = RtfWriters{};
+    TEQ_PRO_Delete(r.pro[0]);
 }
 
 class ResultDocumentReader : public ::testing::Test {
@@ -440,25 +455,45 @@ TEST_F(ResultDocumentReader, ResultTablesShowTheirHeadingsAndEveryCellInItsRow) 
 
 // Every row keeps its cells; umlauts and the Symbol font's letters read as typed.
 TEST_F(ResultDocumentReader, InputChaptersKeepTheirCellsUmlautsAndGreekLetters) {
-    const test::ReadBack doc = read("input");
+    test::ReadBack doc = read("input");
     std::vector<std::vector<size_t>> shapes;
     for (const test::OfficeTable& t : doc.tables) {
         shapes.emplace_back();
         for (const auto& row : t) shapes.back().push_back(row.size());
     }
     EXPECT_EQ(shapes, (std::vector<std::vector<size_t>>{
-                          {2, 2, 2},                // coordinate systems
-                          {4, 4, 7},                // support types
-                          {5, 10, 10, 10, 10, 10},  // steel
-                          {5, 10, 10, 10, 10, 10},  // timber
-                          {5, 5, 5, 5},             // nodes
-                          {6, 8, 8},                // couplings
-                          {6, 11, 2, 11, 11},       // members
-                          {6, 6, 6, 6, 6, 6},       // mass determination
-                          {10, 10, 1},              // node masses
+                          {2, 2, 2},                    // coordinate systems
+                          {4, 4, 7},                    // support types
+                          {5, 10, 10, 10, 10, 10},      // steel
+                          {5, 10, 10, 10, 10, 10},      // timber
+                          {5, 10, 10, 10, 10, 10, 10},  // concrete
+                          // Head, value table: a section given by its values.
+                          {5, 5, 12, 12, 12},
+                          // Head, the library's block (the picture beside eight cells a row, two
+                          // rows of reinforcement data), reinforcement table.
+                          {5, 5, 9, 8, 8, 8, 8, 8, 8, 8, 8, 6, 6},
+                          {5, 5, 5, 5},        // nodes
+                          {6, 8, 8},           // couplings
+                          {6, 11, 2, 11, 11},  // members
+                          {6, 6, 6, 6, 6, 6},  // mass determination
+                          {10, 10, 1},         // node masses
                       }))
         << doc.html;
-    ASSERT_EQ(doc.tables.size(), 9u);
+    ASSERT_EQ(doc.tables.size(), 12u);
+    // 53.8 cm² of 78.5 kN/m³: 0.42 kN/m; 30 x 50 cm of 25 kN/m³: 1500 cm², 3.75 kN/m.
+    EXPECT_EQ(doc.tables[5][2], (std::vector<std::string>{"g", "=", "0.42", "kN/m", "AX", "=",
+                                                          "53.8", "cm2", "IX", "=", "0.0", "cm4"}));
+    EXPECT_EQ(doc.tables[6][0],
+              (std::vector<std::string>{"Querschnitt", "2", "Rechteck", "Zug + Druck", ""}));
+    EXPECT_EQ(doc.tables[6][2], (std::vector<std::string>{"", "g", "=", "3.750", "kN/m", "AX", "=",
+                                                          "1500.00", "cm2"}));
+    EXPECT_EQ(doc.tables[6][11],
+              (std::vector<std::string>{"Längsbewehrung:", "unsymmetrisch", "Aso ≠ Asu",
+                                        "Randabstand", "dn = 4.0cm", "dm = 4.0cm"}));
+    EXPECT_EQ(doc.tables[6][12],
+              (std::vector<std::string>{"Schubbewehrung:", "Druckstrebe", "für Querkraft",
+                                        "θ = 40.0°", "für Torsion", "θ = 45.0°"}));
+    doc.tables.erase(doc.tables.begin() + 4, doc.tables.begin() + 7);
     EXPECT_EQ(doc.tables[0][1][1], "αY[°]");
     EXPECT_EQ(doc.tables[2][3][1], "α T");
     EXPECT_EQ(doc.tables[2][4], (std::vector<std::string>{"spezif. Gewicht", "γ", "=", "78.50",

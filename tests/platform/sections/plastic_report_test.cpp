@@ -1,5 +1,6 @@
-// The plastic check's block in a result document: titles shown as typed, the forces, the
-// utilisation and one picture that is a valid PNG.
+// The section library's blocks in a result document. The plastic check: titles shown as typed,
+// the forces, the utilisation and one picture that is a valid PNG. The section block of the input
+// data: its picture by size, the plate list, the reinforcement rows and the mirror note by mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +15,11 @@
 #include "platform/rtf/rtf_text.h"
 #include "platform/sections/plastic_report.h"
 #include "platform/sections/section_picture.h"
+#include "platform/sections/section_report.h"
 #include "platform/sections/shapes.h"
 #include "platform/sections/teq.h"
 #include "platform/text/c_format.h"
+#include "tests/output/document_items.h"
 #include "tests/platform/sections/check_document.h"
 #include "tests/support/temp_dir.h"
 
@@ -137,6 +140,92 @@ TEST(PlasticReportGuards, NothingWithoutAnOpenDocument) {
     EXPECT_EQ(TEQEXT_Check(object, &u, 200.0, f.data(), "a", "b"), 0);
     EXPECT_EQ(u, -1.0);
     TEQ_PRO_Delete(object);
+}
+
+struct BlockRow {
+    const char* name;
+    int mode;
+    int mirror;
+    unsigned picture_width;  // pixels, 0 for no block at all
+    bool plate_list;
+    bool concrete;
+    const char* mirror_note;
+};
+
+class SectionBlock : public PlasticReport, public ::testing::WithParamInterface<BlockRow> {};
+
+// A solid rectangle 10 x 20 cm: four edges of 10 and 20 cm, their ends 5 and 10 cm from the
+// centroid.
+TEST_P(SectionBlock, ShowsWhatItsModeAsksFor) {
+    const BlockRow& row = GetParam();
+    const int object = section_object_add(make_solid_rectangle(10, 20));
+    const double values[SB_COUNT] = {25.0, 1.0, 2.0, 3.0, 0.0, 4.0, 0.0, 0.0, 5.0};
+    const fs::path file = dir / "block.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(file.c_str(), RTFX_MODE_NEW, 1, nullptr), 1);
+    const int written = TEQEXT_Reinforcement(object, row.mode, 0, "", row.mirror, values);
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    TEQ_PRO_Delete(object);
+    EXPECT_EQ(written, row.picture_width ? 1 : 0);
+    const std::string rtf = read_all(file);
+    const auto lines = test::read_document_items(file).lines;
+    const auto has = [&](const std::string& start) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.starts_with(start); });
+    };
+    if (!row.picture_width) {
+        EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+        return;
+    }
+    EXPECT_EQ(occurrences(rtf, "\\pngblip"), 1u);
+    const auto size = png_size(first_png(rtf));
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->width, row.picture_width);
+    // g = 25 kN/m³ x 200 cm² = 0.5 kN/m.
+    EXPECT_EQ(has("| \\ql g  | \\qc = | 0.500 | \\ql kN/m | \\ql A\\sub X  | \\qc = | 200.00"), 1);
+    EXPECT_EQ(has("| Nr | y\\sub 1 [cm]"), row.plate_list ? 1 : 0);
+    if (row.plate_list) {
+        // The rows after the plate list's head end with the plate's length.
+        auto at = std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.starts_with("| Nr |"); });
+        std::vector<std::string> lengths;
+        for (++at; at != lines.end() && at->starts_with("| "); ++at)
+            lengths.push_back(at->substr(at->rfind(" | ") + 3));
+        std::sort(lengths.begin(), lengths.end());
+        EXPECT_EQ(lengths, (std::vector<std::string>{"10.00", "10.00", "20.00", "20.00"}));
+    }
+    EXPECT_EQ(has("| \\ql d\\sub n  | \\qc = | 4.0 | \\ql cm | \\ql d\\sub m  | \\qc = | 5.0"),
+              row.concrete ? 1 : 0);
+    EXPECT_EQ(has("#0 \\ql gespiegelt"), row.mirror_note ? 1 : 0);
+    if (row.mirror_note) {
+        EXPECT_EQ(has(std::string("#0 \\ql ") + row.mirror_note), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SectionBlock,
+    ::testing::Values(BlockRow{"Normal", 1, 0, 440, false, false, nullptr},
+                      BlockRow{"LargeWithPlateList", -2, 0, 800, true, false, nullptr},
+                      BlockRow{"ConcreteMirroredAtZ", 21, 2, 440, false, true,
+                               "gespiegelt an der z-Achse"},
+                      BlockRow{"LargeConcreteMirroredAtBoth", 22, 3, 800, false, true,
+                               "gespiegelt an der y- und an der z-Achse"},
+                      BlockRow{"UnknownModeWritesNothing", 3, 0, 0, false, false, nullptr},
+                      BlockRow{"ConcreteTakesNoPlateList", -21, 0, 0, false, false, nullptr}),
+    [](const ::testing::TestParamInfo<BlockRow>& p) { return std::string(p.param.name); });
+
+TEST(SectionBlockGuards, NothingWithoutDocumentValuesOrObject) {
+    const int object = section_object_add(make_solid_rectangle(10, 20));
+    const double values[SB_COUNT] = {};
+    EXPECT_EQ(TEQEXT_Reinforcement(object, 1, 0, "", 0, values), 0);
+    test::TempDir dir;
+    host_set_config_dir(dir / "config");
+    const fs::path file = dir / "block.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(file.c_str(), RTFX_MODE_NEW, 1, nullptr), 1);
+    EXPECT_EQ(TEQEXT_Reinforcement(object, 1, 0, "", 0, nullptr), 0);
+    TEQ_PRO_Delete(object);
+    EXPECT_EQ(TEQEXT_Reinforcement(object, 1, 0, "", 0, values), 0);
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    EXPECT_TRUE(test::read_document_items(file).lines.empty());
 }
 
 }  // namespace
