@@ -1,0 +1,287 @@
+// The result picture in a headless Mesa context, read back through GL_FEEDBACK: reaction arrows
+// at their scaled lengths and directions, the deformed node at its animation phases, and which
+// selections rebuild the picture or open the concrete-design trace.
+#include <GL/gl.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/host/host.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "store/records.h"
+#include "tests/support/temp_dir.h"
+#include "tests/view/egl_context.h"
+#include "view/camera.h"
+#include "view/scene/colours.h"
+#include "view/scene/list_layout.h"
+#include "view/scene/result_lists.h"
+#include "view/scene/scene_settings.h"
+#include "view/scene/symbols.h"
+
+namespace rumo {
+namespace {
+
+constexpr int kW = 240, kH = 160;
+using Vec = std::array<double, 3>;
+
+// Orthographic projection with window x = x + W/2, y = y + H/2, depth 0.5 - z/200.
+void model_projection() {
+    glViewport(0, 0, kW, kH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-kW / 2.0, kW / 2.0, -kH / 2.0, kH / 2.0, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+Vec model_point(const GLfloat* w) {
+    return {w[0] - kW / 2.0, w[1] - kH / 2.0, (0.5 - w[2]) * 200};
+}
+
+struct Feedback {
+    std::vector<std::array<Vec, 2>> lines;
+    std::vector<Vec> points;
+};
+
+Feedback feedback_of(int id) {
+    std::vector<GLfloat> buf(1 << 20);
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    glCallList(static_cast<GLuint>(id));
+    const GLint n = glRenderMode(GL_RENDER);
+    Feedback f;
+    for (GLint i = 0; i < n;) {
+        const GLfloat* p = &buf[static_cast<size_t>(i)];
+        const auto token = static_cast<GLint>(p[0]);
+        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            f.lines.push_back({model_point(p + 1), model_point(p + 4)});
+            i += 7;
+        } else if (token == GL_POLYGON_TOKEN) {
+            i += 2 + 3 * static_cast<int>(p[1]);
+        } else if (token == GL_POINT_TOKEN) {
+            f.points.push_back(model_point(p + 1));
+            i += 4;
+        } else if (token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
+                   token == GL_COPY_PIXEL_TOKEN) {
+            i += 4;
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            i += 2;
+        } else {
+            ADD_FAILURE() << "unknown feedback token " << token;
+            break;
+        }
+    }
+    return f;
+}
+
+bool near(const Vec& a, const Vec& b, double tol = 2e-3) {
+    return std::fabs(a[0] - b[0]) < tol && std::fabs(a[1] - b[1]) < tol &&
+           std::fabs(a[2] - b[2]) < tol;
+}
+
+bool has_line(const Feedback& f, const Vec& a, const Vec& b) {
+    for (const auto& l : f.lines)
+        if ((near(l[0], a) && near(l[1], b)) || (near(l[0], b) && near(l[1], a))) return true;
+    return false;
+}
+
+bool has_point(const Feedback& f, const Vec& p) {
+    for (const Vec& q : f.points)
+        if (near(q, p)) return true;
+    return false;
+}
+
+constexpr int kLinearCase1 = 100000 + 11 * 1000;
+
+class ResultLists : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ctx_ = new test::EglContext(kW, kH); }
+    static void TearDownTestSuite() {
+        delete ctx_;
+        ctx_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(ctx_->ok()) << ctx_->error();
+        host_set_config_dir(dir_ / "config");
+        scene_reset_settings();
+        g_camera = CameraBlock{};
+        g_camera.model_radius = 10;
+        model_init(SYS_SPACE_FRAME);
+        *scene_header() = default_system_record(SYS_SPACE_FRAME);
+        gl_results_set_member_callbacks(nullptr, nullptr);
+        gl_results_invalidate();
+        glDeleteLists(1, 2000);
+        gl_colours(COL_DEFAULTS);
+        gl_symbols(SYM_ALL);
+        model_projection();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    void TearDown() override { gl_results_set_member_callbacks(nullptr, nullptr); }
+
+    // Node `nr` at x with support type 1 (or none) and one row of load case 1: displacement uz
+    // [m] and reaction Fz.
+    static void node(int nr, double x, double uz, double fz, int support = 1) {
+        StlbRecord lc;
+        lc.nr = 1;
+        dbm_put(CHAP_STLB, 1, &lc);
+        ResultRecord r;
+        r.source = RESULT_LINEAR;
+        r.case_nr = 1;
+        r.kind = RESULT_NODE;
+        r.obj = nr;
+        r.val[DOF_UZ] = uz;
+        r.val[6 + DOF_UZ] = fz;
+        KnotRecord k;
+        k.nr = nr;
+        k.x = x;
+        k.support = support;
+        k.res_first[RES_EVLB] = dbm_put(CHAP_EVLB, 0, &r);
+        dbm_put(CHAP_KNOT, nr, &k);
+    }
+
+    static test::EglContext* ctx_;
+    test::TempDir dir_;
+};
+test::EglContext* ResultLists::ctx_ = nullptr;
+
+TEST_F(ResultLists, ReactionArrowsEndAtTheirScaledLengths) {
+    node(1, 0, 0, 8);
+    node(2, 30, 0, 4);
+    node(3, 60, 0, -2);
+    double mm[2];
+    int objects[2], cases[2];
+    // 2000 % in a 10 m model: the reference 8 is drawn 20 long.
+    const double m =
+        gl_results(RES_SELECT, kLinearCase1, 133, 2000, 0, 0, mm, objects, cases, nullptr);
+    EXPECT_DOUBLE_EQ(m, 8);
+    EXPECT_EQ(mm[0], 8);
+    EXPECT_EQ(objects[0], 1);
+    EXPECT_EQ(mm[1], -2);
+    EXPECT_EQ(objects[1], 3);
+    EXPECT_EQ(cases[1], 1);
+    const Feedback f = feedback_of(LIST_RESULTS);
+    EXPECT_TRUE(has_line(f, {0, 0, 0}, {0, 0, 20}));
+    EXPECT_TRUE(has_line(f, {30, 0, 0}, {30, 0, 10}));
+    EXPECT_TRUE(has_line(f, {60, 0, 0}, {60, 0, -5}));  // negative: reversed
+
+    // Half the scale draws half as long, recompiling only the scale.
+    gl_results(RES_RESCALE, 0, 0, 1000, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(has_line(feedback_of(LIST_RESULTS), {0, 0, 0}, {0, 0, 10}));
+}
+
+TEST_F(ResultLists, PlaneFrameDrawsOnlyActiveComponents) {
+    *scene_header() = default_system_record(SYS_GRILLAGE);  // uz, rx, ry
+    node(1, 0, 0, 8);
+    ResultRecord r;
+    dbm_get(CHAP_EVLB, 1, &r);
+    r.val[6 + DOF_UX] = 8;  // inactive in a grillage
+    dbm_put(CHAP_EVLB, 1, &r);
+    gl_results(RES_SELECT, kLinearCase1, 137, 2000, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    const Feedback f = feedback_of(LIST_RESULTS);
+    EXPECT_TRUE(has_line(f, {0, 0, 0}, {0, 0, 20}));
+    EXPECT_FALSE(has_line(f, {0, 0, 0}, {20, 0, 0}));
+}
+
+TEST_F(ResultLists, DeformedNodeFollowsTheAnimationPhase) {
+    node(1, 0, 0, 0);
+    node(2, 30, 0.004, 0, 0);  // 4 mm
+    // The member diagrams record the extremes; here a stand-in records the 4 mm.
+    gl_results_set_member_callbacks(
+        [](int, int, int member, int, const int*, const double*, double x, int, const QuerRecord&,
+           const MateRecord&) {
+            result_extreme_record(gl_result_extremes(), 4.0, member, 1, x);
+            return 1;
+        },
+        nullptr);
+    MateRecord mate;
+    mate.nr = 1;
+    mate.kind = MAT_STEEL;
+    mate.E = 210000;
+    mate.G = 81000;
+    dbm_put(CHAP_MATE, 1, &mate);
+    QuerRecord q;
+    q.nr = 1;
+    q.IQT = IQT_STATIC;
+    q.material = 1;
+    q.npro = 1;
+    q.Ax = 50;
+    q.I1 = 8000;
+    q.I2 = 600;
+    q.Ix = 20;
+    dbm_put(CHAP_QUER, 1, &q);
+    StabRecord s;
+    s.nr = 1;
+    s.node_a = 1;
+    s.node_b = 2;
+    s.seg_quer[0] = 1;
+    s.nseg = 1;
+    s.length = 30;
+    dbm_put(CHAP_STAB, 1, &s);
+    // 1000 %: the reference 4 mm is drawn 10 long.
+    EXPECT_DOUBLE_EQ(gl_results(RES_SELECT, kLinearCase1, RESULT_DEFORMED, 1000, 0, 0, nullptr,
+                                nullptr, nullptr, nullptr),
+                     4);
+    EXPECT_EQ(gl_result_flags() & 2, 2);
+    EXPECT_TRUE(has_point(feedback_of(LIST_RESULTS), {30, 0, 10}));
+    struct Phase {
+        int phase;
+        double z;
+    };
+    for (const Phase p : {Phase{0, 0}, Phase{200, 10}, Phase{400, 0}, Phase{600, -10}}) {
+        gl_results(RES_ANIMATE, 0, 0, p.phase, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(has_point(feedback_of(LIST_RESULTS), {30, 0, p.z})) << "phase " << p.phase;
+    }
+    gl_results(RES_SELECT, kLinearCase1, 133, 100, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(gl_result_flags() & 2, 0);
+}
+
+TEST_F(ResultLists, OnlyAMemberQuantityReusesItsPicture) {
+    node(1, 0, 0, 8);
+    struct Row {
+        int quantity;
+        int builds;
+    };
+    for (const Row r : {Row{326, 1}, Row{133, 2}}) {
+        gl_results_invalidate();
+        const int before = gl_results_build_count();
+        gl_results(RES_SELECT, kLinearCase1, r.quantity, 100, 0, 0, nullptr, nullptr, nullptr,
+                   nullptr);
+        gl_results(RES_SELECT, kLinearCase1, r.quantity, 100, 0, 0, nullptr, nullptr, nullptr,
+                   nullptr);
+        EXPECT_EQ(gl_results_build_count() - before, r.builds) << "quantity " << r.quantity;
+    }
+    // A heading builds nothing and returns 0.
+    EXPECT_EQ(
+        gl_results(RES_SELECT, kLinearCase1, 320, 100, 0, 0, nullptr, nullptr, nullptr, nullptr),
+        0);
+}
+
+TEST_F(ResultLists, TraceFileOnlyForReinforcementWithTheFlag) {
+    const std::filesystem::path base = dir_ / "halle";
+    const std::filesystem::path trace = dir_ / "halle~beme.txt";
+    gl_results_set_position_path(base.string().c_str());
+    struct Row {
+        int quantity;
+        int32_t flags;
+        bool file;
+    };
+    for (const Row r : {Row{363, 1, false}, Row{361, 0, false}, Row{361, 1, true}}) {
+        std::filesystem::remove(trace);
+        *scene_test_flags() = r.flags;
+        gl_results_invalidate();
+        gl_results(RES_SELECT, kLinearCase1, r.quantity, 100, 0, 0, nullptr, nullptr, nullptr,
+                   nullptr);
+        EXPECT_EQ(std::filesystem::exists(trace), r.file) << "quantity " << r.quantity;
+    }
+    *scene_test_flags() = 0;
+}
+
+}  // namespace
+}  // namespace rumo
