@@ -225,6 +225,31 @@ void result_deformed_point(const double point[3], const double displacement_m[3]
     for (int k = 0; k < 3; ++k) out[k] = point[k] + displacement_m[k] * 1000 * scale;
 }
 
+DeformedCoupling result_deformed_coupling(const double a[3], const double b[3], double hinge_pos,
+                                          const double disp_a[3], const double disp_b[3],
+                                          const double side_a[3], const double side_b[3]) {
+    DeformedCoupling d;
+    double q[3];
+    result_force_point(a, b, hinge_pos, q);
+    auto add = [&d](const double p[3], const double u[3]) {
+        std::copy(p, p + 3, d.point[d.count]);
+        std::copy(u, u + 3, d.displacement[d.count]);
+        ++d.count;
+    };
+    add(a, disp_a);
+    if (side_b[0] != 0 || side_b[1] != 0 || side_b[2] != 0) {
+        add(q, side_a);
+        add(q, side_b);
+    }
+    add(b, disp_b);
+    return d;
+}
+
+int result_piece_points(double length, double model_radius) {
+    const double n = model_radius > 0 ? length / model_radius * 1000 : 0;
+    return n >= 10 ? static_cast<int>(n) : 10;
+}
+
 bool result_trace_wanted(int quantity, int32_t test_flags) {
     return (quantity == 361 || quantity == 362) && (test_flags & TEST_CONCRETE_TRACE);
 }

@@ -117,6 +117,19 @@ void result_force_point(const double a[3], const double b[3], double hinge_pos, 
 void result_deformed_point(const double point[3], const double displacement_m[3], double scale,
                            double out[3]);
 
+// A deformed coupling: node A, the force point on A's side, the force point on B's side, node B,
+// with their displacements [m]; only node A and node B when B's side did not move at all.
+struct DeformedCoupling {
+    int count = 0;
+    double point[4][3] = {};
+    double displacement[4][3] = {};
+};
+DeformedCoupling result_deformed_coupling(const double a[3], const double b[3], double hinge_pos,
+                                          const double disp_a[3], const double disp_b[3],
+                                          const double side_a[3], const double side_b[3]);
+// Dots along a deformed piece of `length`: about 1000 per model radius, at least 10.
+int result_piece_points(double length, double model_radius);
+
 // The concrete-design trace: only for quantities 361 and 362 with test flag 1.
 constexpr int32_t TEST_CONCRETE_TRACE = 0x1;
 bool result_trace_wanted(int quantity, int32_t test_flags);

@@ -225,6 +225,30 @@ TEST(ResultForcePointTest, NegativeHingePositionIsTheMiddle) {
     EXPECT_DOUBLE_EQ(q[2], 2);
 }
 
+TEST(ResultDeformedCouplingTest, ChainThroughTheForcePointOnlyWhenSideBMoved) {
+    const double a[3] = {0, 0, 0}, b[3] = {4, 0, 0};
+    const double ua[3] = {0, 0, 1}, ub[3] = {0, 0, 2}, sa[3] = {0, 0, 3}, none[3] = {0, 0, 0};
+    const double sb[3] = {0, 0, 4};
+    const DeformedCoupling chain = result_deformed_coupling(a, b, -1, ua, ub, sa, sb);
+    ASSERT_EQ(chain.count, 4);
+    EXPECT_EQ(chain.point[1][0], 2);  // middle for a negative hinge position
+    EXPECT_EQ(chain.point[2][0], 2);
+    EXPECT_EQ(chain.displacement[1][2], 3);
+    EXPECT_EQ(chain.displacement[2][2], 4);
+    EXPECT_EQ(chain.displacement[3][2], 2);
+    const DeformedCoupling straight = result_deformed_coupling(a, b, 0.25, ua, ub, sa, none);
+    ASSERT_EQ(straight.count, 2);
+    EXPECT_EQ(straight.point[1][0], 4);
+    EXPECT_EQ(straight.displacement[1][2], 2);
+}
+
+TEST(ResultPiecePointsTest, ThousandPerModelRadiusAtLeastTen) {
+    EXPECT_EQ(result_piece_points(0.5, 10), 50);
+    EXPECT_EQ(result_piece_points(20, 10), 2000);
+    EXPECT_EQ(result_piece_points(0.05, 10), 10);
+    EXPECT_EQ(result_piece_points(0, 10), 10);
+}
+
 struct TraceRow {
     int quantity;
     int32_t flags;

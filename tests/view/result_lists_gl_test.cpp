@@ -146,6 +146,63 @@ class ResultLists : public ::testing::Test {
         dbm_put(CHAP_KNOT, nr, &k);
     }
 
+    // Member 1 from node 1 to node 2 (30 m) with a section, so that the member walk visits it.
+    static void member_between_1_and_2() {
+        MateRecord mate;
+        mate.nr = 1;
+        mate.kind = MAT_STEEL;
+        mate.E = 210000;
+        mate.G = 81000;
+        dbm_put(CHAP_MATE, 1, &mate);
+        QuerRecord q;
+        q.nr = 1;
+        q.IQT = IQT_STATIC;
+        q.material = 1;
+        q.npro = 1;
+        q.Ax = 50;
+        q.I1 = 8000;
+        q.I2 = 600;
+        q.Ix = 20;
+        dbm_put(CHAP_QUER, 1, &q);
+        StabRecord s;
+        s.nr = 1;
+        s.node_a = 1;
+        s.node_b = 2;
+        s.seg_quer[0] = 1;
+        s.nseg = 1;
+        s.length = 30;
+        dbm_put(CHAP_STAB, 1, &s);
+    }
+    // Coupling 1 from node 1 to node 2, force point in the middle, one row of load case 1:
+    // global force Fz, side A and side B displacements uz [m].
+    static void coupling(double fz, double side_a, double side_b) {
+        ResultRecord r;
+        r.source = RESULT_LINEAR;
+        r.case_nr = 1;
+        r.kind = RESULT_COUPLING;
+        r.obj = 1;
+        r.val[6 + DOF_UZ] = fz;
+        r.val[DOF_UZ] = side_a;
+        r.val[12 + DOF_UZ] = side_b;
+        KoppRecord c;
+        c.nr = 1;
+        c.node_a = 1;
+        c.node_b = 2;
+        c.hinge_pos = -1;
+        c.res_first[RES_EVLB] = dbm_put(CHAP_EVLB, 0, &r);
+        dbm_put(CHAP_KOPP, 1, &c);
+    }
+    // The stand-in for the member diagrams records `mm` as the extreme of every member.
+    static void member_extreme(double mm) {
+        gl_results_set_member_callbacks(
+            [mm](int, int, int member, int, const int*, const double*, double x, int,
+                 const QuerRecord&, const MateRecord&) {
+                result_extreme_record(gl_result_extremes(), mm, member, 1, x);
+                return 1;
+            },
+            nullptr);
+    }
+
     static test::EglContext* ctx_;
     test::TempDir dir_;
 };
@@ -192,38 +249,8 @@ TEST_F(ResultLists, PlaneFrameDrawsOnlyActiveComponents) {
 TEST_F(ResultLists, DeformedNodeFollowsTheAnimationPhase) {
     node(1, 0, 0, 0);
     node(2, 30, 0.004, 0, 0);  // 4 mm
-    // The member diagrams record the extremes; here a stand-in records the 4 mm.
-    gl_results_set_member_callbacks(
-        [](int, int, int member, int, const int*, const double*, double x, int, const QuerRecord&,
-           const MateRecord&) {
-            result_extreme_record(gl_result_extremes(), 4.0, member, 1, x);
-            return 1;
-        },
-        nullptr);
-    MateRecord mate;
-    mate.nr = 1;
-    mate.kind = MAT_STEEL;
-    mate.E = 210000;
-    mate.G = 81000;
-    dbm_put(CHAP_MATE, 1, &mate);
-    QuerRecord q;
-    q.nr = 1;
-    q.IQT = IQT_STATIC;
-    q.material = 1;
-    q.npro = 1;
-    q.Ax = 50;
-    q.I1 = 8000;
-    q.I2 = 600;
-    q.Ix = 20;
-    dbm_put(CHAP_QUER, 1, &q);
-    StabRecord s;
-    s.nr = 1;
-    s.node_a = 1;
-    s.node_b = 2;
-    s.seg_quer[0] = 1;
-    s.nseg = 1;
-    s.length = 30;
-    dbm_put(CHAP_STAB, 1, &s);
+    member_extreme(4.0);
+    member_between_1_and_2();
     // 1000 %: the reference 4 mm is drawn 10 long.
     EXPECT_DOUBLE_EQ(gl_results(RES_SELECT, kLinearCase1, RESULT_DEFORMED, 1000, 0, 0, nullptr,
                                 nullptr, nullptr, nullptr),
@@ -240,6 +267,28 @@ TEST_F(ResultLists, DeformedNodeFollowsTheAnimationPhase) {
     }
     gl_results(RES_SELECT, kLinearCase1, 133, 100, 0, 0, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(gl_result_flags() & 2, 0);
+}
+
+TEST_F(ResultLists, CouplingForceAtTheMiddleAndItsDeformedChain) {
+    node(1, 0, 0, 0, 0);
+    node(2, 30, 0.004, 0, 0);
+    coupling(6, 0.002, 0.003);
+    // 2000 %: the reference 6 at half the node size, 10 long; a positive force points back.
+    gl_results(RES_SELECT, kLinearCase1, 233, 2000, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    const Feedback f = feedback_of(LIST_RESULTS);
+    EXPECT_TRUE(has_line(f, {0, 0, 0}, {15, 0, 0}));
+    EXPECT_TRUE(has_line(f, {15, 0, 0}, {15, 0, -10}));
+
+    // Deformed at 1000 % with 4 mm as the reference: 2.5 per millimetre.
+    member_between_1_and_2();
+    member_extreme(4.0);
+    gl_results(RES_SELECT, kLinearCase1, RESULT_DEFORMED, 1000, 0, 0, nullptr, nullptr, nullptr,
+               nullptr);
+    const Feedback d = feedback_of(LIST_RESULTS);
+    EXPECT_TRUE(has_point(d, {15, 0, 5}));     // force point, side A
+    EXPECT_TRUE(has_point(d, {15, 0, 7.5}));   // force point, side B
+    EXPECT_TRUE(has_point(d, {7.5, 0, 2.5}));  // halfway from node 1 to the force point
+    EXPECT_TRUE(has_point(d, {30, 0, 10}));    // node 2
 }
 
 TEST_F(ResultLists, OnlyAMemberQuantityReusesItsPicture) {

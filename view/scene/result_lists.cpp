@@ -11,6 +11,7 @@
 #include "engine/combinations.h"
 #include "engine/concrete_design.h"
 #include "engine/result_iter.h"
+#include "engine/result_rows.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "store/records.h"
@@ -137,6 +138,69 @@ int coupling_rows(int, int, int object, int rows, const int* cases, const double
     return 1;
 }
 
+// The last row (the filtered case) of an object's records: values `offset`..+2 [m], zero without.
+void last_displacement(int source, int first, int nr, int case_filter, int offset, double out[3]) {
+    SystemRecord sys;
+    dbm_get(CHAP_RUMO, 1, &sys);
+    const std::vector<ResultRecord> rows =
+        result_rows(source, first, nr, result_row_count(source, sys), case_filter);
+    for (int k = 0; k < 3; ++k) out[k] = rows.empty() ? 0 : rows.back().val[offset + k];
+}
+
+void node_displacement(int source, int nr, int case_filter, double out[3]) {
+    KnotRecord k;
+    const int slot = result_slot(source);
+    const int first = slot >= 0 && dbm_get(CHAP_KNOT, nr, &k) > 0 ? k.res_first[slot] : 0;
+    last_displacement(source, first, nr, case_filter, 0, out);
+}
+
+// Dots from point j to point k of a deformed coupling.
+void deformed_piece(const DeformedCoupling& d, int j, int k) {
+    double len2 = 0;
+    for (int c = 0; c < 3; ++c)
+        len2 += (d.point[k][c] - d.point[j][c]) * (d.point[k][c] - d.point[j][c]);
+    const int n = result_piece_points(std::sqrt(len2), g_camera.model_radius);
+    for (int l = 0; l <= n; ++l) {
+        const double f = static_cast<double>(l) / n;
+        double p[3], u[3];
+        for (int c = 0; c < 3; ++c) {
+            p[c] = d.point[j][c] + f * (d.point[k][c] - d.point[j][c]);
+            u[c] =
+                (d.displacement[j][c] + f * (d.displacement[k][c] - d.displacement[j][c])) * 1000;
+        }
+        glPushMatrix();
+        glTranslated(p[0], p[1], p[2]);
+        glCallList(LIST_RESULT_SCALE);
+        glBegin(GL_POINTS);
+        glVertex3dv(u);
+        glEnd();
+        glPopMatrix();
+    }
+}
+
+// The deformed couplings in chapter order within the current group; the iterator supplies the
+// order and the group, the rows come from the result chapter (both sides of the force point).
+void draw_deformed_couplings(int source, int case_filter) {
+    colour(7);
+    result_iter_couplings(
+        source, 1, 0, case_filter,
+        [source, case_filter](int, int, int object, int, const int*, const double*, double) {
+            KoppRecord c;
+            double a[3], b[3], ua[3], ub[3], sa[3], sb[3];
+            const int slot = result_slot(source);
+            if (slot < 0 || dbm_get(CHAP_KOPP, object, &c) <= 0 || !node_position(c.node_a, a) ||
+                !node_position(c.node_b, b))
+                return 1;
+            node_displacement(source, c.node_a, case_filter, ua);
+            node_displacement(source, c.node_b, case_filter, ub);
+            last_displacement(source, c.res_first[slot], object, case_filter, 0, sa);
+            last_displacement(source, c.res_first[slot], object, case_filter, 12, sb);
+            const DeformedCoupling d = result_deformed_coupling(a, b, c.hinge_pos, ua, ub, sa, sb);
+            for (int j = 0; j + 1 < d.count; ++j) deformed_piece(d, j, j + 1);
+            return 1;
+        });
+}
+
 // The deformed nodes: the last delivered row (the filtered case) of each node in the group.
 void draw_deformed_nodes(int source, int case_filter) {
     colour(17);
@@ -195,7 +259,10 @@ bool rebuild() {
                                     list_record().stress_step_member, g_state.diagram);
             if (trace) rc_trace_open(nullptr);
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-            if (s.quantity == RESULT_DEFORMED) draw_deformed_nodes(set.source, set.case_filter);
+            if (s.quantity == RESULT_DEFORMED) {
+                draw_deformed_couplings(set.source, set.case_filter);
+                draw_deformed_nodes(set.source, set.case_filter);
+            }
             break;
         }
         default:
