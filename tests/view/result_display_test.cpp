@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/calc_run.h"
+#include "engine/combinations.h"
 #include "engine/result_iter.h"
 #include "tests/engine/model_fixture.h"
 #include "view/result_display.h"
@@ -328,6 +329,51 @@ TEST_F(SolvedBeams, SimplySupportedBeamReactionsAreHalfTheLoad) {
     const auto arrows = result_node_arrows(per[0], 2);
     ASSERT_EQ(arrows.size(), 1u);
     EXPECT_EQ(arrows[0].label, " 9.00");
+}
+
+// Two alternative wind cases of one action at mid-span, 3 down and 5 up: the action's envelope
+// of each reaction is the worse single case, +1.5 and -2.5, shown as two arrows.
+TEST_F(SolvedBeams, CombinationGivesMaximumAndMinimumArrows) {
+    use_system(SYS_PLANE_FRAME);
+    const double L = 6.0;
+    section(1, Section{});
+    gele(1, {RIGID, FREE, RIGID, FREE, FREE, FREE});
+    gele(2, {FREE, FREE, RIGID, FREE, FREE, FREE});
+    node(1, 0, 0, 0, 1);
+    node(2, L / 2, 0, 0);
+    node(3, L, 0, 0, 2);
+    member(1, 1, 2);
+    member(2, 2, 3);
+    node_force(2, 5, 0, 0, 3.0);
+    node_force(2, 8, 0, 0, -5.0);
+    lastfall_sync(system().self_weight_lc);
+    for (int lc : {5, 8}) {
+        StlbRecord c;
+        ASSERT_GT(dbm_get(CHAP_STLB, lc, &c), 0);
+        c.action = 9;
+        c.load_group = 2;  // alternatives
+        c.load_cat = 9;
+        c.kled = KLED_SHORT;
+        dbm_put(CHAP_STLB, lc, &c);
+    }
+    edit_system([](SystemRecord& sys) { sys.superposition = 3; });
+    ASSERT_EQ(calc_run(RUN_LINEAR), RUN_OK) << ::testing::PrintToString(texts());
+
+    const ResultSet set = result_set_decode(9 * 100000 + RSET_LB_ACTION * 1000, 0);
+    combi_prepare(set.kind, set.combi_set);
+    ASSERT_EQ(combi_mode(), RSET_LB_ACTION);
+    std::vector<ComponentValues> per;
+    const ResultExtremes e = collect(133, NODE_REACTIONS_GLOBAL, &per);
+    combi_close();
+    ASSERT_EQ(per.size(), 2u);
+    EXPECT_TRUE(near_rel(e.value[0], 1.5, 1e-8));
+    EXPECT_TRUE(near_rel(e.value[1], -2.5, 1e-8));
+    const auto arrows = result_node_arrows(per[1], 2);
+    ASSERT_EQ(arrows.size(), 2u);
+    EXPECT_EQ(arrows[0].label, " 1.50");
+    EXPECT_EQ(arrows[0].colour, 30);
+    EXPECT_EQ(arrows[1].label, " 2.50");
+    EXPECT_EQ(arrows[1].colour, 31);
 }
 
 TEST_F(SolvedBeams, CantileverFixedEndMomentAndDeformedTip) {

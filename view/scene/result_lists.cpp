@@ -298,7 +298,7 @@ bool scale(bool animate, int phase) {
     in.reference_max = g_state.reference_max;
     in.extremes = g_state.extremes;
     in.model_radius = g_camera.model_radius;
-    in.decimals = list_record().label_decimals;
+    in.decimals = decimals();
     in.equal_size = equal_size();
     const ResultScale s = result_scale(in, g_state.refs);
     if (!s.ok) return false;
