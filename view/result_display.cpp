@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "engine/combinations.h"
 
@@ -114,7 +115,7 @@ double result_reference_max(const ResultExtremes& e) {
 }
 
 double result_animation_factor(int phase) {
-    return std::sin(M_PI / 4 * 0.01 * phase);
+    return std::sin(std::numbers::pi / 4 * 0.01 * phase);
 }
 
 ResultScale result_scale(const ResultScaleInput& in, double refs[RESULT_SCALE_GROUPS]) {

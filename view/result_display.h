@@ -133,7 +133,7 @@ int result_piece_points(double length, double model_radius);
 // The concrete-design trace: only for quantities 361 and 362 with test flag 1.
 constexpr int32_t TEST_CONCRETE_TRACE = 0x1;
 bool result_trace_wanted(int quantity, int32_t test_flags);
-// The trace file beside the position: the position path value ("file/f") and "~beme.txt".
+// The trace file beside the position: its full path without the extension and "~beme.txt".
 std::string result_trace_path(std::string_view position_path);
 
 // The selection the picture was built for. A member quantity selected again with the same set

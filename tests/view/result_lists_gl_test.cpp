@@ -313,9 +313,8 @@ TEST_F(ResultLists, OnlyAMemberQuantityReusesItsPicture) {
 }
 
 TEST_F(ResultLists, TraceFileOnlyForReinforcementWithTheFlag) {
-    const std::filesystem::path base = dir_ / "halle";
+    RTFX_SetCurrentFile((dir_ / "halle.rmo").string().c_str());
     const std::filesystem::path trace = dir_ / "halle~beme.txt";
-    gl_results_set_position_path(base.string().c_str());
     struct Row {
         int quantity;
         int32_t flags;

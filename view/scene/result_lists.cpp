@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/combinations.h"
 #include "engine/concrete_design.h"
 #include "engine/result_iter.h"
 #include "engine/result_rows.h"
+#include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "store/records.h"
@@ -34,7 +36,6 @@ struct ResultState {
     int quantity_drawn = 0;  // quantity of the picture being built
     member_row_fn diagram;
     member_row_fn detail;
-    std::string position_path;
 };
 
 ResultState g_state;
@@ -251,8 +252,11 @@ bool rebuild() {
             break;
         case 3: {
             glCallList(LIST_AREA_MODE);
-            const bool trace = trace_wanted();
-            if (trace) rc_trace_open(result_trace_path(g_state.position_path).c_str());
+            // Beside the position, from its full path: the bare name would land in the working
+            // folder.
+            const std::optional<std::string> position = host_get("file/dpf");
+            const bool trace = trace_wanted() && position && !position->empty();
+            if (trace) rc_trace_open(result_trace_path(*position).c_str());
             if (g_state.diagram)
                 result_iter_members(set.source, component, 0, set.case_filter,
                                     result_point_mode(s.quantity), -4,
@@ -383,10 +387,6 @@ void gl_results_invalidate() {
 
 int gl_results_build_count() {
     return g_state.builds;
-}
-
-void gl_results_set_position_path(const char* path) {
-    g_state.position_path = path ? path : "";
 }
 
 }  // namespace rumo

@@ -38,7 +38,5 @@ int& gl_result_flags();
 void gl_results_invalidate();
 // Number of rebuilds of list 1055 so far (tests).
 int gl_results_build_count();
-// The position path ("file/f") the concrete-design trace file is named from.
-void gl_results_set_position_path(const char* path);
 
 }  // namespace rumo
