@@ -21,6 +21,7 @@
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/result_lists.h"
+#include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
 
@@ -233,6 +234,16 @@ TEST_F(ResultLists, ReactionArrowsEndAtTheirScaledLengths) {
     EXPECT_TRUE(has_line(feedback_of(LIST_RESULTS), {0, 0, 0}, {0, 0, 10}));
 }
 
+TEST_F(ResultLists, EqualSizeDrawsEveryArrowAtTheScale) {
+    node(1, 0, 0, 8);
+    node(2, 30, 0, 4);
+    scene_draw_settings()[DRAW_EQUAL_RESULTS] = 1;
+    gl_results(RES_SELECT, kLinearCase1, 133, 2000, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    const Feedback f = feedback_of(LIST_RESULTS);
+    EXPECT_TRUE(has_line(f, {0, 0, 0}, {0, 0, 20}));
+    EXPECT_TRUE(has_line(f, {30, 0, 0}, {30, 0, 20}));
+}
+
 TEST_F(ResultLists, PlaneFrameDrawsOnlyActiveComponents) {
     *scene_header() = default_system_record(SYS_GRILLAGE);  // uz, rx, ry
     node(1, 0, 0, 8);
@@ -255,7 +266,7 @@ TEST_F(ResultLists, DeformedNodeFollowsTheAnimationPhase) {
     EXPECT_DOUBLE_EQ(gl_results(RES_SELECT, kLinearCase1, RESULT_DEFORMED, 1000, 0, 0, nullptr,
                                 nullptr, nullptr, nullptr),
                      4);
-    EXPECT_EQ(gl_result_flags() & 2, 2);
+    EXPECT_EQ(g_result_display & 2, 2);
     EXPECT_TRUE(has_point(feedback_of(LIST_RESULTS), {30, 0, 10}));
     struct Phase {
         int phase;
@@ -266,7 +277,22 @@ TEST_F(ResultLists, DeformedNodeFollowsTheAnimationPhase) {
         EXPECT_TRUE(has_point(feedback_of(LIST_RESULTS), {30, 0, p.z})) << "phase " << p.phase;
     }
     gl_results(RES_SELECT, kLinearCase1, 133, 100, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(gl_result_flags() & 2, 0);
+    EXPECT_EQ(g_result_display & 2, 0);
+
+    // Node 2 outside the current group gets no deformed point.
+    KnotRecord k;
+    dbm_get(CHAP_KNOT, 2, &k);
+    k.grp.set_member(5, false);
+    dbm_put(CHAP_KNOT, 2, &k);
+    SystemRecord sys;
+    dbm_get(CHAP_RUMO, 1, &sys);
+    sys.current_group = 5;
+    dbm_put(CHAP_RUMO, 1, &sys);
+    gl_results(RES_SELECT, kLinearCase1, RESULT_DEFORMED, 1000, 0, 0, nullptr, nullptr, nullptr,
+               nullptr);
+    const Feedback grouped = feedback_of(LIST_RESULTS);
+    EXPECT_TRUE(has_point(grouped, {0, 0, 0}));
+    EXPECT_FALSE(has_point(grouped, {30, 0, 10}));
 }
 
 TEST_F(ResultLists, CouplingForceAtTheMiddleAndItsDeformedChain) {

@@ -20,6 +20,7 @@
 #include "view/camera.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
+#include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
 
@@ -28,7 +29,6 @@ namespace {
 
 struct ResultState {
     ResultSelection sel;
-    int flags = 0;
     ResultExtremes extremes;
     double reference_max = 0;
     double refs[RESULT_SCALE_GROUPS] = {};
@@ -329,7 +329,8 @@ double gl_results(int op, int set_code, int quantity, int scale_percent, int mem
     ResultSelection& s = g_state.sel;
     switch (op) {
         case RES_SELECT: {
-            g_state.flags = quantity == RESULT_DEFORMED ? g_state.flags | 2 : g_state.flags & ~2;
+            g_result_display =
+                quantity == RESULT_DEFORMED ? g_result_display | 2 : g_result_display & ~2;
             const bool cached = result_selection_cached(s, set_code, quantity, scale_percent);
             s.set_code = set_code;
             s.quantity = quantity;
@@ -375,10 +376,6 @@ void gl_results_set_member_callbacks(member_row_fn diagram, member_row_fn detail
 
 ResultExtremes& gl_result_extremes() {
     return g_state.extremes;
-}
-
-int& gl_result_flags() {
-    return g_state.flags;
 }
 
 void gl_results_invalidate() {

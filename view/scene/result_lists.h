@@ -31,9 +31,6 @@ double gl_results(int op, int set_code, int quantity, int scale, int member, dou
 void gl_results_set_member_callbacks(member_row_fn diagram, member_row_fn detail);
 ResultExtremes& gl_result_extremes();
 
-// The result display word read by the scene: bit 0 undeformed system beside the deformed one,
-// bit 1 the deformed system is shown.
-int& gl_result_flags();
 // Clears the validity so that the next selection rebuilds.
 void gl_results_invalidate();
 // Number of rebuilds of list 1055 so far (tests).
