@@ -17,6 +17,7 @@
 #include "store/records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/view/egl_context.h"
+#include "tests/view/gl_feedback.h"
 #include "view/camera.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
@@ -28,69 +29,7 @@
 namespace rumo {
 namespace {
 
-constexpr int kW = 240, kH = 160;
-using Vec = std::array<double, 3>;
-
-// Orthographic projection with window x = x + W/2, y = y + H/2, depth 0.5 - z/200.
-void model_projection() {
-    glViewport(0, 0, kW, kH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-kW / 2.0, kW / 2.0, -kH / 2.0, kH / 2.0, -100, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
-Vec model_point(const GLfloat* w) {
-    return {w[0] - kW / 2.0, w[1] - kH / 2.0, (0.5 - w[2]) * 200};
-}
-
-struct Feedback {
-    std::vector<std::array<Vec, 2>> lines;
-    std::vector<Vec> points;
-};
-
-Feedback feedback_of(int id) {
-    std::vector<GLfloat> buf(1 << 20);
-    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D, buf.data());
-    glRenderMode(GL_FEEDBACK);
-    glCallList(static_cast<GLuint>(id));
-    const GLint n = glRenderMode(GL_RENDER);
-    Feedback f;
-    for (GLint i = 0; i < n;) {
-        const GLfloat* p = &buf[static_cast<size_t>(i)];
-        const auto token = static_cast<GLint>(p[0]);
-        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-            f.lines.push_back({model_point(p + 1), model_point(p + 4)});
-            i += 7;
-        } else if (token == GL_POLYGON_TOKEN) {
-            i += 2 + 3 * static_cast<int>(p[1]);
-        } else if (token == GL_POINT_TOKEN) {
-            f.points.push_back(model_point(p + 1));
-            i += 4;
-        } else if (token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
-                   token == GL_COPY_PIXEL_TOKEN) {
-            i += 4;
-        } else if (token == GL_PASS_THROUGH_TOKEN) {
-            i += 2;
-        } else {
-            ADD_FAILURE() << "unknown feedback token " << token;
-            break;
-        }
-    }
-    return f;
-}
-
-bool near(const Vec& a, const Vec& b, double tol = 2e-3) {
-    return std::fabs(a[0] - b[0]) < tol && std::fabs(a[1] - b[1]) < tol &&
-           std::fabs(a[2] - b[2]) < tol;
-}
-
-bool has_line(const Feedback& f, const Vec& a, const Vec& b) {
-    for (const auto& l : f.lines)
-        if ((near(l[0], a) && near(l[1], b)) || (near(l[0], b) && near(l[1], a))) return true;
-    return false;
-}
+using namespace test;
 
 bool has_point(const Feedback& f, const Vec& p) {
     for (const Vec& q : f.points)
@@ -102,7 +41,7 @@ constexpr int kLinearCase1 = 100000 + 11 * 1000;
 
 class ResultLists : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ctx_ = new test::EglContext(kW, kH); }
+    static void SetUpTestSuite() { ctx_ = new test::EglContext(kListW, kListH); }
     static void TearDownTestSuite() {
         delete ctx_;
         ctx_ = nullptr;
