@@ -22,6 +22,7 @@ enum DrawIndex : int {
     DRAW_VECTOR_MOMENTS = 15,   // moments drawn as double arrows
     DRAW_WHEEL_REVERSED = 16,   // wheel zooms the other way
     DRAW_EQUAL_LOADS = 17,      // every load drawn at the full length of its category
+    DRAW_EQUAL_RESULTS = 18,    // node and coupling results drawn at one length
     DRAW_SHOW_WHOLE = 19,       // objects outside the current group drawn too
     DRAW_GROUP_B = 20,          // group B, 0-based, -1 all groups
     DRAW_OUTSIDE_ALPHA = 21,    // opacity [%] of the objects outside the current group
