@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 #include "engine/combinations.h"
+#include "platform/text/c_format.h"
 
 namespace rumo {
 
@@ -16,16 +16,13 @@ double tolerance(int decimals) {
     return std::pow(10.0, -decimals);
 }
 
+// Labels keep the decimal point whatever the locale.
 std::string format_value(int decimals, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " %.*f", decimals, v);
-    return buf;
+    return format_c(" %.*f", decimals, v);
 }
 
 std::string format_pair(int decimals, double a, double b) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, " %.*f / %.*f", decimals, a, decimals, b);
-    return buf;
+    return format_c(" %.*f / %.*f", decimals, a, decimals, b);
 }
 
 }  // namespace
