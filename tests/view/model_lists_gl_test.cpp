@@ -23,6 +23,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/view/egl_context.h"
 #include "tests/view/gl_feedback.h"
+#include "tests/view/list_scene_fixture.h"
 #include "view/camera.h"
 #include "view/member_geometry.h"
 #include "view/scene/colours.h"
@@ -37,29 +38,12 @@ namespace {
 
 using namespace test;
 
-class ModelLists : public ::testing::Test {
+class ModelLists : public test::ListSceneTest {
   protected:
-    static void SetUpTestSuite() { ctx_ = new test::EglContext(kListW, kListH); }
-    static void TearDownTestSuite() {
-        delete ctx_;
-        ctx_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(ctx_->ok()) << ctx_->error();
-        host_set_config_dir(dir_ / "config");
-        scene_reset_settings();
-        g_camera = CameraBlock{};
-        g_camera.model_radius = 10;
-        model_init(SYS_SPACE_FRAME);
-        *scene_header() = default_system_record(SYS_SPACE_FRAME);
+        ListSceneTest::SetUp();
         gl_set_window_target(true);
-        glDeleteLists(1, 2000);
         glDeleteLists(LIST_OBJECT_BASE, LIST_OBJECT_RANGE + 1);
-        gl_colours(COL_DEFAULTS);
-        gl_symbols(SYM_ALL);
-        model_projection();
-        while (glGetError() != GL_NO_ERROR) {
-        }
     }
     void TearDown() override {
         for (int h : handles_) TEQ_PRO_Delete(h);
@@ -116,11 +100,8 @@ class ModelLists : public ::testing::Test {
         dbm_put(CHAP_LAST, nr, &l);
     }
 
-    static test::EglContext* ctx_;
-    test::TempDir dir_;
     std::vector<int> handles_;
 };
-test::EglContext* ModelLists::ctx_ = nullptr;
 
 // Member from (1, 2, 3) to (5, 2, 6): L = 5 along e_x = (0.8, 0, 0.6), with e_y = (0, 1, 0)
 // and e_z = e_x × e_y = (-0.6, 0, 0.8); section 20 × 10 cm.

@@ -18,6 +18,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/view/egl_context.h"
 #include "tests/view/gl_feedback.h"
+#include "tests/view/list_scene_fixture.h"
 #include "view/camera.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
@@ -39,29 +40,12 @@ bool has_point(const Feedback& f, const Vec& p) {
 
 constexpr int kLinearCase1 = 100000 + 11 * 1000;
 
-class ResultLists : public ::testing::Test {
+class ResultLists : public test::ListSceneTest {
   protected:
-    static void SetUpTestSuite() { ctx_ = new test::EglContext(kListW, kListH); }
-    static void TearDownTestSuite() {
-        delete ctx_;
-        ctx_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(ctx_->ok()) << ctx_->error();
-        host_set_config_dir(dir_ / "config");
-        scene_reset_settings();
-        g_camera = CameraBlock{};
-        g_camera.model_radius = 10;
-        model_init(SYS_SPACE_FRAME);
-        *scene_header() = default_system_record(SYS_SPACE_FRAME);
+        ListSceneTest::SetUp();
         gl_results_set_member_callbacks(nullptr, nullptr);
         gl_results_invalidate();
-        glDeleteLists(1, 2000);
-        gl_colours(COL_DEFAULTS);
-        gl_symbols(SYM_ALL);
-        model_projection();
-        while (glGetError() != GL_NO_ERROR) {
-        }
     }
     void TearDown() override { gl_results_set_member_callbacks(nullptr, nullptr); }
 
@@ -143,10 +127,7 @@ class ResultLists : public ::testing::Test {
             nullptr);
     }
 
-    static test::EglContext* ctx_;
-    test::TempDir dir_;
 };
-test::EglContext* ResultLists::ctx_ = nullptr;
 
 TEST_F(ResultLists, ReactionArrowsEndAtTheirScaledLengths) {
     node(1, 0, 0, 8);
