@@ -13,16 +13,22 @@
 #include "frame/frame_layout.h"
 #include "frame/frame_texts.h"
 #include "frame/group_tools.h"
+#include "frame/menu_state.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/work_dialog.h"
+#include "frame/ui/hint_dialog.h"
 #include "frame/ui/main_window.h"
+#include "frame/ui/tool_bar.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/messages.h"
+#include "store/model_rules.h"
 #include "store/record_store.h"
+#include "store/section_link.h"
 #include "view/camera.h"
 #include "view/scene/model_lists.h"
+#include "view/scene/result_lists.h"
 #include "view/scene/symbols.h"
 #include "view/view_window.h"
 
@@ -68,6 +74,8 @@ void delete_results() {
 
 }  // namespace
 
+int g_results_exist = 0;
+
 int frame_calc_run(int job) {
     QList<QPointer<QWidget>> disabled;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -81,6 +89,7 @@ int frame_calc_run(int job) {
     g_calc_running = false;
     for (const QPointer<QWidget>& w : disabled)
         if (w) w->setEnabled(true);
+    app_update_menus();
     return code;
 }
 
@@ -131,15 +140,38 @@ bool app_command_available(int command) {
     }
 }
 
-void app_position_opened() {
+void app_update_menus() {
+    const MenuInputs in = menu_inputs(g_app.test_flags, toolbar_undo_levels());
+    g_results_exist = in.results_exist ? 1 : 0;
+    if (g_window) g_window->apply_menu_state(menu_state(in));
+}
+
+void app_set_title() {
+    if (g_window) g_window->setWindowTitle(QString::fromStdString(app_title_text()));
+}
+
+void app_refresh() {
+    if (g_test_dlg) g_test_dlg->on_refresh();
+    sections_update();
+    lastfall_sync(g_header.self_weight_lc);
     const bool gl = view_make_current();
     if (gl) gl_reset();
+    // The stored camera is relative to the model's centre, so the model is measured first.
     view_open_position(g_header.current_view);
     if (gl) gl_symbols(SYM_ALL);
-    if (g_window) g_window->setWindowTitle(QString::fromStdString(app_title_text()));
-    status_out(STATUS_TEXT, 0, 0, frame_ready_text().c_str());
     grp_update_states();
+    app_update_menus();
     grp_set_title();
+    app_set_title();
+    gl_results_invalidate();
+    // The version of the model format this program writes; the product version in the title is
+    // another number.
+    g_header.version = PROGRAM_VERSION;
+}
+
+void app_position_opened() {
+    app_refresh();
+    status_out(STATUS_TEXT, 0, 0, frame_ready_text().c_str());
 }
 
 void clamp_dialogs_into_view() {
@@ -172,6 +204,7 @@ int app_command(int command) {
             open_work(WP_WORK_X, "dlg_toolbox", "Toolbox");
             break;
         case 40031:
+            if (g_results_exist > 0) app_show_hint(3, g_window);
             object_dialog();
             break;
         case 40032:
@@ -189,6 +222,7 @@ int app_command(int command) {
         case 40040:
             close_work();
             delete_results();
+            app_update_menus();
             object_dialog();
             break;
         case 40053:

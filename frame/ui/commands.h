@@ -28,9 +28,23 @@ bool frame_calc_running();
 // Installs the wait of calc_run: a local event loop until the worker has ended.
 void install_calc_wait_pump();
 
-// After a position was opened (at start and by "Öffnen... / Neu..."): the view takes the
-// position's stored view, or the default one, fitted to its nodes; the symbols follow the model's
-// size; the title names the position; the status bar shows the ready text again.
+// 1 while a result chapter holds a record; recomputed by app_update_menus.
+extern int g_results_exist;
+
+// Recomputes g_results_exist and sets the menu items and tool-bar controls for input or result
+// mode, the project-centre start, the optional items and the undo ring.
+void app_update_menus();
+
+// The main window's title (app_title_text).
+void app_set_title();
+
+// Brings everything up to date after the whole model changed (loaded, generated, imported or
+// restored): the test dialog, the sections, the self-weight case, all display lists, the
+// position's stored view fitted to its nodes, the group states, menus, group title and window
+// title, the result picture's scale, and the header's version.
+void app_refresh();
+
+// app_refresh at the opening of a position, then the ready text in the status bar.
 void app_position_opened();
 
 // The view window's screen rectangle as used for the dialog positions.

@@ -11,11 +11,13 @@
 #include "frame/app_settings.h"
 #include "frame/frame_layout.h"
 #include "frame/frame_texts.h"
+#include "frame/menu_state.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/work_dialog.h"
 #include "frame/ui/commands.h"
 #include "frame/ui/menu.h"
+#include "frame/ui/tool_bar.h"
 #include "platform/host/host.h"
 #include "platform/qt/status_bar.h"
 #include "store/messages.h"
@@ -51,6 +53,8 @@ MainWindow::MainWindow() {
     tool_bar_->setMovable(false);
     tool_bar_->setFloatable(false);
     tool_bar_->setMinimumHeight(28);
+    buttons_ = new ToolBar(tool_bar_);
+    tool_bar_->addWidget(buttons_);
 
     view_ = view_create(this);
     setCentralWidget(view_);
@@ -74,10 +78,18 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::update_command_states() {
+    apply_menu_state(menu_state(menu_inputs(g_app.test_flags, toolbar_undo_levels())));
+}
+
+void MainWindow::apply_menu_state(const MenuState& state) {
+    for (const OptionalItem& o : kOptionalItems)
+        menu_set_optional(menuBar(), o.command, o.before, o.text, state.has(o.command),
+                          [](int id) { app_command(id); });
     for (QAction* a : menuBar()->findChildren<QAction*>()) {
         const int id = a->data().toInt();
-        if (id > 0) a->setEnabled(app_command_available(id));
+        if (id > 0) a->setEnabled(app_command_available(id) && state.is_enabled(id).value_or(true));
     }
+    buttons_->apply(state, app_command_available);
 }
 
 void MainWindow::show_menu_help(int command) {

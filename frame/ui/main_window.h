@@ -12,6 +12,8 @@ namespace rumo {
 
 class PartStatusBar;
 class StatusSinks;
+class ToolBar;
+struct MenuState;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -22,9 +24,12 @@ class MainWindow final : public QMainWindow {
     PartStatusBar* part_status_bar() const { return status_; }
     QWidget* view() const { return view_; }
     QToolBar* tool_bar() const { return tool_bar_; }
+    ToolBar* buttons() const { return buttons_; }
 
     // Greys the menu items whose command is not available.
     void update_command_states();
+    // Applies the menu state: optional items, enabled items and the tool-bar controls.
+    void apply_menu_state(const MenuState& state);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -38,6 +43,7 @@ class MainWindow final : public QMainWindow {
     void show_menu_help(int command);
 
     QToolBar* tool_bar_ = nullptr;
+    ToolBar* buttons_ = nullptr;
     QWidget* view_ = nullptr;
     PartStatusBar* status_ = nullptr;
     std::unique_ptr<StatusSinks> sinks_;

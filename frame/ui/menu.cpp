@@ -119,4 +119,24 @@ QAction* find_command(QMenuBar* bar, int command) {
     return bar ? bar->findChild<QAction*>(QString("cmd_%1").arg(command)) : nullptr;
 }
 
+QAction* menu_set_optional(QMenuBar* bar, int command, int before, const char* german, bool present,
+                           const std::function<void(int)>& on_command) {
+    QAction* item = find_command(bar, command);
+    if (!present) {
+        delete item;  // leaves every menu it was added to
+        return nullptr;
+    }
+    if (item) return item;
+    QAction* next = find_command(bar, before);
+    auto* menu = next ? qobject_cast<QMenu*>(next->parent()) : nullptr;
+    if (!menu) return nullptr;
+    item = new QAction(text_of(german), menu);
+    item->setData(command);
+    item->setObjectName(QString("cmd_%1").arg(command));
+    QObject::connect(item, &QAction::triggered, bar,
+                     [on_command, command] { on_command(command); });
+    menu->insertAction(next, item);
+    return item;
+}
+
 }  // namespace rumo

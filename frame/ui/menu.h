@@ -18,4 +18,9 @@ void build_main_menu(QMenuBar* bar, const std::function<void(int)>& on_command,
 // The action of a command in `bar`, nullptr when the menu has none.
 QAction* find_command(QMenuBar* bar, int command);
 
+// An optional item: removed when `present` is false; when it is true and missing, inserted
+// before the item `before` with the German text translated. Returns the item or nullptr.
+QAction* menu_set_optional(QMenuBar* bar, int command, int before, const char* german, bool present,
+                           const std::function<void(int)>& on_command);
+
 }  // namespace rumo

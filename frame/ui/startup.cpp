@@ -101,9 +101,7 @@ int rumo_main(int argc, char** argv) {
     view_hooks.draw = gl_draw_scene;
     view_hooks.pick = gl_pick;
     view_hooks.command = [](int id) { app_command(id); };
-    view_hooks.menus_changed = [] {
-        if (command_window()) command_window()->update_command_states();
-    };
+    view_hooks.menus_changed = [] { app_update_menus(); };
     view_set_hooks(view_hooks);
     gl_set_pick_clients([]() -> ViewClient* { return g_view_dlg.data(); },
                         []() -> ViewClient* { return g_work_dlg.data(); });

@@ -69,7 +69,7 @@ TEST_F(Main, MenuHasTheGermanPopupsAndCommands) {
                 {40020, "Beenden"},
                 {40031, "Objektdialog..."},
                 {40336, "3D Lärmschutzwände..."},
-                {40337, "aus MS-Excel (CSV)"},
+                {40049, "aus KV-DRAF (DWG)"},
                 {40034, "Übersichts&zeichnung ..."},
                 {40065, "Einbinden, gedreht (Alt+L)"},
                 {40026, "Alle Hinweise an"}};
@@ -208,16 +208,19 @@ TEST_F(Main, InputCheckRunsWithEveryWindowDisabled) {
     sample::build_portal_frame();
     header_read();
     app_command(40031);
+    app_command(40021);
     std::vector<bool> enabled_while_running;
     calc_set_wait_pump([&](const std::function<bool()>& running) {
         enabled_while_running.push_back(window->isEnabled());
         enabled_while_running.push_back(g_work_dlg == nullptr);
+        enabled_while_running.push_back(g_view_dlg && g_view_dlg->isEnabled());
         while (running()) QApplication::processEvents(QEventLoop::AllEvents, 5);
     });
     ASSERT_EQ(app_command(40035), 1);
     calc_set_wait_pump(nullptr);
-    EXPECT_EQ(enabled_while_running, (std::vector<bool>{false, true}));
+    EXPECT_EQ(enabled_while_running, (std::vector<bool>{false, true, false}));
     EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(g_view_dlg->isEnabled());
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes.back().text, "Eingabedaten wurden überprüft");
     EXPECT_EQ(g_work_dlg->objectName(), "dlg_object");

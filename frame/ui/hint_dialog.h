@@ -1,0 +1,14 @@
+// The numbered hints (dialog 111 " Hinweis"): a text, one or two buttons and, for most hints, a
+// box that stops the hint from being shown again.
+#pragma once
+
+class QWidget;
+
+namespace rumo {
+
+// Shows hint n modally over `parent` unless its bit in the hint mask is set (then 1 at once).
+// Returns 1 for the first button, 0 for the second, for closing the dialog and for a hint that
+// does not exist. The box sets the hint's bit only when the first button ends the dialog.
+int app_show_hint(int n, QWidget* parent = nullptr);
+
+}  // namespace rumo
