@@ -476,6 +476,96 @@ INSTANTIATE_TEST_SUITE_P(Sources, MemberCheckTimberClass,
                                            ClassRow{"LoadCase", RESULTS_LB, "2/0"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Each family takes the members of its own material and names its design code.
+using CheckRowFn = int (*)(int, int, int, int, const int*, const double*, double, int,
+                           const QuerRecord&, const MateRecord&);
+
+struct FamilyRow {
+    const char* name;
+    CheckRowFn row;
+    int kind;           // of the material
+    int norm;           // design-code base
+    std::string title;  // "" when the chapter writes nothing
+};
+
+class MemberCheckFamily : public MemberChecks, public ::testing::WithParamInterface<FamilyRow> {};
+
+TEST_P(MemberCheckFamily, TakesItsMaterialAndNamesItsCode) {
+    const FamilyRow& row = GetParam();
+    edit_system([&](SystemRecord& s) { s.norm = row.norm; });
+    const int h = object(make_solid_rectangle(10, 20));
+    const QuerRecord q = quer(IQT_RECTANGLE, h);
+    MateRecord m = row.kind % 100 == MAT_TIMBER ? timber_c24(1) : steel_s235();
+    m.kind = row.kind;
+    flags({1});
+    const int cases[1] = {1};
+    const double forces[6] = {0, 0, 0, 0, 2, 0};
+    const DocumentItems doc =
+        chapter([&] { row.row(1, 2, kMember, 1, cases, forces, 0.0, h, q, m); });
+    if (row.title.empty()) {
+        EXPECT_TRUE(doc.lines.empty()) << ::testing::PrintToString(doc.lines);
+        return;
+    }
+    ASSERT_FALSE(doc.lines.empty());
+    EXPECT_EQ(doc.lines[0], "#3 " + row.title);
+    EXPECT_EQ(data_rows(doc).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Materials, MemberCheckFamily,
+    ::testing::Values(FamilyRow{"SteelEurocode", rtf_steel_row, 101, 100,
+                                "Nachweise für Stahl je Stab (EN 1993)"},
+                      FamilyRow{"SteelGermanAnnex", rtf_steel_row, 1101, 1100,
+                                "Nachweise für Stahl je Stab (DIN EN 1993/NA)"},
+                      FamilyRow{"SteelDin", rtf_steel_row, 201, 200,
+                                "Nachweise für Stahl je Stab (DIN 18800)"},
+                      FamilyRow{"AluminiumEurocode", rtf_alu_row, 104, 100,
+                                "Nachweise für Aluminium je Stab (EN 1999)"},
+                      FamilyRow{"AluminiumSkipsSteel", rtf_alu_row, 101, 100, ""},
+                      FamilyRow{"SteelSkipsAluminium", rtf_steel_row, 104, 100, ""},
+                      FamilyRow{"TimberEurocode", rtf_timber_row, 102, 100,
+                                "Nachweise für Holz je Stab (EN 1995)"},
+                      FamilyRow{"TimberSia", rtf_timber_row, 302, 300,
+                                "Nachweise für Holz je Stab (SIA 265:2003)"},
+                      FamilyRow{"TimberSkipsSteel", rtf_timber_row, 101, 100, ""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct LetterRow {
+    const char* name;
+    int iqt;
+    char steel;
+    char timber;
+};
+
+class MemberCheckLetter : public MemberChecks, public ::testing::WithParamInterface<LetterRow> {};
+
+TEST_P(MemberCheckLetter, FollowsTheSectionType) {
+    const int h = object(make_welded_i(10, 0.85, 10, 0.85, 20, 0.56));
+    const QuerRecord q = quer(GetParam().iqt, h);
+    flags({1});
+    const int cases[1] = {1};
+    const double forces[6] = {5, 0, 1, 0, 2, 0};
+    const auto steel = data_rows(
+        chapter([&] { rtf_steel_row(1, 2, kMember, 1, cases, forces, 0.0, h, q, steel_s235()); }));
+    const auto timber = data_rows(chapter(
+        [&] { rtf_timber_row(1, 2, kMember, 1, cases, forces, 0.0, h, q, timber_c24(1)); }));
+    ASSERT_EQ(steel.size(), 1u);
+    ASSERT_EQ(timber.size(), 1u);
+    EXPECT_EQ(cells_of(steel[0])[3], std::string(" ") + GetParam().steel);
+    EXPECT_EQ(cells_of(timber[0])[3], std::string(" ") + GetParam().timber);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, MemberCheckLetter,
+                         ::testing::Values(LetterRow{"Circle", IQT_CIRCLE, 'K', 'K'},
+                                           LetterRow{"Tube", 108, 'O', 'B'},
+                                           LetterRow{"FirstOfThirties", 130, 'H', 'B'},
+                                           LetterRow{"LastOfThirties", 139, 'H', 'B'},
+                                           LetterRow{"ThinWalled", 140, 'B', 'B'},
+                                           LetterRow{"FirstThinWalled", 100, 'B', 'B'},
+                                           LetterRow{"Solid", 236, 'D', 'D'},
+                                           LetterRow{"StaticValues", IQT_STATIC, 'D', 'D'}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // The steel chapter's head in a plane frame of the Eurocode: title, legend, notes, heads, and the
 // object row with a name of markup that fills its field.
 TEST_F(MemberChecks, SteelChapterOpensWithTitleLegendNotesAndHeads) {
