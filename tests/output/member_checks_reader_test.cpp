@@ -3,6 +3,8 @@
 // utilisation above the limit red and bold, and the textbook's footnote.
 //
 // Needs "soffice" (Debian libreoffice-writer-nogui); skipped without it, except under CI.
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -226,14 +228,21 @@ std::vector<std::string> red_bold_cells(const std::string& html) {
     return out;
 }
 
+// A number as the document writes it, whatever the locale; NaN when it is none.
+double reader_number(const std::string& text) {
+    double v = std::nan("");
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
 TEST_F(MemberChecksReader, OnlyUtilisationsBeyondTheLimitAreRedAndBold) {
     ASSERT_EQ(doc_.tables.size(), 5u);
     std::vector<std::string> beyond;
     for (size_t t : {1u, 4u})
         for (size_t row = 3; row < doc_.tables[t].size(); ++row)
-            if (std::stod(doc_.tables[t][row].back()) > 1.0)
+            if (reader_number(doc_.tables[t][row].back()) > 1.0)
                 beyond.push_back(doc_.tables[t][row].back());
-    EXPECT_GT(std::stod(doc_.tables[1][4][9]), 1.0);  // the steel span's middle
+    EXPECT_GT(reader_number(doc_.tables[1][4][9]), 1.0);  // the steel span's middle
     EXPECT_EQ(red_bold_cells(doc_.html), beyond) << doc_.html;
 }
 

@@ -4,6 +4,7 @@
 // closed forms of EN 1993 and EN 1995 worked by hand.
 #include "output/member_checks.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -644,11 +645,18 @@ TEST_F(MemberChecks, TimberLegendExplainsTheLettersAndBothClasses) {
 // ---------------------------------------------------------------------------------------------
 // Calculated beams against hand calculations
 
+// A number as the document writes it, whatever the locale; NaN when it is none.
+double number_of(const std::string& text) {
+    double v = std::nan("");
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
 // The utilisation in the last cell of a data row.
 double utilisation_of(const std::string& row) {
     const std::vector<std::string> c = cells_of(row);
     const std::string& last = c.back();
-    return std::stod(last.substr(last.find(' ') + 1));
+    return number_of(last.substr(last.find(' ') + 1));
 }
 
 // A simply supported beam of length L along x in the plane frame (or a continuous one of
@@ -736,9 +744,9 @@ TEST_F(CheckedBeam, Ipe200ShowsSigmaOverWelAtMidspanAndShearAtTheSupport) {
     for (const std::string& support : {r[0], r[2]}) {
         EXPECT_EQ(cells_of(support)[8], "\\qc\\f2 t") << support;
         EXPECT_NEAR(utilisation_of(support), std::sqrt(3.0) * tau(sy) / fyd, 0.0015);
-        EXPECT_NEAR(std::stod(cells_of(support)[6]), v * (support == r[0] ? 1 : -1), 0.051);
+        EXPECT_NEAR(number_of(cells_of(support)[6]), v * (support == r[0] ? 1 : -1), 0.051);
     }
-    EXPECT_NEAR(std::stod(cells_of(r[1])[7]), load * L * L / 8, 0.051);
+    EXPECT_NEAR(number_of(cells_of(r[1])[7]), load * L * L / 8, 0.051);
 }
 
 // C24 rectangle 10 x 20 cm, 4 m, q = 2 kN/m: M = 4 kNm, W = b h²/6 = 666.7 cm³, sigma_m,d =
