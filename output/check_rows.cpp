@@ -1,4 +1,4 @@
-// The shared pieces of the design-check chapters per member; see check_rows.h.
+// The shared helpers of the design-check chapters per member; see check_rows.h.
 #include "output/check_rows.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The pieces every design-check chapter per member shares (steel, aluminium and timber checks,
+// What every design-check chapter per member shares (steel, aluminium and timber checks,
 // the reinforced-concrete design): the driver that walks the members of a result item, which
 // cases of a member point give rows, the cells that open a row and the member's object row.
 // They follow the result tables' pattern (output/result_tables.h): g_rtf_last_object is 0 until
