@@ -311,14 +311,20 @@ int member_point_results(int source, int component, int case_filter, int n, int 
         }
         if (component == MEMBER_DISPLACEMENTS_GLOBAL)
             member_rotate_vectors(values.data(), rot, 6, nrows, -1);
-        int created = 0;
-        const int object = section_interpolate(stab, at, created);
+        // A callback may end the worker (a cancel throws): the interpolated object goes anyway.
+        struct Interpolated {
+            int created = 0;
+            int object = -1;
+            ~Interpolated() {
+                if (created == 1) TEQ_PRO_Delete(object);
+            }
+        } point;
+        point.object = section_interpolate(stab, at, point.created);
         if (callback) {
-            result =
-                callback(source, component, stab.nr, nrows, cases.data(), values.data(), at, object,
-                         quer[static_cast<size_t>(segment)], mate[static_cast<size_t>(segment)]);
+            result = callback(source, component, stab.nr, nrows, cases.data(), values.data(), at,
+                              point.object, quer[static_cast<size_t>(segment)],
+                              mate[static_cast<size_t>(segment)]);
         }
-        if (created == 1) TEQ_PRO_Delete(object);
     };
 
     // With ties the points are delivered once the walk has reached the second node: each keeps

@@ -124,12 +124,16 @@ std::string rtf_value_text(double value, int decimals, bool governing) {
     return format_c(governing ? "\\cf6\\b %.*lf" : "%.*lf", decimals, v);
 }
 
+void rtf_chapter_title(const std::string& status, const std::string& heading) {
+    status_out(STATUS_TEXT_CANCELABLE, 0, 0, status.c_str());
+    RTFX_Paragraph(g_rtf_heading_level, heading);
+    rtf_group_note(0);
+}
+
 void rtf_table_head(const RtfTableHead& head) {
     if (g_rtf_last_object != 0) return;
-    status_out(STATUS_TEXT_CANCELABLE, 0, 0,
-               LOC_Translate("Brix Eingabe", "rumo_i", "rumo_rtf", head.title).c_str());
-    RTFX_Paragraph(g_rtf_heading_level, tr(head.title));
-    rtf_group_note(0);
+    rtf_chapter_title(LOC_Translate("Brix Eingabe", "rumo_i", "rumo_rtf", head.title),
+                      tr(head.title));
     for (const char* note : head.notes) RTFX_Paragraph(0, tr(note));
     begin_table(head.head_widths);
     RTFX_RowStyle(1);
@@ -363,15 +367,18 @@ int rtf_member_row(int source, int /*component*/, int member, int rows, const in
     return 1;
 }
 
+void rtf_member_walk(int source, int component, int case_filter, const member_row_fn& row) {
+    const int point_mode = g_output_list.at_discontinuities == 1 ? POINTS_LOADS : POINTS_DIVISIONS;
+    result_iter_members(source, component, 0, case_filter, point_mode,
+                        std::max(g_output_list.divisions, 0), g_output_list.spacing, row);
+}
+
 void rtf_member_results(int level, int code, int case_filter) {
     const ResultItem item = result_item_of(code);
     g_rtf_heading_level = level;
     g_rtf_last_object = 0;
     g_member_component = item.component;
-    const int point_mode = g_output_list.at_discontinuities == 1 ? POINTS_LOADS : POINTS_DIVISIONS;
-    result_iter_members(item.source, item.component, 0, case_filter, point_mode,
-                        std::max(g_output_list.divisions, 0), g_output_list.spacing,
-                        rtf_member_row);
+    rtf_member_walk(item.source, item.component, case_filter, rtf_member_row);
     rtf_chapter_end(item.set_group, true);
 }
 

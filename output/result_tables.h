@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/member_results.h"
 #include "store/records.h"
 
 namespace rumo {
@@ -53,9 +54,13 @@ struct RtfTableHead {
     std::vector<double> body_widths;  // cm
 };
 
-// Before the first row of a chapter (g_rtf_last_object 0): the title in the status bar (a pending
-// cancel ends the worker there) and as a heading of g_rtf_heading_level, the group note, the
-// notes, the two header rows and the start of the body table. Does nothing later in the chapter.
+// The opening of a chapter: its title in the status bar (`status`, in the input language), where
+// a pending cancel ends the worker, and as a heading of g_rtf_heading_level (`heading`, in the
+// output language); then the group note.
+void rtf_chapter_title(const std::string& status, const std::string& heading);
+
+// Before the first row of a chapter (g_rtf_last_object 0): the chapter title, the notes, the two
+// header rows and the start of the body table. Does nothing later in the chapter.
 void rtf_table_head(const RtfTableHead& head);
 
 // How the rows of one object are written: the factor of its values, which components may govern
@@ -77,6 +82,11 @@ void rtf_object_rows(int source, int rows, const int* cases, const double* value
 // The end of a result chapter: ends its table when a row was written; otherwise, when
 // `say_empty`, a paragraph saying that the selection gave nothing to write.
 void rtf_chapter_end(int set_group, bool say_empty);
+
+// Walks the members of the chapter (all members, `case_filter`) at the result points chosen in
+// g_output_list: at discontinuities or not, its divisions (a negative value counts as 0) and
+// spacing.
+void rtf_member_walk(int source, int component, int case_filter, const member_row_fn& row);
 
 // The chapter writers (level, code, case filter) of items 100..130, 220, 230 and 300..330.
 void rtf_node_results(int level, int code, int case_filter);
