@@ -27,6 +27,7 @@
 #include "platform/qt/section_dialogs.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
+#include "view/display_params.h"
 #include "view/scene/colours.h"
 #include "view/scene/pick.h"
 #include "view/scene/scene_draw.h"
@@ -105,6 +106,9 @@ int rumo_main(int argc, char** argv) {
         if (command_window()) command_window()->update_command_states();
     };
     view_set_hooks(view_hooks);
+    display_set_repaint([] {
+        if (view_window()) view_window()->requestUpdate();
+    });
     gl_set_pick_clients([]() -> ViewClient* { return g_view_dlg.data(); },
                         []() -> ViewClient* { return g_work_dlg.data(); });
     grp_set_hooks({[](int code) {
@@ -155,6 +159,7 @@ int rumo_main(int argc, char** argv) {
     set_yes_no_cancel(nullptr);
     view_set_hooks({});
     gl_set_pick_clients(nullptr, nullptr);
+    display_set_repaint(nullptr);
     grp_set_hooks({});
     scene_bind_settings(nullptr, nullptr, nullptr);
     scene_bind_header(nullptr);
