@@ -794,9 +794,13 @@ class OutputPage final : public QWidget {
         add_command(bmp, brow, 2476, "▦", 40281, 40062);
         box->addWidget(bmp);
         box->addStretch(1);
+        // Only the titles are bold: the controls inside get the plain font back explicitly.
+        QFont plain = QApplication::font();
+        plain.setBold(false);
+        plain.setPointSizeF(plain.pointSizeF());
         for (QGroupBox* g : {printer, doc, bmp}) {
             g->setFont(bold);
-            for (QWidget* child : g->findChildren<QWidget*>()) child->setFont(font());
+            for (QWidget* child : g->findChildren<QWidget*>()) child->setFont(plain);
         }
     }
 
@@ -849,6 +853,7 @@ DisplayDialog::DisplayDialog(QWidget* parent, int param) : ModelessDialog(parent
     tabs_ = new QTabBar(this);
     tabs_->setObjectName("ctl_1073");
     for (const TabInfo& t : kTabs) tabs_->addTab(tr_view(t.text));
+    tabs_->setUsesScrollButtons(false);  // all seven tabs always in sight
     tabs_->setCurrentIndex(g_remembered_tab);
     box->addWidget(tabs_);
     host_ = new QVBoxLayout;

@@ -33,6 +33,7 @@
 #include "tests/support/temp_dir.h"
 #include "view/camera.h"
 #include "view/display_params.h"
+#include "view/scene/colours.h"
 #include "view/scene/scene_settings.h"
 
 namespace rumo {
@@ -208,6 +209,34 @@ TEST_F(DisplayDialogTest, SavingColoursDoesNotRepaint) {
     EXPECT_GT(g_display_repaints, before) << "resetting does";
 }
 
+TEST_F(DisplayDialogTest, ColourEntryShowsItsSlidersAndSlidersWriteIt) {
+    reopen(6);
+    QTreeWidget* tree = display_control<QTreeWidget>(2662);
+    const auto choose = [tree](const char* name) {
+        const auto found =
+            tree->findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << name;
+        tree->setCurrentItem(found[0]);
+    };
+    const struct {
+        const char* entry;
+        bool rgb, alpha, light;
+    } rows[] = {{"Hintergrund", true, false, false}, {"Lichtposition", false, false, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.entry);
+        choose(r.entry);
+        EXPECT_EQ(display_control<QSlider>(1936)->isVisibleTo(display()), r.rgb);
+        EXPECT_EQ(display_control<QSlider>(1939)->isVisibleTo(display()), r.alpha);
+        EXPECT_EQ(display_control<QSlider>(1941)->isVisibleTo(display()), r.light);
+        EXPECT_EQ(display_control<QWidget>(2196)->isVisibleTo(display()), r.rgb);
+    }
+    // The middle light slider stands for the second value negated.
+    display_control<QSlider>(1941)->setValue(30);
+    int values[4] = {};
+    gl_colours(COL_ROW_VALUES, 4, values);
+    EXPECT_EQ(values[1], -30);
+}
+
 TEST_F(DisplayDialogTest, ThreePickedNodesTurnTheirPlaneToTheEye) {
     const double xyz[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {2, 2, 2}};
     for (int n = 1; n <= 4; ++n) {
@@ -304,7 +333,11 @@ TEST_F(DisplayDialogTest, EveryTabRenders) {
     const char* dir = std::getenv("RUMO_DISPLAY_SHOTS");
     for (int tab = 0; tab < 7; ++tab) {
         display()->choose_tab(tab);
-        display()->resize(460, 460);
+        if (tab == 5) {
+            QTreeWidget* tree = display_control<QTreeWidget>(2662);
+            tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+        }
+        display()->resize(display()->minimumSizeHint().width(), 460);
         QApplication::processEvents();
         const QImage shot = display()->grab().toImage();
         EXPECT_FALSE(shot.isNull()) << tab;
