@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -98,6 +99,8 @@ TEST_F(DisplayDialogTest, ParameterChoosesTheTabAndZeroReopensTheLastOne) {
     reopen(0);
     EXPECT_EQ(display()->shown_tab(), 5);
     EXPECT_EQ(display()->windowTitle(), " Anzeigeparameter");
+    EXPECT_STREQ(display_help_topic(3), "/view_Gruppen.htm");
+    EXPECT_STREQ(display_help_topic(6), "/view_Ausgabe.htm");
 }
 
 TEST_F(DisplayDialogTest, ViewAngleSliderAndToolBarRefresh) {
@@ -154,6 +157,29 @@ TEST_F(DisplayDialogTest, PreviewViewIsStoredAsRecordOneAndClosingReturnsToTheRe
     EXPECT_NEAR(a, 30, 1e-3) << "view 2 (record 3) loaded again";
     ASSERT_EQ(dbm_get(CHAP_RUMO, 1, &sys), 1);
     EXPECT_EQ(sys.current_view, 2);
+}
+
+TEST_F(DisplayDialogTest, RenamingWritesTheViewAndItsComboItem) {
+    SystemRecord sys = default_system_record(SYS_SPACE_FRAME);
+    sys.current_view = 2;
+    dbm_put(CHAP_RUMO, 1, &sys);
+    reopen(1);
+    QComboBox* views = display_control<QComboBox>(2762);
+    QLineEdit* edit = display_control<QLineEdit>(2480);
+    display_control<QPushButton>(2482)->click();
+    EXPECT_FALSE(views->isVisibleTo(display()));
+    EXPECT_TRUE(edit->isVisibleTo(display()));
+    EXPECT_EQ(edit->text(), "Ansicht 2");
+    EXPECT_EQ(display_control<QLabel>(2481)->text(), " 02");
+    edit->setText("Giebel Nord");
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(edit, &out);
+    EXPECT_EQ(views->itemText(2), "02 Giebel Nord");
+    EXPECT_TRUE(views->isVisibleTo(display()));
+    EXPECT_FALSE(display_control<QPushButton>(2482)->isChecked());
+    ViewRecord v;
+    dbm_get(CHAP_VIEW, 3, &v);
+    EXPECT_STREQ(v.name, "Giebel Nord");
 }
 
 struct BitBoxRow {
@@ -329,6 +355,7 @@ TEST_F(DisplayDialogTest, DamagedSettingsOpenClamped) {
 // Every tab renders with content; with RUMO_DISPLAY_SHOTS set, the pictures are saved there for
 // a person to look at.
 TEST_F(DisplayDialogTest, EveryTabRenders) {
+    gl_colours(COL_DEFAULTS);
     reopen(1);
     const char* dir = std::getenv("RUMO_DISPLAY_SHOTS");
     for (int tab = 0; tab < 7; ++tab) {
