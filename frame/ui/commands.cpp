@@ -17,6 +17,7 @@
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/work_dialog.h"
+#include "frame/ui/display_dialog.h"
 #include "frame/ui/hint_dialog.h"
 #include "frame/ui/main_window.h"
 #include "frame/ui/tool_bar.h"
@@ -190,9 +191,7 @@ int app_command(int command) {
                 QMetaObject::invokeMethod(g_window, &QWidget::close, Qt::QueuedConnection);
             break;
         case 40021:
-            close_display();
-            open_dialog(g_view_dlg, new PendingDialog(g_window, WP_AUX_X, "dlg_view_params",
-                                                      "Anzeigeparameter"));
+            display_open(0);
             break;
         case 40025:
             tool_help(g_window, "/version.htm");

@@ -27,6 +27,7 @@
 #include "platform/qt/section_dialogs.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
+#include "view/display_params.h"
 #include "view/scene/colours.h"
 #include "view/scene/pick.h"
 #include "view/scene/scene_draw.h"
@@ -103,6 +104,9 @@ int rumo_main(int argc, char** argv) {
     view_hooks.command = [](int id) { app_command(id); };
     view_hooks.menus_changed = [] { app_update_menus(); };
     view_set_hooks(view_hooks);
+    display_set_repaint([] {
+        if (view_window()) view_window()->requestUpdate();
+    });
     gl_set_pick_clients([]() -> ViewClient* { return g_view_dlg.data(); },
                         []() -> ViewClient* { return g_work_dlg.data(); });
     grp_set_hooks({[](int code) {
@@ -153,6 +157,7 @@ int rumo_main(int argc, char** argv) {
     set_yes_no_cancel(nullptr);
     view_set_hooks({});
     gl_set_pick_clients(nullptr, nullptr);
+    display_set_repaint(nullptr);
     grp_set_hooks({});
     scene_bind_settings(nullptr, nullptr, nullptr);
     scene_bind_header(nullptr);

@@ -163,7 +163,7 @@ TEST_F(SceneGl, ColourNamesAndGroups) {
 TEST_F(SceneGl, LightAndMaterialLists) {
     g_camera.model_radius = 3;
     gl_colours(COL_DEFAULTS);
-    int light[4] = {10, 20, 30, 100};
+    int light[4] = {10, -20, 30, 100};  // a light below the eye
     gl_colours(COL_SET_ROW, 4, light);
     int row[4] = {40, 70, 10, 100};
     gl_colours(COL_SET_ROW, 3, row);
@@ -173,7 +173,7 @@ TEST_F(SceneGl, LightAndMaterialLists) {
     float pos[4], amb[4], shin = 0;
     glGetLightfv(GL_LIGHT0, GL_POSITION, pos);
     EXPECT_NEAR(pos[0], 0.1 * 30, 1e-5);  // × 10 × model radius
-    EXPECT_NEAR(pos[1], 0.2 * 30, 1e-5);
+    EXPECT_NEAR(pos[1], -0.2 * 30, 1e-5);
     EXPECT_NEAR(pos[2], 0.3 * 30, 1e-5);
     EXPECT_NEAR(pos[3], 1, 1e-6);
     glGetLightfv(GL_LIGHT0, GL_AMBIENT, amb);

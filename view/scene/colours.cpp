@@ -199,7 +199,10 @@ int gl_colours(int op, int b, int* values, std::string* text) {
             return 0;
         case COL_SET_ROW:
             if (!row_ok || !values) return -1;
-            for (int k = 0; k < 4; ++k) g_values[b][k] = std::clamp(values[k], 0, 100);
+            // The light position lies on either side of the eye: its x, y, z run from -100.
+            for (int k = 0; k < 4; ++k)
+                g_values[b][k] =
+                    std::clamp(values[k], k < 3 && g_colour_table[b].flags == 0 ? -100 : 0, 100);
             compile_row(b, g_values[b]);
             return 0;
         case COL_SAVE:
