@@ -6,16 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/calc_run.h"
+#include "engine/result_iter.h"
 #include "tests/engine/model_fixture.h"
 #include "tests/view/egl_context.h"
 #include "tests/view/gl_feedback.h"
 #include "view/camera.h"
 #include "view/member_diagram.h"
+#include "view/result_display.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/member_diagrams.h"
@@ -31,6 +34,38 @@ using namespace test;
 
 constexpr int kLinearCase1 = 100000 + 11 * 1000;
 constexpr int kScale = 2000;  // in a 10 m model the reference value is drawn 20 long
+
+// The diagrams lie in the x-z plane; they are read looking along y, so that window x is model x
+// and window y is model z (an edge-on area has nothing to read back).
+Feedback facing_xz(const std::function<void()>& draw) {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(-90, 1, 0, 0);
+    Feedback f = feedback_during(draw);
+    glLoadIdentity();
+    auto back = [](Vec& v) { v = {v[0], -v[2], v[1]}; };
+    for (auto& l : f.lines) back(l[0]), back(l[1]);
+    for (auto& p : f.polygons)
+        for (Vec& v : p) back(v);
+    for (Vec& v : f.points) back(v);
+    return f;
+}
+
+Feedback list_facing_xz(int list) {
+    return facing_xz([list] { glCallList(static_cast<GLuint>(list)); });
+}
+
+// The member pass of the picture of load case 1 as gl_results compiles it into list 1055, drawn
+// straight into feedback (see feedback_during).
+Feedback members_facing_xz(int quantity) {
+    return facing_xz([quantity] {
+        glDisable(GL_CULL_FACE);
+        gl_result_member_reset();
+        result_iter_members(RESULT_LINEAR, result_component(quantity), 0, 1,
+                            result_point_mode(quantity), -4, 0.2, gl_result_members);
+        glEnable(GL_CULL_FACE);
+    });
+}
 
 class SolvedDiagrams : public LinearFixture {
   protected:
@@ -91,13 +126,13 @@ TEST_F(SolvedDiagrams, SimplySupportedBeamMomentIsQLSquaredOverEight) {
     EXPECT_TRUE(near_rel(m, q * L * L / 8, 1e-6));
     EXPECT_NEAR(positions_[std::fabs(mm_[0]) >= std::fabs(mm_[1]) ? 0 : 1], L / 2, 1e-9);
     const double sign = governing() > 0 ? 1 : -1;
-    // Ordinates at midspan and at a quarter (3/4 of the maximum), each drawn on the axis.
-    const Feedback f = feedback_of(LIST_RESULTS);
+    // Ordinates at midspan and at a fifth (4 x (L - x) / L² = 0.64 of the maximum).
+    const Feedback f = members_facing_xz(325);
     EXPECT_TRUE(has_line(f, {L / 2, 0, 0}, {L / 2, 0, sign * 20}));
-    EXPECT_TRUE(has_line(f, {L / 4, 0, 0}, {L / 4, 0, sign * 15}));
+    EXPECT_TRUE(has_line(f, {L / 5, 0, 0}, {L / 5, 0, sign * 12.8}));
     EXPECT_FALSE(f.polygons.empty());
     // The detail at midspan: the point and a line to the same ordinate.
-    const Feedback d = feedback_of(LIST_MEMBER_DETAIL);
+    const Feedback d = list_facing_xz(LIST_MEMBER_DETAIL);
     EXPECT_TRUE(has_line(d, {L / 2, 0, 0}, {L / 2, 0, sign * 20}));
     ASSERT_EQ(d.points.size(), 1u);
     EXPECT_TRUE(near(d.points[0], {L / 2, 0, 0}));
@@ -110,10 +145,10 @@ TEST_F(SolvedDiagrams, SimplySupportedBeamDeflectionInMillimetres) {
     const double w_mm = 5 * q * std::pow(L, 4) / (384 * Section{}.ei1()) * 1000;
     EXPECT_TRUE(near_rel(m, w_mm, 1e-6)) << m << " mm";
     const double sign = governing() > 0 ? 1 : -1;
-    EXPECT_TRUE(has_line(feedback_of(LIST_MEMBER_DETAIL), {L / 2, 0, 0}, {L / 2, 0, sign * 20}));
+    EXPECT_TRUE(has_line(list_facing_xz(LIST_MEMBER_DETAIL), {L / 2, 0, 0}, {L / 2, 0, sign * 20}));
     // A detail beyond the member is brought back onto it: its end.
     gl_results(RES_DETAIL, 0, 0, 0, 1, 2 * L, nullptr, nullptr, nullptr, nullptr);
-    const Feedback end = feedback_of(LIST_MEMBER_DETAIL);
+    const Feedback end = list_facing_xz(LIST_MEMBER_DETAIL);
     ASSERT_EQ(end.points.size(), 1u);
     EXPECT_TRUE(near(end.points[0], {L, 0, 0}));
 }
@@ -153,14 +188,14 @@ TEST_F(SolvedDiagrams, PortalFrameMomentCrossesZeroWhereTheClosedFormSays) {
     const double chord = diagram_zero_crossing(0.6, moment(0.6), 0.8, moment(0.8));
     ASSERT_NEAR(chord, exact, 0.01);
     std::vector<double> on_axis;
-    for (const auto& poly : feedback_of(LIST_RESULTS).polygons)
+    for (const auto& poly : members_facing_xz(325).polygons)
         for (const Vec& v : poly)
             if (std::fabs(v[2] - h) < 1e-3 && v[0] > 0.61 && v[0] < 0.79) on_axis.push_back(v[0]);
     ASSERT_FALSE(on_axis.empty());
     for (double x : on_axis) EXPECT_NEAR(x, chord, 1e-4);
     // The mirror crossing on the right.
     bool right = false;
-    for (const auto& poly : feedback_of(LIST_RESULTS).polygons)
+    for (const auto& poly : members_facing_xz(325).polygons)
         for (const Vec& v : poly)
             right |= std::fabs(v[2] - h) < 1e-3 && std::fabs(v[0] - (L - chord)) < 1e-4;
     EXPECT_TRUE(right);

@@ -184,10 +184,7 @@ int gl_result_member_detail(int source, int, int member, int rows, const int* ca
     if (v.mode >= 0 && open_frame(member, &length)) {
         colour(COL_LABEL_POS);
         glTranslated(x, 0, 0);
-        glCallList(LIST_POINT_NODE);
-        glBegin(GL_POINTS);
-        glVertex3d(0, 0, 0);
-        glEnd();
+        glCallList(LIST_POINT_NODE);  // the point of the detail
         DetailValues d;
         d.quantity = p.quantity;
         std::copy(v.values, v.values + 4, d.values);
