@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sections/shapes.h"
+#include "platform/sections/teq.h"
 #include "view/member_diagram.h"
 #include "view/member_values.h"
 
@@ -174,6 +176,23 @@ TEST_F(MemberValues, PlasticCheckArguments) {
     for (int k = 0; k < 6; ++k) EXPECT_EQ(f.plastic_forces[k], kRows[k]);
     EXPECT_EQ(f.plastic_forces[6], 0);
     EXPECT_EQ(f.plastic_forces[7], 0);
+}
+
+// The plastic upgrade through the section library itself: a solid 10 x 20 cm rectangle under
+// N = 100 kN is fully plastic at N / (A fyd), fyd = fyk / gamma_M = 235 / 1.1 N/mm2.
+TEST_F(MemberValues, PlasticUpgradeThroughTheSectionLibrary) {
+    const int object = section_object_add(make_solid_rectangle(10, 20));
+    MemberValueCalls calls = fake_calls();
+    calls.plastic = member_value_calls().plastic;
+    const double rows[6] = {100, 0, 0, 0, 0, 0};
+    MemberPoint p = point(343, MAT_STEEL, 101);
+    p.values = rows;
+    p.section = object;
+    const MemberPointValues v = member_point_values(p, calls);
+    TEQ_PRO_Delete(object);
+    EXPECT_NEAR(v.values[0], 100 / (200 * 235 / 1.1 / 10), 1e-9);
+    EXPECT_DOUBLE_EQ(v.values[2], 1.2);
+    EXPECT_EQ(v.mode, DIAGRAM_UTILISATION + 3);
 }
 
 struct StirrupCase {
