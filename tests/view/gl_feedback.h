@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,13 @@ inline Vec model_point(const GLfloat* w) {
     return {w[0] - kListW / 2.0, w[1] - kListH / 2.0, (0.5 - w[2]) * 200};
 }
 
-inline Feedback feedback_of(int id) {
+// What `draw` draws. Mesa drops (or crashes on) filled primitives that follow lines when it
+// replays a display list into feedback, so pictures with areas are read while they are drawn.
+inline Feedback feedback_during(const std::function<void()>& draw) {
     std::vector<GLfloat> buf(1 << 20);
     glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D, buf.data());
     glRenderMode(GL_FEEDBACK);
-    glCallList(static_cast<GLuint>(id));
+    draw();
     const GLint n = glRenderMode(GL_RENDER);
     Feedback f;
     for (GLint i = 0; i < n;) {
@@ -74,6 +77,10 @@ inline Feedback feedback_of(int id) {
         }
     }
     return f;
+}
+
+inline Feedback feedback_of(int id) {
+    return feedback_during([id] { glCallList(static_cast<GLuint>(id)); });
 }
 
 inline bool near(const Vec& a, const Vec& b, double tol = 2e-3) {

@@ -20,6 +20,7 @@
 #include "view/camera.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
+#include "view/scene/member_diagrams.h"
 #include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
@@ -34,8 +35,8 @@ struct ResultState {
     double refs[RESULT_SCALE_GROUPS] = {};
     int builds = 0;
     int quantity_drawn = 0;  // quantity of the picture being built
-    member_row_fn diagram;
-    member_row_fn detail;
+    member_row_fn diagram = gl_result_members;
+    member_row_fn detail = gl_result_member_detail;
 };
 
 ResultState g_state;
@@ -243,6 +244,7 @@ bool rebuild() {
     combi_prepare(set.kind, set.combi_set);
     glNewList(LIST_RESULTS, GL_COMPILE);
     glDisable(GL_CULL_FACE);
+    gl_result_member_reset();
     switch (result_family(s.quantity)) {
         case 1:
             result_iter_nodes(set.source, component, 0, set.case_filter, node_rows);
@@ -380,6 +382,10 @@ ResultExtremes& gl_result_extremes() {
 
 void gl_results_invalidate() {
     g_state.sel.valid = false;
+}
+
+int gl_results_quantity() {
+    return g_state.sel.quantity;
 }
 
 int gl_results_build_count() {

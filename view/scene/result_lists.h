@@ -26,10 +26,12 @@ enum ResultOp : int {
 double gl_results(int op, int set_code, int quantity, int scale, int member, double x,
                   double max_min[2], int objects[2], int cases[2], double positions[2]);
 
-// The member diagrams and the detail diagram come from the member-diagram drawing; until it is
-// set, member quantities draw nothing. The callbacks record into gl_result_extremes().
+// The member diagrams and the detail diagram: gl_result_members and gl_result_member_detail
+// unless replaced (null draws nothing). The callbacks record into gl_result_extremes().
 void gl_results_set_member_callbacks(member_row_fn diagram, member_row_fn detail);
 ResultExtremes& gl_result_extremes();
+// The selected quantity, the one the callbacks draw.
+int gl_results_quantity();
 
 // Clears the validity so that the next selection rebuilds.
 void gl_results_invalidate();
