@@ -64,22 +64,13 @@ void object_dialog() {
 
 bool g_calc_running = false;
 
-// Hides the main window's pop-ups (the modeless dialogs) while `step` runs, so that they are
-// neither printed over nor in the way of the modal dialogs of the step.
+// Makes a picture of the view with the main window's pop-ups hidden, so that they are neither in
+// the way of its modal dialogs nor drawn over; print and document captions name the current group.
 template <class Step>
 int with_popups_hidden(Step step) {
-    QList<QPointer<QWidget>> hidden;
-    if (g_window)
-        for (QWidget* w : g_window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isWindow() && w->isVisible()) {
-                hidden.append(w);
-                w->hide();
-            }
+    HiddenPopups hidden(g_window);
     g_group_caption = grp_caption();
-    const int result = step();
-    for (const QPointer<QWidget>& w : hidden)
-        if (w) w->show();
-    return result;
+    return step();
 }
 
 void repaint_view() {
