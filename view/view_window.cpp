@@ -214,8 +214,8 @@ void ViewWindow::draw_now() {
     context_->swapBuffers(this);
     app_fpu_guard(0);
 
-    if (g_view_content == 0)
-        g_view_caption = LOC_Translate("Brix Ausgabe", "rumo_o", "rumo", "System");
+    static const std::string system = LOC_Translate("Brix Ausgabe", "rumo_o", "rumo", "System");
+    if (g_view_content == 0) g_view_caption = system;
     status_out(STATUS_TEXT, 1, 0, g_view_caption.c_str());
     status_out(STATUS_PROGRESS, 0, 1);
 }
