@@ -20,6 +20,7 @@ SystemRecord g_header;
 namespace {
 
 YesNoCancel g_ask;
+std::function<void()> g_save_preview;
 
 std::string file_translate(std::string_view text) {
     return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_file", text);
@@ -53,6 +54,10 @@ std::string app_title_text() {
                         host_get("file/dpfe").value_or("");
     if (title.size() > 259) title.resize(259);
     return title;
+}
+
+void set_save_preview(std::function<void()> write) {
+    g_save_preview = std::move(write);
 }
 
 void set_yes_no_cancel(YesNoCancel ask) {
@@ -105,6 +110,7 @@ int file_save(int mode) {
     } else if (mode != 4) {
         return 1;
     }
+    if (!path.empty() && g_save_preview) g_save_preview();
     header_store();
     if (path.empty()) {
         msg_out(

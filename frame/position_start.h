@@ -30,6 +30,10 @@ int frame_model_save(const char* path);
 using YesNoCancel = std::function<int(const std::string& caption, const std::string& text)>;
 void set_yes_no_cancel(YesNoCancel ask);
 
+// What a save writes first: the preview picture beside the position (the program plugs in the
+// view's preview; without it nothing is written).
+void set_save_preview(std::function<void()> write);
+
 // The main window's title: product name, "/", the system-type code ("ER", "TR", "3D", two blanks
 // for none), the product version, " - " and the position's full path; at most 259 characters.
 std::string app_title_text();

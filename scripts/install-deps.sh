@@ -17,6 +17,8 @@ packages=(
   libbenchmark-dev
   # tests
   xvfb xauth xdotool locales libxml2-utils libreoffice-writer-nogui
+  # tests: view pictures read back (PDF pages and pictures, BMP files)
+  poppler-utils python3-pil
   # programs: metric-compatible stand-ins for the fonts the pictures name ("Arial")
   fonts-liberation
   # programs: Qt's own dialogs and buttons in German

@@ -1,6 +1,7 @@
 // The 3D view window; see view_window.h.
 #include "view/view_window.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -14,17 +15,29 @@
 
 #include <GL/gl.h>
 
+#include "platform/host/fpu_guard.h"
 #include "platform/translate/translate.h"
 #include "store/messages.h"
 #include "view/camera.h"
+#include "view/picture_output.h"
 #include "view/scene/colours.h"
+#include "view/scene/picture_draw.h"
+#include "view/scene/scene_draw.h"
 #include "view/scene/symbols.h"
 #include "view/view_input.h"
+#include "view/view_output.h"
 
 namespace rumo {
 namespace {
 
 QPointer<ViewWindow> g_view;
+
+std::string choose_background(const std::string& folder, const std::string& proposal) {
+    BackgroundDialog dialog(QApplication::activeWindow(), QString::fromStdString(folder),
+                            QString::fromStdString(proposal));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first().toStdString();
+}
 
 // Until the scene drawing exists: the background, and the global axes symbol turned with the
 // camera in the lower right corner.
@@ -189,6 +202,8 @@ void ViewWindow::draw_pick_square() {
 
 void ViewWindow::draw_now() {
     if (!isExposed() || !make_current()) return;
+    // A repaint inside a print dialog or a document call draws with the program's environment.
+    app_fpu_guard(0);
     set_camera_size();
     glViewport(0, 0, g_camera.width, g_camera.height);
     if (view_hooks().draw)
@@ -197,9 +212,11 @@ void ViewWindow::draw_now() {
         draw_placeholder(DRAW_SCREEN, 0, 0);
     draw_pick_square();
     context_->swapBuffers(this);
+    app_fpu_guard(0);
 
-    static const std::string caption = LOC_Translate("Brix Ausgabe", "rumo_o", "rumo", "System");
-    status_out(STATUS_TEXT, 1, 0, caption.c_str());
+    static const std::string system = LOC_Translate("Brix Ausgabe", "rumo_o", "rumo", "System");
+    if (g_view_content == 0) g_view_caption = system;
+    status_out(STATUS_TEXT, 1, 0, g_view_caption.c_str());
     status_out(STATUS_PROGRESS, 0, 1);
 }
 
@@ -270,6 +287,7 @@ QWidget* view_create(QWidget* parent) {
         gl_colours(COL_LOAD);
         gl_symbols(SYM_ALL);
     }
+    gl_background_set_chooser(choose_background);
 
     // The view commands work wherever the focus is, also in a modeless dialog.
     struct Key {

@@ -28,9 +28,13 @@
 #include "store/record_store.h"
 #include "store/section_link.h"
 #include "view/camera.h"
+#include "view/picture_output.h"
 #include "view/scene/model_lists.h"
+#include "view/scene/picture_draw.h"
 #include "view/scene/result_lists.h"
+#include "view/scene/scene_draw.h"
 #include "view/scene/symbols.h"
+#include "view/view_output.h"
 #include "view/view_window.h"
 
 namespace rumo {
@@ -66,6 +70,19 @@ void object_dialog() {
 }
 
 bool g_calc_running = false;
+
+// Makes a picture of the view with the main window's pop-ups hidden, so that they are neither in
+// the way of its modal dialogs nor drawn over; print and document captions name the current group.
+template <class Step>
+int with_popups_hidden(Step step) {
+    HiddenPopups hidden(g_window);
+    g_group_caption = grp_caption();
+    return step();
+}
+
+void repaint_view() {
+    if (view_window()) view_window()->requestUpdate();
+}
 
 void delete_results() {
     for (const int ic : {CHAP_EVLB, CHAP_EVN1, CHAP_EVNB, CHAP_EVDB, CHAP_DYNA}) dbm_clear(ic);
@@ -132,6 +149,13 @@ bool app_command_available(int command) {
         case 40053:
         case 40054:
         case 40060:
+        case 40062:
+        case 40063:
+        case 40064:
+        case 40065:
+        case 40066:
+        case 40105:
+        case 40106:
         case 40332:
         case 40333:
         case 40339:
@@ -236,6 +260,26 @@ int app_command(int command) {
             break;
         case 40060:
             tool_help(g_window, "/rumo_intro.htm");
+            break;
+        case 40062:
+            with_popups_hidden([] { return gl_save_bitmap(0); });
+            break;
+        case 40063:
+        case 40064:
+            with_popups_hidden([command] { return gl_print(command == 40064 ? 1 : 0); });
+            break;
+        case 40065:
+        case 40066:
+            with_popups_hidden([command] { return gl_to_document(command == 40065 ? 1 : 0); });
+            if (g_work_dlg) g_work_dlg->on_refresh();
+            break;
+        case 40105:
+            if (view_make_current() && gl_background(1)) repaint_view();
+            break;
+        case 40106:
+            // The sign of the width is the show switch of a loaded picture.
+            g_background_width = -g_background_width;
+            repaint_view();
             break;
         case 40332:
             open_work(WP_WORK_X, "dlg_member_design", "Biegedrillknicken");

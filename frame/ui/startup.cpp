@@ -28,11 +28,14 @@
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "view/display_params.h"
+#include "view/picture_output.h"
 #include "view/scene/colours.h"
 #include "view/scene/pick.h"
+#include "view/scene/picture_draw.h"
 #include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
 #include "view/view_input.h"
+#include "view/view_output.h"
 #include "view/view_window.h"
 
 namespace rumo {
@@ -98,6 +101,8 @@ int rumo_main(int argc, char** argv) {
     install_qt_translations();
     scene_bind_settings(g_draw_settings.data(), g_size_settings.data(), &g_app.test_flags);
     scene_bind_header(&g_header);
+    picture_bind_settings(g_print_settings.data());
+    set_save_preview([] { gl_save_bitmap(300); });
     ViewHooks view_hooks;
     view_hooks.draw = gl_draw_scene;
     view_hooks.pick = gl_pick;
@@ -127,6 +132,7 @@ int rumo_main(int argc, char** argv) {
     else
         window.showNormal();
     window.activateWindow();
+    if (view_make_current()) gl_background(-1);
 
     int code = 0;
     for (const auto& [file, version] :
@@ -161,6 +167,8 @@ int rumo_main(int argc, char** argv) {
     grp_set_hooks({});
     scene_bind_settings(nullptr, nullptr, nullptr);
     scene_bind_header(nullptr);
+    picture_bind_settings(nullptr);
+    set_save_preview(nullptr);
     return code;
 }
 

@@ -27,6 +27,7 @@
 #include "tests/frame/sample_position.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
+#include "view/scene/scene_draw.h"
 
 namespace rumo {
 namespace {
@@ -224,6 +225,18 @@ TEST_F(Main, InputCheckRunsWithEveryWindowDisabled) {
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes.back().text, "Eingabedaten wurden überprüft");
     EXPECT_EQ(g_work_dlg->objectName(), "dlg_object");
+}
+
+// The display-parameter dialog's buttons call these: pictures of the view and the background.
+TEST_F(Main, PictureCommandsExistAndTheBackgroundSwitchFlipsTheSign) {
+    for (int id : {40062, 40063, 40064, 40065, 40066, 40105, 40106})
+        EXPECT_TRUE(app_command_available(id)) << id;
+    g_background_width = -32;  // loaded, hidden
+    ASSERT_EQ(app_command(40106), 1);
+    EXPECT_EQ(g_background_width, 32);
+    app_command(40106);
+    EXPECT_EQ(g_background_width, -32);
+    g_background_width = 0;
 }
 
 TEST_F(Main, HintsOnAgainClearsTheMask) {

@@ -107,6 +107,8 @@ TEST_F(PositionStart, SaveQuestionOnClosing) {
         asked.push_back(caption + "|" + text);
         return answer;
     });
+    int previews = 0;  // the preview beside the position goes with every save
+    set_save_preview([&] { ++previews; });
     KnotRecord k;
     dbm_get(CHAP_KNOT, 3, &k);
     k.x = 7.5;
@@ -118,9 +120,14 @@ TEST_F(PositionStart, SaveQuestionOnClosing) {
     EXPECT_EQ(file_save(0), 1);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], "KV-RUMO|Änderungen unter \"portal.rmo\" speichern?");
+    EXPECT_EQ(previews, 0);
 
     answer = 1;  // Yes: written, and read back by a fresh load
     EXPECT_EQ(file_save(0), 1);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(file_save(4), 1);
+    EXPECT_EQ(previews, 2);
+    set_save_preview(nullptr);
     model_init(SYS_SPACE_FRAME);
     ASSERT_EQ(frame_model_load((dir / "portal.rmo").c_str()), 1);
     dbm_get(CHAP_KNOT, 3, &k);

@@ -1,0 +1,424 @@
+// The view's pictures under a real X server (Xvfb), each read back by an independent reader:
+// the preview bitmap by Pillow, the printed PDF by poppler's pdfinfo, pdftotext and pdfimages,
+// the picture document's PNG headers from the RTF text and its headings by LibreOffice. Also the
+// background picture's open dialog and loading.
+#include "view/view_output.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPrinter>
+#include <QTest>
+#include <QWidget>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/host/host.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "store/records.h"
+#include "tests/support/office_read_back.h"
+#include "tests/support/temp_dir.h"
+#include "view/camera.h"
+#include "view/picture_output.h"
+#include "view/scene/colours.h"
+#include "view/scene/model_lists.h"
+#include "view/scene/picture_draw.h"
+#include "view/scene/scene_draw.h"
+#include "view/scene/scene_settings.h"
+#include "view/view_input.h"
+#include "view/view_window.h"
+
+namespace rumo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Output of a command line (stderr dropped), empty when it could not run.
+std::string run_output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+bool have_program(const char* name) {
+    return !run_output(std::string("command -v ") + name).empty();
+}
+
+// Outside CI a missing reader skips the test; under CI it fails.
+#define NEED_PROGRAM(name)                                                \
+    do {                                                                  \
+        if (!have_program(name)) {                                        \
+            if (std::getenv("CI")) FAIL() << name << " is not installed"; \
+            GTEST_SKIP() << name << " is not installed";                  \
+        }                                                                 \
+    } while (0)
+
+// A BMP of one colour through Qt's own writer, at the depth the format gives.
+void write_bmp(const fs::path& path, QImage::Format format, QColor colour) {
+    QImage image(32, 24, format);
+    if (format == QImage::Format_Indexed8) {
+        QList<QRgb> table(256, colour.rgb());  // more than 16 colours: written with 8 bits
+        image.setColorTable(table);
+        image.fill(0);
+    } else {
+        image.fill(colour);
+    }
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "BMP"));
+}
+
+class ViewOutputTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "view_output_test";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+        parent_ = new QWidget;
+        parent_->resize(640, 480);
+        QWidget* view = view_create(parent_);
+        view->setGeometry(0, 0, 640, 480);
+        parent_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_window()));
+    }
+    static void TearDownTestSuite() {
+        delete parent_;
+        delete app_;
+    }
+    void SetUp() override {
+        ASSERT_NE(view_window(), nullptr);
+        host_set_config_dir(dir_ / "config");
+        const std::string position = (dir_ / "halle.rmo").string();
+        const char* argv[] = {"rumo", position.c_str()};
+        host_parse_command_line(2, argv);
+        picture_reset_settings();
+        scene_reset_settings();
+        background_clear();
+        g_view_content = 0;
+        g_group_caption = "Gruppe 000 Gesamtsystem";
+        g_view_caption = "System";
+        model_init(SYS_SPACE_FRAME);
+        *scene_header() = default_system_record(SYS_SPACE_FRAME);
+        // A member along x through the origin and one standing up at its right end.
+        node(1, -2, 0, 0);
+        node(2, 2, 0, 0);
+        node(3, 2, 1.5, 0);
+        member(1, 1, 2);
+        member(2, 2, 3);
+        ASSERT_TRUE(view_make_current());
+        gl_reset();
+        view_set_angles(0, 0, 0);
+        g_camera.aspect = 4.0 / 3;
+    }
+    void node(int nr, double x, double y, double z) {
+        KnotRecord k;
+        k.nr = nr;
+        k.x = x;
+        k.y = y;
+        k.z = z;
+        dbm_put(CHAP_KNOT, nr, &k);
+    }
+    void member(int nr, int a, int b) {
+        StabRecord s;
+        s.nr = nr;
+        s.node_a = a;
+        s.node_b = b;
+        dbm_put(CHAP_STAB, nr, &s);
+    }
+
+    static QApplication* app_;
+    static QWidget* parent_;
+    test::TempDir dir_;
+};
+QApplication* ViewOutputTest::app_ = nullptr;
+QWidget* ViewOutputTest::parent_ = nullptr;
+
+// The preview beside the position: 300 × 225, 24 bits, rows bottom-up, white behind the model
+// and the members' colour where the stored view (record 1: no turn, no shift) projects the middle
+// of the upright member: right of and above the picture's centre.
+TEST_F(ViewOutputTest, PreviewIsA24BitBottomUpBitmapBesideThePosition) {
+    NEED_PROGRAM("python3");
+    ASSERT_EQ(gl_save_bitmap(300), 1);
+    const fs::path bmp = dir_ / "halle.bmp";
+    ASSERT_TRUE(fs::exists(bmp));
+
+    // The stored view looks along -z from d = radius / sin 15° at the model's centre, 30° high.
+    const double pi = std::acos(-1.0), t15 = std::tan(pi / 12);
+    const double d = g_camera.model_radius / std::sin(pi / 12);
+    const double ex = 2 - g_camera.model_centre[0], ey = 0.75 - g_camera.model_centre[1];
+    const double px = 150 * (1 + ex / (d * t15 * 4.0 / 3));
+    const double py_up = 112.5 * (1 + ey / (d * t15));
+    const int col = static_cast<int>(px), row = 224 - static_cast<int>(py_up);  // Pillow: top-down
+    const int rgb = gl_colours(COL_RGB, 8);
+    std::ostringstream script;
+    script << "import struct,sys\n"
+              "from PIL import Image\n"
+              "p=sys.argv[1]\n"
+              "im=Image.open(p)\n"
+              "raw=open(p,'rb').read()\n"
+              "h=struct.unpack('<i',raw[22:26])[0]\n"
+              "bits=struct.unpack('<H',raw[28:30])[0]\n"
+              "print(im.size[0],im.size[1],im.mode,bits,h>0)\n"
+              "print(*im.getpixel((0,0)))\n"
+              "want=("
+           << (rgb & 0xFF) << "," << ((rgb >> 8) & 0xFF) << "," << ((rgb >> 16) & 0xFF)
+           << ")\n"
+              "hits=[(x,y) for x in range("
+           << col - 3 << "," << col + 4 << ") for y in range(" << row - 3 << "," << row + 4
+           << ") if all(abs(a-b)<=3 for a,b in zip(im.getpixel((x,y)),want))]\n"
+              "print(len(hits))\n";
+    const fs::path py = dir_ / "read.py";
+    {
+        std::FILE* f = std::fopen(py.c_str(), "w");
+        std::fputs(script.str().c_str(), f);
+        std::fclose(f);
+    }
+    std::istringstream out(run_output("/usr/bin/python3 " + py.string() + " " + bmp.string()));
+    int w = 0, h = 0, bits = 0, corner[3] = {-1, -1, -1}, hits = 0;
+    std::string mode, bottom_up;
+    out >> w >> h >> mode >> bits >> bottom_up >> corner[0] >> corner[1] >> corner[2] >> hits;
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 225);
+    EXPECT_EQ(mode, "RGB");
+    EXPECT_EQ(bits, 24);
+    EXPECT_EQ(bottom_up, "True");
+    EXPECT_EQ(corner[0], 255);
+    EXPECT_EQ(corner[1], 255);
+    EXPECT_EQ(corner[2], 255);
+    EXPECT_GE(hits, 1) << "member colour near column " << col << ", row " << row;
+
+    // Switched off in the print settings: nothing is written.
+    fs::remove(bmp);
+    picture_settings()[PIC_PREVIEW] = 0;
+    EXPECT_EQ(gl_save_bitmap(300), 0);
+    EXPECT_FALSE(fs::exists(bmp));
+}
+
+// The PNG of every picture in the RTF text: width and height from its IHDR chunk.
+std::vector<std::pair<int, int>> png_sizes(const std::string& rtf) {
+    std::vector<std::pair<int, int>> sizes;
+    size_t at = 0;
+    while ((at = rtf.find("\\pngblip", at)) != std::string::npos) {
+        at = rtf.find_first_of("0123456789abcdefABCDEF", rtf.find_first_of(" \r\n", at));
+        std::vector<unsigned> bytes;
+        while (bytes.size() < 24 && at + 1 < rtf.size()) {
+            if (std::isxdigit(static_cast<unsigned char>(rtf[at]))) {
+                bytes.push_back(static_cast<unsigned>(std::stoul(rtf.substr(at, 2), nullptr, 16)));
+                at += 2;
+            } else {
+                ++at;
+            }
+        }
+        if (bytes.size() < 24) break;
+        const auto be = [&](int i) {
+            return int((bytes[i] << 24) | (bytes[i + 1] << 16) | (bytes[i + 2] << 8) |
+                       bytes[i + 3]);
+        };
+        sizes.emplace_back(be(16), be(20));
+    }
+    return sizes;
+}
+
+TEST_F(ViewOutputTest, DocumentPicturesNormalAndTurnedUnderOneHeading) {
+    ListRecord list;
+    std::memcpy(list.doc_graphic, "grafik", 6);
+    dbm_put(CHAP_LIST, 1, &list);
+    picture_settings()[PIC_DOC_WIDTH] = 1024;
+    ASSERT_EQ(gl_to_document(0), 1);
+    ASSERT_EQ(gl_to_document(1), 1);
+    const fs::path doc = dir_ / "halle~grafik.rtf";
+    ASSERT_TRUE(fs::exists(doc));
+    const auto sizes = png_sizes(test::slurp_file(doc));
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], std::make_pair(1024, 768));
+    EXPECT_EQ(sizes[1], std::make_pair(768, 1024));
+
+    NEED_PROGRAM("soffice");
+    ASSERT_TRUE(test::office_convert_to_html(dir_.path(), {doc}, dir_ / "html"));
+    const test::ReadBack back = test::office_read(dir_ / "html", "halle~grafik");
+    int headings = 0, captions = 0;
+    for (const std::string& line : back.lines) {
+        if (line.find("Grafiken") != std::string::npos) ++headings;
+        if (line.find("Gruppe 000 Gesamtsystem, System") != std::string::npos) ++captions;
+    }
+    EXPECT_EQ(headings, 1);
+    EXPECT_EQ(captions, 2);
+    int images = 0;
+    for (size_t at = back.html.find("<img"); at != std::string::npos;
+         at = back.html.find("<img", at + 1))
+        ++images;
+    EXPECT_EQ(images, 2);
+}
+
+struct PrintRow {
+    const char* name;
+    int margins[4];
+    int divisor;
+    bool landscape;
+    int image_w, image_h;  // pixels of the off-screen picture
+    int printed_w;         // printed width in device pixels
+};
+
+class ViewPrintTest : public ViewOutputTest, public ::testing::WithParamInterface<PrintRow> {};
+
+// A4 as Qt defines it, 595 × 842 points, at 300 dpi with no unprintable border: 2479 × 3508
+// pixels. 20 mm are 236 pixels, 10 mm 118, 30 mm 354. The title of about 70 characters gets
+// 1.6 mm characters (18 pixels) and a band of 36; the 4:3 view is wider than the room and takes
+// its full width.
+TEST_P(ViewPrintTest, PdfPageTitleAndPicture) {
+    NEED_PROGRAM("pdfinfo");
+    const PrintRow& r = GetParam();
+    for (int i = 0; i < 4; ++i) picture_settings()[PIC_MARGIN_L + i] = r.margins[i];
+    picture_settings()[PIC_DIVISOR] = r.divisor;
+    const fs::path pdf = dir_ / "print.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setResolution(300);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(r.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    ASSERT_EQ(view_print_on(printer), 1);
+
+    const std::string info = run_output("pdfinfo " + pdf.string());
+    const size_t size_at = info.find("Page size:");
+    ASSERT_NE(size_at, std::string::npos) << info;
+    double page_w = 0, page_h = 0;
+    std::string by;
+    std::istringstream(info.substr(size_at + 10)) >> page_w >> by >> page_h;
+    EXPECT_NEAR(r.landscape ? page_h : page_w, 595, 1) << info;
+    EXPECT_NEAR(r.landscape ? page_w : page_h, 842, 1) << info;
+
+    const QDate today = QDate::currentDate();
+    const std::string title = "KV-RUMO " + host_get("KV-Version/").value_or("") +
+                              ": halle, Gruppe 000 Gesamtsystem, System (" +
+                              today.toString("dd.MM.yyyy").toStdString() + ")";
+    const std::string text = run_output("pdftotext -raw " + pdf.string() + " -");
+    EXPECT_NE(text.find(title), std::string::npos) << text;
+
+    // The title starts at the left margin: the first word's left edge in points.
+    const std::string bbox = run_output("pdftotext -bbox " + pdf.string() + " -");
+    const size_t word = bbox.find("xMin=\"");
+    ASSERT_NE(word, std::string::npos);
+    const double x_min = std::stod(bbox.substr(word + 6));
+    EXPECT_NEAR(x_min, r.margins[0] * 72 / 25.4, 2.0);
+
+    std::istringstream images(run_output("pdfimages -list " + pdf.string()));
+    std::string line;
+    std::getline(images, line);
+    std::getline(images, line);
+    ASSERT_TRUE(std::getline(images, line)) << "no picture in the PDF";
+    std::istringstream fields(line);
+    std::string page, num, type, colour, comp, bpc, enc, interp, object, id;
+    int w = 0, h = 0;
+    double ppi_x = 0;
+    fields >> page >> num >> type >> w >> h >> colour >> comp >> bpc >> enc >> interp >> object >>
+        id >> ppi_x;
+    EXPECT_EQ(w, r.image_w);
+    EXPECT_EQ(h, r.image_h);
+    // Printed at divisor × its pixels: every divisor gives the same printed width.
+    // pdfimages rounds the resolution to whole pixels per inch: 2 % for the coarse divisor.
+    EXPECT_NEAR(w / ppi_x, r.printed_w / 300.0, 0.15);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ViewPrintTest,
+    ::testing::Values(PrintRow{"margins_20", {20, 20, 20, 20}, 1, false, 2007, 1505, 2007},
+                      PrintRow{"margins_10_30_20_0", {10, 30, 20, 0}, 1, false, 2007, 1505, 2007},
+                      // 2007 / 8 = 250 pixels, printed 2000 wide.
+                      PrintRow{"divisor_8", {20, 20, 20, 20}, 8, false, 250, 187, 2000},
+                      // Landscape: room 3036 × 2007 less the band 36; 4:3 takes the height.
+                      PrintRow{"landscape", {20, 20, 20, 20}, 1, true, 2628, 1971, 2628}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ViewOutputTest, RotatedBitmapTurnsTopLeftToBottomLeft) {
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    const QImage turned = gl_rotate_bitmap(image);
+    ASSERT_EQ(turned.size(), QSize(3, 5));
+    EXPECT_EQ(turned.pixel(0, 4), qRgb(255, 0, 0));
+    EXPECT_EQ(turned.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+// Text 2595 is shown and OK refused for an 8-bit bitmap; a 24-bit one is taken.
+TEST_F(ViewOutputTest, BackgroundDialogRefusesFewerThan24Bits) {
+    write_bmp(dir_ / "grey.bmp", QImage::Format_Indexed8, Qt::gray);
+    write_bmp(dir_ / "red.bmp", QImage::Format_RGB888, Qt::red);
+    ASSERT_EQ(bmp_bits_per_pixel((dir_ / "grey.bmp").string()), 8);
+    ASSERT_EQ(bmp_bits_per_pixel((dir_ / "red.bmp").string()), 24);
+    struct Row {
+        const char* file;
+        bool taken;
+    };
+    for (const Row r : {Row{"grey.bmp", false}, Row{"red.bmp", true}}) {
+        BackgroundDialog dialog(nullptr, QString::fromStdString(dir_.path().string()), {});
+        dialog.show();
+        dialog.selectFile(QString::fromStdString((dir_ / r.file).string()));
+        dialog.accept();
+        auto* note = dialog.findChild<QLabel*>("text_2595");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->isVisible(), !r.taken) << r.file;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, r.taken) << r.file;
+        if (!r.taken) {
+            EXPECT_EQ(note->text().toStdString(),
+                      "Es können nur Bitmaps mit mindestens\n24 Bit Farbtiefe verwendet werden");
+        }
+    }
+}
+
+std::string g_chosen;
+
+// Loaded hidden at start; a failed choice keeps the loaded picture and its switch; a good one is
+// stored and shown, and a print picture then shows it behind the model.
+TEST_F(ViewOutputTest, BackgroundKeepsThePreviousPictureWhenAChoiceFails) {
+    write_bmp(dir_ / "blue.bmp", QImage::Format_RGB888, Qt::blue);
+    write_bmp(dir_ / "grey.bmp", QImage::Format_Indexed8, Qt::gray);
+    write_bmp(dir_ / "red.bmp", QImage::Format_RGB888, Qt::red);
+    host_set("setp/Bitmaps", (dir_ / "blue.bmp").string());
+    gl_background_set_chooser([](const std::string&, const std::string&) { return g_chosen; });
+    ASSERT_TRUE(view_make_current());
+    EXPECT_EQ(gl_background(-1), 1);
+    EXPECT_EQ(g_background_width, -32);  // hidden
+    EXPECT_EQ(g_background_height, 24);
+
+    for (const char* bad : {"grey.bmp", "missing.bmp"}) {
+        g_chosen = (dir_ / bad).string();
+        EXPECT_EQ(gl_background(1), 0) << bad;
+        EXPECT_EQ(g_background_width, -32) << bad;
+        ASSERT_EQ(background_picture().width, 32) << bad;
+        EXPECT_EQ(background_picture().bgr[0], 255) << bad;  // still blue
+    }
+    EXPECT_EQ(host_get("getp/Bitmaps").value_or(""), (dir_ / "blue.bmp").string());
+
+    g_chosen = (dir_ / "red.bmp").string();
+    EXPECT_EQ(gl_background(1), 1);
+    EXPECT_EQ(g_background_width, 32);
+    EXPECT_EQ(host_get("getp/Bitmaps").value_or(""), g_chosen);
+    const QImage picture = view_picture(64, 48, DRAW_PRINT, 0);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(255, 0, 0));
+    background_clear();
+    gl_background_set_chooser(nullptr);
+}
+
+}  // namespace
+}  // namespace rumo
+
+#undef NEED_PROGRAM

@@ -1,0 +1,56 @@
+// The view's pictures leave the window: printed with a title line, inserted into the position's
+// picture document, saved as a bitmap, and the small preview beside the position. Each draws the
+// scene again in an OpenGL context of its own on an off-screen surface and framebuffer; the
+// view's own context is current again afterwards. Also the open dialog of the background picture.
+#pragma once
+
+#include <QFileDialog>
+#include <QImage>
+#include <string>
+
+class QPrinter;
+class QLabel;
+
+namespace rumo {
+
+// 0 portrait, 1 landscape: the printer of the run (the default one first) through the print
+// dialog. 1 printed, 0 cancelled or failed (the printer's orientation is put back).
+int gl_print(int landscape);
+// The print itself onto a prepared printer (a PDF file in tests): picture, frame, title.
+int view_print_on(QPrinter& printer);
+
+// The picture into the position's picture document, turned by 90° when `rotated`; the heading
+// "Grafiken" only when the document is new. 1 inserted, 0 not.
+int gl_to_document(int rotated);
+
+// width < 1: asks for a file and saves a bitmap of the bitmap width at the view's aspect;
+// width >= 1: the preview of that width at 4:3 beside the position, when previews are on.
+// 1 written (a failed write is not reported), 0 not.
+int gl_save_bitmap(int width);
+
+// The off-screen picture of w × h: rows top-down, 24-bit; null when it cannot be made.
+QImage view_picture(int w, int h, int mode, double aspect);
+
+// The picture turned by 90° counter-clockwise (its top-left pixel ends bottom-left); null for a
+// null picture.
+QImage gl_rotate_bitmap(const QImage& picture);
+
+// The open dialog of the background picture: a preview beside the list, and the note "Es können
+// nur Bitmaps ..." (object "text_2595") shown while the selected file is no bitmap of at least 24
+// bits; OK is refused then.
+class BackgroundDialog final : public QFileDialog {
+    Q_OBJECT
+  public:
+    BackgroundDialog(QWidget* parent, const QString& folder, const QString& proposal);
+    bool acceptable() const { return acceptable_; }
+    void accept() override;
+
+  private:
+    void selection_changed(const QString& path);
+
+    QLabel* preview_ = nullptr;
+    QLabel* note_ = nullptr;
+    bool acceptable_ = false;
+};
+
+}  // namespace rumo
