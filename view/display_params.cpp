@@ -64,7 +64,7 @@ int32_t coupling_label_bits(int32_t value, const bool checked[2]) {
     return value;
 }
 
-int print_divisor(int quality_index) {
+int quality_divisor(int quality_index) {
     return 1 << std::clamp(quality_index, 0, 3);
 }
 
@@ -87,7 +87,7 @@ void display_clamp_settings(int32_t* print, int32_t* sizes) {
     if (print) {
         print[kPrintDocWidth] = RANGE_PRINT_WIDTH.clamp(print[kPrintDocWidth]);
         print[kPrintBmpWidth] = RANGE_PRINT_WIDTH.clamp(print[kPrintBmpWidth]);
-        print[kPrintDivisor] = print_divisor(print_quality_index(print[kPrintDivisor]));
+        print[kPrintDivisor] = quality_divisor(print_quality_index(print[kPrintDivisor]));
         for (int i = 0; i < 4; ++i)
             print[kPrintMargin0 + i] = RANGE_MARGIN_MM.clamp(print[kPrintMargin0 + i]);
     }

@@ -52,7 +52,7 @@ int32_t coupling_label_bits(int32_t value, const bool checked[2]);
 
 // Output tab: printer qualities "sehr fein" … "grob" are the divisors 1, 2, 4, 8. A divisor that
 // is none of them (a damaged setting) shows as the default "mittel".
-int print_divisor(int quality_index);
+int quality_divisor(int quality_index);
 int print_quality_index(int32_t divisor);
 // Margins are typed in centimetres with one decimal and stored in millimetres, 0..50.
 int32_t margin_mm_from_cm(double cm);

@@ -756,7 +756,7 @@ class OutputPage final : public QWidget {
         for (const char* q : {"sehr fein", "fein", "mittel", "grob"}) quality->addItem(tr_view(q));
         quality->setCurrentIndex(print_quality_index(g_print_settings[PRINT_DIVISOR]));
         connect(quality, &QComboBox::currentIndexChanged, this, [](int index) {
-            if (index >= 0) g_print_settings[PRINT_DIVISOR] = print_divisor(index);
+            if (index >= 0) g_print_settings[PRINT_DIVISOR] = quality_divisor(index);
         });
         pgrid->addWidget(quality, 0, 0, 1, 3);
         // The margins around a picture of the page.

@@ -56,7 +56,7 @@ struct QualityRow {
 class PrintQuality : public ::testing::TestWithParam<QualityRow> {};
 
 TEST_P(PrintQuality, IndexIsTheDivisorsBit) {
-    EXPECT_EQ(print_divisor(GetParam().index), GetParam().divisor);
+    EXPECT_EQ(quality_divisor(GetParam().index), GetParam().divisor);
     EXPECT_EQ(print_quality_index(GetParam().divisor), GetParam().index);
 }
 
