@@ -16,6 +16,8 @@
 #include "output/result_document.h"
 #include "platform/host/host.h"
 #include "platform/rtf/rtf_document.h"
+#include "platform/rtf/rtf_text.h"
+#include "platform/sections/section_picture.h"
 #include "tests/engine/model_fixture.h"
 #include "tests/output/document_items.h"
 #include "tests/support/temp_dir.h"
@@ -431,6 +433,28 @@ TEST_F(ProtocolChapters, EigenfrequencyTableListsTheCantileversFirstBendingFrequ
     EXPECT_NEAR(f1, closed, 0.01 * closed);
     EXPECT_TRUE(doc[5].starts_with("| \\qc 2 | ")) << doc[5];
     EXPECT_TRUE(doc[6].starts_with("|   |   | \\f2 S | \\b ")) << doc[6];
+}
+
+// The pictures are the engine's plot of each direction on 400 x 150 pixels, drawn in grey.
+TEST(SpectrumLinesPng, DrawsEachDirectionOn400By150Pixels) {
+    g_output_header = SystemRecord{};
+    g_output_header.quake_zone = 2;
+    g_output_header.importance = 1.0;
+    for (double& q : g_output_header.behaviour) q = 1.0;
+    g_output_header.vertical_share = 0.7;
+    const std::vector<unsigned char> blank =
+        png_encode_grey(400, 150, std::vector<std::uint8_t>(400 * 150, 255));
+    std::vector<std::vector<unsigned char>> pictures;
+    for (int direction : {1, 2, 4}) {
+        const std::vector<unsigned char> png = spectrum_lines_png(direction);
+        const auto size = png_size(png);
+        ASSERT_TRUE(size) << direction;
+        EXPECT_EQ(size->width, 400u);
+        EXPECT_EQ(size->height, 150u);
+        EXPECT_NE(png, blank) << direction;
+        pictures.push_back(png);
+    }
+    EXPECT_NE(pictures[0], pictures[2]);
 }
 
 TEST(SpectrumMassShares, SplitTheModesRatiosByTheDirectionAngle) {
