@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/rtf/rtf_document.h"
 #include "platform/rtf/rtf_text.h"
 #include "platform/sections/section_picture.h"
+#include "platform/translate/translate.h"
 #include "tests/engine/model_fixture.h"
 #include "tests/output/document_items.h"
 #include "tests/support/temp_dir.h"
@@ -186,6 +188,54 @@ INSTANTIATE_TEST_SUITE_P(
              "lokal im Stab",
              "| \\ql  FGS | \\ql  Kräfte,  global im Stab |  | "}}),
     [](const ::testing::TestParamInfo<ProtocolLoadRow>& p) { return std::string(p.param.name); });
+
+// The count sentence in the chosen language: a translation is filled by us, and one whose
+// conversions are not the source's gives way to the source text.
+struct SentenceRow {
+    const char* name;
+    std::string translation;
+    std::string line;
+};
+
+class CountSentence : public ProtocolChapters, public ::testing::WithParamInterface<SentenceRow> {
+  protected:
+    void TearDown() override {
+        host_set("setp/LOC/Brix Ausgabe", "deutsch");
+        loc_set_folder({});
+        LOC_Clear();
+        ProtocolChapters::TearDown();
+    }
+};
+
+TEST_P(CountSentence, IsFilledByUs) {
+    std::filesystem::create_directories(dir.path() / "loc");
+    std::ofstream(dir.path() / "loc" / "rumo_o.englisch.loc", std::ios::binary)
+        << "[rumo_rtf]\n<Es wurden insgesamt \\b %i\\b0  Lasten in \\b %i\\b0  Lastfällen "
+           "berücksichtigt.\n>"
+        << GetParam().translation << "\n";
+    loc_set_folder(dir.path() / "loc");
+    ASSERT_TRUE(host_set("setp/LOC/Brix Ausgabe", "englisch"));
+    LOC_Clear();
+    two_members();
+    node_force(2, 1, 0, 0, 1);
+    node_force(3, 1, 0, 0, 1);
+    lastfall_sync(0);
+    const std::vector<std::string> doc = lines({OUT_LOAD_PROTOCOL});
+    ASSERT_GE(doc.size(), 2u);
+    EXPECT_EQ(doc[1], GetParam().line);
+}
+
+const std::string kGermanCount =
+    "#0 Es wurden insgesamt \\b 2\\b0  Lasten in \\b 1\\b0  Lastfällen berücksichtigt.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Translations, CountSentence,
+    ::testing::Values(SentenceRow{"SameConversions", "%i loads (100%%) in %i load cases.",
+                                  "#0 2 loads (100%) in 1 load cases."},
+                      SentenceRow{"TextForANumber", "%s loads in %i load cases.", kGermanCount},
+                      SentenceRow{"OneConversionMore", "%i loads in %i load cases of %i.",
+                                  kGermanCount}),
+    [](const ::testing::TestParamInfo<SentenceRow>& p) { return std::string(p.param.name); });
 
 // The load protocol's own sort of the loads does not outlive it, a cancel in its rows included.
 class LoadOrder : public ProtocolChapters, public ::testing::WithParamInterface<bool> {};

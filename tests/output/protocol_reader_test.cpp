@@ -5,6 +5,7 @@
 // Needs "soffice" (Debian libreoffice-writer-nogui). Without it the test is skipped, except under
 // CI (CI set in the environment), where it fails.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,32 @@ void write_spectra_document(const fs::path& path, int code) {
     dbm_free_chapters();
 }
 
+// A load-case name that fills its field with RTF markup.
+constexpr char kCaseName[] = "Wind}\\par{\\b links} Nord";
+static_assert(sizeof kCaseName - 1 == sizeof StlbRecord::name);
+
+// The equilibrium check of a load case whose run did not converge.
+void write_name_document(const fs::path& path) {
+    model_init(SYS_PLANE_FRAME);
+    int r = 0;
+    for (const DokuRecord& rec : output_list_pack({OUT_LB_EQUILIBRIUM}))
+        dbm_put(CHAP_DOKU, ++r, &rec);
+    StlbRecord c;
+    c.nr = 1;
+    std::memcpy(c.name, kCaseName, sizeof c.name);
+    c.sums[2] = 5.0;
+    c.run_status = 2;
+    c.sing_pos = 73;
+    c.run_value = 1.25;
+    dbm_put(CHAP_STLB, 1, &c);
+    rtf_register_protocol_chapters();
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, nullptr), 1);
+    ASSERT_EQ(rtf_write_document(), 1);
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    rtf_writers() = RtfWriters{};
+    dbm_free_chapters();
+}
+
 class ProtocolReader : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -67,8 +94,10 @@ class ProtocolReader : public ::testing::Test {
         if (test::find_soffice().empty()) return;
         write_spectra_document(dir_->path() / "din.rtf", 0);
         write_spectra_document(dir_->path() / "en.rtf", 2);
+        write_name_document(dir_->path() / "name.rtf");
         converted_ = test::office_convert_to_html(
-            dir_->path(), {dir_->path() / "din.rtf", dir_->path() / "en.rtf"},
+            dir_->path(),
+            {dir_->path() / "din.rtf", dir_->path() / "en.rtf", dir_->path() / "name.rtf"},
             dir_->path() / "out");
     }
     static void TearDownTestSuite() {
@@ -115,6 +144,23 @@ INSTANTIATE_TEST_SUITE_P(Codes, SpectrumPictures,
                          [](const ::testing::TestParamInfo<ReaderRow>& p) {
                              return std::string(p.param.name);
                          });
+
+}  // namespace
+}  // namespace rumo
+
+namespace rumo {
+namespace {
+
+// The name shows as typed and every cell stays in its row: 7 columns of a plane frame.
+TEST_F(ProtocolReader, LoadCaseNameShowsAsTypedInItsCell) {
+    const test::ReadBack doc = read("name");
+    ASSERT_EQ(doc.tables.size(), 1u);
+    EXPECT_EQ(doc.tables[0],
+              (test::OfficeTable{{"Lastfall", "", "Σ FX", "Σ FZ", "Σ MY", ""},
+                                 {"", "", "[kN]", "[kN]", "[kNm]", ""},
+                                 {"1", kCaseName, "Σ Belastung", "0", "5", "0", ""},
+                                 {"", "", "Konvergenz", "Stab", "7", "δN >", "1.250%"}}));
+}
 
 }  // namespace
 }  // namespace rumo
