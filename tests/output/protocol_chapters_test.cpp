@@ -4,6 +4,7 @@
 // mass shares and direction angles.
 #include "output/protocol_chapters.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -477,7 +478,10 @@ TEST_F(ProtocolChapters, EigenfrequencyTableListsTheCantileversFirstBendingFrequ
     EXPECT_EQ(doc[1], "#0 Ausgabe der ersten 2 von 4 ermittelten Eigenfrequenzen");
     const std::string first = doc[4];
     ASSERT_TRUE(first.starts_with("| \\qc 1 | ")) << first;
-    const double f1 = std::stod(first.substr(std::strlen("| \\qc 1 | ")));
+    // The document's number, read whatever the locale.
+    const std::string number = first.substr(std::strlen("| \\qc 1 | "));
+    double f1 = 0;
+    std::from_chars(number.data(), number.data() + number.size(), f1);
     const double closed = 1.875104068711961 * 1.875104068711961 / (2 * PI) *
                           std::sqrt(s.ei1() / (m * std::pow(L, 4)));
     EXPECT_NEAR(f1, closed, 0.01 * closed);
