@@ -489,6 +489,27 @@ TEST_F(ProtocolChapters, EigenfrequencyTableListsTheCantileversFirstBendingFrequ
     EXPECT_TRUE(doc[6].starts_with("|   |   | \\f2 S | \\b ")) << doc[6];
 }
 
+// More modes used than found: the missing one writes "?" and adds nothing to the sums.
+TEST_F(ProtocolChapters, EigenfrequencyOfAModeNotFoundIsUnknown) {
+    DynaRecord d;
+    d.freq = 2.5;
+    d.rm = 1.0;
+    d.part[0] = 0.5;
+    d.part_all = 0.5;
+    dbm_put(CHAP_DYNA, 1, &d);
+    edit_system([](SystemRecord& sys) { sys.nfreq_used = 2; });
+    EXPECT_EQ(
+        lines({OUT_EIGENFREQUENCIES}),
+        (std::vector<std::string>{
+            "#2 Eigenfrequenzen", "#0 Ausgabe der ersten 2 von 1 ermittelten Eigenfrequenzen",
+            "| \\qc Eigefrequenz | general. | \\qc Ersatzmassenfaktoren",
+            "| \\qc Nr. | [Hz] | Masse | {\\f2 e}\\sub  X | {\\f2 e}\\sub  Y | {\\f2 e}\\sub  Z "
+            "| {\\f2 e}\\sub  {\\f2 S}",
+            "| \\qc 1 | 2.5000 | 1.00 | 0.50000 | 0.00000 | 0.00000 | 0.50000",
+            "| \\qc 2 | ? |  |  |  |  | ",
+            "|   |   | \\f2 S | \\b 0.50000 | \\b 0.00000 | \\b 0.00000 | \\b 0.50000"}));
+}
+
 // The pictures are the engine's plot of each direction on 400 x 150 pixels, drawn in grey.
 TEST(SpectrumLinesPng, DrawsEachDirectionOn400By150Pixels) {
     g_output_header = SystemRecord{};
