@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/calc_run.h"
 #include "engine/combinations.h"
 #include "engine/concrete_design.h"
 #include "engine/member_results.h"
@@ -24,6 +25,7 @@
 #include "platform/rtf/rtf_document.h"
 #include "platform/sections/shapes.h"
 #include "platform/sections/teq.h"
+#include "store/messages.h"
 #include "tests/engine/model_fixture.h"
 #include "tests/output/concrete_beams.h"
 #include "tests/output/document_items.h"
@@ -424,6 +426,30 @@ TEST_F(ConcreteBeam, ReinforcementMatchesTheHandCalculation) {
     EXPECT_EQ(middle[8], "0.00");
     EXPECT_EQ(middle[12], "0.00");
     // Every data row has 15 columns; no code was met, so no error list follows.
+    for (size_t i = 1; i < body.size(); ++i) EXPECT_EQ(cells_of(body[i]).size(), 15u) << body[i];
+}
+
+// A cancel asked for in the first member's design is taken at the walk's next member: the
+// document keeps that member's complete rows, and no error list follows.
+TEST_F(ConcreteBeam, CancelKeepsTheRowsWrittenAndEndsTheTable) {
+    ASSERT_EQ(concrete_beams(true, objects), RUN_OK);
+    rc_library().bending = [](const RcBendingInput* in, RcBendingResult* out) {
+        status_out(STATUS_CANCEL);
+        return MasqueCalc(in, out);
+    };
+    int r = 0;
+    for (const DokuRecord& rec : output_list_pack({11000, 11360})) dbm_put(CHAP_DOKU, ++r, &rec);
+    calc_set_job_driver(RUN_DOCUMENT, rtf_document_job);
+    path = dir.path() / "cancelled.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, nullptr), 1);
+    EXPECT_EQ(calc_thread(RUN_DOCUMENT), RUN_CANCELLED);
+    calc_set_job_driver(RUN_DOCUMENT, nullptr);
+    status_cancel_reset();
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    const DocumentItems doc = read_document_items(path);
+    const std::vector<std::string> body = body_of(doc);
+    ASSERT_EQ(body.size(), 6u) << ::testing::PrintToString(doc.lines);
+    EXPECT_TRUE(body[0].starts_with("| \\b 1 |"));
     for (size_t i = 1; i < body.size(); ++i) EXPECT_EQ(cells_of(body[i]).size(), 15u) << body[i];
 }
 
