@@ -313,12 +313,18 @@ int member_point_results(int source, int component, int case_filter, int n, int 
             member_rotate_vectors(values.data(), rot, 6, nrows, -1);
         int created = 0;
         const int object = section_interpolate(stab, at, created);
+        // Deleted however the call ends: a cancel ends the worker from inside the callback.
+        const struct Made {
+            int object;
+            ~Made() {
+                if (object >= 0) TEQ_PRO_Delete(object);
+            }
+        } made{created == 1 ? object : -1};
         if (callback) {
             result =
                 callback(source, component, stab.nr, nrows, cases.data(), values.data(), at, object,
                          quer[static_cast<size_t>(segment)], mate[static_cast<size_t>(segment)]);
         }
-        if (created == 1) TEQ_PRO_Delete(object);
     };
 
     // With ties the points are delivered once the walk has reached the second node: each keeps
