@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -390,6 +390,13 @@ std::vector<std::string> cells_of(const std::string& row) {
     return out;
 }
 
+// A number cell's value, read whatever the locale.
+double number_of(const std::string& cell) {
+    double v = std::nan("");
+    std::from_chars(cell.data(), cell.data() + cell.size(), v);
+    return v;
+}
+
 // Bending by the parabola-rectangle diagram with f_cd = 0.85 f_ck / γ_c = 17 N/mm² (the German
 // annex), ε_c2 = 2 ‰, ε_cu2 = 3.5 ‰: the block's factors α_R = 17/21 and k_a = 99/238. Tension
 // bars alone: μ = M / (b d² f_cd), ξ from μ = α_R ξ (1 - k_a ξ), steel strain 3.5 (1 - ξ) / ξ
@@ -420,9 +427,9 @@ TEST_F(ConcreteBeam, ReinforcementMatchesTheHandCalculation) {
     EXPECT_EQ(support[1], "0.000");
     EXPECT_EQ(support[6], "0.00");
     EXPECT_EQ(support[8], "0.00");
-    EXPECT_NEAR(std::atof(support[12].c_str()), asw, 0.011);
+    EXPECT_NEAR(number_of(support[12]), asw, 0.011);
     EXPECT_EQ(middle[1], "3.000");
-    EXPECT_NEAR(std::atof(middle[6].c_str()), as, 0.02 * as);
+    EXPECT_NEAR(number_of(middle[6]), as, 0.02 * as);
     EXPECT_EQ(middle[8], "0.00");
     EXPECT_EQ(middle[12], "0.00");
     // Every data row has 15 columns; no code was met, so no error list follows.
