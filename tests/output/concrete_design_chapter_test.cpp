@@ -142,6 +142,16 @@ class ConcreteChapter : public LinearFixture {
     std::vector<int> objects;
 };
 
+TEST(ConcreteTypeLetter, ByTheSectionType) {
+    const struct {
+        int type;
+        char letter;
+    } rows[] = {{IQT_RECTANGLE, 'R'}, {IQT_CIRCLE, 'K'}, {IQT_DOUBLE_T, 'H'},
+                {IQT_T_BEAM, 'T'},    {100, 'B'},        {199, 'B'},
+                {200, 'D'},           {IQT_STATIC, 'D'}, {0, 'D'}};
+    for (const auto& r : rows) EXPECT_EQ(rc_type_letter(r.type), r.letter) << r.type;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Rows per case
 
