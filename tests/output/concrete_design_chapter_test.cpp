@@ -446,6 +446,33 @@ TEST_F(ConcreteBeam, ReinforcementMatchesTheHandCalculation) {
     for (size_t i = 1; i < body.size(); ++i) EXPECT_EQ(cells_of(body[i]).size(), 15u) << body[i];
 }
 
+// Column widths [cm] of the two head rows, the object row and the data rows.
+TEST_F(ConcreteBeam, TablesHaveTheirColumnWidths) {
+    const DocumentItems doc = document();
+    size_t head = 0;
+    while (head < doc.lines.size() && !doc.lines[head].starts_with("|   | [m]")) ++head;
+    ASSERT_LT(head + 2, doc.lines.size()) << ::testing::PrintToString(doc.lines);
+    auto widths = [&](size_t line) {
+        std::vector<double> cm;
+        int left = 0;
+        for (int right : doc.cellx[line]) {
+            cm.push_back(std::round((right - left) / 567.0 * 10) / 10);
+            left = right;
+        }
+        return cm;
+    };
+    const std::vector<double> five = {2.2, 2.2, 2.2, 2.2, 2.2};
+    const std::vector<double> pairs = {1.0, 1.2, 1.0, 1.2, 1.0, 1.2, 1.0, 1.2, 1.0, 1.2};
+    auto join = [](std::vector<double> a, const std::vector<double>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    EXPECT_EQ(widths(head - 1), join({1.3, 1.4, 1.1, 1.2}, five));
+    EXPECT_EQ(widths(head), join({1.3, 1.4, 1.1, 1.2}, pairs));
+    EXPECT_EQ(widths(head + 1), (std::vector<double>{1.3, 3.7, 4.4}));
+    EXPECT_EQ(widths(head + 2), join({1.3, 1.4, 1.1, 0.3, 0.9}, pairs));
+}
+
 // A cancel asked for in the first member's design is taken at the walk's next member: the
 // document keeps that member's complete rows, and no error list follows.
 TEST_F(ConcreteBeam, CancelKeepsTheRowsWrittenAndEndsTheTable) {
