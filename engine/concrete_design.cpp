@@ -119,6 +119,8 @@ std::string_view rc_code_legend(int number) {
             return "\\ql negative Betonfläche";
         case 7:
             return "\\ql Abbruch bei Bemessung, numerisches Problem";
+        case 8:
+            return "\\ql Abbruch bei Bemessung, Fehler der Bemessungsbibliothek";
         case 9:
             return "\\ql allgemeiner Abbruch";
         case 10:
@@ -127,6 +129,8 @@ std::string_view rc_code_legend(int number) {
             return "\\ql Randabstand der Bewehrung ist zu groß";
         case 12:
             return "\\ql Betondruckstrebe versagt (V{\\sub Rd,max} überschritten)";
+        case 13:
+            return "\\ql mehr als 40 Teilelemente, Bemessung unter Überlagerung nicht möglich";
         default:
             return {};
     }

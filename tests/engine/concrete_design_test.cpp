@@ -512,10 +512,10 @@ TEST_F(ConcreteDesignTest, CrushedStrutsAreReported) {
     EXPECT_NE(code, -3);
     EXPECT_NE(rc_code_legend(-code).find("druckstrebe versagt"), std::string_view::npos);
     EXPECT_EQ(rc_code_legend(3), "\\ql Querschnitt ist überbemessen (mue=maxmue)");
-    // Every code the design returns has its legend; 8 and 13 have none.
-    for (int n : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}) EXPECT_FALSE(rc_code_legend(n).empty()) << n;
-    EXPECT_TRUE(rc_code_legend(8).empty());
-    EXPECT_TRUE(rc_code_legend(13).empty());
+    // Every code the design can return has its legend, so an error list never lacks one.
+    for (int n = 1; n <= 13; ++n) EXPECT_FALSE(rc_code_legend(n).empty()) << n;
+    EXPECT_TRUE(rc_code_legend(0).empty());
+    EXPECT_TRUE(rc_code_legend(14).empty());
 }
 
 std::string read_all(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/member_results.h"
@@ -127,6 +128,26 @@ TEST_F(Haunch, FineDivisionsSwitchToDense) {
     }
     EXPECT_EQ(r.points[11].object, stations[10]);
     // Every interpolated object was deleted after its call.
+    EXPECT_EQ(section_object_count(), objects_before);
+}
+
+// A callback that ends the walk by an exception (a cancel ends the worker so) leaves no
+// interpolated object behind.
+TEST_F(Haunch, InterpolatedObjectIsDeletedWhenTheCallbackThrows) {
+    haunched_member(false);
+    StabRecord m;
+    dbm_get(CHAP_STAB, 1, &m);
+    int calls = 0;
+    EXPECT_THROW(member_point_results(RESULTS_LB, MEMBER_FORCES, 0, 11, POINTS_SECTIONS, 0, m,
+                                      [&](int, int, int, int, const int*, const double*, double,
+                                          int object, const QuerRecord&, const MateRecord&) {
+                                          ++calls;
+                                          if (std::count(stations.begin(), stations.end(), object))
+                                              return 1;
+                                          throw std::runtime_error("cancelled");
+                                      }),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 2);
     EXPECT_EQ(section_object_count(), objects_before);
 }
 
