@@ -229,6 +229,37 @@ TEST_F(Ring, MoveTakesEveryCopyAlong) {
     }
 }
 
+// Two positions of the same name in different folders, each with its own ring (two instances of
+// the program), keep their copies in the private folder apart.
+TEST_F(Ring, PositionsOfTheSameNameKeepTheirOwnCopies) {
+    fs::create_directories(dir / "private");
+    fs::permissions(dir / "private", fs::perms::owner_all, fs::perm_options::replace);
+    set_private_undo_root(dir / "private");
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    const UndoNames a{dir / "a" / "Halle1", undo_base_for(dir / "a" / "Halle1.rmo", true)};
+    const UndoNames b{dir / "b" / "Halle1", undo_base_for(dir / "b" / "Halle1.rmo", true)};
+    UndoRing first, second;
+    MarkerStore other;
+    first.clear(a, 100);
+    ASSERT_TRUE(first.take_initial(store, a));
+    store.state = "a1";
+    ASSERT_TRUE(first.push(store, a));
+    other.state = "b-open";
+    second.clear(b, 100);
+    ASSERT_TRUE(second.take_initial(other, b));
+    other.state = "b1";
+    ASSERT_TRUE(second.push(other, b));
+    second.clear(b, 100);
+
+    store.state = "a2";
+    first.select(1);
+    ASSERT_TRUE(first.restore(store, a));
+    EXPECT_EQ(store.state, "open");
+    EXPECT_EQ(read_text(undo_model_copy(a.undo_base, 1)), "a1");
+    set_private_undo_root({});
+}
+
 TEST(UndoLevels, ClampedToTwoToHundred) {
     const std::pair<int, int> rows[] = {{-5, 2},  {0, 2},     {1, 2},     {2, 2},
                                         {50, 50}, {100, 100}, {101, 100}, {1 << 30, 100}};
