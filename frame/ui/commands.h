@@ -33,6 +33,10 @@ void install_calc_wait_pump();
 // size; the title names the position; the status bar shows the ready text again.
 void app_position_opened();
 
+// After the model was replaced in place (undo restore, reload of the saved state, import): lists,
+// symbols, title and groups follow the model, the camera stays, the work dialog reads anew.
+void app_model_replaced();
+
 // The view window's screen rectangle as used for the dialog positions.
 void clamp_dialogs_into_view();
 

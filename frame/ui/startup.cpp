@@ -22,6 +22,7 @@
 #include "frame/toolbox_logic.h"
 #include "frame/ui/commands.h"
 #include "frame/ui/main_window.h"
+#include "frame/ui/position_dialogs.h"
 #include "platform/host/host.h"
 #include "platform/qt/qt_sinks.h"
 #include "platform/qt/section_dialogs.h"
@@ -119,6 +120,10 @@ int rumo_main(int argc, char** argv) {
 
     MainWindow window;
     set_command_window(&window);
+    install_position_dialogs(&window);
+    // The preview picture before each save is written by the view output once it is plugged in
+    // here through set_preview_writer.
+    set_position_refresh(app_model_replaced);
     window.setGeometry(main_rectangle());
     if (g_win_placement[WP_MAXIMIZED] == 1)
         window.showMaximized();
@@ -152,6 +157,8 @@ int rumo_main(int argc, char** argv) {
         gl_colours(COL_SAVE);
     }
     set_command_window(nullptr);
+    install_position_dialogs(nullptr);
+    set_position_refresh(nullptr);
     set_yes_no_cancel(nullptr);
     view_set_hooks({});
     gl_set_pick_clients(nullptr, nullptr);
