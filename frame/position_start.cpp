@@ -8,8 +8,6 @@
 #include "frame/position_names.h"
 #include "frame/reaction_export.h"
 #include "frame/undo_ring.h"
-
-#include "frame/frame_texts.h"
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
 #include "platform/text/c_format.h"

@@ -106,10 +106,15 @@ class ModelSave : public test::LoaderFixture {
 // name reach the copy and leave the first position alone; a missing file changes nothing.
 TEST_F(ModelSave, BoundDatabaseFollowsTheSaveUnderAnotherName) {
     save_pair(2, "\\A");
+    // An undo copy is written beside its model under the one name rule and binds nothing.
+    const int before = g_section_db.project;
+    ASSERT_EQ(model_save((dir_ / "Halle~03.~rmo").c_str()), 1);
+    EXPECT_TRUE(fs::exists(dir_ / "Halle~03.~teq"));
+    EXPECT_FALSE(fs::exists(dir_ / "Halle~03.teq"));
     const fs::path copy = dir_ / "Kopie.rmo";
     ASSERT_EQ(model_save(copy.c_str()), 1);
+    EXPECT_EQ(g_section_db.project, before);
     const std::string first = file_bytes(dir_ / "Halle.teq");
-    const int before = g_section_db.project;
     EXPECT_EQ(model_bind_section_db((dir_ / "fehlt.rmo").c_str()), -1);
     EXPECT_EQ(g_section_db.project, before);
     ASSERT_EQ(model_bind_section_db(copy.c_str()), 1);
