@@ -197,6 +197,40 @@ TEST_F(ReactionExport, WithoutResultsTheOldFileGoes) {
     EXPECT_FALSE(fs::exists(file()));
 }
 
+// The set folder's description follows the chosen kind and set; a kind without its results, or
+// one the export does not serve, writes no file.
+TEST_F(ReactionExport, DescribesTheChosenSet) {
+    struct Row {
+        const char* name;
+        int sel, evnb, evn1;
+        const char* desc;  // nullptr: no file
+    };
+    const Row rows[] = {
+        {"nonlinear group B", 122000, 3, 0, "NB Gruppe B alternativ"},
+        {"first iteration group A", 24000, 0, 2, "N1 Gruppe A alternativ"},
+        {"nonlinear single", 12000, 3, 0, "NB Kollektive einzeln"},
+        {"first iteration single", 14000, 0, 1, "N1 Kollektive einzeln"},
+        {"nonlinear without collectives", 22000, 0, 2, nullptr},
+        {"modal kind", 33000, 3, 2, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        edit_system([&](SystemRecord& sys) {
+            sys.n_evnb_coll = r.evnb;
+            sys.n_evn1_coll = r.evn1;
+        });
+        ListRecord list;
+        dbm_get(CHAP_LIST, 1, &list);
+        list.result_sel = r.sel;
+        dbm_put(CHAP_LIST, 1, &list);
+        EXPECT_EQ(file_export_reactions(), r.desc ? 1 : 0);
+        EXPECT_EQ(fs::exists(file()), r.desc != nullptr);
+        if (r.desc) {
+            EXPECT_EQ(read_back(file()).set, r.desc);
+        }
+    }
+}
+
 TEST(ReactionSelection, Decoding) {
     struct Row {
         int sel, set, kind, frame;
