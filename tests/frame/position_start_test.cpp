@@ -11,10 +11,12 @@
 #include "frame/undo_ring.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/sections_db/section_db.h"
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/model_file.h"
 #include "store/record_store.h"
+#include "store/section_link.h"
 #include "tests/frame/sample_position.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
@@ -309,6 +311,20 @@ TEST_F(PositionFiles, SaveAsCopiesExchangeFilesAndLeavesTheOldPositionSaved) {
     EXPECT_FALSE(std::filesystem::exists(dir / "portal~00.~rmo"));
     EXPECT_TRUE(std::filesystem::exists(dir / "kopie" / "neu~00.~rmo"));
     EXPECT_TRUE(std::filesystem::exists(dir / "kopie" / "neu.teq"));
+
+    // The open section database now belongs to the copy: the old position's stays as it was.
+    ASSERT_TRUE(std::filesystem::exists(dir / "portal.teq"));
+    const std::string old_sections = bytes_of(dir / "portal.teq");
+    SectionEntry e;
+    e.type = 1;
+    e.data = {std::byte{7}};
+    ASSERT_EQ(TEQ_DB_AddProject(g_section_db.project, "\\Neu", e), 0);
+    ASSERT_EQ(TEQ_DB_Save(g_section_db.project), 0);
+    EXPECT_EQ(bytes_of(dir / "portal.teq"), old_sections);
+    const int copy = TEQ_DB_Open((dir / "kopie" / "neu.teq").string(), TEQ_DB_OPEN);
+    EXPECT_EQ(TEQ_DB_GetProject(copy, "\\Neu", e), 0);
+    TEQ_DB_Close(copy);
+
     EXPECT_EQ(node3_x_in(dir / "kopie" / "neu.rmo"), 7.5);
     EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
 }
