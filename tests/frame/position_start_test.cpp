@@ -355,6 +355,67 @@ TEST_F(PositionFiles, ImportSaysItIsNotAvailableYet) {
     EXPECT_TRUE(files.titles.empty());
 }
 
+// The import through its interface: the mode question and the reader are the import's, the
+// replacing and saving are the position's.
+class ScriptedImport final : public PositionImport {
+  public:
+    int ask_mode() override { return mode; }
+    int read_model(const std::string& path, int all) override {
+        read.push_back(path + (all ? " all" : " system"));
+        return 1;
+    }
+    int mode = 0;
+    std::vector<std::string> read;
+};
+
+TEST_F(PositionFiles, ImportReplacesAddsOrDoesNothing) {
+    // The other position: the portal with one node more and its generator file.
+    sample::build_portal_frame();
+    KnotRecord extra;
+    extra.nr = 9;
+    dbm_put(CHAP_KNOT, 9, &extra);
+    std::filesystem::create_directory(dir / "andere");
+    ASSERT_EQ(dbm_write((dir / "andere" / "quelle.rmo").c_str()), 1);
+    std::ofstream(dir / "andere" / "quelle.gen") << "gen";
+    ASSERT_EQ(frame_model_load((dir / "portal.rmo").c_str()), 1);
+
+    struct Row {
+        const char* name;
+        int mode, result, nodes, loads;
+        const char* read;
+    };
+    const Row rows[] = {
+        {"cancelled", 0, 0, sample::NODES, 1, ""},
+        {"add all", 2, 2, sample::NODES, 1, "all"},
+        {"add the system", -2, 2, sample::NODES, 1, "system"},
+        {"replace the system", -1, 1, sample::NODES + 1, 0, ""},
+        {"replace all", 1, 1, sample::NODES + 1, 1, ""},
+    };
+    ScriptedImport import;
+    set_position_import(&import);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        import.mode = r.mode;
+        import.read.clear();
+        files.choice = (dir / "andere" / "quelle.rmo").string();
+        EXPECT_EQ(file_open(2), r.result);
+        EXPECT_EQ(files.titles.back(), "Position importieren");
+        EXPECT_EQ(dbm_nrec(CHAP_KNOT), r.nodes);
+        EXPECT_EQ(dbm_nrec(CHAP_LAST), r.loads);
+        if (*r.read) {
+            ASSERT_EQ(import.read.size(), 1u);
+            EXPECT_EQ(import.read[0], files.choice + " " + r.read);
+        }
+        EXPECT_EQ(host_get("file/fe").value_or(""), "portal.rmo");
+    }
+    // The replaced model is the position's now, with the other's generator file.
+    EXPECT_EQ(bytes_of(dir / "portal.gen"), "gen");
+    model_init(SYS_SPACE_FRAME);
+    ASSERT_EQ(frame_model_load((dir / "portal.rmo").c_str()), 1);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES + 1);
+    set_position_import(nullptr);
+}
+
 struct DeleteCase {
     const char* name;
     const char* typed;
