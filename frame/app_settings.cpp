@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/position_names.h"
 #include "platform/host/host.h"
 
 namespace rumo {
@@ -83,8 +84,8 @@ void load() {
 
     int32_t undo[2] = {g_undo_max, g_undo_in_temp};
     read_list("getp/undo", undo, 2);
-    g_undo_max = undo[0];
-    g_undo_in_temp = undo[1];
+    g_undo_max = clamp_undo_levels(undo[0]);
+    g_undo_in_temp = undo[1] == 1 ? 1 : 0;
 
     read_list("getp/Wsave", g_win_placement.data(), WP_COUNT);
 

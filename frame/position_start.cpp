@@ -1,9 +1,13 @@
-// Opening the start position and the save question on closing.
+// Opening, saving and importing positions, and the undo ring of the open one.
 #include "frame/position_start.h"
 
+#include <algorithm>
 #include <filesystem>
 
-#include "frame/frame_texts.h"
+#include "frame/app_settings.h"
+#include "frame/position_names.h"
+#include "frame/reaction_export.h"
+#include "frame/undo_ring.h"
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
@@ -19,11 +23,200 @@ SystemRecord g_header;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 YesNoCancel g_ask;
-std::function<void()> g_save_preview;
+PositionDialog g_open_dialog;
+PositionDialog g_save_as_dialog;
+std::function<void(int)> g_preview;
+std::function<void()> g_settings_dialog;
+std::function<void()> g_refresh;
+PositionImport* g_import = nullptr;
 
 std::string file_translate(std::string_view text) {
     return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_file", text);
+}
+
+void report(const char* format, const fs::path& path) {
+    msg_out('W',
+            format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file", format).c_str(),
+                     path.c_str())
+                .c_str());
+}
+
+void refresh() {
+    if (g_refresh) g_refresh();
+}
+
+// The program's store behind the undo ring.
+class ProgramStore final : public UndoStore {
+  public:
+    bool save_copy(const fs::path& path) override {
+        header_store();
+        return model_save(path.c_str()) == 1;
+    }
+    bool load(const fs::path& path) override { return model_load(path.c_str(), 0) >= 0; }
+    bool bind(const fs::path& path) override { return model_bind_section_db(path.c_str()) == 1; }
+};
+
+ProgramStore g_store;
+
+UndoNames names_of(const fs::path& position) {
+    return {position_base(position), undo_base_for(position, g_undo_in_temp == 1)};
+}
+
+fs::path with_extension(fs::path p, const char* ext) {
+    return p.replace_extension(ext);
+}
+
+// The start folder of the dialogs: the position's folder, else the recent ones.
+std::string start_folder() {
+    for (const char* key : {"file/dp", "getp/RecentDir", "gets/RecentDir"})
+        if (auto v = host_get(key); v && !v->empty()) return *v;
+    return {};
+}
+
+bool ask_position(const char* title, std::string& path) {
+    const std::string t = file_translate(title);
+    path = start_folder();
+    if (g_open_dialog) return g_open_dialog(t, path, path);
+    return ask_open_file(t, "KV-RUMO (*.rmo);;KV-RUMO-Classic (*.rdb)", "rmo", path);
+}
+
+// A new position: the defaults template copied onto the chosen name (never over an existing
+// file), else an empty model. Its system type is 0 until the settings dialog chose one.
+bool create_position(const fs::path& chosen) {
+    const fs::path rmo = with_extension(chosen, ".rmo");
+    const fs::path model_template = defaults_template(chosen.parent_path());
+    std::error_code ec;
+    if (fs::exists(model_template, ec) && !fs::exists(rmo, ec)) {
+        copy_file_replacing(model_template, rmo);
+        const fs::path teq = with_extension(model_template, ".teq");
+        if (fs::exists(teq, ec) && !fs::exists(with_extension(rmo, ".teq"), ec))
+            copy_file_replacing(teq, with_extension(rmo, ".teq"));
+    }
+    if (!(fs::exists(rmo, ec) && model_load(rmo.c_str(), 0) >= 0) &&
+        model_load(rmo.c_str(), SYS_SPACE_FRAME) < 0)
+        return false;
+    header_read();
+    g_header.sys_type = 0;
+    header_store();
+    return true;
+}
+
+// A new position chooses its system type; false when it was not chosen.
+bool choose_system_type() {
+    header_read();
+    if (g_header.sys_type != 0) return true;
+    if (g_settings_dialog) {
+        g_settings_dialog();
+        header_read();
+        return g_header.sys_type != 0;
+    }
+    const SystemRecord space = default_system_record(SYS_SPACE_FRAME);
+    g_header.sys_type = space.sys_type;
+    g_header.ndof = space.ndof;
+    std::copy(std::begin(space.dof_active), std::end(space.dof_active), g_header.dof_active);
+    header_store();
+    return true;
+}
+
+// Writes the position's model and section database (with the preview and the support-reaction
+// export before). The open section database then belongs to the saved files, also after an
+// import or a save under another name.
+bool save_position(const fs::path& position) {
+    if (g_preview) g_preview(300);
+    file_export_reactions();
+    header_store();
+    if (model_save(position.c_str()) != 1) return false;
+    model_bind_section_db(position.c_str());
+    return true;
+}
+
+bool copy_generator_file(const fs::path& from_base, const fs::path& to_base) {
+    const fs::path gen = fs::path(from_base.string() + ".gen");
+    std::error_code ec;
+    if (!fs::exists(gen, ec)) return true;
+    return copy_file_replacing(gen, fs::path(to_base.string() + ".gen"));
+}
+
+int import_position() {
+    if (!g_import) {
+        msg_out('W', file_translate("Der Import aus einer anderen Position ist in dieser "
+                                    "Programmversion noch nicht verfügbar.")
+                         .c_str());
+        return 0;
+    }
+    std::string chosen;
+    if (!ask_position("Position importieren", chosen)) return 0;
+    const int mode = g_import->ask_mode();
+    if (mode == 2 || mode == -2) {
+        g_import->read_model(chosen, mode == 2 ? 1 : 0);
+        header_read();
+        refresh();
+        return 2;
+    }
+    if (mode != 1 && mode != -1) return 0;
+    if (model_load(chosen.c_str(), 0) < 0) {
+        report("Die Position \"%s\" kann nicht gelesen werden.", chosen);
+        return 0;
+    }
+    const fs::path position = host_current_position();
+    header_read();
+    if (mode == -1) {
+        g_header.self_weight_lc = 0;
+        dbm_clear(CHAP_LAST);
+    }
+    save_position(position);
+    copy_generator_file(position_base(chosen), position_base(position));
+    refresh();
+    return 1;
+}
+
+// Save as: the model goes to the new name first; only then does the old position return to its
+// last saved state and lose its undo copies, and the new one become current.
+int save_as() {
+    const fs::path old = host_current_position();
+    std::string chosen = start_folder();
+    if (!g_save_as_dialog ||
+        !g_save_as_dialog(file_translate("Position als Kopie sichern und öffnen"), chosen, chosen))
+        return 0;
+    fs::path target = chosen;
+    if (!target.has_extension()) target += ".rmo";
+    std::error_code ec;
+    if (!old.empty() && fs::equivalent(target, old, ec)) return file_save(4);
+    header_store();
+    if (model_save(target.c_str()) != 1) return 0;
+    const fs::path new_base = position_base(target);
+    if (!old.empty()) {
+        const UndoNames names = names_of(old);
+        if (undo_ring().back_to_saved(g_store, names, false)) undo_ring().clear(names, g_undo_max);
+        const fs::path old_base = position_base(old);
+        const size_t stem = old_base.filename().string().size();
+        for (const fs::path& p : save_as_companions(old_base))
+            copy_file_replacing(p,
+                                fs::path(new_base.string() + p.filename().string().substr(stem)));
+        copy_generator_file(old_base, new_base);
+    }
+    RTFX_SetCurrentFile((with_extension(target, ".rmo").string() + " /p").c_str());
+    model_bind_section_db(target.c_str());
+    file_undo(-1);
+    file_undo(10);
+    return 1;
+}
+
+int save_template() {
+    bool configured = false;
+    const fs::path model_template = defaults_template({}, &configured);
+    if (!configured) return 1;
+    header_read();
+    const uint8_t type = g_header.sys_type;
+    g_header.sys_type = 0;
+    header_store();
+    model_save(model_template.c_str());
+    g_header.sys_type = type;
+    header_store();
+    return 1;
 }
 
 }  // namespace
@@ -56,70 +249,179 @@ std::string app_title_text() {
     return title;
 }
 
-void set_save_preview(std::function<void()> write) {
-    g_save_preview = std::move(write);
-}
-
 void set_yes_no_cancel(YesNoCancel ask) {
     g_ask = std::move(ask);
 }
 
+void set_position_dialogs(PositionDialog open, PositionDialog save_as) {
+    g_open_dialog = std::move(open);
+    g_save_as_dialog = std::move(save_as);
+}
+
+void set_preview_writer(std::function<void(int)> writer) {
+    g_preview = std::move(writer);
+}
+
+void set_settings_dialog(std::function<void()> dialog) {
+    g_settings_dialog = std::move(dialog);
+}
+
+void set_position_refresh(std::function<void()> refresh_fn) {
+    g_refresh = std::move(refresh_fn);
+}
+
+void set_position_import(PositionImport* import) {
+    g_import = import;
+}
+
+int file_delete_position(const std::string& folder, const std::string& typed) {
+    if (!deletable_position_name(typed)) return -1;
+    fs::path base = fs::path(folder) / typed;
+    std::string ext = base.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (ext == ".rmo" || ext == ".rdb") base.replace_extension();
+    const std::string question = format_c(
+        LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                            "Soll die Position\n\n\"%s\"\n\nmit allen zugehörigen Dateien\n"
+                            "wirklich gelöscht werden?")
+            .c_str(),
+        base.c_str());
+    if (RTFX_MessageBox(("A " + question).c_str()) != 1) return -1;
+    // The open position is never deleted.
+    const std::string open = host_get("file/dpf").value_or("");
+    std::string a = base.lexically_normal().string(),
+                b = fs::path(open).lexically_normal().string();
+    const auto lower = [](std::string& t) {
+        std::transform(t.begin(), t.end(), t.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+    };
+    lower(a);
+    lower(b);
+    if (!open.empty() && a == b) return -1;
+    int deleted = 0;
+    std::error_code ec;
+    for (const fs::path& p : position_files(base)) {
+        fs::permissions(p, fs::perms::owner_write, fs::perm_options::add, ec);
+        if (fs::remove(p, ec)) ++deleted;
+    }
+    return deleted;
+}
+
 int file_open(int mode) {
+    if (mode == 2) return import_position();
     std::string path;
     if (mode == 0) path = host_get("file/dpfe").value_or("");
-    if (path.empty()) {
-        std::string proposal = host_get("file/dp").value_or("");
-        if (proposal.empty()) proposal = host_get("getp/RecentDir").value_or("");
-        if (proposal.empty()) proposal = host_get("gets/RecentDir").value_or("");
-        path = proposal;
-        if (!ask_open_file(file_translate("Neue Position anlegen / vorhandene Position öffnen"),
-                           "KV-RUMO (*.rmo);;KV-RUMO-Classic (*.rdb)", "rmo", path))
-            return 0;
-    }
+    if (path.empty() && !ask_position("Neue Position anlegen / vorhandene Position öffnen", path))
+        return 0;
+    const fs::path chosen(path);
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        if (frame_model_load(path.c_str()) < 0) {
-            msg_out('W',
-                    format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
-                                                 "Die Position \"%s\" kann nicht gelesen werden.")
-                                 .c_str(),
-                             path.c_str())
-                        .c_str());
+    if (fs::exists(model_path_for_load(path), ec)) {
+        // An existing file that cannot be read is never replaced by a new position.
+        if (model_load(path.c_str(), 0) < 0) {
+            report("Die Position \"%s\" kann nicht gelesen werden.", chosen);
             return 0;
         }
-    } else if (model_load(path.c_str(), SYS_SPACE_FRAME) < 0) {
+    } else if (!create_position(chosen)) {
         return 0;
     }
-    std::filesystem::path rmo(path);
-    rmo.replace_extension(".rmo");
-    RTFX_SetCurrentFile((rmo.string() + " /p").c_str());
+    // The copies of the position that was open go only now that the new one is in memory.
+    if (const fs::path old = host_current_position(); !old.empty())
+        undo_ring().clear(names_of(old), g_undo_max);
+    if (!choose_system_type()) return 0;
+    RTFX_SetCurrentFile((with_extension(chosen, ".rmo").string() + " /p").c_str());
     header_read();
+    file_undo(10);
     return 1;
 }
 
 int file_save(int mode) {
-    const std::string path = host_get("file/dpfe").value_or("");
-    if (mode == 0 || mode == 1) {
-        const std::string text = format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
-                                                              "Änderungen unter \"%s\" speichern?")
-                                              .c_str(),
-                                          host_get("file/fe").value_or("").c_str());
-        const int answer = g_ask ? g_ask("KV-RUMO", text) : 0;
-        if (answer < 0) return 0;
-        if (answer == 0) return 1;
-    } else if (mode != 4) {
+    const fs::path position = host_current_position();
+    switch (mode) {
+        case 0:
+        case 1: {
+            const std::string text =
+                format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                             "Änderungen unter \"%s\" speichern?")
+                             .c_str(),
+                         host_get("file/fe").value_or("").c_str());
+            const int answer = g_ask ? g_ask("KV-RUMO", text) : 0;
+            if (answer < 0) return 0;
+            if (answer > 0) {
+                if (position.empty() || !save_position(position)) return 0;
+                if (mode == 0) file_undo(-1);
+                return 1;
+            }
+            if (mode == 1) {
+                file_undo(12);
+                return 1;
+            }
+            // Without its last saved state back on disk the copies are the only way to it.
+            if (position.empty()) return 1;
+            if (file_undo(11) == 0) return 0;
+            file_undo(-1);
+            return 1;
+        }
+        case 2:
+            return save_as();
+        case 3:
+            return save_template();
+        case 4:
+            if (position.empty()) {
+                msg_out('W', file_translate("Es ist keine Position geöffnet; nichts wurde "
+                                            "gespeichert.")
+                                 .c_str());
+                return 0;
+            }
+            if (!save_position(position)) return 0;
+            file_undo(-1);
+            file_undo(10);
+            return 1;
+        default:
+            return 1;
+    }
+}
+
+int file_undo(int op) {
+    UndoRing& ring = undo_ring();
+    if (op == -3) {
+        ring.notify();
         return 1;
     }
-    if (!path.empty() && g_save_preview) g_save_preview();
-    header_store();
-    if (path.empty()) {
-        msg_out(
-            'W',
-            file_translate("Es ist keine Position geöffnet; nichts wurde gespeichert.").c_str());
-        return 0;
+    const fs::path position = host_current_position();
+    if (position.empty()) return 0;
+    const UndoNames names = names_of(position);
+    switch (op) {
+        case -1:
+            ring.clear(names, g_undo_max);
+            return 1;
+        case 0:
+            header_store();
+            return ring.push(g_store, names) ? 1 : 0;
+        case 1:
+            if (!ring.restore(g_store, names)) return 0;
+            header_read();
+            refresh();
+            return 1;
+        case 10:
+            return ring.take_initial(g_store, names) ? 1 : 0;
+        case 11:
+            return ring.back_to_saved(g_store, names, false) ? 1 : 0;
+        case 12: {
+            const uint8_t type = g_header.sys_type;
+            if (!ring.back_to_saved(g_store, names, true)) return 0;
+            header_read();
+            g_header.sys_type = std::max(g_header.sys_type, type);
+            header_store();
+            refresh();
+            return 1;
+        }
+        case 20:
+            ring.move(undo_base_for(position, g_undo_in_temp != 1), names.undo_base);
+            return 1;
+        default:
+            return 0;
     }
-    // model_save reports its own failures to the user.
-    return frame_model_save(path.c_str()) < 0 ? 0 : 1;
 }
 
 }  // namespace rumo

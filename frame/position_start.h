@@ -1,7 +1,6 @@
-// Opening the position at start and the save question on closing, reduced to what the program's
-// start and close need: open the host's current position or ask for one, and offer to save before
-// the program ends. The model file and its section database are read and written by model_load
-// and model_save, through frame_model_load and frame_model_save.
+// Position files: opening, creating and importing positions, saving them (also as a copy and as
+// the defaults template), and the undo ring of the open position. The model file and its section
+// database are read and written by model_load and model_save.
 #pragma once
 
 #include <functional>
@@ -30,22 +29,61 @@ int frame_model_save(const char* path);
 using YesNoCancel = std::function<int(const std::string& caption, const std::string& text)>;
 void set_yes_no_cancel(YesNoCancel ask);
 
-// What a save writes first: the preview picture beside the position (the program plugs in the
-// view's preview; without it nothing is written).
-void set_save_preview(std::function<void()> write);
-
 // The main window's title: product name, "/", the system-type code ("ER", "TR", "3D", two blanks
 // for none), the product version, " - " and the position's full path; at most 259 characters.
 std::string app_title_text();
 
-// mode 0 at start: the host's current position, else a name from the open dialog; mode 1: always
-// the dialog. A name that does not exist yet becomes a new space frame. Returns 1 when a position
-// is open, 0 when the user cancelled or the file could not be read (reported).
+// The open and save-as dialogs: the title, the folder to start in and the chosen path. False when
+// cancelled. The program plugs in its dialogs (preview, version, delete button); without them the
+// open dialog is the host's and save-as is not offered.
+using PositionDialog =
+    std::function<bool(const std::string& title, const std::string& folder, std::string& path)>;
+void set_position_dialogs(PositionDialog open, PositionDialog save_as);
+
+// Writes the preview picture of the position before it is saved (width in pixels); none when
+// unset.
+void set_preview_writer(std::function<void(int width)> writer);
+// The settings dialog a new position runs to choose its system type. Without it a new position
+// becomes a space frame.
+void set_settings_dialog(std::function<void()> dialog);
+// After the model was replaced in place (undo restore, reload, import): the view, lists and title
+// follow the model and the camera stays.
+void set_position_refresh(std::function<void()> refresh);
+
+// The import of another position's model: the mode question (1 replace all, -1 replace the system
+// only, 2 add all, -2 add the system only, 0 cancelled) and the reader that adds a position's model
+// (all != 0: with its loads). Until one is installed the import says it is not available yet.
+class PositionImport {
+  public:
+    virtual ~PositionImport() = default;
+    virtual int ask_mode() = 0;
+    virtual int read_model(const std::string& path, int all) = 0;
+};
+void set_position_import(PositionImport* import);
+
+// mode 0 at start: the host's current position, else a name from the open dialog; 1: always the
+// dialog; 2: import of another position. A name that does not exist yet becomes a new position
+// from the defaults template; a file that exists but cannot be read is reported and left alone.
+// Returns 1 when a position was opened or replaced, 2 after an import that added to the model, 0
+// when nothing happened.
 int file_open(int mode);
 
+// The delete button of the open dialog: the position named `typed` (resolved in `folder`; an
+// extension ".rmo" or ".rdb" is cut off) with every file named base + "." + extension or
+// base + "~…", after the question. Blank names, names with wildcards and the open position are
+// refused. Returns the number of files deleted, -1 when nothing was deleted.
+int file_delete_position(const std::string& folder, const std::string& typed);
+
 // mode 0 before closing and 1 before opening another position: the question "Änderungen unter
-// \"%s\" speichern?"; Yes saves. mode 4 saves without asking. Returns 0 when the user cancelled
-// or the save failed (the program then stays open with the position), else 1.
+// \"%s\" speichern?" (Yes saves, No returns to the last saved state); 2 "Speichern unter...";
+// 3 "Speichern als Vorbelegung"; 4 "Speichern". Returns 0 when the user cancelled or the save
+// failed (the program then stays open with the position and its undo copies), else 1.
 int file_save(int mode);
+
+// The undo ring of the current position: -3 the list is shown anew; -1 delete every copy; 0 push
+// the current model; 1 restore the state selected in the list; 10 take copy 00 after an open or
+// save; 11 put copy 00 back onto the position's files; 12 as 11 and reload; 20 move the copies
+// after the undo folder setting changed. Returns 1, or 0 when the operation failed (reported).
+int file_undo(int op);
 
 }  // namespace rumo

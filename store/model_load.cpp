@@ -490,6 +490,19 @@ int model_save(const char* path_arg) {
     return 1;
 }
 
+int model_bind_section_db(const char* path) {
+    using namespace rumo;
+    if (!path) return -1;
+    const std::string teq = section_db_path(path);
+    const int db = TEQ_DB_Open(teq, TEQ_DB_OPEN);
+    if (db < 0) return -1;
+    if (g_section_db.project >= 0) TEQ_DB_Close(g_section_db.project);
+    g_section_db.project = db;
+    g_state.teq_path = teq;
+    g_state.teq_unreadable = false;
+    return 1;
+}
+
 double model_file_version(const char* path) {
     if (!path || dbf_read(-1, nullptr, path) != 1) return 0;
     const int version = dbf_read(0, nullptr, "RUMO");

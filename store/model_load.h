@@ -69,5 +69,10 @@ int model_read(const char* path);
 // written (reported to the user; both files keep their last good contents).
 int model_save(const char* path);
 
+// Opens the section database beside `path` (which a save or a copy has just written with the
+// model's state) as the project database in place of the open one, so that later saves without a
+// name go to that position. Returns 1, or -1 when it cannot be opened (the open database stays).
+int model_bind_section_db(const char* path);
+
 // The program version that wrote a model file, 0 when it cannot be read or has no system record.
 double model_file_version(const char* path);

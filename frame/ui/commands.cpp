@@ -148,6 +148,8 @@ bool app_command_available(int command) {
         case 40040:
         case 40053:
         case 40054:
+        case 40055:
+        case 40056:
         case 40060:
         case 40062:
         case 40063:
@@ -156,6 +158,7 @@ bool app_command_available(int command) {
         case 40066:
         case 40105:
         case 40106:
+        case 40330:
         case 40332:
         case 40333:
         case 40339:
@@ -197,6 +200,15 @@ void app_refresh() {
 void app_position_opened() {
     app_refresh();
     status_out(STATUS_TEXT, 0, 0, frame_ready_text().c_str());
+}
+
+void app_model_replaced() {
+    // The camera stays where the user left it while everything else follows the model.
+    const CameraBlock camera = g_camera;
+    app_refresh();
+    g_camera = camera;
+    if (g_work_dlg) g_work_dlg->on_reread();
+    if (view_window()) view_window()->requestUpdate();
 }
 
 void clamp_dialogs_into_view() {
@@ -255,9 +267,22 @@ int app_command(int command) {
             object_dialog();
             break;
         case 40054:
+        case 40055:
+        case 40056:
             close_display();
-            file_save(4);
+            if (file_save(command == 40054 ? 4 : command == 40055 ? 2 : 3) != 0 && g_window)
+                g_window->setWindowTitle(QString::fromStdString(app_title_text()));
             break;
+        case 40330: {
+            close_work();
+            close_display();
+            const int result = file_open(2);
+            if (result == 2)
+                open_work(WP_WORK_X, "dlg_toolbox", "Toolbox");
+            else
+                object_dialog();
+            break;
+        }
         case 40060:
             tool_help(g_window, "/rumo_intro.htm");
             break;

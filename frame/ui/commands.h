@@ -47,6 +47,10 @@ void app_refresh();
 // app_refresh at the opening of a position, then the ready text in the status bar.
 void app_position_opened();
 
+// After the model was replaced in place (undo restore, reload of the saved state, import): lists,
+// symbols, title and groups follow the model, the camera stays, the work dialog reads anew.
+void app_model_replaced();
+
 // The view window's screen rectangle as used for the dialog positions.
 void clamp_dialogs_into_view();
 

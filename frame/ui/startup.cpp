@@ -22,6 +22,9 @@
 #include "frame/toolbox_logic.h"
 #include "frame/ui/commands.h"
 #include "frame/ui/main_window.h"
+#include "frame/ui/position_dialogs.h"
+#include "frame/ui/tool_bar.h"
+#include "frame/undo_ring.h"
 #include "platform/host/host.h"
 #include "platform/qt/qt_sinks.h"
 #include "platform/qt/section_dialogs.h"
@@ -102,7 +105,16 @@ int rumo_main(int argc, char** argv) {
     scene_bind_settings(g_draw_settings.data(), g_size_settings.data(), &g_app.test_flags);
     scene_bind_header(&g_header);
     picture_bind_settings(g_print_settings.data());
-    set_save_preview([] { gl_save_bitmap(300); });
+    set_preview_writer([](int width) { gl_save_bitmap(width); });
+    toolbar_set_undo_hooks(
+        {file_undo, [] { return static_cast<int>(undo_ring().entries().size()); },
+         [] {
+             std::vector<std::string> rows;
+             for (const UndoEntry& e : undo_ring().entries()) rows.push_back(e.text);
+             return rows;
+         },
+         [] { return undo_ring().selection(); }, [](int index) { undo_ring().select(index); }});
+    undo_ring().set_listener([] { app_update_menus(); });
     ViewHooks view_hooks;
     view_hooks.draw = gl_draw_scene;
     view_hooks.pick = gl_pick;
@@ -126,6 +138,8 @@ int rumo_main(int argc, char** argv) {
 
     MainWindow window;
     set_command_window(&window);
+    install_position_dialogs(&window);
+    set_position_refresh(app_model_replaced);
     window.setGeometry(main_rectangle());
     if (g_win_placement[WP_MAXIMIZED] == 1)
         window.showMaximized();
@@ -160,6 +174,8 @@ int rumo_main(int argc, char** argv) {
         gl_colours(COL_SAVE);
     }
     set_command_window(nullptr);
+    install_position_dialogs(nullptr);
+    set_position_refresh(nullptr);
     set_yes_no_cancel(nullptr);
     view_set_hooks({});
     gl_set_pick_clients(nullptr, nullptr);
@@ -168,7 +184,9 @@ int rumo_main(int argc, char** argv) {
     scene_bind_settings(nullptr, nullptr, nullptr);
     scene_bind_header(nullptr);
     picture_bind_settings(nullptr);
-    set_save_preview(nullptr);
+    set_preview_writer(nullptr);
+    undo_ring().set_listener(nullptr);
+    toolbar_set_undo_hooks({});
     return code;
 }
 

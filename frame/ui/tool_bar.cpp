@@ -98,6 +98,9 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
             combo_ = new QComboBox(this);
             combo_->setObjectName("ctl_2717");
             combo_->setFixedWidth(48);
+            connect(combo_, &QComboBox::currentIndexChanged, this, [](int index) {
+                if (g_undo.select && index >= 0) g_undo.select(index);
+            });
             row->addWidget(combo_);
             continue;
         }

@@ -32,6 +32,7 @@ struct UndoHooks {
     std::function<int()> levels;
     std::function<std::vector<std::string>()> list;
     std::function<int()> selected;
+    std::function<void(int index)> select;  // the user chose a row of the combo
 };
 void toolbar_set_undo_hooks(UndoHooks hooks);
 // The number of copies the ring holds, 0 without hooks.

@@ -101,6 +101,24 @@ TEST_F(AppSettingsTest, PrintResolutionsAreClampedOnLoading) {
     }
 }
 
+TEST_F(AppSettingsTest, UndoLevelsAndPlaceAreClampedOnLoading) {
+    struct Row {
+        const char* stored;
+        int levels, in_temp;
+    } rows[] = {
+        {"0,1,", 2, 1},   {"-3,0,", 2, 0},        {"1,1,", 2, 1},
+        {"2,0,", 2, 0},   {"100,1,", 100, 1},     {"101,0,", 100, 0},
+        {"50,7,", 50, 0}, {"2147483647,-1,", 100, 0},
+    };
+    for (const Row& r : rows) {
+        app_settings_reset();
+        host_set("setp/undo", r.stored);
+        app_settings_io(0);
+        EXPECT_EQ(g_undo_max, r.levels) << r.stored;
+        EXPECT_EQ(g_undo_in_temp, r.in_temp) << r.stored;
+    }
+}
+
 TEST_F(AppSettingsTest, ShortLongAndBrokenListsKeepTheirDefaults) {
     // An older "Draw" of 21 values keeps the defaults of values 22 to 25.
     host_set("setp/Draw", "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,7");

@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/app_settings.h"
+#include "frame/position_names.h"
+#include "frame/undo_ring.h"
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/sections_db/section_db.h"
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/model_file.h"
 #include "store/record_store.h"
+#include "store/section_link.h"
 #include "tests/frame/sample_position.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
@@ -108,7 +114,7 @@ TEST_F(PositionStart, SaveQuestionOnClosing) {
         return answer;
     });
     int previews = 0;  // the preview beside the position goes with every save
-    set_save_preview([&] { ++previews; });
+    set_preview_writer([&](int width) { previews += width == 300 ? 1 : 100; });
     KnotRecord k;
     dbm_get(CHAP_KNOT, 3, &k);
     k.x = 7.5;
@@ -127,7 +133,7 @@ TEST_F(PositionStart, SaveQuestionOnClosing) {
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(file_save(4), 1);
     EXPECT_EQ(previews, 2);
-    set_save_preview(nullptr);
+    set_preview_writer(nullptr);
     model_init(SYS_SPACE_FRAME);
     ASSERT_EQ(frame_model_load((dir / "portal.rmo").c_str()), 1);
     dbm_get(CHAP_KNOT, 3, &k);
@@ -140,6 +146,313 @@ TEST_F(PositionStart, FailedSaveKeepsTheProgramOpen) {
     EXPECT_EQ(file_save(0), 0);
     EXPECT_FALSE(boxes.boxes.empty());
 }
+
+// The position's files, its undo ring and the model in memory together.
+class PositionFiles : public PositionStart {
+  protected:
+    void SetUp() override {
+        PositionStart::SetUp();
+        app_settings_reset();
+        set_private_undo_root(dir / "private");
+        std::filesystem::create_directory(dir / "private");
+        std::filesystem::permissions(dir / "private", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        RTFX_SetCurrentFile((dir / "portal.rmo").c_str());
+        ASSERT_EQ(file_open(0), 1);
+    }
+    void TearDown() override {
+        set_position_dialogs(nullptr, nullptr);
+        set_settings_dialog(nullptr);
+        set_private_undo_root({});
+        app_settings_reset();
+        PositionStart::TearDown();
+    }
+    static double node3_x() {
+        KnotRecord k;
+        dbm_get(CHAP_KNOT, 3, &k);
+        return k.x;
+    }
+    static void set_node3_x(double x) {
+        KnotRecord k;
+        dbm_get(CHAP_KNOT, 3, &k);
+        k.x = x;
+        dbm_put(CHAP_KNOT, 3, &k);
+    }
+    // Node 3's x in a model file, read by a fresh load.
+    static double node3_x_in(const std::filesystem::path& file) {
+        model_init(SYS_SPACE_FRAME);
+        EXPECT_EQ(frame_model_load(file.c_str()), 1) << file;
+        return node3_x();
+    }
+    static std::string listed() {
+        std::string s;
+        for (const UndoEntry& e : undo_ring().entries()) s += (s.empty() ? "" : ",") + e.text;
+        return s;
+    }
+    static void expect_listed_copies_exist(const std::filesystem::path& undo_base) {
+        for (const UndoEntry& e : undo_ring().entries()) {
+            EXPECT_TRUE(std::filesystem::exists(undo_model_copy(undo_base, e.copy))) << e.text;
+            EXPECT_TRUE(std::filesystem::exists(undo_section_copy(undo_base, e.copy))) << e.text;
+        }
+    }
+    void answer(int a) {
+        set_yes_no_cancel([a](const std::string&, const std::string&) { return a; });
+    }
+};
+
+TEST_F(PositionFiles, OpenTakesCopyZeroBesideThePosition) {
+    EXPECT_EQ(listed(), "A*");
+    EXPECT_TRUE(std::filesystem::exists(dir / "portal~00.~rmo"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "portal~00.~teq"));
+    set_node3_x(7.5);
+    ASSERT_EQ(file_undo(0), 1);
+    set_node3_x(8.0);
+    ASSERT_EQ(file_undo(0), 1);
+    EXPECT_EQ(listed(), "02*,01,A");
+    expect_listed_copies_exist(dir / "portal");
+    undo_ring().select(1);
+    ASSERT_EQ(file_undo(1), 1);
+    EXPECT_EQ(node3_x(), 7.5);
+    EXPECT_EQ(listed(), "02,01*,A");
+    EXPECT_EQ(g_header.sys_type, SYS_PLANE_FRAME);
+}
+
+// The open position's unreadable file is never replaced, not even when a template exists.
+TEST_F(PositionFiles, UnreadableFileIsNotReplacedByTheTemplate) {
+    std::filesystem::create_directory(dir / "vorlagen");
+    host_set_suite_value("vorlagendir", (dir / "vorlagen").string());
+    ASSERT_EQ(file_save(3), 1);
+    ASSERT_TRUE(std::filesystem::exists(dir / "vorlagen" / "KV-RUMO Vorbelegung.rmo"));
+    EXPECT_EQ(g_header.sys_type, SYS_PLANE_FRAME);
+
+    std::ofstream(dir / "kaputt.rmo") << "not a model file";
+    files.choice = (dir / "kaputt.rmo").string();
+    EXPECT_EQ(file_open(1), 0);
+    EXPECT_EQ(bytes_of(dir / "kaputt.rmo"), "not a model file");
+    EXPECT_EQ(host_get("file/fe").value_or(""), "portal.rmo");
+    EXPECT_EQ(listed(), "A*") << "the open position keeps its ring";
+
+    // A new name is made from the template, which always asks for the system type.
+    int asked = 0;
+    set_settings_dialog([&] {
+        ++asked;
+        g_header.sys_type = SYS_GRILLAGE;
+        header_store();
+    });
+    files.choice = (dir / "neu.rmo").string();
+    ASSERT_EQ(file_open(1), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES);
+    EXPECT_EQ(g_header.sys_type, SYS_GRILLAGE);
+    EXPECT_FALSE(std::filesystem::exists(dir / "portal~00.~rmo")) << "old copies deleted";
+}
+
+TEST_F(PositionFiles, FailedSaveKeepsTheRingAndTheProgramOpen) {
+    set_node3_x(7.5);
+    ASSERT_EQ(file_undo(0), 1);
+    AtomicFile::set_write_hook([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    answer(1);
+    const int closing = file_save(0);
+    const int saving = file_save(4);
+    AtomicFile::set_write_hook(nullptr);
+    EXPECT_EQ(closing, 0);
+    EXPECT_EQ(saving, 0);
+    EXPECT_EQ(listed(), "01*,A");
+    expect_listed_copies_exist(dir / "portal");
+    EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
+}
+
+TEST_F(PositionFiles, NoBeforeOpeningAnotherReloadsTheLastSavedState) {
+    set_node3_x(7.5);
+    ASSERT_EQ(file_undo(0), 1);
+    set_node3_x(8.0);
+    answer(0);
+    ASSERT_EQ(file_save(1), 1);
+    EXPECT_EQ(node3_x(), 6.0);
+    EXPECT_EQ(file_open(1), 0) << "dialog cancelled";
+    EXPECT_EQ(node3_x(), 6.0);
+    EXPECT_EQ(listed(), "01,A*");
+}
+
+TEST_F(PositionFiles, NoOnClosingPutsTheSavedStateBackAndDeletesTheCopies) {
+    set_node3_x(7.5);
+    ASSERT_EQ(file_undo(0), 1);
+    undo_ring().select(0);
+    ASSERT_EQ(file_undo(1), 1);  // the restore wrote 7.5 onto the position's files
+    answer(0);
+    ASSERT_EQ(file_save(0), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "portal~00.~rmo"));
+    EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
+}
+
+// Save as after a restore: the old position keeps its last saved state, the new one has the model
+// and the exchange files, but no documents or pictures.
+TEST_F(PositionFiles, SaveAsCopiesExchangeFilesAndLeavesTheOldPositionSaved) {
+    for (const char* name :
+         {"portal~last.kvx", "portal.gen", "portal~Bericht.rtf", "portal~Bild.bmp", "portal.bmp"})
+        std::ofstream(dir / name) << name;
+    set_node3_x(7.5);
+    ASSERT_EQ(file_undo(0), 1);
+    set_node3_x(8.0);
+    ASSERT_EQ(file_undo(0), 1);
+    undo_ring().select(1);
+    ASSERT_EQ(file_undo(1), 1);
+    std::filesystem::create_directory(dir / "kopie");
+    set_position_dialogs(
+        nullptr, [&](const std::string& title, const std::string& folder, std::string& path) {
+            EXPECT_EQ(title, "Position als Kopie sichern und öffnen");
+            EXPECT_EQ(folder, dir.path().string() + "/");
+            path = (dir / "kopie" / "neu").string();
+            return true;
+        });
+    ASSERT_EQ(file_save(2), 1);
+    EXPECT_EQ(host_get("file/dpfe").value_or(""), (dir / "kopie" / "neu.rmo").string());
+    EXPECT_EQ(listed(), "A*");
+    EXPECT_EQ(bytes_of(dir / "kopie" / "neu~last.kvx"), "portal~last.kvx");
+    EXPECT_EQ(bytes_of(dir / "kopie" / "neu.gen"), "portal.gen");
+    for (const char* left : {"neu~Bericht.rtf", "neu~Bild.bmp", "neu.bmp"})
+        EXPECT_FALSE(std::filesystem::exists(dir / "kopie" / left)) << left;
+    EXPECT_FALSE(std::filesystem::exists(dir / "portal~00.~rmo"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "kopie" / "neu~00.~rmo"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "kopie" / "neu.teq"));
+
+    // The open section database now belongs to the copy: the old position's stays as it was.
+    ASSERT_TRUE(std::filesystem::exists(dir / "portal.teq"));
+    const std::string old_sections = bytes_of(dir / "portal.teq");
+    SectionEntry e;
+    e.type = 1;
+    e.data = {std::byte{7}};
+    ASSERT_EQ(TEQ_DB_AddProject(g_section_db.project, "\\Neu", e), 0);
+    ASSERT_EQ(TEQ_DB_Save(g_section_db.project), 0);
+    EXPECT_EQ(bytes_of(dir / "portal.teq"), old_sections);
+    const int copy = TEQ_DB_Open((dir / "kopie" / "neu.teq").string(), TEQ_DB_OPEN);
+    EXPECT_EQ(TEQ_DB_GetProject(copy, "\\Neu", e), 0);
+    TEQ_DB_Close(copy);
+
+    EXPECT_EQ(node3_x_in(dir / "kopie" / "neu.rmo"), 7.5);
+    EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
+}
+
+TEST_F(PositionFiles, ChangingTheUndoFolderMovesTheCopies) {
+    ASSERT_EQ(file_undo(0), 1);
+    ASSERT_EQ(file_undo(0), 1);
+    g_undo_in_temp = 1;
+    ASSERT_EQ(file_undo(20), 1);
+    const auto temp_base = undo_base_for(dir / "portal.rmo", true);
+    ASSERT_NE(temp_base, dir / "portal");
+    EXPECT_FALSE(std::filesystem::exists(dir / "portal~00.~rmo"));
+    expect_listed_copies_exist(temp_base);
+    undo_ring().select(2);
+    ASSERT_EQ(file_undo(1), 1);
+    EXPECT_EQ(listed(), "02,01,A*");
+
+    g_undo_in_temp = 0;
+    ASSERT_EQ(file_undo(20), 1);
+    expect_listed_copies_exist(dir / "portal");
+    EXPECT_TRUE(std::filesystem::is_empty(temp_base.parent_path()));
+}
+
+TEST_F(PositionFiles, ImportSaysItIsNotAvailableYet) {
+    EXPECT_EQ(file_open(2), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("noch nicht"), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_TRUE(files.titles.empty());
+}
+
+// The import through its interface: the mode question and the reader are the import's, the
+// replacing and saving are the position's.
+class ScriptedImport final : public PositionImport {
+  public:
+    int ask_mode() override { return mode; }
+    int read_model(const std::string& path, int all) override {
+        read.push_back(path + (all ? " all" : " system"));
+        return 1;
+    }
+    int mode = 0;
+    std::vector<std::string> read;
+};
+
+TEST_F(PositionFiles, ImportReplacesAddsOrDoesNothing) {
+    // The other position: the portal with one node more and its generator file.
+    sample::build_portal_frame();
+    KnotRecord extra;
+    extra.nr = 9;
+    dbm_put(CHAP_KNOT, 9, &extra);
+    std::filesystem::create_directory(dir / "andere");
+    ASSERT_EQ(dbm_write((dir / "andere" / "quelle.rmo").c_str()), 1);
+    std::ofstream(dir / "andere" / "quelle.gen") << "gen";
+    ASSERT_EQ(frame_model_load((dir / "portal.rmo").c_str()), 1);
+
+    struct Row {
+        const char* name;
+        int mode, result, nodes, loads;
+        const char* read;
+    };
+    const Row rows[] = {
+        {"cancelled", 0, 0, sample::NODES, 1, ""},
+        {"add all", 2, 2, sample::NODES, 1, "all"},
+        {"add the system", -2, 2, sample::NODES, 1, "system"},
+        {"replace the system", -1, 1, sample::NODES + 1, 0, ""},
+        {"replace all", 1, 1, sample::NODES + 1, 1, ""},
+    };
+    ScriptedImport import;
+    set_position_import(&import);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        import.mode = r.mode;
+        import.read.clear();
+        files.choice = (dir / "andere" / "quelle.rmo").string();
+        EXPECT_EQ(file_open(2), r.result);
+        EXPECT_EQ(files.titles.back(), "Position importieren");
+        EXPECT_EQ(dbm_nrec(CHAP_KNOT), r.nodes);
+        EXPECT_EQ(dbm_nrec(CHAP_LAST), r.loads);
+        if (*r.read) {
+            ASSERT_EQ(import.read.size(), 1u);
+            EXPECT_EQ(import.read[0], files.choice + " " + r.read);
+        }
+        EXPECT_EQ(host_get("file/fe").value_or(""), "portal.rmo");
+    }
+    // The replaced model is the position's now, with the other's generator file.
+    EXPECT_EQ(bytes_of(dir / "portal.gen"), "gen");
+    model_init(SYS_SPACE_FRAME);
+    ASSERT_EQ(frame_model_load((dir / "portal.rmo").c_str()), 1);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES + 1);
+    set_position_import(nullptr);
+}
+
+struct DeleteCase {
+    const char* name;
+    const char* typed;
+    int yes;
+    int deleted;  // -1 refused
+};
+
+class DeleteButton : public PositionFiles, public ::testing::WithParamInterface<DeleteCase> {};
+
+// Only the named position's own files go; wildcards, a No and the open position delete nothing.
+TEST_P(DeleteButton, DeletesExactlyThePositionsFiles) {
+    const DeleteCase& c = GetParam();
+    const char* const own[] = {"alt.rmo", "alt.teq", "alt~last.kvx", "alt~03.~rmo"};
+    const char* const others[] = {"alten.rmo", "ALT.rmo", "alt.old.rmo", "portal.rmo"};
+    for (const char* f : own) std::ofstream(dir / f) << f;
+    for (const char* f : others) std::ofstream(dir / f) << f;
+    boxes.answer(c.yes);
+    EXPECT_EQ(file_delete_position(dir.path().string(), c.typed), c.deleted);
+    for (const char* f : own) EXPECT_EQ(std::filesystem::exists(dir / f), c.deleted < 0) << f;
+    for (const char* f : others) EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteButton,
+    ::testing::Values(DeleteCase{"ByName", "alt", 1, 4},
+                      DeleteCase{"WithExtension", "alt.RMO", 1, 4},
+                      DeleteCase{"AnsweredNo", "alt", 0, -1}, DeleteCase{"Star", "*", 1, -1},
+                      DeleteCase{"Wildcard", "al?", 1, -1}, DeleteCase{"Blank", " ", 1, -1},
+                      DeleteCase{"OpenPosition", "portal.rmo", 1, -1}),
+    [](const ::testing::TestParamInfo<DeleteCase>& p) { return std::string(p.param.name); });
 
 TEST(SamplePosition, ShippedFileHoldsThePortalFrame) {
     model_init(SYS_SPACE_FRAME);

@@ -102,6 +102,31 @@ class ModelSave : public test::LoaderFixture {
     }
 };
 
+// After a save under another name the open database belongs to the new files: saves without a
+// name reach the copy and leave the first position alone; a missing file changes nothing.
+TEST_F(ModelSave, BoundDatabaseFollowsTheSaveUnderAnotherName) {
+    save_pair(2, "\\A");
+    // An undo copy is written beside its model under the one name rule and binds nothing.
+    const int before = g_section_db.project;
+    ASSERT_EQ(model_save((dir_ / "Halle~03.~rmo").c_str()), 1);
+    EXPECT_TRUE(fs::exists(dir_ / "Halle~03.~teq"));
+    EXPECT_FALSE(fs::exists(dir_ / "Halle~03.teq"));
+    const fs::path copy = dir_ / "Kopie.rmo";
+    ASSERT_EQ(model_save(copy.c_str()), 1);
+    EXPECT_EQ(g_section_db.project, before);
+    const std::string first = file_bytes(dir_ / "Halle.teq");
+    EXPECT_EQ(model_bind_section_db((dir_ / "fehlt.rmo").c_str()), -1);
+    EXPECT_EQ(g_section_db.project, before);
+    ASSERT_EQ(model_bind_section_db(copy.c_str()), 1);
+    set_section("\\B");
+    ASSERT_EQ(TEQ_DB_Save(g_section_db.project), 0);
+    EXPECT_EQ(file_bytes(dir_ / "Halle.teq"), first);
+    SectionEntry e;
+    const int db = TEQ_DB_Open((dir_ / "Kopie.teq").string(), TEQ_DB_OPEN);
+    EXPECT_EQ(TEQ_DB_GetProject(db, "\\B", e), 0);
+    TEQ_DB_Close(db);
+}
+
 // A file cut off in the middle of its 16th load keeps the 15 whole loads and says how many are
 // lost; the next save asks before it replaces the damaged file and keeps it on No.
 TEST_F(ModelSave, TruncatedChapterKeepsItsWholeRecords) {

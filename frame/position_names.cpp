@@ -1,0 +1,172 @@
+// Names of a position's files and the file operations the position commands share.
+#include "frame/position_names.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/host/atomic_file.h"
+#include "platform/host/host.h"
+#include "platform/text/c_format.h"
+
+namespace rumo {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_undo_root_override;
+
+// 64-bit FNV-1a: a stable key of a path, the same in every run.
+uint64_t path_key(std::string_view text) {
+    uint64_t h = 1469598103934665603ull;
+    for (const unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Makes `folder` (mode 0700) unless it exists; true when it is a real folder of ours that nobody
+// else may read or write.
+bool private_folder(const fs::path& folder) {
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+bool equal_no_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Regular files in base's folder whose names begin with base's name followed by `mark`.
+std::vector<fs::path> files_after(const fs::path& base, char mark) {
+    std::vector<fs::path> out;
+    const std::string stem = base.filename().string();
+    if (stem.empty()) return out;
+    std::error_code ec;
+    fs::directory_iterator it(base.parent_path().empty() ? fs::path(".") : base.parent_path(), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= stem.size() + 1 || name.compare(0, stem.size(), stem) != 0 ||
+            name[stem.size()] != mark)
+            continue;
+        std::error_code ec2;
+        if (!it->is_regular_file(ec2)) continue;
+        out.push_back(base.parent_path() / name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+int clamp_undo_levels(int levels) {
+    return std::clamp(levels, UNDO_LEVELS_MIN, UNDO_LEVELS_MAX);
+}
+
+fs::path position_base(const fs::path& position) {
+    fs::path p = position;
+    return p.replace_extension();
+}
+
+fs::path undo_model_copy(const fs::path& undo_base, int n) {
+    return fs::path(undo_base.string() + format_c("~%.2i.~rmo", n));
+}
+
+fs::path undo_section_copy(const fs::path& undo_base, int n) {
+    return fs::path(undo_base.string() + format_c("~%.2i.~teq", n));
+}
+
+fs::path private_undo_root() {
+    if (!g_undo_root_override.empty()) return g_undo_root_override;
+    fs::path base;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && run[0] == '/') base = run;
+    std::error_code ec;
+    if (base.empty() || !fs::is_directory(base, ec)) base = fs::temp_directory_path(ec);
+    if (base.empty()) return {};
+    const fs::path root = base / ("rumo-undo-" + std::to_string(::getuid()));
+    return private_folder(root) ? root : fs::path();
+}
+
+void set_private_undo_root(const fs::path& root) {
+    g_undo_root_override = root;
+}
+
+fs::path undo_base_for(const fs::path& position, bool in_temp) {
+    const fs::path base = position_base(position);
+    if (!in_temp) return base;
+    const fs::path root = private_undo_root();
+    if (root.empty()) return base;
+    std::error_code ec;
+    fs::path full = fs::weakly_canonical(fs::absolute(position, ec), ec);
+    if (ec) full = fs::absolute(position, ec).lexically_normal();
+    const fs::path folder =
+        root / format_c("%016llx", static_cast<unsigned long long>(path_key(full.string())));
+    if (!private_folder(folder)) return base;
+    return folder / base.filename();
+}
+
+bool deletable_position_name(std::string_view typed) {
+    if (typed.find_first_not_of(" \t") == std::string_view::npos) return false;
+    return typed.find_first_of("*?[]") == std::string_view::npos;
+}
+
+std::vector<fs::path> position_files(const fs::path& base) {
+    std::vector<fs::path> out;
+    for (const fs::path& p : files_after(base, '.')) {
+        const std::string ext = p.filename().string().substr(base.filename().string().size() + 1);
+        if (ext.find('.') == std::string::npos) out.push_back(p);
+    }
+    for (const fs::path& p : files_after(base, '~')) out.push_back(p);
+    return out;
+}
+
+std::vector<fs::path> save_as_companions(const fs::path& base) {
+    std::vector<fs::path> out;
+    for (const fs::path& p : files_after(base, '~')) {
+        const std::string ext = p.extension().string();
+        if (!equal_no_case(ext, ".rtf") && !equal_no_case(ext, ".bmp")) out.push_back(p);
+    }
+    return out;
+}
+
+fs::path defaults_template(const fs::path& fallback_folder, bool* configured) {
+    const char* const name = "KV-RUMO Vorbelegung.rmo";
+    if (configured) *configured = true;
+    if (auto dir = host_get("gets/vorlagendir"); dir && !dir->empty()) return fs::path(*dir) / name;
+    if (auto common = host_get("gets/common"); common && !common->empty())
+        return fs::path(*common) / "vorlagen" / name;
+    if (configured) *configured = false;
+    return fallback_folder / name;
+}
+
+bool copy_file_replacing(const fs::path& from, const fs::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return false;
+    std::error_code ec;
+    if (fs::exists(to, ec)) fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
+    return write_file_atomic(to, bytes);
+}
+
+bool move_file(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (!ec) return true;
+    if (!copy_file_replacing(from, to)) return false;
+    fs::remove(from, ec);
+    return true;
+}
+
+}  // namespace rumo

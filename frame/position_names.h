@@ -1,0 +1,63 @@
+// Names of a position's files: the undo copies and where they live, the files the delete button of
+// the open dialog may remove, the companions "Speichern unter..." takes along, and the defaults
+// template. Every name is a full path built from the position's own path, never from the working
+// folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rumo {
+
+// The largest ring size; the setting "undo" is clamped to UNDO_LEVELS_MIN..UNDO_LEVELS_MAX.
+constexpr int UNDO_LEVELS_MIN = 2;
+constexpr int UNDO_LEVELS_MAX = 100;
+int clamp_undo_levels(int levels);
+
+// A position path without its extension: "/proj/Halle1.rmo" gives "/proj/Halle1".
+std::filesystem::path position_base(const std::filesystem::path& position);
+
+// Copy n of the model file ("<undo base>~NN.~rmo") or of the section database ("~NN.~teq").
+std::filesystem::path undo_model_copy(const std::filesystem::path& undo_base, int n);
+std::filesystem::path undo_section_copy(const std::filesystem::path& undo_base, int n);
+
+// The folder under which the undo copies of all positions live when they are kept in the
+// temporary folder: one folder per user, readable by that user only. Empty when no such folder can
+// be made safely (another owner, wider permissions); the copies then stay beside the position.
+std::filesystem::path private_undo_root();
+// Tests point the private folder somewhere of their own (empty path: back to the default).
+void set_private_undo_root(const std::filesystem::path& root);
+
+// The undo base of a position: beside it, or in the private folder under a key made from its full
+// path, so that positions of the same name in different folders never share copies.
+std::filesystem::path undo_base_for(const std::filesystem::path& position, bool in_temp);
+
+// Whether a name typed into the open dialog may be handed to the delete button: not empty or
+// blank, and free of wildcard characters.
+bool deletable_position_name(std::string_view typed);
+
+// The files of the position `base` (folder and name without extension) that its deletion removes:
+// exactly base + "." + an extension without further dots, and base + "~" + anything. Names are
+// compared case-sensitively, as the file system does.
+std::vector<std::filesystem::path> position_files(const std::filesystem::path& base);
+
+// The "~" companions of `base` that "Speichern unter..." copies to the new name: every
+// base + "~…" file whose extension is neither ".rtf" nor ".bmp" (in any case).
+std::vector<std::filesystem::path> save_as_companions(const std::filesystem::path& base);
+
+// The defaults template "KV-RUMO Vorbelegung.rmo" in "gets/vorlagendir", else in "gets/common" +
+// "vorlagen", else in `fallback_folder`. `configured` says whether one of the settings named a
+// folder.
+std::filesystem::path defaults_template(const std::filesystem::path& fallback_folder,
+                                        bool* configured = nullptr);
+
+// Copies `from` onto `to` through a temporary file beside `to`, so that `to` is either the old or
+// the complete new file. A read-only target is made writable first. False when it failed.
+bool copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Moves a file, across file systems too; false when it failed (the source then stays).
+bool move_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace rumo

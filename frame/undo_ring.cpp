@@ -1,0 +1,219 @@
+// The undo ring: numbering, the list, and the copies on disk.
+#include "frame/undo_ring.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "frame/position_names.h"
+#include "platform/host/atomic_file.h"
+#include "platform/text/c_format.h"
+#include "platform/translate/translate.h"
+#include "store/messages.h"
+
+namespace rumo {
+namespace fs = std::filesystem;
+
+namespace {
+
+void report(const char* format, const fs::path& path) {
+    const std::string text = format_c(
+        LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file", format).c_str(), path.c_str());
+    msg_out('W', text.c_str());
+}
+
+bool both_exist(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::is_regular_file(a, ec) && fs::is_regular_file(b, ec);
+}
+
+std::optional<std::string> read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// Copies a model file and its section database onto another pair as one unit: both targets
+// change, or neither.
+bool copy_pair(const fs::path& model_from, const fs::path& sections_from, const fs::path& model_to,
+               const fs::path& sections_to) {
+    const auto model = read_all(model_from);
+    const auto sections = read_all(sections_from);
+    if (!model || !sections) return false;
+    std::error_code ec;
+    for (const fs::path& p : {model_to, sections_to})
+        if (fs::exists(p, ec))
+            fs::permissions(p, fs::perms::owner_write, fs::perm_options::add, ec);
+    AtomicFile a(model_to), b(sections_to);
+    if (!a.write(*model) || !b.write(*sections)) return false;
+    AtomicFile* files[] = {&a, &b};
+    return commit_together(files);
+}
+
+}  // namespace
+
+fs::path UndoNames::model() const {
+    return fs::path(position.string() + ".rmo");
+}
+
+fs::path UndoNames::sections() const {
+    return fs::path(position.string() + ".teq");
+}
+
+UndoRing& undo_ring() {
+    static UndoRing ring;
+    return ring;
+}
+
+void UndoRing::clear(const UndoNames& names, int levels) {
+    std::error_code ec;
+    for (int k = 0; k < UNDO_LEVELS_MAX; ++k) {
+        fs::remove(undo_model_copy(names.undo_base, k), ec);
+        fs::remove(undo_section_copy(names.undo_base, k), ec);
+    }
+    levels_ = clamp_undo_levels(levels);
+    last_ = count_ = current_ = selection_ = 0;
+    rebuild();
+}
+
+bool UndoRing::push(UndoStore& store, const UndoNames& names) {
+    if (count_ == 0) return false;
+    int next = copy_at(current_) + 1;
+    if (next >= levels_) next = 1;
+    // The new copy is complete before the undone states it replaces are deleted.
+    if (!store.save_copy(undo_model_copy(names.undo_base, next))) {
+        report("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").",
+               undo_model_copy(names.undo_base, next));
+        return false;
+    }
+    std::error_code ec;
+    for (int i = 0; i < current_; ++i) {
+        const int n = copy_at(i);
+        if (n == next) continue;
+        fs::remove(undo_model_copy(names.undo_base, n), ec);
+        fs::remove(undo_section_copy(names.undo_base, n), ec);
+    }
+    last_ = next;
+    count_ = std::min(count_ - current_ + 1, levels_);
+    current_ = selection_ = 0;
+    rebuild();
+    return true;
+}
+
+bool UndoRing::restore(UndoStore& store, const UndoNames& names) {
+    if (count_ == 0) return false;
+    const int index = std::clamp(selection_, 0, count_ - 1);
+    const int n = copy_at(index);
+    const fs::path model = undo_model_copy(names.undo_base, n);
+    const fs::path sections = undo_section_copy(names.undo_base, n);
+    if (!both_exist(model, sections)) {
+        report(
+            "Der gesicherte Bearbeitungsstand \"%s\" ist nicht vorhanden; der aktuelle Stand "
+            "bleibt erhalten.",
+            model);
+        return false;
+    }
+    if (!store.load(model)) {
+        report(
+            "Der gesicherte Bearbeitungsstand \"%s\" kann nicht gelesen werden; der aktuelle "
+            "Stand bleibt erhalten.",
+            model);
+        return false;
+    }
+    // The model holds the copy now; the position's files follow it.
+    if (copy_pair(model, sections, names.model(), names.sections()))
+        store.bind(names.model());
+    else
+        report("Die Dateien der Position \"%s\" können nicht überschrieben werden.", names.model());
+    current_ = index;
+    selection_ = std::min(current_ + 1, count_ - 1);
+    rebuild();
+    return true;
+}
+
+bool UndoRing::take_initial(UndoStore& store, const UndoNames& names) {
+    // The position's own files byte for byte; what it lacks (a new position, one read from an
+    // old format, a missing section database) comes from the model in memory.
+    const fs::path model = undo_model_copy(names.undo_base, 0);
+    const fs::path sections = undo_section_copy(names.undo_base, 0);
+    std::error_code ec;
+    const bool have_model = fs::is_regular_file(names.model(), ec);
+    const bool have_sections = fs::is_regular_file(names.sections(), ec);
+    bool ok = have_model && have_sections
+                  ? copy_pair(names.model(), names.sections(), model, sections)
+                  : store.save_copy(model);
+    if (ok && have_model != have_sections)
+        ok = have_model ? copy_file_replacing(names.model(), model)
+                        : copy_file_replacing(names.sections(), sections);
+    if (!ok) {
+        report("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").", model);
+        rebuild();
+        return false;
+    }
+    current_ = selection_ = 0;
+    count_ = std::min(count_ + 1, levels_);
+    rebuild();
+    return true;
+}
+
+bool UndoRing::back_to_saved(UndoStore& store, const UndoNames& names, bool reload) {
+    if (count_ == 0) return true;
+    const fs::path model = undo_model_copy(names.undo_base, 0);
+    const fs::path sections = undo_section_copy(names.undo_base, 0);
+    if (!both_exist(model, sections) ||
+        !copy_pair(model, sections, names.model(), names.sections())) {
+        report(
+            "Der zuletzt gespeicherte Stand \"%s\" kann nicht zurückgeschrieben werden; die "
+            "gesicherten Stände bleiben erhalten.",
+            model);
+        return false;
+    }
+    if (reload && !store.load(names.model())) {
+        report("Die Position \"%s\" kann nicht gelesen werden.", names.model());
+        return false;
+    }
+    current_ = count_ - 1;
+    selection_ = std::min(current_ + 1, count_ - 1);
+    rebuild();
+    return true;
+}
+
+void UndoRing::move(const fs::path& from, const fs::path& to) const {
+    if (from == to) return;
+    std::error_code ec;
+    for (int k = 0; k < UNDO_LEVELS_MAX; ++k) {
+        for (const auto name : {&undo_model_copy, &undo_section_copy}) {
+            const fs::path source = name(from, k);
+            if (fs::exists(source, ec)) move_file(source, name(to, k));
+        }
+    }
+}
+
+void UndoRing::select(int i) {
+    if (i >= 0 && i < static_cast<int>(list_.size())) selection_ = i;
+}
+
+int UndoRing::copy_at(int index) const {
+    if (index < 0 || index >= static_cast<int>(list_.size())) return 0;
+    return list_[static_cast<size_t>(index)].copy;
+}
+
+void UndoRing::rebuild() {
+    list_.clear();
+    if (count_ > 0) {
+        int k = last_;
+        for (int i = 0; i < count_ - 1; ++i) {
+            if (k <= 0) k = levels_ - 1;
+            list_.push_back({format_c("%.2i%s", k, i == current_ ? "*" : ""), k});
+            --k;
+        }
+        list_.push_back({current_ == count_ - 1 ? "A*" : "A", 0});
+    }
+    selection_ = list_.empty() ? 0 : std::clamp(selection_, 0, count_ - 1);
+    notify();
+}
+
+}  // namespace rumo

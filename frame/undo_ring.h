@@ -1,0 +1,101 @@
+// The undo ring of a position: numbered copies of the model file and its section database from
+// which the user restores an earlier state. Copy 00 ("A") holds the state of the last open or
+// save; copies 01 .. M-1 are written by pushes and reused in a ring. The list shown in the tool
+// bar's combo box runs from the newest copy down to "A".
+//
+// The ring only names, copies and deletes files; the model itself is written and read through an
+// UndoStore, so that the arithmetic can be driven without the program's store.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rumo {
+
+// What the ring needs of the model store.
+class UndoStore {
+  public:
+    virtual ~UndoStore() = default;
+    // Writes the model in memory into the model file `path` and its section database into the
+    // file named by section_db_path(path), without moving the open database's own file. True
+    // when both are complete on disk.
+    virtual bool save_copy(const std::filesystem::path& path) = 0;
+    // Makes the model file `path` with the section database beside it the model in memory. False
+    // leaves the model and its open database as they were.
+    virtual bool load(const std::filesystem::path& path) = 0;
+    // The open section database belongs from now on to the position `path` (whose ".teq" holds
+    // the same state): saves without a name go there.
+    virtual bool bind(const std::filesystem::path& path) = 0;
+};
+
+// Where a position's files and its copies are.
+struct UndoNames {
+    std::filesystem::path position;          // the position's folder and name without extension
+    std::filesystem::path undo_base;         // the copies' folder and name
+    std::filesystem::path model() const;     // position + ".rmo"
+    std::filesystem::path sections() const;  // position + ".teq"
+};
+
+// One line of the combo box.
+struct UndoEntry {
+    std::string text;  // "%.2i%c" or "A%c", marked with '*' when the model holds this state
+    int copy = 0;      // copy number, 0 for "A"
+};
+
+class UndoRing {
+  public:
+    // Empties the ring and deletes every copy the position may have (all UNDO_LEVELS_MAX
+    // numbers, so that a smaller ring size leaves nothing behind); `levels` (clamped to 2..100)
+    // is the size M from now on.
+    void clear(const UndoNames& names, int levels);
+    // Stores the current model as a new copy; the states undone since the last push are
+    // discarded. False when the copy could not be written (reported; the ring is then as before).
+    bool push(UndoStore& store, const UndoNames& names);
+    // Restores the state selected in the list. Both copy files are checked and the copy is loaded
+    // before anything else changes; on failure the model and the ring stay as they were (reported).
+    bool restore(UndoStore& store, const UndoNames& names);
+    // Takes copy 00 after an open or a save: the state the model now holds becomes "A" (the
+    // position's files when it has them, else the model written by the store).
+    bool take_initial(UndoStore& store, const UndoNames& names);
+    // Puts copy 00 back onto the position's files, and with `reload` into the model as well.
+    // False when copy 00 is missing or could not be copied (reported; nothing changed then).
+    bool back_to_saved(UndoStore& store, const UndoNames& names, bool reload);
+    // Moves every copy from the undo base `from` to `to` (the list stays).
+    void move(const std::filesystem::path& from, const std::filesystem::path& to) const;
+
+    // The list as the combo box shows it, and the index it selects.
+    const std::vector<UndoEntry>& entries() const { return list_; }
+    int selection() const { return selection_; }
+    // The user picked index i in the combo box.
+    void select(int i);
+    int current() const { return current_; }
+    int levels() const { return levels_; }
+    int last_number() const { return last_; }
+    // Restore and the combo box are usable only with entries and without results.
+    bool restore_enabled(bool results_exist) const { return !list_.empty() && !results_exist; }
+
+    // Called after every change of the list (the tool bar shows it).
+    void set_listener(std::function<void()> listener) { listener_ = std::move(listener); }
+    void notify() const {
+        if (listener_) listener_();
+    }
+
+  private:
+    void rebuild();
+    int copy_at(int index) const;
+
+    int levels_ = 100;
+    int last_ = 0;
+    int count_ = 0;
+    int current_ = 0;
+    int selection_ = 0;
+    std::vector<UndoEntry> list_;
+    std::function<void()> listener_;
+};
+
+// The program's one ring.
+UndoRing& undo_ring();
+
+}  // namespace rumo

@@ -1,0 +1,104 @@
+// Names of a position's files over a real folder: what the delete button may remove, what
+// "Speichern unter..." takes along, and where the undo copies live.
+#include "frame/position_names.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace rumo {
+namespace {
+namespace fs = std::filesystem;
+
+struct TypedName {
+    const char* name;
+    const char* typed;
+    bool accepted;
+};
+
+class DeleteButton : public ::testing::TestWithParam<TypedName> {};
+
+TEST_P(DeleteButton, RefusesBlankNamesAndWildcards) {
+    EXPECT_EQ(deletable_position_name(GetParam().typed), GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DeleteButton,
+    ::testing::Values(TypedName{"Plain", "Halle1", true},
+                      TypedName{"WithExtension", "Halle1.rmo", true}, TypedName{"Empty", "", false},
+                      TypedName{"Blank", "   ", false}, TypedName{"Star", "*", false},
+                      TypedName{"StarInName", "Hal*", false},
+                      TypedName{"Question", "Halle?", false},
+                      TypedName{"Bracket", "Halle[12]", false}),
+    [](const ::testing::TestParamInfo<TypedName>& p) { return std::string(p.param.name); });
+
+class PositionFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name :
+             {"pos.rmo", "pos.teq", "pos.gen", "pos.bmp", "pos.rtf", "pos~last.kvx", "pos~LK.rtf",
+              "pos~Bericht.RTF", "pos~shot.BMP", "pos~BD-001.kvx", "pos.old.rmo", "POS.rmo",
+              "posten.rmo", "pos2.rmo", "other.rmo"})
+            std::ofstream(dir / name) << name;
+        fs::create_directory(dir / "pos~folder");
+    }
+    std::vector<std::string> names(const std::vector<fs::path>& files) const {
+        std::vector<std::string> out;
+        for (const fs::path& p : files) {
+            EXPECT_EQ(p.parent_path(), dir.path());
+            out.push_back(p.filename().string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(PositionFolder, DeletionTakesOnlyThePositionsOwnFiles) {
+    EXPECT_EQ(names(position_files(dir / "pos")),
+              (std::vector<std::string>{"pos.bmp", "pos.gen", "pos.rmo", "pos.rtf", "pos.teq",
+                                        "pos~BD-001.kvx", "pos~Bericht.RTF", "pos~LK.rtf",
+                                        "pos~last.kvx", "pos~shot.BMP"}));
+}
+
+TEST_F(PositionFolder, SaveAsTakesExchangeFilesButNoDocumentsOrPictures) {
+    EXPECT_EQ(names(save_as_companions(dir / "pos")),
+              (std::vector<std::string>{"pos~BD-001.kvx", "pos~last.kvx"}));
+}
+
+TEST(UndoPlace, BesideThePositionOrInAPrivateFolderPerPosition) {
+    test::TempDir dir;
+    set_private_undo_root(dir / "private");
+    fs::create_directory(dir / "private");
+    fs::permissions(dir / "private", fs::perms::owner_all, fs::perm_options::replace);
+
+    EXPECT_EQ(undo_base_for(dir / "a" / "Halle1.rmo", false), dir / "a" / "Halle1");
+    const fs::path a = undo_base_for(dir / "a" / "Halle1.rmo", true);
+    const fs::path b = undo_base_for(dir / "b" / "Halle1.rmo", true);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.filename(), "Halle1");
+    EXPECT_EQ(a.parent_path().parent_path(), dir / "private");
+    EXPECT_EQ(a, undo_base_for(dir / "a" / "Halle1.rmo", true));
+    struct stat st {};
+    ASSERT_EQ(::stat(a.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+
+    // A folder others may enter is not used: the copies stay beside the position.
+    fs::permissions(a.parent_path(), fs::perms::group_all, fs::perm_options::add);
+    EXPECT_EQ(undo_base_for(dir / "a" / "Halle1.rmo", true), dir / "a" / "Halle1");
+    set_private_undo_root({});
+}
+
+TEST(UndoPlace, CopyNamesHaveTwoDigits) {
+    EXPECT_EQ(undo_model_copy("/p/pos", 3), fs::path("/p/pos~03.~rmo"));
+    EXPECT_EQ(undo_section_copy("/p/pos", 42), fs::path("/p/pos~42.~teq"));
+    EXPECT_EQ(undo_model_copy("/p/pos", 0), fs::path("/p/pos~00.~rmo"));
+}
+
+}  // namespace
+}  // namespace rumo

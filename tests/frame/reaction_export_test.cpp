@@ -1,0 +1,252 @@
+// The support-reaction export of a simply supported beam solved by the engine, read back by
+// xmllint and by Python's xml.etree, against the beam's closed-form reactions.
+#include "frame/reaction_export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "frame/position_start.h"
+#include "platform/host/host.h"
+#include "platform/text/c_format.h"
+#include "tests/engine/model_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace rumo::test {
+namespace {
+namespace fs = std::filesystem;
+
+// Runs a command and returns its standard output and exit status.
+std::pair<std::string, int> run_command(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return {out, -1};
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    return {out, ::pclose(p)};
+}
+
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+// One value of the export as Python read it.
+struct Value {
+    std::string desc, var_name, val, unit;
+};
+
+struct Export {
+    std::string root, set;
+    std::vector<std::string> nodes, groups;
+    // By node folder and case folder.
+    std::map<std::pair<std::string, std::string>, std::vector<Value>> values;
+};
+
+Export read_back(const fs::path& file) {
+    Export e;
+    const auto [lint, lint_status] = run_command("xmllint --noout " + quoted(file) + " 2>&1");
+    EXPECT_EQ(lint_status, 0) << lint;
+    const auto [text, status] =
+        run_command("python3 " + quoted(RUMO_EXPORT_CHECK) + " " + quoted(file) + " 2>&1");
+    EXPECT_EQ(status, 0) << text;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string s; std::getline(fields, s, '|');) f.push_back(s);
+        if (f[0] == "root") e.root = line.substr(5);
+        if (f[0] == "set") e.set = f[1];
+        if (f[0] == "node") e.nodes.push_back(f[1]);
+        if (f[0] == "group") e.groups.push_back(f[1] + "/" + f[2]);
+        if (f[0] == "value" && f.size() == 7)
+            e.values[{f[1], f[2]}].push_back({f[3], f[4], f[5], f[6]});
+    }
+    return e;
+}
+
+// A plane beam of span L on a pin (node 1) and a roller (node 12) with an inner node 2 at a.
+// Load case 3: a vertical force P and a horizontal force H at node 2 and a uniform load q over the
+// span; load cases 1 and 2 carry a small force whose reactions the test replaces by boundary
+// values of its own.
+class ReactionExport : public LinearFixture {
+  protected:
+    static constexpr double L = 6.0, a = 2.0, P = 30.0, H = 5.0, q = 4.0;
+
+    void SetUp() override {
+        LinearFixture::SetUp();
+        host_set_config_dir(dir / "config");
+        RTFX_SetCurrentFile((dir / "Träger.rmo").c_str());
+        use_system(SYS_PLANE_FRAME);
+        section(1, Section{});
+        gele(1, {RIGID, FREE, RIGID, FREE, FREE, FREE});
+        gele(2, {FREE, FREE, RIGID, FREE, FREE, FREE});
+        node(1, 0, 0, 0, 1);
+        node(2, a, 0, 0);
+        node(12, L, 0, 0, 2);
+        member(1, 1, 2);
+        member(2, 2, 12);
+        node_force(2, 1, 0, 0, 1);
+        node_force(2, 2, 0, 0, 1);
+        node_force(2, 3, H, 0, P);
+        member_line_load(1, 3, 2, q);
+        member_line_load(2, 3, 2, q);
+        ListRecord list;
+        dbm_get(CHAP_LIST, 1, &list);
+        list.result_sel = 11 * 1000;  // linear load cases, global frame
+        dbm_put(CHAP_LIST, 1, &list);
+    }
+    void TearDown() override {
+        LinearFixture::TearDown();
+        host_set_config_dir(dir / "gone");
+    }
+
+    // Replaces the reactions of node 12 in load case `lc` (all six components, also inactive ones).
+    static void set_reactions(int lc, std::array<double, 6> r) {
+        KnotRecord k;
+        dbm_get(CHAP_KNOT, 12, &k);
+        ResultRecord row;
+        const int irec = k.res_first[RES_EVLB] + lc - 1;
+        ASSERT_GT(dbm_get(CHAP_EVLB, irec, &row), 0);
+        ASSERT_EQ(row.case_nr, lc);
+        for (int i = 0; i < 6; ++i) row.val[6 + i] = r[static_cast<size_t>(i)];
+        dbm_put(CHAP_EVLB, irec, &row);
+    }
+
+    fs::path file() const { return dir / "Träger~last.kvx"; }
+
+    TempDir dir;
+};
+
+TEST_F(ReactionExport, SimplySupportedBeamOnSave) {
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
+    set_reactions(1, {0.004, 5.0, 0.004, 7.0, -0.004, 9.0});  // below the limit or inactive
+    set_reactions(2, {0.0, 0.0, 0.01, 0.0, 0.0, 0.0});
+    header_read();
+    ASSERT_EQ(file_save(4), 1);
+    ASSERT_TRUE(fs::exists(file()));
+
+    const Export e = read_back(file());
+    EXPECT_EQ(e.root.substr(0, 8), "RUMO|LW|");
+    EXPECT_EQ(e.set, "LB Lastfälle einzeln (char.)");
+    EXPECT_EQ(e.nodes, (std::vector<std::string>{"Knoten 1", "Knoten 12"}));
+    // Every load case has its folder, also without a value above the limit.
+    for (const char* node : {"Knoten 1", "Knoten 12"})
+        for (const char* lc : {"Lastfall 1", "Lastfall 2", "Lastfall 3"})
+            EXPECT_NE(std::find(e.groups.begin(), e.groups.end(), std::string(node) + "/" + lc),
+                      e.groups.end())
+                << node << " " << lc;
+
+    // A plane frame exports Ax, Az and My only, whatever the other components hold.
+    std::set<std::string> components;
+    for (const auto& [where, values] : e.values)
+        for (const Value& v : values) components.insert(v.desc);
+    for (const std::string& c : components) EXPECT_TRUE(c == "Ax" || c == "Az" || c == "My") << c;
+
+    EXPECT_TRUE(e.values.count({"Knoten 12", "Lastfall 1"}) == 0);
+    ASSERT_EQ(e.values.count({"Knoten 12", "Lastfall 2"}), 1u);
+    const auto& lc2 = e.values.at({"Knoten 12", "Lastfall 2"});
+    ASSERT_EQ(lc2.size(), 1u);
+    EXPECT_EQ(lc2[0].val, "0.01");
+    EXPECT_EQ(lc2[0].var_name, "12_L2_Az");
+
+    // Load case 3 against the closed form: Az = P (L - a) / L + q L / 2 at the pin, P a / L +
+    // q L / 2 at the roller; the pin takes H.
+    struct Expected {
+        const char* node;
+        const char* var_name;
+        const char* desc;
+        double value;
+        const char* unit;
+    };
+    const Expected rows[] = {
+        {"Knoten 1", "1_L3_Ax", "Ax", H, "kN"},
+        {"Knoten 1", "1_L3_Az", "Az", P * (L - a) / L + q * L / 2, "kN"},
+        {"Knoten 12", "12_L3_Az", "Az", P * a / L + q * L / 2, "kN"},
+    };
+    for (const Expected& x : rows) {
+        SCOPED_TRACE(x.var_name);
+        const auto it = e.values.find({x.node, "Lastfall 3"});
+        ASSERT_NE(it, e.values.end());
+        const auto v = std::find_if(it->second.begin(), it->second.end(),
+                                    [&](const Value& w) { return w.var_name == x.var_name; });
+        ASSERT_NE(v, it->second.end());
+        EXPECT_EQ(v->desc, x.desc);
+        EXPECT_EQ(v->unit, x.unit);
+        EXPECT_EQ(v->val, format_c("%.2f", x.value));
+    }
+    EXPECT_EQ(e.values.at({"Knoten 12", "Lastfall 3"}).size(), 1u);  // the roller takes no Ax
+}
+
+TEST_F(ReactionExport, WithoutResultsTheOldFileGoes) {
+    std::ofstream(file()) << "<old/>";
+    EXPECT_EQ(file_export_reactions(), 0);
+    EXPECT_FALSE(fs::exists(file()));
+
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
+    ListRecord list;
+    dbm_get(CHAP_LIST, 1, &list);
+    list.result_sel = 12 * 1000;  // nonlinear collectives: none calculated
+    dbm_put(CHAP_LIST, 1, &list);
+    std::ofstream(file()) << "<old/>";
+    EXPECT_EQ(file_export_reactions(), 0);
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+// The set folder's description follows the chosen kind and set; a kind without its results, or
+// one the export does not serve, writes no file.
+TEST_F(ReactionExport, DescribesTheChosenSet) {
+    struct Row {
+        const char* name;
+        int sel, evnb, evn1;
+        const char* desc;  // nullptr: no file
+    };
+    const Row rows[] = {
+        {"nonlinear group B", 122000, 3, 0, "NB Gruppe B alternativ"},
+        {"first iteration group A", 24000, 0, 2, "N1 Gruppe A alternativ"},
+        {"nonlinear single", 12000, 3, 0, "NB Kollektive einzeln"},
+        {"first iteration single", 14000, 0, 1, "N1 Kollektive einzeln"},
+        {"nonlinear without collectives", 22000, 0, 2, nullptr},
+        {"modal kind", 33000, 3, 2, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        edit_system([&](SystemRecord& sys) {
+            sys.n_evnb_coll = r.evnb;
+            sys.n_evn1_coll = r.evn1;
+        });
+        ListRecord list;
+        dbm_get(CHAP_LIST, 1, &list);
+        list.result_sel = r.sel;
+        dbm_put(CHAP_LIST, 1, &list);
+        EXPECT_EQ(file_export_reactions(), r.desc ? 1 : 0);
+        EXPECT_EQ(fs::exists(file()), r.desc != nullptr);
+        if (r.desc) {
+            EXPECT_EQ(read_back(file()).set, r.desc);
+        }
+    }
+}
+
+TEST(ReactionSelection, Decoding) {
+    struct Row {
+        int sel, set, kind, frame;
+    };
+    const Row rows[] = {{11000, 0, 11, 3},
+                        {11020, 0, 11, 2},
+                        {122030, 1, 22, 3},
+                        {351021, 3, 51, 2},
+                        {43000, 0, 43, 3}};
+    for (const Row& r : rows) {
+        const ReactionSelection s = decode_reaction_selection(r.sel);
+        EXPECT_EQ(s.set, r.set) << r.sel;
+        EXPECT_EQ(s.kind, r.kind) << r.sel;
+        EXPECT_EQ(s.frame, r.frame) << r.sel;
+    }
+}
+
+}  // namespace
+}  // namespace rumo::test

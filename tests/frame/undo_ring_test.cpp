@@ -1,0 +1,270 @@
+// The undo ring driven through a store whose model is a marker text: save writes the marker into
+// the model file and the section database (named by the store's own rule), load reads both back.
+#include "frame/undo_ring.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "frame/position_names.h"
+#include "store/messages.h"
+#include "store/model_load.h"
+#include "tests/support/recording_sinks.h"
+#include "tests/support/temp_dir.h"
+
+namespace rumo {
+namespace {
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class MarkerStore final : public UndoStore {
+  public:
+    bool save_copy(const fs::path& path) override {
+        std::ofstream(path) << state;
+        std::ofstream(section_db_path(path.string())) << "teq " << state;
+        return true;
+    }
+    bool load(const fs::path& path) override {
+        const std::string model = read_text(path);
+        if (read_text(section_db_path(path.string())) != "teq " + model) return false;
+        state = model;
+        return true;
+    }
+    bool bind(const fs::path& path) override {
+        bound = path;
+        return true;
+    }
+    std::string state = "open";
+    fs::path bound;
+};
+
+class Ring : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        messages_reset();
+        msg_out(MSGKIND_CAPTION, "KV-RUMO");
+        names.position = dir / "pos";
+        names.undo_base = dir / "undo" / "pos";
+        fs::create_directories(dir / "undo");
+    }
+
+    void open(int levels) {
+        ring.clear(names, levels);
+        ASSERT_TRUE(ring.take_initial(store, names));
+    }
+    // Push k stores the marker "sk".
+    void push() {
+        store.state = "s" + std::to_string(++pushes);
+        ASSERT_TRUE(ring.push(store, names));
+    }
+
+    // One line of the list: "05,04,03*,A".
+    std::string listed() const {
+        std::string s;
+        for (const UndoEntry& e : ring.entries()) s += (s.empty() ? "" : ",") + e.text;
+        return s;
+    }
+
+    // Every listed copy exists, and no other copy lies in the undo folder.
+    void expect_listed_copies_only() const {
+        size_t files = 0;
+        for (const auto& f : fs::directory_iterator(dir / "undo"))
+            if (f.path().extension() == ".~rmo") ++files;
+        EXPECT_EQ(files, ring.entries().size()) << listed();
+        for (const UndoEntry& e : ring.entries()) {
+            EXPECT_TRUE(fs::exists(undo_model_copy(names.undo_base, e.copy))) << e.text;
+            EXPECT_TRUE(fs::exists(undo_section_copy(names.undo_base, e.copy))) << e.text;
+        }
+    }
+
+    // Runs "p<count>" pushes, "s<index>" selections and "r" restores, checking the copies after
+    // each step.
+    void run(const std::string& script) {
+        std::istringstream in(script);
+        std::string op;
+        while (in >> op) {
+            const int n = op.size() > 1 ? std::stoi(op.substr(1)) : 1;
+            if (op[0] == 'p') {
+                for (int i = 0; i < n; ++i) push();
+            } else if (op[0] == 's') {
+                ring.select(n);
+            } else if (op[0] == 'r') {
+                ASSERT_TRUE(ring.restore(store, names)) << op;
+            }
+            expect_listed_copies_only();
+        }
+    }
+
+    void TearDown() override { messages_reset(); }
+
+    test::TempDir dir;
+    test::RecordingMessages boxes;
+    UndoNames names;
+    MarkerStore store;
+    UndoRing ring;
+    int pushes = 0;
+};
+
+std::string countdown(int from, int to) {
+    std::string s;
+    for (int k = from; k >= to; --k)
+        s += (s.empty() ? "" : ",") + std::string(k < 10 ? "0" : "") + std::to_string(k);
+    return s;
+}
+
+struct RingCase {
+    const char* name;
+    int levels;
+    const char* script;
+    std::string list;
+    int selection;
+    const char* state;  // the model's marker afterwards
+};
+
+class RingScript : public Ring, public ::testing::WithParamInterface<RingCase> {};
+
+TEST_P(RingScript, ListsAndNumbers) {
+    const RingCase& c = GetParam();
+    open(c.levels);
+    run(c.script);
+    EXPECT_EQ(listed(), c.list);
+    EXPECT_EQ(ring.selection(), c.selection);
+    EXPECT_EQ(store.state, c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RingScript,
+    ::testing::Values(
+        RingCase{"OpenedHoldsOnlyA", 100, "", "A*", 0, "open"},
+        RingCase{"NinetyNinePushes", 100, "p99", "99*," + countdown(98, 1) + ",A", 0, "s99"},
+        RingCase{"HundredthPushOverwritesCopyOne", 100, "p100", "01*," + countdown(99, 2) + ",A", 0,
+                 "s100"},
+        RingCase{"SmallRingWraps", 5, "p6", "02*,01,04,03,A", 0, "s6"},
+        RingCase{"RestoreMarksAndPreselectsTheNextOlder", 100, "p5 s2 r", "05,04,03*,02,01,A", 3,
+                 "s3"},
+        RingCase{"RestoreStepsFurtherBack", 100, "p5 s2 r r", "05,04,03,02*,01,A", 4, "s2"},
+        RingCase{"PushAfterRestoringTheThirdNewest", 100, "p5 s2 r p", "04*,03,02,01,A", 0, "s6"},
+        RingCase{"RestoreOfAThenPush", 100, "p3 s3 r p", "01*,A", 0, "s4"},
+        RingCase{"PushAfterRestoreAcrossTheWrap", 5, "p6 s3 r p", "04*,03,A", 0, "s7"}),
+    [](const ::testing::TestParamInfo<RingCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Ring, RestoreWritesThePositionsFilesAndBindsTheSectionDatabase) {
+    open(100);
+    run("p3 s1 r");
+    EXPECT_EQ(store.state, "s2");
+    EXPECT_EQ(read_text(names.model()), "s2");
+    EXPECT_EQ(read_text(names.sections()), "teq s2");
+    EXPECT_EQ(store.bound, names.model());
+}
+
+// A copy that vanished or cannot be read leaves the model, the list and the position's files as
+// they were, and says so.
+TEST_F(Ring, RestoreChecksTheCopyBeforeAnythingChanges) {
+    open(100);
+    run("p3");
+    std::ofstream(names.model()) << "saved";
+    struct Damage {
+        const char* what;
+        void (*apply)(const fs::path& model, const fs::path& sections);
+    };
+    const Damage damages[] = {
+        {"section copy missing", [](const fs::path&, const fs::path& s) { fs::remove(s); }},
+        {"model copy missing", [](const fs::path& m, const fs::path&) { fs::remove(m); }},
+        {"copy unreadable", [](const fs::path&, const fs::path& s) { std::ofstream(s) << "x"; }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        open(100);
+        run("p3");
+        d.apply(undo_model_copy(names.undo_base, 2), undo_section_copy(names.undo_base, 2));
+        const std::string before = listed();
+        boxes.boxes.clear();
+        ring.select(1);
+        EXPECT_FALSE(ring.restore(store, names));
+        EXPECT_EQ(store.state, "s" + std::to_string(pushes));
+        EXPECT_EQ(listed(), before);
+        EXPECT_EQ(read_text(names.model()), "saved");
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+    }
+}
+
+TEST_F(Ring, BackToTheSavedStateAndClear) {
+    open(100);
+    run("p2");
+    ASSERT_TRUE(ring.back_to_saved(store, names, true));
+    EXPECT_EQ(store.state, "open");
+    EXPECT_EQ(read_text(names.model()), "open");
+    EXPECT_EQ(listed(), "02,01,A*");
+
+    ring.clear(names, 100);
+    EXPECT_EQ(listed(), "");
+    EXPECT_TRUE(fs::is_empty(dir / "undo"));
+}
+
+TEST_F(Ring, ClearRemovesCopiesOfALargerFormerRing) {
+    open(100);
+    run("p20");
+    ring.clear(names, 5);
+    EXPECT_TRUE(fs::is_empty(dir / "undo"));
+    EXPECT_EQ(ring.levels(), 5);
+}
+
+TEST_F(Ring, MoveTakesEveryCopyAlong) {
+    open(100);
+    run("p3");
+    const fs::path other = dir / "temp" / "pos";
+    fs::create_directories(other.parent_path());
+    ring.move(names.undo_base, other);
+    names.undo_base = other;
+    EXPECT_TRUE(fs::is_empty(dir / "undo"));
+    for (const UndoEntry& e : ring.entries()) {
+        EXPECT_TRUE(fs::exists(undo_model_copy(other, e.copy))) << e.text;
+        EXPECT_TRUE(fs::exists(undo_section_copy(other, e.copy))) << e.text;
+    }
+}
+
+// Two positions of the same name in different folders, each with its own ring (two instances of
+// the program), keep their copies in the private folder apart.
+TEST_F(Ring, PositionsOfTheSameNameKeepTheirOwnCopies) {
+    fs::create_directories(dir / "private");
+    fs::permissions(dir / "private", fs::perms::owner_all, fs::perm_options::replace);
+    set_private_undo_root(dir / "private");
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    const UndoNames a{dir / "a" / "Halle1", undo_base_for(dir / "a" / "Halle1.rmo", true)};
+    const UndoNames b{dir / "b" / "Halle1", undo_base_for(dir / "b" / "Halle1.rmo", true)};
+    UndoRing first, second;
+    MarkerStore other;
+    first.clear(a, 100);
+    ASSERT_TRUE(first.take_initial(store, a));
+    store.state = "a1";
+    ASSERT_TRUE(first.push(store, a));
+    other.state = "b-open";
+    second.clear(b, 100);
+    ASSERT_TRUE(second.take_initial(other, b));
+    other.state = "b1";
+    ASSERT_TRUE(second.push(other, b));
+    second.clear(b, 100);
+
+    store.state = "a2";
+    first.select(1);
+    ASSERT_TRUE(first.restore(store, a));
+    EXPECT_EQ(store.state, "open");
+    EXPECT_EQ(read_text(undo_model_copy(a.undo_base, 1)), "a1");
+    set_private_undo_root({});
+}
+
+TEST(UndoLevels, ClampedToTwoToHundred) {
+    const std::pair<int, int> rows[] = {{-5, 2},  {0, 2},     {1, 2},     {2, 2},
+                                        {50, 50}, {100, 100}, {101, 100}, {1 << 30, 100}};
+    for (const auto& [in, out] : rows) EXPECT_EQ(clamp_undo_levels(in), out) << in;
+}
+
+}  // namespace
+}  // namespace rumo
