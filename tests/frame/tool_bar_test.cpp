@@ -174,6 +174,7 @@ TEST_F(Bar, ViewButtonsTurnTheCameraAndCommandButtonsRunCommands) {
 TEST_F(Bar, UndoControlsShowTheRingAndRestoreTheSelectedCopy) {
     std::vector<int> calls;
     int levels = 0;
+    int chosen = -1;
     toolbar_set_undo_hooks({[&](int mode) {
                                 calls.push_back(mode);
                                 if (mode == 0) ++levels;
@@ -186,7 +187,7 @@ TEST_F(Bar, UndoControlsShowTheRingAndRestoreTheSelectedCopy) {
                                 l.push_back("A");
                                 return l;
                             },
-                            [] { return 1; }});
+                            [] { return 1; }, [&](int index) { chosen = index; }});
     app_update_menus();
     EXPECT_FALSE(control(1627)->isEnabled()) << "nothing to restore yet";
     EXPECT_EQ(window->buttons()->run(1634), 1);
@@ -202,6 +203,9 @@ TEST_F(Bar, UndoControlsShowTheRingAndRestoreTheSelectedCopy) {
     EXPECT_EQ(g_view_dlg, nullptr) << "the display dialog closes before a restore";
     EXPECT_EQ(calls, (std::vector<int>{0, 1}));
     EXPECT_EQ(window->buttons()->undo_combo()->currentIndex(), 1);
+    EXPECT_EQ(chosen, -1) << "filling the list is no choice of the user";
+    window->buttons()->undo_combo()->setCurrentIndex(0);
+    EXPECT_EQ(chosen, 0);
 
     add_results();
     app_update_menus();
