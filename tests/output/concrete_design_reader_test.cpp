@@ -20,6 +20,7 @@
 #include "store/messages.h"
 #include "tests/output/concrete_beams.h"
 #include "tests/support/office_read_back.h"
+#include "tests/support/office_suite.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -56,37 +57,15 @@ void write_beams_document(const fs::path& path, bool cancel) {
     dbm_free_chapters();
 }
 
-class ConcreteDesignReader : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        dir_ = new test::TempDir;
-        host_set_config_dir(dir_->path() / "config");
-        if (test::find_soffice().empty()) return;
-        write_beams_document(dir_->path() / "beams.rtf", false);
-        write_beams_document(dir_->path() / "cancelled.rtf", true);
-        converted_ = test::office_convert_to_html(
-            dir_->path(), {dir_->path() / "beams.rtf", dir_->path() / "cancelled.rtf"},
-            dir_->path() / "out");
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    void SetUp() override {
-        if (!converted_) {
-            if (std::getenv("CI"))
-                FAIL() << "soffice (libreoffice-writer-nogui) is needed under CI";
-            GTEST_SKIP() << "soffice not installed";
-        }
-    }
-    static test::ReadBack read(const char* name) {
-        const fs::path html = dir_->path() / "out" / (std::string(name) + ".html");
-        EXPECT_TRUE(fs::exists(html)) << test::slurp_file(dir_->path() / "soffice.log");
-        return test::office_read(dir_->path() / "out", name);
+class ConcreteDesignReader : public test::OfficeSuite<ConcreteDesignReader> {
+  public:
+    static std::vector<std::string> write_documents(const fs::path& dir) {
+        write_beams_document(dir / "beams.rtf", false);
+        write_beams_document(dir / "cancelled.rtf", true);
+        return {"beams", "cancelled"};
     }
 
-    static inline test::TempDir* dir_ = nullptr;
-    static inline bool converted_ = false;
+  protected:
 };
 
 std::vector<std::vector<size_t>> shapes_of(const test::ReadBack& doc) {

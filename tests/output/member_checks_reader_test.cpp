@@ -26,6 +26,7 @@
 #include "store/messages.h"
 #include "store/model_rules.h"
 #include "tests/support/office_read_back.h"
+#include "tests/support/office_suite.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -144,34 +145,22 @@ void write_checks_document(const fs::path& path, std::vector<int>& handles) {
     rtf_writers() = RtfWriters{};
 }
 
-class MemberChecksReader : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        dir_ = new test::TempDir;
-        host_set_config_dir(dir_->path() / "config");
-        if (test::find_soffice().empty()) return;
+class MemberChecksReader : public test::OfficeSuite<MemberChecksReader> {
+  public:
+    static std::vector<std::string> write_documents(const fs::path& dir) {
         std::vector<int> handles;
-        write_checks_document(dir_->path() / "checks.rtf", handles);
+        write_checks_document(dir / "checks.rtf", handles);
         for (int h : handles) TEQ_PRO_Delete(h);
         dbm_free_chapters();
-        converted_ = test::office_convert_to_html(dir_->path(), {dir_->path() / "checks.rtf"},
-                                                  dir_->path() / "out");
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    void SetUp() override {
-        if (!converted_) {
-            if (std::getenv("CI"))
-                FAIL() << "soffice (libreoffice-writer-nogui) is needed under CI";
-            GTEST_SKIP() << "soffice not installed";
-        }
-        doc_ = test::office_read(dir_->path() / "out", "checks");
+        return {"checks"};
     }
 
-    static inline test::TempDir* dir_ = nullptr;
-    static inline bool converted_ = false;
+  protected:
+    void SetUp() override {
+        test::OfficeSuite<MemberChecksReader>::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        doc_ = read("checks");
+    }
     test::ReadBack doc_;
 };
 

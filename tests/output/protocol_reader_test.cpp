@@ -19,6 +19,7 @@
 #include "store/chapters.h"
 #include "store/model_rules.h"
 #include "tests/support/office_read_back.h"
+#include "tests/support/office_suite.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -86,39 +87,16 @@ void write_name_document(const fs::path& path) {
     dbm_free_chapters();
 }
 
-class ProtocolReader : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        dir_ = new test::TempDir;
-        host_set_config_dir(dir_->path() / "config");
-        if (test::find_soffice().empty()) return;
-        write_spectra_document(dir_->path() / "din.rtf", 0);
-        write_spectra_document(dir_->path() / "en.rtf", 2);
-        write_name_document(dir_->path() / "name.rtf");
-        converted_ = test::office_convert_to_html(
-            dir_->path(),
-            {dir_->path() / "din.rtf", dir_->path() / "en.rtf", dir_->path() / "name.rtf"},
-            dir_->path() / "out");
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    void SetUp() override {
-        if (!converted_) {
-            if (std::getenv("CI"))
-                FAIL() << "soffice (libreoffice-writer-nogui) is needed under CI";
-            GTEST_SKIP() << "soffice not installed";
-        }
-    }
-    static test::ReadBack read(const char* name) {
-        const fs::path html = dir_->path() / "out" / (std::string(name) + ".html");
-        EXPECT_TRUE(fs::exists(html)) << test::slurp_file(dir_->path() / "soffice.log");
-        return test::office_read(dir_->path() / "out", name);
+class ProtocolReader : public test::OfficeSuite<ProtocolReader> {
+  public:
+    static std::vector<std::string> write_documents(const fs::path& dir) {
+        write_spectra_document(dir / "din.rtf", 0);
+        write_spectra_document(dir / "en.rtf", 2);
+        write_name_document(dir / "name.rtf");
+        return {"din", "en", "name"};
     }
 
-    static inline test::TempDir* dir_ = nullptr;
-    static inline bool converted_ = false;
+  protected:
 };
 
 struct ReaderRow {

@@ -31,6 +31,7 @@
 #include "store/messages.h"
 #include "store/model_rules.h"
 #include "tests/support/office_read_back.h"
+#include "tests/support/office_suite.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -302,44 +303,19 @@ void write_input_document(const fs::path& path) {
     TEQ_PRO_Delete(r.pro[0]);
 }
 
-class ResultDocumentReader : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        dir_ = new test::TempDir;
-        host_set_config_dir(dir_->path() / "config");
-        if (test::find_soffice().empty()) return;
-        write_input_only_document(dir_->path() / "input_only.rtf");
-        write_chapters_document(dir_->path() / "chapters.rtf");
-        write_cancelled_document(dir_->path() / "cancelled.rtf");
-        write_tables_document(dir_->path() / "tables.rtf");
-        write_input_document(dir_->path() / "input.rtf");
+class ResultDocumentReader : public test::OfficeSuite<ResultDocumentReader> {
+  public:
+    static std::vector<std::string> write_documents(const fs::path& dir) {
+        write_input_only_document(dir / "input_only.rtf");
+        write_chapters_document(dir / "chapters.rtf");
+        write_cancelled_document(dir / "cancelled.rtf");
+        write_tables_document(dir / "tables.rtf");
+        write_input_document(dir / "input.rtf");
         dbm_free_chapters();
-        converted_ = test::office_convert_to_html(
-            dir_->path(),
-            {dir_->path() / "input_only.rtf", dir_->path() / "chapters.rtf",
-             dir_->path() / "cancelled.rtf", dir_->path() / "tables.rtf",
-             dir_->path() / "input.rtf"},
-            dir_->path() / "out");
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    void SetUp() override {
-        if (!converted_) {
-            if (std::getenv("CI"))
-                FAIL() << "soffice (libreoffice-writer-nogui) is needed under CI";
-            GTEST_SKIP() << "soffice not installed";
-        }
-    }
-    static test::ReadBack read(const char* name) {
-        const fs::path html = dir_->path() / "out" / (std::string(name) + ".html");
-        EXPECT_TRUE(fs::exists(html)) << test::slurp_file(dir_->path() / "soffice.log");
-        return test::office_read(dir_->path() / "out", name);
+        return {"input_only", "chapters", "cancelled", "tables", "input"};
     }
 
-    static inline test::TempDir* dir_ = nullptr;
-    static inline bool converted_ = false;
+  protected:
 };
 
 TEST_F(ResultDocumentReader, ListOfTheInputDataAloneIsOneHeading) {
