@@ -199,7 +199,7 @@ void NodePageWidget::remove() {
 }
 
 void NodePageWidget::coordinate_done(int axis) {
-    if (updating_ || coord_[axis]->isReadOnly() || !coord_[axis]->isEnabled()) return;
+    if (updating_ || refusing_ || coord_[axis]->isReadOnly() || !coord_[axis]->isEnabled()) return;
     const Entry e = page_.enter_coordinate(axis, coord_[axis]->text().toStdString());
     if (!e.accepted) {
         refuse(coord_[axis], e);
@@ -210,12 +210,20 @@ void NodePageWidget::coordinate_done(int axis) {
 }
 
 void NodePageWidget::refuse(QLineEdit* field, const Entry& entry) {
+    refusing_ = true;
     QMessageBox::warning(this, qs("Unzulässiger Wert"), QString::fromStdString(entry.message));
+    refusing_ = false;
     field->setFocus();
     field->selectAll();
 }
 
 bool NodePageWidget::eventFilter(QObject* watched, QEvent* event) {
+    // Leaving the number edit takes its number as Return does (not while a refusal is shown).
+    if (watched == number_ && event->type() == QEvent::FocusOut && !refusing_ &&
+        page_.number_editing()) {
+        accept_number();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == list_ && key == Qt::Key_Insert) {

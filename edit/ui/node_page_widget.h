@@ -40,6 +40,7 @@ class NodePageWidget final : public ObjectPageWidget {
 
     NodePage page_;
     bool updating_ = false;
+    bool refusing_ = false;  // a refusal box is open
     QListWidget* list_ = nullptr;
     QLineEdit* number_ = nullptr;
     QPushButton* insert_ = nullptr;
