@@ -81,6 +81,7 @@ ObjectDialog::ObjectDialog(QWidget* parent, int placement_x, std::unique_ptr<Edi
     }
     tabs_->setCurrentIndex(g_last_tab);
     tabs_->setDocumentMode(true);
+    tabs_->setUsesScrollButtons(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(tabs_);
@@ -124,6 +125,11 @@ void ObjectDialog::on_refresh() {
 
 void ObjectDialog::on_reread() {
     if (page_) page_->on_reread();
+}
+
+void ObjectDialog::moveEvent(QMoveEvent* event) {
+    ModelessDialog::moveEvent(event);
+    services_->view().repaint();
 }
 
 void ObjectDialog::keyPressEvent(QKeyEvent* event) {

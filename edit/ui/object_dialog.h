@@ -51,6 +51,8 @@ class ObjectDialog final : public ModelessDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The position is kept by the base; the view repaints what the dialog uncovered.
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void tab_changed();
