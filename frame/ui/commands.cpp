@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "edit/ui/live_services.h"
+#include "edit/ui/object_dialog.h"
 #include "engine/calc_run.h"
 #include "frame/app_settings.h"
 #include "frame/frame_layout.h"
@@ -66,7 +68,10 @@ void open_work(int placement_x, const char* name, const char* title) {
 }
 
 void object_dialog() {
-    open_work(WP_WORK_X, "dlg_object", "Objektdialog");
+    LiveHooks hooks;
+    hooks.results_exist = [] { return g_results_exist > 0; };
+    open_dialog(g_work_dlg, new ObjectDialog(g_window, WP_WORK_X,
+                                             make_live_services(g_window, std::move(hooks))));
 }
 
 bool g_calc_running = false;

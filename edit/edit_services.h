@@ -1,0 +1,57 @@
+// What the editing logic needs from the rest of the program, behind small interfaces so that the
+// record operations and page presenters run in tests without a window or an OpenGL context: the
+// view's display lists and repaint, the user interface's system record, the result state, the
+// group rules, the clean-up of dangling objects, the undo ring and the message box.
+#pragma once
+
+#include <string>
+
+#include "store/records.h"
+
+namespace rumo {
+
+// Objects whose look a page changes through their marker lists.
+enum class MarkBlock { nodes, couplings, members };
+
+// The display lists of the model's objects. A build of an object whose record is gone removes
+// its list; so does every build after a delete, and that is how pages remove lists.
+class ViewSink {
+  public:
+    virtual ~ViewSink() = default;
+    virtual void build_node(int nr) = 0;
+    virtual void build_coupling(int nr) = 0;
+    virtual void build_member(int nr) = 0;
+    // Length, angles and segment lengths of a member from its end nodes (stored in its record).
+    virtual void update_member_geometry(int nr) = 0;
+    // Marks object `nr` in colour "Markierung 1" through its marker list.
+    virtual void mark(MarkBlock block, int nr) = 0;
+    // Deletes the marker lists of objects 1..count.
+    virtual void unmark_all(MarkBlock block, int count) = 0;
+    virtual void repaint() = 0;
+};
+
+class EditServices {
+  public:
+    virtual ~EditServices() = default;
+    virtual ViewSink& view() = 0;
+    // The user interface's copy of the system record (system type, current group).
+    virtual const SystemRecord& header() = 0;
+    // True while a result chapter holds records: the pages are read-only then.
+    virtual bool results_exist() = 0;
+    // Group B, 0-based, -1 none: new members and couplings go into it.
+    virtual int group_b() = 0;
+    // Whether node, coupling or member `nr` lies outside the current group.
+    virtual bool is_outside(int chapter, int nr) = 0;
+    // Recomputes node group bits and group states after objects came or went.
+    virtual void update_group_states() = 0;
+    // Deletes what lost its target: mode 1 couplings and members without an end node, then
+    // (every mode) loads on missing nodes and members.
+    virtual void purge(int mode) = 0;
+    // Pushes an undo copy before a change; only the toolboxes ask for it. Does nothing unless the
+    // program plugs its undo ring in.
+    virtual void push_undo() {}
+    // A plain message box with an OK button and no caption.
+    virtual void message(const std::string& text) = 0;
+};
+
+}  // namespace rumo

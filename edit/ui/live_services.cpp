@@ -1,0 +1,115 @@
+// The running program's editing services; see live_services.h.
+#include "edit/ui/live_services.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "frame/group_tests.h"
+#include "frame/group_tools.h"
+#include "frame/position_start.h"
+#include "store/model_rules.h"
+#include "view/member_geometry.h"
+#include "view/scene/colours.h"
+#include "view/scene/list_layout.h"
+#include "view/scene/model_lists.h"
+#include "view/view_window.h"
+
+namespace rumo {
+
+namespace {
+
+constexpr int COLOUR_MARK_1 = 28;  // "Markierung 1"
+
+class LiveView final : public ViewSink {
+  public:
+    void build_node(int nr) override {
+        if (view_make_current()) gl_build_nodes(nr);
+    }
+    void build_coupling(int nr) override {
+        if (view_make_current()) gl_build_couplings(nr);
+    }
+    void build_member(int nr) override {
+        if (view_make_current()) gl_build_members(nr);
+    }
+    void update_member_geometry(int nr) override { geo_update_members(nr); }
+    void mark(MarkBlock block, int nr) override {
+        if (!view_make_current()) return;
+        for (const ListBlock b : blocks(block)) {
+            const int id = list_id(b, nr);
+            if (id == 0) continue;
+            glDeleteLists(static_cast<GLuint>(id), 1);
+            glNewList(static_cast<GLuint>(id), GL_COMPILE);
+            glCallList(COLOUR_LIST_BASE + COLOUR_MARK_1);
+            if (block == MarkBlock::members) {
+                GLfloat width = 1;
+                glGetFloatv(GL_LINE_WIDTH, &width);
+                glLineWidth(2 * width);
+            }
+            glEndList();
+        }
+    }
+    void unmark_all(MarkBlock block, int count) override {
+        if (count < 1 || !view_make_current()) return;
+        for (const ListBlock b : blocks(block)) {
+            const int first = list_id(b, 1);
+            if (first != 0)
+                glDeleteLists(static_cast<GLuint>(first),
+                              static_cast<GLsizei>(std::min(count, g_gl_blocks[b].size)));
+        }
+    }
+    void repaint() override {
+        if (view_window()) view_window()->requestUpdate();
+    }
+
+  private:
+    static std::vector<ListBlock> blocks(MarkBlock block) {
+        switch (block) {
+            case MarkBlock::nodes:
+                return {BLOCK_NODE_STATES};
+            case MarkBlock::couplings:
+                return {BLOCK_COUPLING_STATES};
+            case MarkBlock::members:
+                return {BLOCK_MEMBER_STATES_A, BLOCK_MEMBER_STATES_B};
+        }
+        return {};
+    }
+};
+
+class LiveServices final : public EditServices {
+  public:
+    LiveServices(QWidget* owner, LiveHooks hooks) : owner_(owner), hooks_(std::move(hooks)) {}
+
+    ViewSink& view() override { return view_; }
+    const SystemRecord& header() override { return g_header; }
+    bool results_exist() override { return hooks_.results_exist && hooks_.results_exist(); }
+    int group_b() override { return hooks_.group_b ? hooks_.group_b() : -1; }
+    bool is_outside(int chapter, int nr) override { return grp_is_outside(chapter, nr) != 0; }
+    void update_group_states() override { grp_update_states(); }
+    void purge(int mode) override { model_purge(mode); }
+    void push_undo() override {
+        if (hooks_.push_undo) hooks_.push_undo();
+    }
+    void message(const std::string& text) override {
+        QMessageBox::information(owner_, QString(), QString::fromStdString(text));
+    }
+
+  private:
+    QPointer<QWidget> owner_;
+    LiveHooks hooks_;
+    LiveView view_;
+};
+
+}  // namespace
+
+std::unique_ptr<EditServices> make_live_services(QWidget* owner, LiveHooks hooks) {
+    return std::make_unique<LiveServices>(owner, std::move(hooks));
+}
+
+}  // namespace rumo

@@ -1,0 +1,83 @@
+// Stand-ins for the services of the editing logic: a view sink that records what it was asked to
+// do (a build of an object whose record is gone is the removal of its list, as in the view), and
+// services over the program's store with a settable header, result state and group B.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "edit/edit_services.h"
+#include "platform/text/c_format.h"
+#include "store/chapters.h"
+#include "store/model_rules.h"
+#include "store/record_store.h"
+
+namespace rumo {
+
+// Names the rows of a table test after their `name`.
+struct EditRowName {
+    template <class P>
+    std::string operator()(const ::testing::TestParamInfo<P>& p) const {
+        return p.param.name;
+    }
+};
+
+class RecordingView final : public ViewSink {
+  public:
+    std::vector<std::string> calls;
+    int repaints = 0;
+
+    void build_node(int nr) override { build("node", CHAP_KNOT, nr); }
+    void build_coupling(int nr) override { build("coupling", CHAP_KOPP, nr); }
+    void build_member(int nr) override { build("member", CHAP_STAB, nr); }
+    void update_member_geometry(int nr) override {
+        calls.push_back(format_c("geometry member %i", nr));
+    }
+    void mark(MarkBlock block, int nr) override {
+        calls.push_back(format_c("mark %s %i", name(block), nr));
+    }
+    void unmark_all(MarkBlock block, int count) override {
+        calls.push_back(format_c("unmark %s 1..%i", name(block), count));
+    }
+    void repaint() override { ++repaints; }
+
+    bool saw(const std::string& call) const {
+        for (const auto& c : calls)
+            if (c == call) return true;
+        return false;
+    }
+
+  private:
+    static const char* name(MarkBlock b) {
+        return b == MarkBlock::nodes       ? "nodes"
+               : b == MarkBlock::couplings ? "couplings"
+                                           : "members";
+    }
+    void build(const char* what, int chapter, int nr) {
+        calls.push_back(
+            format_c("%s %s %i", dbm_get(chapter, nr, nullptr) > 0 ? "build" : "remove", what, nr));
+    }
+};
+
+class FakeEditServices final : public EditServices {
+  public:
+    RecordingView view_sink;
+    SystemRecord sys = default_system_record(SYS_SPACE_FRAME);
+    bool results = false;
+    int group_b_nr = -1;
+    int group_updates = 0;
+    std::vector<std::string> messages;
+
+    ViewSink& view() override { return view_sink; }
+    const SystemRecord& header() override { return sys; }
+    bool results_exist() override { return results; }
+    int group_b() override { return group_b_nr; }
+    bool is_outside(int, int) override { return false; }
+    void update_group_states() override { ++group_updates; }
+    void purge(int mode) override { model_purge(mode); }
+    void message(const std::string& text) override { messages.push_back(text); }
+};
+
+}  // namespace rumo
