@@ -35,6 +35,7 @@
 #include "view/scene/picture_draw.h"
 #include "view/scene/result_lists.h"
 #include "view/scene/scene_draw.h"
+#include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
 #include "view/view_output.h"
 #include "view/view_window.h"
@@ -70,6 +71,8 @@ void open_work(int placement_x, const char* name, const char* title) {
 void object_dialog() {
     LiveHooks hooks;
     hooks.results_exist = [] { return g_results_exist > 0; };
+    hooks.group_b = [] { return g_draw_settings[DRAW_GROUP_B]; };
+    hooks.push_undo = [] { file_undo(0); };
     open_dialog(g_work_dlg, new ObjectDialog(g_window, WP_WORK_X,
                                              make_live_services(g_window, std::move(hooks))));
 }
