@@ -150,7 +150,8 @@ RtfPicture TEQEXT_StressPicture(int object, double width_cm, double height_cm, d
             for (const Ordinate& o : line) reference = std::max(reference, std::abs(o.value));
         const double size = std::max(hi_y - lo_y, hi_z - lo_z);
         const double scale = reference > 0.0 ? std::clamp(share, 0.0, 2.0) * size / reference : 0.0;
-        for (const auto& line : diagram)
+        // Without stresses of the kind there is no diagram to draw.
+        for (const auto& line : scale > 0.0 ? diagram : decltype(diagram){})
             for (std::size_t i = 0; i < line.size(); ++i) {
                 const Ordinate& o = line[i];
                 const P2 tip = project(o.value * scale, o.y, o.z);

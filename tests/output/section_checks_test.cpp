@@ -4,6 +4,7 @@
 // combination, the plastic and the elastic sections, the projections and table variants).
 #include "output/section_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -465,12 +466,12 @@ class SectionChapter : public LinearFixture {
         LinearFixture::TearDown();
     }
     // `iqt` 0 takes the library's type of the shape.
-    void beam(const SectionObject& shape, int iqt, double load, int section_view = 1) {
+    void beam(const SectionObject& shape, int iqt, double load, int section_view = 1,
+              const MateRecord& m = steel_s235()) {
         const int h = section_object_add(shape);
         handles.push_back(h);
         double angle = 0;
         if (iqt == 0) iqt = TEQEXT_GetInfo(h, angle);
-        MateRecord m = steel_s235();
         dbm_put(CHAP_MATE, 1, &m);
         QuerRecord q;
         q.nr = 1;
@@ -566,6 +567,50 @@ TEST_F(SectionChapter, SectionWithoutEntriesHasNoHeading) {
     const auto l = document();
     EXPECT_TRUE(matching(l, "Querschnitt").empty()) << ::testing::PrintToString(l);
 }
+
+// C24 (EN 338) with gamma_M 1.3, k_cr 0.5, k_m 0.7, service class 1.
+MateRecord timber_c24() {
+    MateRecord m;
+    m.nr = 1;
+    m.kind = 102;
+    m.E = 11000;
+    m.G = 690;
+    m.gamma = 4.2;
+    m.gamma_m = 1.3;
+    const double f[4] = {14.5, 21.0, 24.0, 4.0};
+    std::copy(f, f + 4, m.strength);
+    m.extra1 = 0.5;
+    m.extra2 = 1.0;
+    m.extra3 = 0.7;
+    m.service_class = 1;
+    return m;
+}
+
+struct TimberTableCase {
+    const char* name;
+    bool rectangle;
+    const char* point;  // how the header names the point
+};
+
+class TimberTables : public SectionChapter,
+                     public ::testing::WithParamInterface<TimberTableCase> {};
+
+TEST_P(TimberTables, RectangleAboutItsPrincipalAxesOtherSectionsAtTheirParts) {
+    const bool rect = GetParam().rectangle;
+    beam(rect ? make_solid_rectangle(10, 20) : make_welded_i(10, 2, 10, 2, 20, 2),
+         rect ? IQT_RECTANGLE : 0, 2.0, 1, timber_c24());
+    const auto l = document();
+    const auto headers = matching(l, "| \\ql Stab 1, x = ");
+    ASSERT_EQ(headers.size(), 2u) << ::testing::PrintToString(l);
+    for (const std::string& h : headers)
+        EXPECT_NE(h.find(GetParam().point), std::string::npos) << h;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, TimberTables,
+                         ::testing::Values(TimberTableCase{"Rectangle", true,
+                                                           "| \\ql phi{\\sub y-1} = 0.000°"},
+                                           TimberTableCase{"WeldedI", false, "| Teil "}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct ViewCase {
     const char* name;
