@@ -1,6 +1,7 @@
 // The four stress verification writers; see stress_tables.h.
 #include "output/stress_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 

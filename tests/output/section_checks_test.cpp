@@ -5,6 +5,7 @@
 #include "output/section_checks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -50,6 +51,13 @@ std::string shown(double value) {
     return (value > 1.0 ? "\\b\\cf6 " : "\\b ") + format_c("%.3f", value);
 }
 
+// A number as the document writes it, whatever the locale; NaN when it is none.
+double number_of(const std::string& text) {
+    double v = std::nan("");
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
 // Labels of the groups of four cells of a value row (empty groups left out).
 std::vector<std::string> group_labels(const std::string& row) {
     std::vector<std::string> labels;
@@ -64,7 +72,7 @@ double group_value(const std::vector<std::string>& lines, const std::string& lab
     for (const std::string& l : lines) {
         const auto c = cells_of(l);
         for (size_t i = 0; i + 3 < c.size(); i += 4)
-            if (c[i] == label) return std::stod(c[i + 2]);
+            if (c[i] == label) return number_of(c[i + 2]);
     }
     return std::nan("");
 }
@@ -547,7 +555,7 @@ TEST_F(SectionChapter, PlateBeyondThresholdIsWrittenOncePlasticWithTheLargestKin
         << ::testing::PrintToString(l);
     const auto my = matching(l, "| \\ql My | \\qc = |");
     ASSERT_EQ(my.size(), 1u);
-    EXPECT_NEAR(std::stod(cells_of(my[0])[2]), 20.0 * 25.0 / 8.0, 0.01);
+    EXPECT_NEAR(number_of(cells_of(my[0])[2]), 20.0 * 25.0 / 8.0, 0.01);
     EXPECT_TRUE(matching(l, "{\\f2S s} / f").empty());
 }
 
