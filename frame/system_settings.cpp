@@ -148,6 +148,7 @@ int settings_language_index(std::string_view group, int fallback) {
 }
 
 bool settings_language_available(std::string_view file_key, int index) {
+    if (index == 0) return true;  // the source texts
     if (index < 0 || index >= 7) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(loc_file(file_key, kLanguages[index].value), ec);

@@ -72,7 +72,8 @@ constexpr const char* LANG_GROUP_INPUT = "Brix Eingabe";
 constexpr const char* LANG_GROUP_OUTPUT = "Brix Ausgabe";
 // The list index of the language stored for `group` (exact comparison), else `fallback`.
 int settings_language_index(std::string_view group, int fallback);
-// Whether the language file of `file_key` ("rumo_i", "rumo_o") exists for list entry `index`.
+// Whether list entry `index` has texts for `file_key` ("rumo_i", "rumo_o"): German always (the
+// source texts), the others when their language file exists.
 bool settings_language_available(std::string_view file_key, int index);
 // Stores both choices where the translation layer reads them and forgets loaded translations.
 void settings_store_languages(int input_index, int output_index);

@@ -22,6 +22,7 @@
 #include "frame/toolbox_logic.h"
 #include "frame/ui/commands.h"
 #include "frame/ui/main_window.h"
+#include "frame/ui/test_dialog.h"
 #include "platform/host/host.h"
 #include "platform/qt/qt_sinks.h"
 #include "platform/qt/section_dialogs.h"
@@ -103,6 +104,7 @@ int rumo_main(int argc, char** argv) {
     view_hooks.pick = gl_pick;
     view_hooks.command = [](int id) { app_command(id); };
     view_hooks.menus_changed = [] { app_update_menus(); };
+    view_hooks.test_dialog = [] { test_dialog_open(command_window()); };
     view_set_hooks(view_hooks);
     display_set_repaint([] {
         if (view_window()) view_window()->requestUpdate();
