@@ -1,6 +1,7 @@
 // Loading and storing the program's user settings through the host's product profile.
 #include "frame/app_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <string>
@@ -83,8 +84,9 @@ void load() {
 
     int32_t undo[2] = {g_undo_max, g_undo_in_temp};
     read_list("getp/undo", undo, 2);
-    g_undo_max = undo[0];
-    g_undo_in_temp = undo[1];
+    // A count of 0 or less breaks the ring and a huge one makes every save loop for long.
+    g_undo_max = std::clamp(undo[0], UNDO_LEVELS_MIN, UNDO_LEVELS_MAX);
+    g_undo_in_temp = undo[1] != 0 ? 1 : 0;
 
     read_list("getp/Wsave", g_win_placement.data(), WP_COUNT);
 

@@ -162,12 +162,12 @@ void settings_store_languages(int input_index, int output_index) {
 }
 
 int settings_undo_min(int entries) {
-    return std::clamp(entries, 2, UNDO_MAX_LEVELS);
+    return std::clamp(entries, UNDO_LEVELS_MIN, UNDO_LEVELS_MAX);
 }
 
 void settings_store_undo(int count, int in_temp, int entries) {
     const int old_place = g_undo_in_temp;
-    g_undo_max = std::clamp(count, settings_undo_min(entries), UNDO_MAX_LEVELS);
+    g_undo_max = std::clamp(count, settings_undo_min(entries), UNDO_LEVELS_MAX);
     g_undo_in_temp = in_temp != 0 ? 1 : 0;
     host_set("setp/undo", std::to_string(g_undo_max) + "," + std::to_string(g_undo_in_temp) + ",");
     if (g_undo_in_temp != old_place && g_undo_move_hook)

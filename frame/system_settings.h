@@ -78,9 +78,9 @@ bool settings_language_available(std::string_view file_key, int index);
 // Stores both choices where the translation layer reads them and forgets loaded translations.
 void settings_store_languages(int input_index, int output_index);
 
-// The range of the undo count: from the copies the ring holds (at least 2) to 100.
+// The range of the undo count: from the copies the ring holds (at least UNDO_LEVELS_MIN) to
+// UNDO_LEVELS_MAX.
 int settings_undo_min(int entries);
-constexpr int UNDO_MAX_LEVELS = 100;
 // Stores count (clamped to the range) and place (1 temporary folder, 0 beside the position) in
 // g_undo_max and g_undo_in_temp and writes "setp/undo" at once. When the place changed the move
 // hook runs with the old and the new place, after both values are set.

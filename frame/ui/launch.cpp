@@ -91,6 +91,8 @@ int launch_run_and_wait(QWidget* owner, const LaunchCommand& command) {
     }
     {
         const HiddenWindow hidden(owner);
+        // Lets the hiding reach the screen; no input is taken while the program runs.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         process.waitForFinished(-1);
     }
     return 1;

@@ -141,7 +141,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     tool_set_number(count, 1, "%.0lf", undo_count_);
     // The range is fixed when the dialog opens: the ring cannot grow while it is open.
     tool_watch_number(this, count, 0, &undo_count_, settings_undo_min(toolbar_undo_levels()),
-                      UNDO_MAX_LEVELS);
+                      UNDO_LEVELS_MAX);
     ul->addWidget(count, 1, 1);
     auto* here = new QRadioButton(tr_text("im Arbeitsverzeichnis"), undo);
     here->setObjectName("ctl_1310");
@@ -223,7 +223,7 @@ void SettingsDialog::accept() {
     if (auto* count = findChild<QLineEdit*>("ctl_1410")) {
         const NumberCheck check =
             tool_number_check(count->text().toStdString(), 0, undo_count_,
-                              settings_undo_min(toolbar_undo_levels()), UNDO_MAX_LEVELS);
+                              settings_undo_min(toolbar_undo_levels()), UNDO_LEVELS_MAX);
         if (check.accepted) undo_count_ = check.value;
     }
     const int in_temp = findChild<QRadioButton*>("ctl_1311")->isChecked() ? 1 : 0;

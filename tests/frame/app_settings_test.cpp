@@ -101,6 +101,23 @@ TEST_F(AppSettingsTest, PrintResolutionsAreClampedOnLoading) {
     }
 }
 
+TEST_F(AppSettingsTest, UndoCountAndPlaceAreLimitedOnLoading) {
+    struct Row {
+        const char* stored;
+        int count, in_temp;
+    } rows[] = {
+        {"0,0,", 2, 0}, {"-5,1,", 2, 1},    {"2147483647,7,", 100, 1}, {"1,0,", 2, 0},
+        {"2,0,", 2, 0}, {"100,0,", 100, 0}, {"101,-1,", 100, 1},       {"37,0,", 37, 0},
+    };
+    for (const Row& r : rows) {
+        app_settings_reset();
+        host_set("setp/undo", r.stored);
+        app_settings_io(0);
+        EXPECT_EQ(g_undo_max, r.count) << r.stored;
+        EXPECT_EQ(g_undo_in_temp, r.in_temp) << r.stored;
+    }
+}
+
 TEST_F(AppSettingsTest, ShortLongAndBrokenListsKeepTheirDefaults) {
     // An older "Draw" of 21 values keeps the defaults of values 22 to 25.
     host_set("setp/Draw", "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,7");

@@ -107,11 +107,14 @@ class Frame : public ::testing::Test {
 // Answers the next modal dialog (a hint) with its first (1) or second (2) button.
 struct HintAnswer {
     int shown = 0;
+    QString text;  // the texts of the last hint shown
     void arm(int button) {
         QTimer::singleShot(0, [this, button] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!d) return;
             ++shown;
+            text.clear();
+            for (const QLabel* l : d->findChildren<QLabel*>()) text += l->text();
             d->findChild<QAbstractButton*>(QString("ctl_%1").arg(button))->click();
         });
     }
@@ -129,6 +132,7 @@ TEST_F(Frame, TypeChangeAsksHintOneFirstAndConvertsOnlyWhenConfirmed) {
     hint.arm(2);
     d.accept();
     EXPECT_EQ(hint.shown, 1);
+    EXPECT_TRUE(hint.text.contains("Umwandlung")) << hint.text.toStdString();
     EXPECT_TRUE(d.isVisible()) << "declining keeps the dialog open";
     EXPECT_EQ(d.selected_type(), SYS_SPACE_FRAME);
     EXPECT_TRUE(child<QAbstractButton>(&d, 1303)->isChecked());
@@ -141,6 +145,29 @@ TEST_F(Frame, TypeChangeAsksHintOneFirstAndConvertsOnlyWhenConfirmed) {
     EXPECT_EQ(g_header.sys_type, SYS_PLANE_FRAME);
     EXPECT_EQ(node_y(1), 0);
     EXPECT_TRUE(window->windowTitle().contains("/ER"));
+}
+
+TEST_F(Frame, CodeChangeAsksHintEightFirst) {
+    g_header.norm = 200;
+    header_store();
+    SettingsDialog d(window.get());
+    d.show();
+    EXPECT_EQ(d.selected_code(), CODE_DIN);
+    auto* codes = child<QComboBox>(&d, 2310);
+    codes->setCurrentIndex(codes->findData(CODE_EN));
+    HintAnswer hint;
+    hint.arm(2);
+    d.accept();
+    EXPECT_EQ(hint.shown, 1);
+    EXPECT_TRUE(hint.text.contains("Berechnungsgrundlagen")) << hint.text.toStdString();
+    EXPECT_EQ(d.selected_code(), CODE_DIN) << "declined: the stored code";
+    EXPECT_EQ(codes->currentData().toInt(), CODE_DIN);
+    hint.arm(1);
+    codes->setCurrentIndex(codes->findData(CODE_EN));
+    d.accept();
+    EXPECT_EQ(g_header.norm, 100);
+    EXPECT_EQ(g_header.superposition, 3);
+    EXPECT_EQ(g_header.quake_code, 2);
 }
 
 TEST_F(Frame, WithResultsOnlyLanguagesAndUndoSettingsChange) {
