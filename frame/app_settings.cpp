@@ -1,6 +1,7 @@
 // Loading and storing the program's user settings through the host's product profile.
 #include "frame/app_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <string>

@@ -40,6 +40,9 @@ enum PrintIndex : int {
 constexpr int PRINT_WIDTH_MIN = 1024;
 constexpr int PRINT_WIDTH_MAX = 14400;
 
+constexpr int32_t UNDO_LEVELS_MIN = 2;
+constexpr int32_t UNDO_LEVELS_MAX = 100;
+
 constexpr int DRAW_COUNT = 25;
 constexpr int SIZES_COUNT = 8;
 
@@ -55,7 +58,7 @@ struct AppRecord {
 extern AppRecord g_app;
 
 extern std::array<int32_t, WP_COUNT> g_win_placement;
-extern int32_t g_undo_max;      // undo levels
+extern int32_t g_undo_max;      // undo levels, UNDO_LEVELS_MIN..UNDO_LEVELS_MAX after loading
 extern int32_t g_undo_in_temp;  // 1: undo copies in the temporary folder, 0 beside the position
 extern std::array<int32_t, PRINT_COUNT> g_print_settings;
 extern std::array<int32_t, DRAW_COUNT> g_draw_settings;

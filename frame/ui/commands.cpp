@@ -19,9 +19,12 @@
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/work_dialog.h"
+#include "frame/toolbox_logic.h"
 #include "frame/ui/display_dialog.h"
 #include "frame/ui/hint_dialog.h"
+#include "frame/ui/launch.h"
 #include "frame/ui/main_window.h"
+#include "frame/ui/settings_dialog.h"
 #include "frame/ui/tool_bar.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
@@ -92,6 +95,15 @@ void repaint_view() {
     if (view_window()) view_window()->requestUpdate();
 }
 
+// After an import: the toolbox on its third tab when the model was added to, else the object
+// dialog.
+void import_end(int mode) {
+    if (mode == 2)
+        open_work(WP_WORK_X, "dlg_toolbox", "Toolbox");
+    else
+        object_dialog();
+}
+
 void delete_results() {
     for (const int ic : {CHAP_EVLB, CHAP_EVN1, CHAP_EVNB, CHAP_EVDB, CHAP_DYNA}) dbm_clear(ic);
     g_header.n_evn1_coll = 0;
@@ -151,9 +163,17 @@ bool app_command_available(int command) {
         case 40030:
         case 40031:
         case 40032:
+        case 40034:
         case 40035:
         case 40036:
+        case 40038:
+        case 40039:
         case 40040:
+        case 40045:
+        case 40046:
+        case 40047:
+        case 40048:
+        case 40049:
         case 40053:
         case 40054:
         case 40055:
@@ -169,6 +189,7 @@ bool app_command_available(int command) {
         case 40330:
         case 40332:
         case 40333:
+        case 40334:
         case 40339:
             return true;
         default:
@@ -261,6 +282,49 @@ int app_command(int command) {
             if (frame_calc_run(RUN_CHECK) != RUN_FATAL)
                 RTFX_MessageBox(("W " + frame_translate("Eingabedaten wurden überprüft")).c_str());
             object_dialog();
+            break;
+        case 40034:
+            if (tool_version_check("RUMOZE.EXE", 2017) >= 0) launch_overview_drawing(g_window);
+            break;
+        case 40038:
+            close_work();
+            close_display();
+            dlg_settings(g_window);
+            object_dialog();
+            break;
+        case 40039:
+            close_work();
+            launch_timber_conn(g_window);
+            object_dialog();
+            break;
+        case 40045:
+        case 40046:
+        case 40047: {
+            const char* words[] = {"velm", "ostr", "meru"};
+            const char* files[] = {"VELM.EXE", "OSTR.EXE", "MERU.EXE"};
+            const int i = command - 40045;
+            if (tool_version_check(files[i], 2.8) < 0) break;
+            close_work();
+            const int mode = launch_import_program(g_window, words[i]);
+            if (command == 40046) app_show_hint(4, g_window);
+            import_end(mode);
+            break;
+        }
+        case 40048:
+            if (tool_version_check("RUMO_D.EXE", g_header.version) < 0) break;
+            host_set("setp/WsaveTD", std::to_string(g_win_placement[WP_WORK_X]) + "," +
+                                         std::to_string(g_win_placement[WP_WORK_Y]) + ",");
+            close_work();
+            launch_table_input(g_window);
+            object_dialog();
+            break;
+        case 40049:
+            if (tool_version_check("ICAD.EXE", 7.18) < 0 || app_show_hint(7, g_window) != 1) break;
+            close_work();
+            import_end(launch_import_cad(g_window));
+            break;
+        case 40334:
+            if (tool_version_check("RUMOXCH.EXE", 1.0) >= 0) launch_cad_interface(g_window);
             break;
         case 40040:
             close_work();

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
@@ -75,6 +76,24 @@ MainWindow::MainWindow() {
 
 MainWindow::~MainWindow() {
     status_out(STATUS_DETACH);
+}
+
+void MainWindow::rebuild_menu_and_tool_bar() {
+    // The old menus may still be on the call stack (the command came from one of them): they
+    // leave the bar at once and are deleted later.
+    for (QMenu* m : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        m->setParent(nullptr);
+        m->deleteLater();
+    }
+    menuBar()->clear();
+    build_main_menu(
+        menuBar(), [](int id) { app_command(id); }, [this](int id) { show_menu_help(id); });
+    delete buttons_;
+    tool_bar_->clear();
+    buttons_ = new ToolBar(tool_bar_);
+    tool_bar_->addWidget(buttons_);
+    buttons_->refresh_undo_list();
+    update_command_states();
 }
 
 void MainWindow::update_command_states() {

@@ -30,6 +30,8 @@ class MainWindow final : public QMainWindow {
     void update_command_states();
     // Applies the menu state: optional items, enabled items and the tool-bar controls.
     void apply_menu_state(const MenuState& state);
+    // Builds menu and tool bar anew, so that their texts follow a changed input language.
+    void rebuild_menu_and_tool_bar();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

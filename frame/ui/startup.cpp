@@ -16,6 +16,7 @@
 #include "frame/frame_texts.h"
 #include "frame/group_tools.h"
 #include "frame/position_start.h"
+#include "frame/system_settings.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/message_rules.h"
 #include "frame/toolbox/work_dialog.h"
@@ -23,6 +24,8 @@
 #include "frame/ui/commands.h"
 #include "frame/ui/main_window.h"
 #include "frame/ui/position_dialogs.h"
+#include "frame/ui/settings_dialog.h"
+#include "frame/ui/test_dialog.h"
 #include "frame/ui/tool_bar.h"
 #include "frame/undo_ring.h"
 #include "platform/host/host.h"
@@ -115,11 +118,17 @@ int rumo_main(int argc, char** argv) {
          },
          [] { return undo_ring().selection(); }, [](int index) { undo_ring().select(index); }});
     undo_ring().set_listener([] { app_update_menus(); });
+    settings_set_undo_move_hook([](int, int) {
+        file_undo(20);
+        file_undo(-3);
+    });
+    set_settings_dialog([] { dlg_settings(command_window()); });
     ViewHooks view_hooks;
     view_hooks.draw = gl_draw_scene;
     view_hooks.pick = gl_pick;
     view_hooks.command = [](int id) { app_command(id); };
     view_hooks.menus_changed = [] { app_update_menus(); };
+    view_hooks.test_dialog = [] { test_dialog_open(command_window()); };
     view_set_hooks(view_hooks);
     display_set_repaint([] {
         if (view_window()) view_window()->requestUpdate();
@@ -186,6 +195,8 @@ int rumo_main(int argc, char** argv) {
     picture_bind_settings(nullptr);
     set_preview_writer(nullptr);
     undo_ring().set_listener(nullptr);
+    settings_set_undo_move_hook(nullptr);
+    set_settings_dialog(nullptr);
     toolbar_set_undo_hooks({});
     return code;
 }

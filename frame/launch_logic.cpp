@@ -1,0 +1,105 @@
+// Command lines of the launched programs and the names of their exchange files.
+#include "frame/launch_logic.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/host/host.h"
+
+namespace rumo {
+
+namespace {
+
+std::string g_program_folder;
+
+std::string position_base() {
+    return host_get("file/dpf").value_or("");
+}
+
+LaunchCommand with_options(std::string_view name, std::vector<std::string> args) {
+    for (std::string& o : launch_options()) args.push_back(std::move(o));
+    return {launch_program_path(name), std::move(args)};
+}
+
+}  // namespace
+
+void launch_set_program_folder(const std::string& folder) {
+    g_program_folder = folder;
+}
+
+std::string launch_program_path(std::string_view name) {
+    std::string folder =
+        g_program_folder.empty() ? host_get("prog/dp").value_or("") : g_program_folder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + std::string(name);
+}
+
+std::vector<std::string> launch_options() {
+    std::vector<std::string> out;
+    const std::string text = host_get("Optionen").value_or("");
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        const size_t start = i;
+        while (i < text.size() && text[i] != ' ') ++i;
+        if (i > start) out.push_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+std::string launch_command_text(const LaunchCommand& command) {
+    const auto quoted = [](const std::string& s) {
+        return s.find(' ') == std::string::npos && !s.empty() ? s : "\"" + s + "\"";
+    };
+    std::string text = quoted(command.program);
+    for (const std::string& a : command.args) text += ' ' + quoted(a);
+    return text;
+}
+
+LaunchCommand launch_command_table_input() {
+    return with_options("rumod", {host_get("file/dpfe").value_or("")});
+}
+
+LaunchCommand launch_command_overview() {
+    return with_options("rumoze", {position_base() + ".rmo"});
+}
+
+LaunchCommand launch_command_cad_interface() {
+    return with_options("rumoxch", {host_get("file/dpfe").value_or("")});
+}
+
+LaunchCommand launch_command_import(std::string_view word) {
+    return with_options(word, {launch_exchange_name(word), "/rumo"});
+}
+
+LaunchCommand launch_command_cad() {
+    return {launch_program_path("icad"), {}};
+}
+
+std::string launch_exchange_name(std::string_view word) {
+    std::string ext = ".op";
+    if (!word.empty()) ext += word.front();
+    return launch_exchange_file(word, ext);
+}
+
+std::string launch_exchange_file(std::string_view word, std::string_view extension) {
+    return position_base() + "~" + std::string(word) + std::string(extension);
+}
+
+std::string launch_cad_import_file(std::string_view extension) {
+    return host_get("file/dp").value_or("") + "rumo_draf_import.tmp" + std::string(extension);
+}
+
+std::string launch_timber_library_path() {
+    return launch_program_path("libDlgZarn.so");
+}
+
+double launch_timber_version() {
+    const std::string text = host_get("KV-Version/DlgZarn.dll").value_or("");
+    if (text.size() < 2) return 0;
+    double v = 0;
+    const auto res = std::from_chars(text.data() + 1, text.data() + text.size(), v);
+    return res.ec == std::errc() && std::isfinite(v) ? v : 0;
+}
+
+}  // namespace rumo

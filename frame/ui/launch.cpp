@@ -1,0 +1,194 @@
+// Launching the suite's other programs and the timber-connection library.
+#include "frame/ui/launch.h"
+
+#include <QApplication>
+#include <QLibrary>
+#include <QProcess>
+#include <QStringList>
+#include <cstdlib>
+#include <filesystem>
+
+#include "frame/frame_texts.h"
+#include "frame/position_start.h"
+#include "frame/toolbox/work_dialog.h"
+#include "frame/ui/commands.h"
+#include "platform/host/host.h"
+#include "platform/host/sinks.h"
+#include "platform/translate/translate.h"
+#include "view/view_window.h"
+
+namespace rumo {
+
+namespace {
+
+ImportHooks g_import;
+
+std::string gen_text(const char* german) {
+    return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_gen", german);
+}
+
+void save_position() {
+    header_store();
+    frame_model_save(nullptr);
+}
+
+void reload_position() {
+    const std::string path = host_get("file/dpfe").value_or("");
+    if (!path.empty()) frame_model_load(path.c_str());
+    header_read();
+    app_refresh();
+}
+
+void remove_file(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+// Hides the owner's visible dialogs and the owner for the time of the wait.
+class HiddenWindow {
+  public:
+    explicit HiddenWindow(QWidget* owner) : owner_(owner), popups_(owner) {
+        if (owner_ && owner_->isVisible()) {
+            owner_->hide();
+            was_visible_ = true;
+        }
+    }
+    ~HiddenWindow() {
+        if (owner_ && was_visible_) owner_->show();
+    }
+    HiddenWindow(const HiddenWindow&) = delete;
+    HiddenWindow& operator=(const HiddenWindow&) = delete;
+
+  private:
+    QWidget* owner_;
+    HiddenPopups popups_;
+    bool was_visible_ = false;
+};
+
+}  // namespace
+
+void launch_set_import_hooks(ImportHooks hooks) {
+    g_import = std::move(hooks);
+}
+
+int launch_run_and_wait(QWidget* owner, const LaunchCommand& command) {
+    if (!host_get("Option/call").value_or("").empty())
+        show_box(BoxKind::warning, "KV-RUMO", launch_command_text(command));
+    // Closed first, so that a failed start cannot leave a second work dialog behind.
+    close_work();
+    close_display();
+    QStringList args;
+    for (const std::string& a : command.args) args << QString::fromStdString(a);
+    QProcess process;
+    process.setProgram(QString::fromStdString(command.program));
+    process.setArguments(args);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        show_box(BoxKind::warning, "KV-RUMO",
+                 command.program + "\n" + gen_text("konnte nicht gestartet werden"));
+        return 0;
+    }
+    {
+        const HiddenWindow hidden(owner);
+        // Lets the hiding reach the screen; no input is taken while the program runs.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        process.waitForFinished(-1);
+    }
+    return 1;
+}
+
+int launch_table_input(QWidget* window) {
+    save_position();
+    launch_run_and_wait(window, launch_command_table_input());
+    reload_position();
+    return 1;
+}
+
+int launch_overview_drawing(QWidget* window) {
+    const std::string drawing = host_get("file/dpf").value_or("") + ".dwo";
+    std::error_code ec;
+    if (std::filesystem::exists(drawing, ec)) {
+        const std::string question =
+            "A " + drawing + "\n" + gen_text("Vorhandene Zeichnung ersetzen?");
+        if (RTFX_MessageBox(question.c_str()) == 1) remove_file(drawing);
+    }
+    save_position();
+    return launch_run_and_wait(window, launch_command_overview());
+}
+
+int launch_cad_interface(QWidget* window) {
+    save_position();
+    launch_run_and_wait(window, launch_command_cad_interface());
+    reload_position();
+    return 1;
+}
+
+int launch_import_program(QWidget* window, const char* word) {
+    if (!launch_run_and_wait(window, launch_command_import(word))) return 0;
+    const int mode = g_import.ask_mode ? g_import.ask_mode(window, 3, -1) : 0;
+    if (mode == 0) return 0;
+    const std::string rdb = launch_exchange_file(word, ".rdb");
+    if (g_import.read_model) g_import.read_model(rdb, mode == 1 || mode == 2 ? 1 : 0);
+    header_read();
+    app_refresh();
+    remove_file(rdb);
+    remove_file(launch_exchange_file(word, ".teq"));
+    return std::abs(mode);
+}
+
+int launch_import_cad(QWidget* window) {
+    const std::string rmo = launch_cad_import_file(".rmo");
+    remove_file(launch_cad_import_file(".teq"));
+    remove_file(rmo);
+    if (!launch_run_and_wait(window, launch_command_cad())) return 0;
+    std::error_code ec;
+    if (!std::filesystem::exists(rmo, ec)) return 0;
+    const int mode = g_import.ask_mode ? g_import.ask_mode(window, 3, 0) : 0;
+    if (mode != -1 && mode != -2) return std::abs(mode);
+    if (g_import.read_model) g_import.read_model(rmo, 0);
+    header_read();
+    app_refresh();
+    return -mode;
+}
+
+int launch_timber_conn(QWidget* window) {
+    const std::string heading = gen_text("Für den Nachweis der Holzbauanschlüsse");
+    if (g_results_exist == 0) {
+        RTFX_MessageBox(
+            ("w " + heading + "\n" + gen_text("muss zunächst die Berechnung durchgeführt werden"))
+                .c_str());
+        return 0;
+    }
+    // Only the library in the program folder, never one found beside a position.
+    const QString path = QString::fromStdString(launch_timber_library_path());
+    using Entry = int (*)(const char*);
+    Entry entry = nullptr;
+    QLibrary library(path);
+    if (std::filesystem::path(path.toStdString()).is_absolute() &&
+        std::filesystem::is_regular_file(path.toStdString()) &&
+        launch_timber_version() >= TIMBER_MIN_VERSION && library.load())
+        entry = reinterpret_cast<Entry>(library.resolve("RumoToZarn"));
+    if (!entry) {
+        RTFX_MessageBox(
+            ("w " + heading + "\n" + gen_text("ist DlgZarn.dll ab Version 2012.03 erforderlich"))
+                .c_str());
+        return 0;
+    }
+    save_position();
+    int result = 0;
+    {
+        const HiddenWindow hidden(window);
+        result = entry(host_get("file/dpfe").value_or("").c_str());
+    }
+    if (result < 0) RTFX_MessageBox(("w Fehler " + std::to_string(result)).c_str());
+    const std::string pos = host_get("file/dpfe").value_or("");
+    if (!pos.empty()) frame_model_load(pos.c_str());
+    header_read();
+    view_make_current();
+    RTFX_InitHost();
+    app_refresh();
+    return 1;
+}
+
+}  // namespace rumo

@@ -1,0 +1,41 @@
+// Starting the other programs of the suite from rumo: the position is saved, the program runs
+// while rumo's windows are hidden, and the position is read back or the import taken over. The one
+// place that starts a process is launch_run_and_wait.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "frame/launch_logic.h"
+
+class QWidget;
+
+namespace rumo {
+
+// Starts the program with its argument list (never through a shell): shows the command first
+// when the start option "call" is set, closes the work dialog and the display parameters, hides
+// `owner` and its dialogs, waits for the program's end and shows them again. Returns 1 when the
+// program ran; 0 when it could not be started, reported as "... konnte nicht gestartet werden"
+// with nothing else changed.
+int launch_run_and_wait(QWidget* owner, const LaunchCommand& command);
+
+// What the import programs hand back goes through the generators' reader. ask_mode(window, 3,
+// preset) returns the signed import mode (0 nothing, 1 replace, 2 add; negative: the system only);
+// read_model(file, with_loads) returns -1 when the file is missing. Unset: nothing is imported.
+struct ImportHooks {
+    std::function<int(QWidget* window, int kind, int preset)> ask_mode;
+    std::function<int(const std::string& file, int with_loads)> read_model;
+};
+void launch_set_import_hooks(ImportHooks hooks);
+
+// The launches of the menu commands; `window` is the main window.
+int launch_table_input(QWidget* window);
+int launch_overview_drawing(QWidget* window);
+int launch_cad_interface(QWidget* window);
+// The import mode taken over (absolute value), 0 when nothing was imported or nothing ran.
+int launch_import_program(QWidget* window, const char* word);
+int launch_import_cad(QWidget* window);
+// 1 after the library ran, 0 when it was refused.
+int launch_timber_conn(QWidget* window);
+
+}  // namespace rumo
