@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/app_settings.h"
+
 namespace rumo {
 
-// The largest ring size; the setting "undo" is clamped to UNDO_LEVELS_MIN..UNDO_LEVELS_MAX.
-constexpr int UNDO_LEVELS_MIN = 2;
-constexpr int UNDO_LEVELS_MAX = 100;
+// The ring size M within UNDO_LEVELS_MIN..UNDO_LEVELS_MAX.
 int clamp_undo_levels(int levels);
 
 // A position path without its extension: "/proj/Halle1.rmo" gives "/proj/Halle1".
