@@ -24,18 +24,24 @@ bool has_records(int ic) {
 
 int calc_page_job(CalcPage page) {
     switch (page) {
-        case CalcPage::linear: return RUN_LINEAR;
-        case CalcPage::nonlinear: return RUN_NONLINEAR;
-        case CalcPage::dynamic: return RUN_DYNAMIC;
+        case CalcPage::linear:
+            return RUN_LINEAR;
+        case CalcPage::nonlinear:
+            return RUN_NONLINEAR;
+        case CalcPage::dynamic:
+            return RUN_DYNAMIC;
     }
     return RUN_LINEAR;
 }
 
 bool calc_page_results_at_open(CalcPage page) {
     switch (page) {
-        case CalcPage::linear: return has_records(CHAP_EVLB);
-        case CalcPage::nonlinear: return has_records(CHAP_EVNB);
-        case CalcPage::dynamic: return has_records(CHAP_EVDB);
+        case CalcPage::linear:
+            return has_records(CHAP_EVLB);
+        case CalcPage::nonlinear:
+            return has_records(CHAP_EVNB);
+        case CalcPage::dynamic:
+            return has_records(CHAP_EVDB);
     }
     return false;
 }

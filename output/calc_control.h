@@ -34,12 +34,12 @@ struct CalcRunHooks {
     // and every page control that could change a chapter or record 1 are disabled (the run button
     // stays, it cancels); false after it.
     std::function<void(bool locked)> lock;
-    std::function<void()> refresh;        // the page's run button and status texts
-    std::function<void()> clear_marked;   // no mark of an earlier run stays visible
-    std::function<void()> show_marked;    // the objects the input check marked
-    std::function<int(int job)> run;      // the calculation; its exit code (RUN_*)
-    std::function<void()> request_cancel; // asks the running worker to stop
-    std::function<void()> after_click;    // menus, result display scale, view repaint
+    std::function<void()> refresh;         // the page's run button and status texts
+    std::function<void()> clear_marked;    // no mark of an earlier run stays visible
+    std::function<void()> show_marked;     // the objects the input check marked
+    std::function<int(int job)> run;       // the calculation; its exit code (RUN_*)
+    std::function<void()> request_cancel;  // asks the running worker to stop
+    std::function<void()> after_click;     // menus, result display scale, view repaint
 };
 
 // A click on the run button of `page` in `state` (the page's state, kept by the page and changed

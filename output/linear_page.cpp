@@ -19,7 +19,7 @@ const char* const LB_CODE_CHANGE_QUESTION =
     "Lastfällen\nzugoerdneten Attribute\n";
 
 const char* const LB_DOF_TEXTS[6] = {"w.x", "w.y", "w.z", "Ø.x", "Ø.y", "Ø.z"};
-const char* const LB_KLED_TEXTS[6] = {"ständig", "lang", "mittel",
+const char* const LB_KLED_TEXTS[6] = {"ständig", "lang",      "mittel",
                                       "kurz",    "sehr kurz", "kurz/sehr kurz"};
 
 namespace {
@@ -77,8 +77,7 @@ bool lb_normalise(StlbRecord& lc, LbSession& session) {
         const int groups = session.groups();
         if (lc.load_group < 0 || lc.load_group >= groups) lc.load_group = std::max(groups - 1, 0);
         const int categories = session.set_group(lc.load_group);
-        if (lc.load_cat < 0 || lc.load_cat >= categories)
-            lc.load_cat = std::max(categories - 1, 0);
+        if (lc.load_cat < 0 || lc.load_cat >= categories) lc.load_cat = std::max(categories - 1, 0);
     }
     return lc.load_group != before.load_group || lc.load_cat != before.load_cat;
 }
@@ -98,10 +97,10 @@ std::string lb_fit(std::string_view text, std::size_t max_bytes, int pixels,
 }
 
 std::string lb_case_line(const StlbRecord& lc, LbSession& session, const TextWidth& width) {
-    std::string line = format_c("%i\t", lc.nr) +
-                       lb_fit(std::string_view(lc.name, sizeof lc.name), sizeof lc.name,
-                              NAME_PIXELS, width) +
-                       "\t";
+    std::string line =
+        format_c("%i\t", lc.nr) +
+        lb_fit(std::string_view(lc.name, sizeof lc.name), sizeof lc.name, NAME_PIXELS, width) +
+        "\t";
     if (lc.action == -1) {
         line += "\t" + lb_translate("Vorverformung");
     } else if (lc.action >= 1 && lc.action <= MAX_ACTIONS) {
@@ -160,7 +159,8 @@ std::string lb_status_text(const SystemRecord& header) {
                         lc.run_value, lb_translate("Stab").c_str(), lc.sing_pos / 10, lc.nr);
     const int cases = dbm_nrec(CHAP_STLB);
     return format_c(" %i %s %i %s", dbm_nrec(CHAP_EVLB) > 0 ? cases : 0,
-                    lb_translate("von").c_str(), cases, lb_translate("Lastfällen berechnet").c_str());
+                    lb_translate("von").c_str(), cases,
+                    lb_translate("Lastfällen berechnet").c_str());
 }
 
 std::string lb_time_text(int seconds) {
@@ -169,9 +169,9 @@ std::string lb_time_text(int seconds) {
 
 std::vector<std::string> lb_statistics_lines(const SystemRecord& header) {
     const std::pair<const char*, int> rows[] = {
-        {"Bandbreite", header.half_band},      {"Knoten", dbm_nrec(CHAP_KNOT)},
-        {"Stäbe", dbm_nrec(CHAP_STAB)},        {"Kopplungen", dbm_nrec(CHAP_KOPP)},
-        {"Lasten", dbm_nrec(CHAP_LAST)},       {"Lastfälle", dbm_nrec(CHAP_STLB)},
+        {"Bandbreite", header.half_band}, {"Knoten", dbm_nrec(CHAP_KNOT)},
+        {"Stäbe", dbm_nrec(CHAP_STAB)},   {"Kopplungen", dbm_nrec(CHAP_KOPP)},
+        {"Lasten", dbm_nrec(CHAP_LAST)},  {"Lastfälle", dbm_nrec(CHAP_STLB)},
     };
     std::vector<std::string> lines;
     for (const auto& [text, value] : rows)
@@ -183,7 +183,8 @@ std::vector<LbAction> lb_action_items() {
     std::vector<LbAction> items = {{-1, lb_translate("Vorverformung")},
                                    {0, lb_translate("Ausschluss")}};
     const std::string action = lb_translate("Einwirkung");
-    for (int i = 1; i <= MAX_ACTIONS; ++i) items.push_back({i, format_c("%s %i", action.c_str(), i)});
+    for (int i = 1; i <= MAX_ACTIONS; ++i)
+        items.push_back({i, format_c("%s %i", action.c_str(), i)});
     return items;
 }
 

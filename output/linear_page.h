@@ -56,7 +56,8 @@ using TextWidth = std::function<int(std::string_view)>;
 
 // The longest start of `text` (whole UTF-8 characters, at most `max_bytes`, stopping at a NUL) that
 // fits into `pixels`.
-std::string lb_fit(std::string_view text, std::size_t max_bytes, int pixels, const TextWidth& width);
+std::string lb_fit(std::string_view text, std::size_t max_bytes, int pixels,
+                   const TextWidth& width);
 
 // One line of the load-case list, tab-separated, for a normalised record.
 std::string lb_case_line(const StlbRecord& lc, LbSession& session, const TextWidth& width);
