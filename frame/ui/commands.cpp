@@ -106,6 +106,9 @@ int frame_calc_run(int job, QWidget* keep) {
             w->setEnabled(false);
         }
     }
+    // Disabling the main window also disables the dialogs it owns; the kept one is a window of
+    // its own and may be enabled again.
+    if (keep) keep->setEnabled(true);
     g_calc_running = true;
     const int code = calc_run(job);
     g_calc_running = false;
