@@ -54,9 +54,10 @@ QWidget* pending_page(QWidget* parent) {
     return page;
 }
 
-// Template 200: 410 x 170 dialog units; a page of 401 x 146 at 5, 20.
-constexpr int kWidth = 615, kHeight = 276;
-constexpr int kPageX = 8, kPageY = 33, kPageW = 602, kPageH = 237;
+// Template 200: 410 x 170 dialog units with a page of 401 x 146 at 5, 20, at the dialog unit of
+// this program's larger dialog font (about 1.85 x 1.75 pixels).
+constexpr int kWidth = 760, kHeight = 300;
+constexpr int kPageX = 9, kPageY = 35, kPageW = 742, kPageH = 258;
 
 class CalcDialog final : public ModelessDialog {
   public:

@@ -46,8 +46,8 @@ void repaint_view() {
     if (calc_dialog_services().repaint_view) calc_dialog_services().repaint_view();
 }
 
-// Tab stops of the load-case list in dialog units: 15, 90, 100, 160, 260 (1.5 pixels each).
-constexpr int kCaseColumns[] = {22, 113, 15, 90, 150, 60};
+// Tab stops of the load-case list in dialog units: 15, 90, 100, 160, 260.
+constexpr int kCaseColumns[] = {28, 140, 18, 111, 185, 70};
 
 }  // namespace
 
@@ -87,7 +87,7 @@ LinearCalcPage::LinearCalcPage(QWidget* parent)
     stats_->setColumnCount(2);
     stats_->setHeaderHidden(true);
     stats_->setRootIsDecorated(false);
-    stats_->setColumnWidth(0, 75);
+    stats_->setColumnWidth(0, 95);
 
     auto* rule = new QGridLayout;
     rule->addWidget(new QLabel(qs(lb_translate(" Überlagerungsvorschrift")), this), 0, 0);
