@@ -115,6 +115,17 @@ TEST_F(CalcDialogRun, TabsMakeOnePageEachAndTheTabIsRemembered) {
     });
     tabs->setCurrentIndex(TAB_GRAPHIC);
     EXPECT_NE(control<QWidget>("page_plugged"), nullptr);
+    // Choosing the shown tab again keeps its page.
+    QWidget* plugged = control<QWidget>("page_plugged");
+    tabs->setCurrentIndex(TAB_GRAPHIC);
+    EXPECT_EQ(control<QWidget>("page_plugged"), plugged);
+
+    // F1 asks for the help topic of the page shown.
+    tabs->setCurrentIndex(TAB_NUMERIC);
+    QTest::keyClick(g_work_dlg.data(), Qt::Key_F1);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_NE(boxes.boxes.back().text.find("/main_num.htm"), std::string::npos);
+    tabs->setCurrentIndex(TAB_GRAPHIC);
     calc_dialog_set_page_factory(TAB_GRAPHIC, nullptr);
 
     // Reopened with parameter 0 it shows the tab it was closed on; parameter 2 the nonlinear tab.
