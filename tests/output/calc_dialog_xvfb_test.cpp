@@ -14,10 +14,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <GL/gl.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,12 +30,14 @@
 #include "frame/toolbox/work_dialog.h"
 #include "frame/ui/commands.h"
 #include "frame/ui/main_window.h"
+#include "output/calc_control.h"
 #include "output/ui/calc_dialog.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
+#include "view/scene/list_layout.h"
 #include "view/view_input.h"
 #include "view/view_window.h"
 
@@ -260,6 +265,23 @@ TEST_F(CalcDialogRun, LinearRunFromThePageLocksTheWindowsAndShowsResults) {
     EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
     EXPECT_EQ(run->text(), "Berechnung durchführen");
     EXPECT_EQ(g_results_exist, 0);
+}
+
+TEST_F(CalcDialogRun, FailedInputCheckShowsTheMarkedNodeAndStaysIdle) {
+    // A node that no member reaches: the system falls apart.
+    KnotRecord k;
+    ASSERT_EQ(dbm_get(CHAP_KNOT, 1, &k), 1);
+    k.nr = 5;
+    k.x += 20;
+    ASSERT_EQ(dbm_put(CHAP_KNOT, 5, &k), 5);
+    auto* run = control<QPushButton>("c1610");
+    QTest::mouseClick(run, Qt::LeftButton);
+    EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
+    EXPECT_EQ(run->text(), "Berechnung durchführen");
+    EXPECT_EQ(calc_marked_objects().nodes, std::vector<int>{5});
+    ASSERT_TRUE(view_make_current());
+    EXPECT_TRUE(glIsList(LIST_MARKED));
+    EXPECT_TRUE(window->isEnabled());
 }
 
 }  // namespace
