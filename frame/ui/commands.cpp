@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <GL/gl.h>
+
 #include "edit/ui/live_services.h"
 #include "edit/ui/object_dialog.h"
 #include "engine/calc_run.h"
@@ -26,6 +28,7 @@
 #include "frame/ui/main_window.h"
 #include "frame/ui/settings_dialog.h"
 #include "frame/ui/tool_bar.h"
+#include "output/ui/calc_dialog.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/messages.h"
@@ -34,6 +37,7 @@
 #include "store/section_link.h"
 #include "view/camera.h"
 #include "view/picture_output.h"
+#include "view/scene/list_layout.h"
 #include "view/scene/model_lists.h"
 #include "view/scene/picture_draw.h"
 #include "view/scene/result_lists.h"
@@ -114,14 +118,17 @@ void delete_results() {
 
 int g_results_exist = 0;
 
-int frame_calc_run(int job) {
+int frame_calc_run(int job, QWidget* keep) {
     QList<QPointer<QWidget>> disabled;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isEnabled()) {
+        if (w != keep && w->isEnabled()) {
             disabled.append(w);
             w->setEnabled(false);
         }
     }
+    // Disabling the main window also disables the dialogs it owns; the kept one is a window of
+    // its own and may be enabled again.
+    if (keep) keep->setEnabled(true);
     g_calc_running = true;
     const int code = calc_run(job);
     g_calc_running = false;
@@ -149,6 +156,18 @@ void install_calc_wait_pump() {
 
 void set_command_window(MainWindow* window) {
     g_window = window;
+    CalcDialogServices services;
+    services.run = frame_calc_run;
+    services.update_menus = app_update_menus;
+    services.clear_marked = [] {
+        if (view_make_current()) glDeleteLists(LIST_MARKED, 1);
+    };
+    services.show_marked = [] {
+        if (view_make_current()) gl_build_marked();
+        repaint_view();
+    };
+    services.repaint_view = repaint_view;
+    calc_dialog_set_services(std::move(services));
 }
 MainWindow* command_window() {
     return g_window;
@@ -272,7 +291,7 @@ int app_command(int command) {
             object_dialog();
             break;
         case 40032:
-            open_work(WP_CALC_X, "dlg_calc", "Berechnung und Ausgabe");
+            open_dialog(g_work_dlg, calc_dialog_create(g_window, 0));
             break;
         case 40036:
             open_work(WP_WORK_X, "dlg_steel_conn", "Stahlbauverbindungen");

@@ -20,8 +20,9 @@ int app_command(int command);
 
 // Runs a calculation job (calc_run) with every window of the program disabled, so nothing can
 // change or free the model while the worker uses it; the event loop keeps running meanwhile.
-// Returns the run's exit code.
-int frame_calc_run(int job);
+// `keep` (the calculation dialog, which offers the cancel) stays enabled and locks its own
+// controls. Returns the run's exit code.
+int frame_calc_run(int job, QWidget* keep = nullptr);
 // True while frame_calc_run waits for its worker.
 bool frame_calc_running();
 

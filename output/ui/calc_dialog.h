@@ -1,0 +1,46 @@
+// The calculation dialog " Berechnung und Ausgabe": a modeless work dialog with five tabs, of
+// which one page exists at a time; a tab change destroys the page and creates the next one. The
+// chosen tab outlives the dialog. Pages of this version are plugged in per tab; a tab without a
+// page shows a page that says it is not in this version yet.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+class QTabBar;
+
+namespace rumo {
+
+class ModelessDialog;
+
+// What the dialog needs of the program around it (set once by the main window).
+struct CalcDialogServices {
+    // Runs a calculation job with every window but `keep` disabled while the event loop keeps
+    // running; returns the exit code (RUN_*).
+    std::function<int(int job, QWidget* keep)> run;
+    std::function<void()> update_menus;  // after a run or a deletion of results
+    std::function<void()> clear_marked;  // the view's marks of an earlier input check
+    std::function<void()> show_marked;   // the view's marks of the objects the check found
+    std::function<void()> repaint_view;
+};
+void calc_dialog_set_services(CalcDialogServices services);
+const CalcDialogServices& calc_dialog_services();
+
+// The tabs, in their order.
+enum CalcTab { TAB_LINEAR = 0, TAB_NONLINEAR, TAB_DYNAMIC, TAB_GRAPHIC, TAB_NUMERIC, CALC_TABS };
+
+// Plugs in the page of a tab: `factory` makes it as a child of the dialog's page area.
+using CalcPageFactory = std::function<QWidget*(QWidget* parent)>;
+void calc_dialog_set_page_factory(int tab, CalcPageFactory factory);
+
+// Creates the dialog (object name "dlg_calc"). `parameter` 0 opens the remembered tab, 1..5 opens
+// and remembers tab parameter - 1.
+ModelessDialog* calc_dialog_create(QWidget* parent, int parameter);
+
+// The remembered tab (0..4).
+int calc_dialog_tab();
+
+// Locks or frees the dialog's own controls during a run: the tab strip and closing.
+void calc_dialog_lock(QWidget* page, bool locked);
+
+}  // namespace rumo
