@@ -56,8 +56,9 @@ std::string section_text(int nr) {
     return format_c("%i: ", nr) + record_name_get(q.name, sizeof q.name);
 }
 
+// Adding 0 turns -0 into 0, so a level member shows no "-0.000".
 double degrees(double radians) {
-    return radians / DEG_TO_RAD_MEMBER;
+    return radians / DEG_TO_RAD_MEMBER + 0.0;
 }
 
 }  // namespace
