@@ -112,6 +112,11 @@ bool CouplingPage::on_pick(int number, int kind, int modifier) {
         return true;
     }
     if (mode_ == MODE_ENDS && kind == PICK_NODE) {
+        // A number edit left with Escape took no number: the next pick starts a new pair.
+        if (ends_.complete() && !number_editing()) {
+            ends_.clear();
+            pending_ = false;
+        }
         if (read_only() || ends_.complete()) return false;
         const bool both = ends_.pick(number);
         tell_pick_state();

@@ -158,6 +158,23 @@ TEST_F(CouplingPageTest, NewCouplingFromPickedNodesJoinsGroupB) {
     EXPECT_EQ(page.current().nr, 12);
 }
 
+TEST_F(CouplingPageTest, ACancelledNumberLetsTheNextPickStartAgain) {
+    node(3, 0);
+    node(8, 2);
+    node(9, 5);
+    CouplingPage page(services);
+    page.refill();
+    page.choose_mode(MODE_ENDS);
+    page.on_pick(3, PICK_NODE, 0);
+    page.on_pick(8, PICK_NODE, 0);
+    EXPECT_FALSE(page.on_pick(9, PICK_NODE, 0));  // the number edit is open
+    page.cancel_number_edit();
+    EXPECT_TRUE(page.on_pick(9, PICK_NODE, 0));
+    EXPECT_EQ(page.ends().first, 9);
+    EXPECT_EQ(page.ends().second, 0);
+    EXPECT_EQ(dbm_nrec(CHAP_KOPP), 0);
+}
+
 TEST_F(CouplingPageTest, TransferModeTakesPropertiesAndCtrlDeletes) {
     node(1, 0);
     node(2, 4);
