@@ -19,6 +19,7 @@
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/model_lists.h"
+#include "view/view_input.h"
 #include "view/view_window.h"
 
 namespace rumo {
@@ -66,6 +67,11 @@ class LiveView final : public ViewSink {
     }
     void repaint() override {
         if (view_window()) view_window()->requestUpdate();
+    }
+    void pick_state(int mode, int first, int second) override {
+        g_assign_mode = mode;
+        g_rubber_nodes[0] = first;
+        g_rubber_nodes[1] = second;
     }
 
   private:

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "edit/edit_texts.h"
+#include "edit/ui/coupling_page_widget.h"
+#include "edit/ui/member_page_widget.h"
 #include "edit/ui/node_page_widget.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "store/chapters.h"
@@ -28,6 +30,8 @@ constexpr TabDef TABS[ObjectDialog::TAB_COUNT] = {
     {"Stäbe", "/dlg_stab.htm"},       {"Belastung", "/dlg_last.htm"},
 };
 constexpr int TAB_NODES = 4;
+constexpr int TAB_COUPLINGS = 5;
+constexpr int TAB_MEMBERS = 6;
 
 int g_last_tab = 0;
 
@@ -106,6 +110,10 @@ void ObjectDialog::tab_changed() {
     ObjectPageWidget* page = nullptr;
     if (tab == TAB_NODES)
         page = new NodePageWidget(this, *services_);
+    else if (tab == TAB_COUPLINGS)
+        page = new CouplingPageWidget(this, *services_);
+    else if (tab == TAB_MEMBERS)
+        page = new MemberPageWidget(this, *services_);
     else
         page = new PendingPage(this);
     page_ = page;

@@ -13,6 +13,7 @@
 #include "store/chapters.h"
 #include "store/model_rules.h"
 #include "store/record_store.h"
+#include "view/member_geometry.h"
 
 namespace rumo {
 
@@ -32,8 +33,10 @@ class RecordingView final : public ViewSink {
     void build_node(int nr) override { build("node", CHAP_KNOT, nr); }
     void build_coupling(int nr) override { build("coupling", CHAP_KOPP, nr); }
     void build_member(int nr) override { build("member", CHAP_STAB, nr); }
+    // The geometry is computed for real: the member page reads it back.
     void update_member_geometry(int nr) override {
         calls.push_back(format_c("geometry member %i", nr));
+        geo_update_members(nr);
     }
     void mark(MarkBlock block, int nr) override {
         calls.push_back(format_c("mark %s %i", name(block), nr));
@@ -42,6 +45,9 @@ class RecordingView final : public ViewSink {
         calls.push_back(format_c("unmark %s 1..%i", name(block), count));
     }
     void repaint() override { ++repaints; }
+    void pick_state(int mode, int first, int second) override {
+        calls.push_back(format_c("pick mode %i ends %i %i", mode, first, second));
+    }
 
     bool saw(const std::string& call) const {
         for (const auto& c : calls)
