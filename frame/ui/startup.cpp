@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "engine/calc_run.h"
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
 #include "frame/group_tools.h"
@@ -25,6 +26,9 @@
 #include "frame/ui/position_dialogs.h"
 #include "frame/ui/tool_bar.h"
 #include "frame/undo_ring.h"
+#include "output/document_install.h"
+#include "output/ui/document_page.h"
+#include "output/ui/spectrum_picture.h"
 #include "platform/host/host.h"
 #include "platform/qt/qt_sinks.h"
 #include "platform/qt/section_dialogs.h"
@@ -97,6 +101,16 @@ int rumo_main(int argc, char** argv) {
     install_message_rules();
     set_yes_no_cancel(ask_yes_no_cancel);
     install_calc_wait_pump();
+    document_install(spectrum_picture_png);
+    document_page_bind_header(&g_header);
+    // The page keeps its own "Abbrechen" usable, so only the main window is disabled here.
+    document_page_set_runner([](int job) {
+        QWidget* main = command_window();
+        if (main) main->setEnabled(false);
+        const int code = calc_run(job);
+        if (main) main->setEnabled(true);
+        return code;
+    });
 
     RTFX_InitHost();
     host_parse_command_line(argc, argv);
