@@ -348,10 +348,14 @@ TEST_P(CreateDocument, KeepsTheOldDocumentUnlessARunSucceeded) {
         EXPECT_FALSE(fs::exists(dir.path().parent_path() / "x.rtf"));
         return;
     }
-    if (r.old_kept)
+    if (r.old_kept) {
         EXPECT_EQ(bytes_of(target), old);
-    else
+    } else {
         EXPECT_NE(bytes_of(target).find("Neu"), std::string::npos);
+    }
+    if (r.result == DocumentResult::written && r.answer == DocumentAnswer::yes) {
+        EXPECT_NE(bytes_of(target).find("old document"), std::string::npos) << "continued";
+    }
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.path()))
         if (e.path().filename() != "config") left.push_back(e.path().filename().string());
@@ -369,6 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 DocumentResult::stopped, true},
                       CreateRow{"nothing_checked", "stat", false, DocumentAnswer::no, RUN_OK,
                                 DocumentResult::refused, true},
+                      CreateRow{"continue_written", "stat", true, DocumentAnswer::yes, RUN_OK,
+                                DocumentResult::written, false},
                       CreateRow{"replace_written", "stat", true, DocumentAnswer::no, RUN_OK,
                                 DocumentResult::written, false},
                       CreateRow{"outside_folder", "../x", true, DocumentAnswer::no, RUN_OK,
