@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "engine/calc_run.h"
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
 #include "frame/group_tools.h"
@@ -28,6 +29,10 @@
 #include "frame/ui/test_dialog.h"
 #include "frame/ui/tool_bar.h"
 #include "frame/undo_ring.h"
+#include "output/document_install.h"
+#include "output/ui/calc_dialog.h"
+#include "output/ui/document_page.h"
+#include "output/ui/spectrum_picture.h"
 #include "platform/host/host.h"
 #include "platform/qt/qt_sinks.h"
 #include "platform/qt/section_dialogs.h"
@@ -100,6 +105,18 @@ int rumo_main(int argc, char** argv) {
     install_message_rules();
     set_yes_no_cancel(ask_yes_no_cancel);
     install_calc_wait_pump();
+    document_install(spectrum_picture_png);
+    document_page_bind_header(&g_header);
+    // A document run locks the calculation dialog's tabs and closing and leaves only it enabled,
+    // so its "Abbrechen" stays usable while nothing else can change the model.
+    document_page_set_runner([](int job) {
+        const QPointer<ModelessDialog> dialog = g_work_dlg;
+        if (dialog) calc_dialog_lock(dialog, true);
+        const int code = frame_calc_run(job, dialog);
+        if (dialog) calc_dialog_lock(dialog, false);
+        return code;
+    });
+    calc_dialog_set_page_factory(TAB_NUMERIC, document_page_create);
 
     RTFX_InitHost();
     host_parse_command_line(argc, argv);

@@ -1,0 +1,177 @@
+// The document page on a real display: the sample position, solved first, gets its document with
+// input data, support reactions and internal forces, which the page lists and LibreOffice reads.
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/calc_run.h"
+#include "output/document_install.h"
+#include "output/document_page_logic.h"
+#include "output/result_document.h"
+#include "output/ui/document_page.h"
+#include "output/ui/spectrum_picture.h"
+#include "platform/host/host.h"
+#include "platform/rtf/rtf_document.h"
+#include "store/chapters.h"
+#include "store/model_load.h"
+#include "store/record_store.h"
+#include "tests/support/office_read_back.h"
+#include "tests/support/recording_sinks.h"
+#include "tests/support/temp_dir.h"
+
+namespace rumo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DocumentPageOnScreen : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "document_page_xvfb_test";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete app_;
+        app_ = nullptr;
+    }
+    void SetUp() override {
+        host_set_config_dir(dir / "config");
+        RTFX_InitHost();
+        fs::copy_file(RUMO_SAMPLE_POSITION, dir / "portal.rmo");
+        const std::string position = (dir / "portal.rmo").string();
+        const char* args[] = {"rumo", position.c_str()};
+        host_parse_command_line(2, args);
+        ASSERT_GE(model_load(position.c_str(), 0), 0);
+        ASSERT_EQ(calc_run(RUN_LINEAR), RUN_OK);
+        document_install(spectrum_picture_png);
+        calc_set_wait_pump([](const std::function<bool()>& running) {
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (!running()) loop.quit();
+            });
+            poll.start(10);
+            if (running()) loop.exec();
+        });
+    }
+    void TearDown() override {
+        calc_set_wait_pump(nullptr);
+        calc_set_job_driver(RUN_DOCUMENT, nullptr);
+        rtf_writers() = RtfWriters{};
+        rtf_discard_document();
+        dbm_free_chapters();
+        host_set_config_dir(dir / "gone");
+    }
+
+    // Checks the item of `data` through the widget, as a click on its box does.
+    static void check(QTreeWidget* tree, int data) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if ((*it)->text(0).isEmpty()) continue;
+            const auto* item = reinterpret_cast<const OutputTree::Item*>(
+                (*it)->data(0, Qt::UserRole + 1).value<quintptr>());
+            if (item->data == data) {
+                (*it)->setCheckState(0, Qt::Checked);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no item " << data;
+    }
+
+    static QApplication* app_;
+    test::TempDir dir;
+    test::RecordingMessages boxes;
+};
+QApplication* DocumentPageOnScreen::app_ = nullptr;
+
+TEST_F(DocumentPageOnScreen, WritesListsAndShowsTheSamplesDocument) {
+    std::unique_ptr<QWidget> page(document_page_create(nullptr));
+    page->resize(1100, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+
+    auto* chapters = page->findChild<QTreeWidget*>("c2601");
+    auto* cases = page->findChild<QTreeWidget*>("c2600");
+    ASSERT_TRUE(chapters && cases);
+    check(chapters, 100000);       // input data
+    check(chapters, 11000 + 130);  // support reactions, global
+    check(chapters, 11000 + 320);  // internal forces
+    check(cases, CASE_LOAD_CASE);
+    chapters->expandAll();
+    cases->expandAll();
+
+    auto* name = page->findChild<QLineEdit*>("c1400");
+    name->setText("stat");
+    Q_EMIT name->editingFinished();
+    auto* title = page->findChild<QLineEdit*>("c1410");
+    title->setText("Halle {Nord}");
+    Q_EMIT title->editingFinished();
+
+    QTest::mouseClick(page->findChild<QPushButton*>("c1600"), Qt::LeftButton);
+    QApplication::processEvents();
+    const fs::path doc = dir / "portal~stat.rtf";
+    ASSERT_TRUE(fs::exists(doc)) << (boxes.boxes.empty() ? "" : boxes.boxes.front().text);
+    EXPECT_EQ(page->findChild<QPushButton*>("c1600")->text(), "Erstellen");
+
+    auto* list = page->findChild<QListWidget*>("c1620");
+    ASSERT_EQ(list->count(), 1);
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    EXPECT_EQ(list->item(0)->text().toStdString().substr(0, 10),
+              document_list_line(t, "").substr(0, 10));
+    EXPECT_EQ(document_list_file(list->item(0)->text().toStdString()), "portal~stat.rtf");
+    list->item(0)->setSelected(true);
+    EXPECT_TRUE(page->findChild<QPushButton*>("c1604")->isEnabled());
+
+    if (const char* shots = std::getenv("RUMO_SHOT_DIR")) {
+        fs::create_directories(shots);
+        page->grab().save(QString::fromStdString((fs::path(shots) / "document_page.png").string()));
+    }
+
+    const fs::path out = dir / "html";
+    if (test::find_soffice().empty()) GTEST_SKIP() << "no LibreOffice";
+    ASSERT_TRUE(test::office_convert_to_html(dir.path(), {doc}, out));
+    const test::ReadBack read = test::office_read(out, "portal~stat");
+    std::string text;
+    for (const std::string& line : read.lines) text += line + "\n";
+    for (const char* heading : {"Eingabedaten", "Lagerreaktionen global", "Stabschnittgrößen"})
+        EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;
+    EXPECT_NE(read.html.find("Halle {Nord}"), std::string::npos) << "title in the header";
+    EXPECT_GE(read.tables.size(), 2u);
+    // The reactions hold the wind load of 10 kN in x: ΣAX = 10 kN, ΣAZ = 0 (equilibrium).
+    const test::OfficeTable* reactions = nullptr;
+    for (const auto& tb : read.tables)
+        if (!tb.empty() && tb[0].size() > 3 && tb[0][0] == "Knoten" && tb[0][2] == "AXG")
+            reactions = &tb;
+    ASSERT_NE(reactions, nullptr);
+    double sum_x = 0, sum_z = 0;
+    int supports = 0;
+    for (const auto& row : *reactions) {
+        if (row.size() < 6 || (row[0] != "1" && row[0] != "4")) continue;
+        sum_x += std::stod(row[3]);
+        sum_z += std::stod(row[4]);
+        ++supports;
+    }
+    EXPECT_EQ(supports, 2);
+    EXPECT_NEAR(std::abs(sum_x), 10.0, 0.011);
+    EXPECT_NEAR(sum_z, 0.0, 0.011);
+}
+
+}  // namespace
+}  // namespace rumo
