@@ -18,6 +18,7 @@
 #include "view/member_geometry.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
+#include "view/scene/load_lists.h"
 #include "view/scene/model_lists.h"
 #include "view/view_window.h"
 
@@ -67,6 +68,9 @@ class LiveView final : public ViewSink {
     void repaint() override {
         if (view_window()) view_window()->requestUpdate();
     }
+    void build_loads(int load_case, int highlighted, const int* scales) override {
+        if (view_make_current()) gl_build_loads(1, load_case, highlighted, 0, 0, scales, 1.0);
+    }
 
   private:
     static std::vector<ListBlock> blocks(MarkBlock block) {
@@ -88,6 +92,7 @@ class LiveServices final : public EditServices {
 
     ViewSink& view() override { return view_; }
     const SystemRecord& header() override { return g_header; }
+    void set_header(const SystemRecord& sys) override { g_header = sys; }
     bool results_exist() override { return hooks_.results_exist && hooks_.results_exist(); }
     int group_b() override { return hooks_.group_b ? hooks_.group_b() : -1; }
     bool is_outside(int chapter, int nr) override { return grp_is_outside(chapter, nr) != 0; }
@@ -98,6 +103,10 @@ class LiveServices final : public EditServices {
     }
     void message(const std::string& text) override {
         QMessageBox::information(owner_, QString(), QString::fromStdString(text));
+    }
+    bool ask(const std::string& question) override {
+        return QMessageBox::question(owner_, QString(), QString::fromStdString(question),
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
 
   private:

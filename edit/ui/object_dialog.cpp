@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "edit/edit_texts.h"
+#include "edit/ui/load_page_widget.h"
 #include "edit/ui/node_page_widget.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "store/chapters.h"
@@ -28,6 +29,7 @@ constexpr TabDef TABS[ObjectDialog::TAB_COUNT] = {
     {"Stäbe", "/dlg_stab.htm"},       {"Belastung", "/dlg_last.htm"},
 };
 constexpr int TAB_NODES = 4;
+constexpr int TAB_LOADS = 7;
 
 int g_last_tab = 0;
 
@@ -106,6 +108,8 @@ void ObjectDialog::tab_changed() {
     ObjectPageWidget* page = nullptr;
     if (tab == TAB_NODES)
         page = new NodePageWidget(this, *services_);
+    else if (tab == TAB_LOADS)
+        page = new LoadPageWidget(this, *services_);
     else
         page = new PendingPage(this);
     page_ = page;
