@@ -19,6 +19,7 @@
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/load_lists.h"
+#include "view/scene/scene_draw.h"
 #include "view/scene/model_lists.h"
 #include "view/view_window.h"
 
@@ -68,7 +69,11 @@ class LiveView final : public ViewSink {
     void repaint() override {
         if (view_window()) view_window()->requestUpdate();
     }
+    // The load page's display is on while the page shows a load case or the self weight and goes
+    // off with its list; a result picture is left as it is.
     void build_loads(int load_case, int highlighted, const int* scales) override {
+        if (load_case >= 0 && g_view_content == 0) g_view_content = 1;
+        if (load_case < 0 && g_view_content == 1) g_view_content = 0;
         if (view_make_current()) gl_build_loads(1, load_case, highlighted, 0, 0, scales, 1.0);
     }
 
