@@ -31,6 +31,8 @@ class ViewSink {
     // The load display of the load page: the loads of `load_case` with load `highlighted` marked,
     // the self weight for 0, the list deleted for -1; `scales` per load category in percent.
     virtual void build_loads(int load_case, int highlighted, const int* scales) = 0;
+    // What the view shows, in its status bar and as the print title.
+    virtual void set_caption(const std::string& text) = 0;
 };
 
 class EditServices {

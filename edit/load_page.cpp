@@ -39,7 +39,7 @@ std::string catalogue_text(int index, int what) {
 }
 
 std::string output_translate(std::string_view text) {
-    return LOC_Translate("Brix Ausgabe", "rumo_o", "rumo_dlg_rumo", text);
+    return LOC_Translate("Brix Ausgabe", "rumo_o", "rumo", text);
 }
 
 int kind_of_type(int type) {
@@ -201,7 +201,10 @@ Entry LoadPage::enter_name(std::string_view text) {
     record_name_set(s.name, sizeof s.name, text, sizeof s.name - 1);
     e.shown = record_name_get(s.name, sizeof s.name);
     e.changed = e.shown != old;
-    if (e.changed) dbm_put(CHAP_STLB, lc, &s);
+    if (!e.changed) return e;
+    dbm_put(CHAP_STLB, lc, &s);
+    services_.view().set_caption(state().caption);
+    services_.view().repaint();
     return e;
 }
 
@@ -400,6 +403,7 @@ void LoadPage::close() {
 
 void LoadPage::rebuild() {
     services_.view().build_loads(record().lc, load_nr_, load_display_settings().scales.data());
+    services_.view().set_caption(state().caption);
     services_.view().repaint();
 }
 

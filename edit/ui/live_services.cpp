@@ -16,11 +16,12 @@
 #include "frame/position_start.h"
 #include "store/model_rules.h"
 #include "view/member_geometry.h"
+#include "view/picture_output.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/load_lists.h"
-#include "view/scene/scene_draw.h"
 #include "view/scene/model_lists.h"
+#include "view/scene/scene_draw.h"
 #include "view/view_window.h"
 
 namespace rumo {
@@ -76,6 +77,7 @@ class LiveView final : public ViewSink {
         if (load_case < 0 && g_view_content == 1) g_view_content = 0;
         if (view_make_current()) gl_build_loads(1, load_case, highlighted, 0, 0, scales, 1.0);
     }
+    void set_caption(const std::string& text) override { g_view_caption = text; }
 
   private:
     static std::vector<ListBlock> blocks(MarkBlock block) {

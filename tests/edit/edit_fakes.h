@@ -45,6 +45,7 @@ class RecordingView final : public ViewSink {
     void build_loads(int load_case, int highlighted, const int*) override {
         calls.push_back(format_c("loads %i %i", load_case, highlighted));
     }
+    void set_caption(const std::string& text) override { calls.push_back("caption " + text); }
 
     bool saw(const std::string& call) const {
         for (const auto& c : calls)

@@ -415,7 +415,7 @@ TEST_F(LoadPageTest, NameIsLimitedTo23Windows1252Bytes) {
     ASSERT_GT(dbm_get(CHAP_STLB, 1, &s), 0);
     EXPECT_EQ(std::strlen(s.name), 23u);
     EXPECT_EQ(e.shown, "Ärger über Schnee + Win");
-    EXPECT_EQ(page.state().caption, "Lastfall 1 Ärger über Schnee + Win");
+    EXPECT_TRUE(services.view_sink.saw("caption Lastfall 1 Ärger über Schnee + Win"));
 }
 
 }  // namespace
