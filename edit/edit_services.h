@@ -31,6 +31,11 @@ class ViewSink {
     // The meaning of picks (0 show, 1 transfer, 2 ends; the view shows a pick cursor above 0) and
     // the ends of a new object picked so far: the view draws a rubber band from the first.
     virtual void pick_state(int /*assign_mode*/, int /*first_end*/, int /*second_end*/) {}
+    // The load display of the load page: the loads of `load_case` with load `highlighted` marked,
+    // the self weight for 0, the list deleted for -1; `scales` per load category in percent.
+    virtual void build_loads(int load_case, int highlighted, const int* scales) = 0;
+    // What the view shows, in its status bar and as the print title.
+    virtual void set_caption(const std::string& text) = 0;
 };
 
 class EditServices {
@@ -39,6 +44,9 @@ class EditServices {
     virtual ViewSink& view() = 0;
     // The user interface's copy of the system record (system type, current group).
     virtual const SystemRecord& header() = 0;
+    // Changes the user interface's copy of the system record (the store's record 1 is written by
+    // whoever closes the edit).
+    virtual void set_header(const SystemRecord& sys) = 0;
     // True while a result chapter holds records: the pages are read-only then.
     virtual bool results_exist() = 0;
     // Group B, 0-based, -1 none: new members and couplings go into it.
@@ -55,6 +63,8 @@ class EditServices {
     virtual void push_undo() {}
     // A plain message box with an OK button and no caption.
     virtual void message(const std::string& text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool ask(const std::string& question) = 0;
 };
 
 }  // namespace rumo

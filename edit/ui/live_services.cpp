@@ -16,9 +16,12 @@
 #include "frame/position_start.h"
 #include "store/model_rules.h"
 #include "view/member_geometry.h"
+#include "view/picture_output.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
+#include "view/scene/load_lists.h"
 #include "view/scene/model_lists.h"
+#include "view/scene/scene_draw.h"
 #include "view/view_input.h"
 #include "view/view_window.h"
 
@@ -73,6 +76,14 @@ class LiveView final : public ViewSink {
         g_rubber_nodes[0] = first;
         g_rubber_nodes[1] = second;
     }
+    // The load page's display is on while the page shows a load case or the self weight and goes
+    // off with its list; a result picture is left as it is.
+    void build_loads(int load_case, int highlighted, const int* scales) override {
+        if (load_case >= 0 && g_view_content == 0) g_view_content = 1;
+        if (load_case < 0 && g_view_content == 1) g_view_content = 0;
+        if (view_make_current()) gl_build_loads(1, load_case, highlighted, 0, 0, scales, 1.0);
+    }
+    void set_caption(const std::string& text) override { g_view_caption = text; }
 
   private:
     static std::vector<ListBlock> blocks(MarkBlock block) {
@@ -94,6 +105,7 @@ class LiveServices final : public EditServices {
 
     ViewSink& view() override { return view_; }
     const SystemRecord& header() override { return g_header; }
+    void set_header(const SystemRecord& sys) override { g_header = sys; }
     bool results_exist() override { return hooks_.results_exist && hooks_.results_exist(); }
     int group_b() override { return hooks_.group_b ? hooks_.group_b() : -1; }
     bool is_outside(int chapter, int nr) override { return grp_is_outside(chapter, nr) != 0; }
@@ -104,6 +116,10 @@ class LiveServices final : public EditServices {
     }
     void message(const std::string& text) override {
         QMessageBox::information(owner_, QString(), QString::fromStdString(text));
+    }
+    bool ask(const std::string& question) override {
+        return QMessageBox::question(owner_, QString(), QString::fromStdString(question),
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
 
   private:

@@ -9,6 +9,7 @@
 #include "edit/edit_texts.h"
 #include "edit/ui/coupling_page_widget.h"
 #include "edit/ui/member_page_widget.h"
+#include "edit/ui/load_page_widget.h"
 #include "edit/ui/node_page_widget.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "store/chapters.h"
@@ -32,6 +33,7 @@ constexpr TabDef TABS[ObjectDialog::TAB_COUNT] = {
 constexpr int TAB_NODES = 4;
 constexpr int TAB_COUPLINGS = 5;
 constexpr int TAB_MEMBERS = 6;
+constexpr int TAB_LOADS = 7;
 
 int g_last_tab = 0;
 
@@ -114,6 +116,8 @@ void ObjectDialog::tab_changed() {
         page = new CouplingPageWidget(this, *services_);
     else if (tab == TAB_MEMBERS)
         page = new MemberPageWidget(this, *services_);
+    else if (tab == TAB_LOADS)
+        page = new LoadPageWidget(this, *services_);
     else
         page = new PendingPage(this);
     page_ = page;

@@ -48,6 +48,10 @@ class RecordingView final : public ViewSink {
     void pick_state(int mode, int first, int second) override {
         calls.push_back(format_c("pick mode %i ends %i %i", mode, first, second));
     }
+    void build_loads(int load_case, int highlighted, const int*) override {
+        calls.push_back(format_c("loads %i %i", load_case, highlighted));
+    }
+    void set_caption(const std::string& text) override { calls.push_back("caption " + text); }
 
     bool saw(const std::string& call) const {
         for (const auto& c : calls)
@@ -75,15 +79,22 @@ class FakeEditServices final : public EditServices {
     int group_b_nr = -1;
     int group_updates = 0;
     std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    bool answer = true;
 
     ViewSink& view() override { return view_sink; }
     const SystemRecord& header() override { return sys; }
+    void set_header(const SystemRecord& s) override { sys = s; }
     bool results_exist() override { return results; }
     int group_b() override { return group_b_nr; }
     bool is_outside(int, int) override { return false; }
     void update_group_states() override { ++group_updates; }
     void purge(int mode) override { model_purge(mode); }
     void message(const std::string& text) override { messages.push_back(text); }
+    bool ask(const std::string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
 };
 
 }  // namespace rumo

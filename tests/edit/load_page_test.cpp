@@ -1,0 +1,422 @@
+// The load page's presenter without a window: type and reference rules, the self-weight direction
+// and total, creating loads by target number and by picks, deleting load cases, and what closing
+// the page leaves in the model.
+#include "edit/load_page.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "tests/edit/edit_fakes.h"
+
+namespace rumo {
+namespace {
+
+class LoadPageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        model_init(SYS_SPACE_FRAME);
+        LoadPage::reset_record();
+        services.sys.gravity[2] = 1;
+    }
+
+    static void node(int nr, double x, double y, double z) {
+        KnotRecord k;
+        k.nr = nr;
+        k.x = x;
+        k.y = y;
+        k.z = z;
+        dbm_put(CHAP_KNOT, nr, &k);
+    }
+    static void member(int nr, int a, int b, int quer = 0, double length = 1) {
+        StabRecord s;
+        s.nr = nr;
+        s.node_a = a;
+        s.node_b = b;
+        s.nseg = 1;
+        s.seg_quer[0] = quer;
+        s.length = length;
+        dbm_put(CHAP_STAB, nr, &s);
+    }
+    static void load_case(int nr) {
+        StlbRecord s;
+        s.nr = nr;
+        s.output = 1;
+        dbm_put(CHAP_STLB, nr, &s);
+    }
+    static void load(int slot, int lc, int kind, int target, int type) {
+        LastRecord l;
+        l.lc = lc;
+        l.target_kind = kind;
+        l.target = target;
+        l.type = type;
+        l.ref = 8;
+        dbm_put(CHAP_LAST, slot, &l);
+    }
+    static LastRecord load_at(int slot) {
+        LastRecord l;
+        EXPECT_GT(dbm_get(CHAP_LAST, slot, &l), 0) << "slot " << slot;
+        return l;
+    }
+    static int load_count(int lc) {
+        int n = 0;
+        LastRecord l;
+        for (int i = 1; i <= dbm_mrec(CHAP_LAST); ++i)
+            if (dbm_get(CHAP_LAST, i, &l) > 0 && l.lc == lc) ++n;
+        return n;
+    }
+    // Two members 1 (nodes 1-2) and 2 (nodes 2-3), load case 1 current.
+    LoadPage& open_frame() {
+        node(1, 0, 0, 0);
+        node(2, 0, 0, 4);
+        node(3, 5, 0, 4);
+        member(1, 1, 2);
+        member(2, 2, 3);
+        load_case(1);
+        LoadPage::record().lc = 1;
+        page.refill();
+        return page;
+    }
+
+    FakeEditServices services;
+    LoadPage page{services};
+};
+
+TEST_F(LoadPageTest, StartsOnTheSelfWeightEntryWithAMemberTemplate) {
+    load_case(1);
+    page.refill();
+    const LoadPageState s = page.state();
+    EXPECT_TRUE(s.self_weight_entry);
+    ASSERT_EQ(s.cases.size(), 2u);
+    EXPECT_EQ(s.cases.back().text, "* G *");
+    EXPECT_EQ(s.case_selected, 1);
+    EXPECT_EQ(LoadPage::record().type, LOAD_SPZ);
+    EXPECT_EQ(LoadPage::record().target_kind, LOAD_ON_MEMBER);
+    EXPECT_EQ(LoadPage::record().ref, 8);
+}
+
+struct LoadTypeRow {
+    const char* name;
+    int type;
+    int kind;
+    double a, b;
+    int ref;
+    bool units_m;
+    std::vector<bool> values_shown;
+};
+
+class LoadTypeChoice : public LoadPageTest, public ::testing::WithParamInterface<LoadTypeRow> {};
+
+TEST_P(LoadTypeChoice, SetsKindPositionsAndReference) {
+    const LoadTypeRow& r = GetParam();
+    open_frame();
+    page.choose_reference(7);
+    page.enter_position(0, "2");
+    page.enter_position(1, "3");
+    page.choose_type(r.type);
+    const LastRecord& rec = LoadPage::record();
+    EXPECT_EQ(rec.target_kind, r.kind);
+    EXPECT_EQ(rec.a, r.a);
+    EXPECT_EQ(rec.b, r.b);
+    EXPECT_EQ(rec.ref, r.ref);
+    const LoadPageState s = page.state();
+    EXPECT_EQ(s.units_m, r.units_m);
+    EXPECT_EQ(std::vector<bool>(s.value_shown.begin(), s.value_shown.end()), r.values_shown);
+    EXPECT_EQ(s.target_label, r.kind == LOAD_ON_NODE ? "Knoten " : "Stab ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, LoadTypeChoice,
+    ::testing::Values(
+        LoadTypeRow{"VKR_relative_whole_member",
+                    LOAD_VKR,
+                    LOAD_ON_MEMBER,
+                    0,
+                    1,
+                    8,
+                    false,
+                    {false, true, true}},
+        LoadTypeRow{
+            "SLZ_keeps_positions", LOAD_SLZ, LOAD_ON_MEMBER, 2, 3, 7, true, {true, true, false}},
+        LoadTypeRow{
+            "FGK_is_a_node_load", LOAD_FGK, LOAD_ON_NODE, 2, 3, 7, false, {true, true, true}}),
+    EditRowName{});
+
+struct SelfWeightRow {
+    const char* name;
+    std::vector<std::pair<int, const char*>> entries;
+    double expect[3];
+    std::vector<std::string> normalised;
+};
+
+class SelfWeightDirection : public LoadPageTest,
+                            public ::testing::WithParamInterface<SelfWeightRow> {};
+
+TEST_P(SelfWeightDirection, ZeroVectorBecomesDown) {
+    const SelfWeightRow& r = GetParam();
+    page.refill();
+    for (const auto& [axis, text] : r.entries) EXPECT_TRUE(page.enter_value(axis, text).accepted);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(services.sys.gravity[i], r.expect[i]) << i;
+    const LoadPageState s = page.state();
+    EXPECT_EQ(std::vector<std::string>(s.value_units.begin(), s.value_units.end()), r.normalised);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, SelfWeightDirection,
+    ::testing::Values(
+        SelfWeightRow{"zero_gives_0_0_1", {{2, "0"}}, {0, 0, 1}, {"0.000", "0.000", "1.000"}},
+        SelfWeightRow{"three_four_normalised",
+                      {{0, "3"}, {2, "-4"}},
+                      {3, 0, -4},
+                      {"0.600", "0.000", "-0.800"}},
+        SelfWeightRow{
+            "x_then_zero_z", {{0, "2"}, {2, "0"}}, {2, 0, 0}, {"1.000", "0.000", "0.000"}}),
+    EditRowName{});
+
+TEST_F(LoadPageTest, TargetWithNoLoadSelectedCreatesALoadInTheFirstFreeSlot) {
+    open_frame();
+    load(2, 1, LOAD_ON_MEMBER, 1, LOAD_SPZ);  // slot 1 stays free
+    page.refill();
+    page.insert_load();
+    page.enter_value(2, "7.5");
+    const Entry e = page.enter_target("2");
+    EXPECT_TRUE(e.changed);
+    EXPECT_EQ(page.load_number(), 1);
+    const LastRecord l = load_at(1);
+    EXPECT_EQ(l.lc, 1);
+    EXPECT_EQ(l.target, 2);
+    EXPECT_EQ(l.z, 7.5);
+    EXPECT_EQ(page.state().loads.size(), 2u);
+}
+
+struct LoadPickRow {
+    const char* name;
+    int type;  // the template's type
+    int kind;
+    int number;
+    int added;
+};
+
+class LoadPick : public LoadPageTest, public ::testing::WithParamInterface<LoadPickRow> {};
+
+TEST_P(LoadPick, AppliesTheTemplateOnlyToItsKind) {
+    const LoadPickRow& r = GetParam();
+    open_frame();
+    page.choose_type(r.type);
+    page.set_assign_mode(1);
+    const bool handled = page.on_pick(r.number, r.kind, 0);
+    EXPECT_EQ(handled, r.added > 0);
+    EXPECT_EQ(load_count(1), r.added);
+    if (r.added) {
+        EXPECT_EQ(load_at(page.load_number()).target, r.number);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picks, LoadPick,
+    ::testing::Values(
+        LoadPickRow{"member_template_on_member", LOAD_SPZ, LoadPage::PICK_MEMBER, 2, 1},
+        LoadPickRow{"member_template_on_node", LOAD_SPZ, LoadPage::PICK_NODE, 2, 0},
+        LoadPickRow{"node_template_on_node", LOAD_FGK, LoadPage::PICK_NODE, 3, 1},
+        LoadPickRow{"node_template_on_member", LOAD_FGK, LoadPage::PICK_MEMBER, 1, 0},
+        LoadPickRow{"member_template_on_missing_member", LOAD_SPZ, LoadPage::PICK_MEMBER, 9, 0}),
+    EditRowName{});
+
+TEST_F(LoadPageTest, CtrlPickDeletesTheLoadAndSelectsTheOneBefore) {
+    open_frame();
+    page.set_assign_mode(1);
+    for (int m : {1, 2, 1}) page.on_pick(m, LoadPage::PICK_MEMBER, 0);
+    ASSERT_EQ(load_count(1), 3);
+    EXPECT_TRUE(page.on_pick(2, LoadPage::PICK_LOAD, LoadPage::PICK_CTRL));
+    EXPECT_EQ(load_count(1), 2);
+    EXPECT_EQ(dbm_get(CHAP_LAST, 2, nullptr), 0);
+    EXPECT_EQ(page.load_number(), 1);
+    EXPECT_TRUE(services.view_sink.saw("loads 1 1"));
+}
+
+// A selected load that changes between node and member types keeps a target of the new kind.
+struct LoadRetargetRow {
+    const char* name;
+    int kind, target, old_type, new_type;
+    int expect_target;
+};
+
+class LoadRetarget : public LoadPageTest, public ::testing::WithParamInterface<LoadRetargetRow> {};
+
+TEST_P(LoadRetarget, TakesATargetOfTheNewKind) {
+    const LoadRetargetRow& r = GetParam();
+    open_frame();
+    load(1, 1, r.kind, r.target, r.old_type);
+    page.refill();
+    ASSERT_EQ(page.load_number(), 1);
+    page.choose_type(r.new_type);
+    EXPECT_EQ(load_at(1).target, r.expect_target);
+    EXPECT_EQ(load_at(1).type, r.new_type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Retargets, LoadRetarget,
+    ::testing::Values(
+        LoadRetargetRow{"member_to_node_start_node", LOAD_ON_MEMBER, 2, LOAD_SPZ, LOAD_FGK, 2},
+        LoadRetargetRow{"node_to_member_first_member", LOAD_ON_NODE, 3, LOAD_FGK, LOAD_SLZ, 2},
+        LoadRetargetRow{"node_without_member", LOAD_ON_NODE, 7, LOAD_FGK, LOAD_SLZ, 0},
+        LoadRetargetRow{"same_kind_keeps", LOAD_ON_MEMBER, 1, LOAD_SPZ, LOAD_SLZ, 1}),
+    EditRowName{});
+
+struct LoadCaseDeleteRow {
+    const char* name;
+    bool with_loads;
+    bool answer;
+    bool deleted;
+};
+
+class LoadCaseDelete : public LoadPageTest,
+                       public ::testing::WithParamInterface<LoadCaseDeleteRow> {};
+
+TEST_P(LoadCaseDelete, AsksOnlyWhenLoadsHang) {
+    const LoadCaseDeleteRow& r = GetParam();
+    open_frame();
+    load_case(2);
+    if (r.with_loads) load(1, 1, LOAD_ON_MEMBER, 1, LOAD_SPZ);
+    services.sys.self_weight_lc = 1;
+    services.answer = r.answer;
+    page.refill();
+    EXPECT_EQ(page.delete_load_case(), r.deleted);
+    EXPECT_EQ(services.questions.size(), r.with_loads ? 1u : 0u);
+    EXPECT_EQ(dbm_get(CHAP_STLB, 1, nullptr) > 0, !r.deleted);
+    EXPECT_EQ(load_count(1), r.with_loads && !r.deleted ? 1 : 0);
+    EXPECT_EQ(services.sys.self_weight_lc, r.deleted ? 0 : 1);
+    if (r.deleted) {
+        EXPECT_EQ(page.load_case(), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadCaseDelete,
+                         ::testing::Values(LoadCaseDeleteRow{"empty_no_question", false, false,
+                                                             true},
+                                           LoadCaseDeleteRow{"loads_yes", true, true, true},
+                                           LoadCaseDeleteRow{"loads_no", true, false, false}),
+                         EditRowName{});
+
+struct LoadCloseRow {
+    const char* name;
+    bool assign_self_weight;
+    bool stays;
+};
+
+class LoadPageClose : public LoadPageTest, public ::testing::WithParamInterface<LoadCloseRow> {};
+
+TEST_P(LoadPageClose, EmptyNewLoadCaseGoesUnlessItHoldsTheSelfWeight) {
+    const LoadCloseRow& r = GetParam();
+    open_frame();
+    ASSERT_TRUE(page.insert());
+    EXPECT_TRUE(page.accept_number("4").changed);
+    EXPECT_EQ(page.load_case(), 4);
+    EXPECT_EQ(page.state().assign_mode, 1);
+    if (r.assign_self_weight) page.assign_self_weight(true);
+    page.close();
+    EXPECT_EQ(dbm_get(CHAP_STLB, 4, nullptr) > 0, r.stays);
+    SystemRecord written;
+    ASSERT_GT(dbm_get(CHAP_RUMO, 1, &written), 0);
+    EXPECT_EQ(written.self_weight_lc, r.assign_self_weight ? 4 : 0);
+    EXPECT_TRUE(services.view_sink.saw("loads -1 0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, LoadPageClose,
+                         ::testing::Values(LoadCloseRow{"left_empty", false, false},
+                                           LoadCloseRow{"with_self_weight", true, true}),
+                         EditRowName{});
+
+std::vector<std::vector<std::byte>> model_snapshot() {
+    std::vector<std::vector<std::byte>> out;
+    for (int ic = 1; ic <= 21; ++ic) {
+        const DbmChapter* c = dbm_store().chapter(ic);
+        if (!c) continue;
+        for (int i = 1; i <= c->mrec; ++i) {
+            std::vector<std::byte> rec(static_cast<size_t>(c->lrec) + 4);
+            std::memcpy(rec.data(), &i, 4);
+            if (const std::byte* p = dbm_store().record(ic, i))
+                std::memcpy(rec.data() + 4, p, static_cast<size_t>(c->lrec));
+            out.push_back(std::move(rec));
+        }
+    }
+    return out;
+}
+
+TEST_F(LoadPageTest, WithResultsClosingChangesNothing) {
+    open_frame();
+    load_case(3);                             // without loads, as the table program leaves it
+    load(3, 1, LOAD_ON_MEMBER, 1, LOAD_SPZ);  // a hole before it, which packing would close
+    services.results = true;
+    page.refill();
+    const auto before = model_snapshot();
+    EXPECT_FALSE(page.insert());
+    page.choose_type(LOAD_FGK);
+    page.enter_target("2");
+    page.set_assign_mode(1);
+    EXPECT_FALSE(page.on_pick(2, LoadPage::PICK_MEMBER, 0));
+    page.close();
+    EXPECT_EQ(model_snapshot(), before);
+}
+
+TEST_F(LoadPageTest, PlaneFrameOffersNoTypeActingOnlyOnInactiveFreedoms) {
+    services.sys = default_system_record(SYS_PLANE_FRAME);
+    const std::vector<ListEntry> items = load_type_items(services.sys);
+    ASSERT_FALSE(items.empty());
+    for (const ListEntry& e : items) {
+        bool in_plane = false;
+        for (int slot = 0; slot < 3; ++slot) {
+            const int dof = g_load_types[e.data].components[slot];
+            in_plane = in_plane || dof == DOF_UX + 1 || dof == DOF_UZ + 1 || dof == DOF_RY + 1;
+        }
+        EXPECT_TRUE(in_plane) << e.text;
+    }
+    // The space frame offers every type with a degree of freedom; the plane frame fewer.
+    EXPECT_LT(items.size(), load_type_items(default_system_record(SYS_SPACE_FRAME)).size());
+}
+
+// Column HEA 200 (A = 53.8 cm²), 4 m, and beam IPE 200 (A = 28.5 cm²), 5 m, steel 78.5 kN/m³:
+// 53.8·78.5/10⁴·4 + 28.5·78.5/10⁴·5 = 1.68932 + 1.11863 = 2.80795 kN.
+TEST_F(LoadPageTest, SelfWeightTotalIsTheSumOfAreaTimesUnitWeightTimesLength) {
+    MateRecord steel;
+    steel.nr = 1;
+    steel.gamma = 78.5;
+    dbm_put(CHAP_MATE, 1, &steel);
+    const double areas[2] = {53.8, 28.5};
+    for (int q = 1; q <= 2; ++q) {
+        QuerRecord rec;
+        rec.nr = q;
+        rec.material = 1;
+        rec.Ax = areas[q - 1];
+        dbm_put(CHAP_QUER, q, &rec);
+    }
+    node(1, 0, 0, 0);
+    node(2, 0, 0, 4);
+    node(3, 5, 0, 4);
+    member(1, 1, 2, 1, 4);
+    member(2, 2, 3, 2, 5);
+    page.refill();
+    const LoadPageState s = page.state();
+    EXPECT_EQ(s.weight_text, " 2.81 kN (nicht zugeordnet)");
+    EXPECT_EQ(s.caption, "Konstruktionsgewicht = 2.81 kN");
+    services.sys.self_weight_lc = 1;
+    EXPECT_EQ(page.state().weight_text, " 2.81 kN (zugeordnet zu Lf 1)");
+}
+
+TEST_F(LoadPageTest, NameIsLimitedTo23Windows1252Bytes) {
+    open_frame();
+    const Entry e = page.enter_name("Ärger über Schnee + Wind + Temperatur");
+    EXPECT_TRUE(e.changed);
+    StlbRecord s;
+    ASSERT_GT(dbm_get(CHAP_STLB, 1, &s), 0);
+    EXPECT_EQ(std::strlen(s.name), 23u);
+    EXPECT_EQ(e.shown, "Ärger über Schnee + Win");
+    EXPECT_TRUE(services.view_sink.saw("caption Lastfall 1 Ärger über Schnee + Win"));
+}
+
+}  // namespace
+}  // namespace rumo
