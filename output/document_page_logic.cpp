@@ -195,7 +195,9 @@ DocumentModel document_model_read(bool all_verifications) {
     SystemRecord sys{};
     if (dbm_get(CHAP_RUMO, 1, &sys) <= 0) return m;
     MateRecord mate{};
-    for (int lr = 1; dbm_sget(CHAP_MATE, lr, &mate) > 0; ++lr) {
+    // Walks stop at the record counts: reading past a sort order is reported as an error.
+    for (int irec = 1; irec <= dbm_mrec(CHAP_MATE); ++irec) {
+        if (dbm_get(CHAP_MATE, irec, &mate) <= 0) continue;
         switch (mate.kind % 100) {
             case MAT_STEEL:
                 m.materials |= 2;
@@ -217,7 +219,7 @@ DocumentModel document_model_read(bool all_verifications) {
     dbm_sort(CHAP_STNB, "pack");
     koll_update_types();
     StlbRecord lc{};
-    for (int lr = 1; dbm_sget(CHAP_STLB, lr, &lc) > 0; ++lr) {
+    for (int lr = 1; lr <= dbm_nrec(CHAP_STLB) && dbm_sget(CHAP_STLB, lr, &lc) > 0; ++lr) {
         if (lc.action > 0) m.actions = true;
         m.load_cases.push_back({lc.nr * 10 + CASE_LOAD_CASE,
                                 format_c("L%i = ", lc.nr) + field(lc.name, sizeof lc.name),
@@ -235,7 +237,7 @@ DocumentModel document_model_read(bool all_verifications) {
     m.quake_dirs = sys.quake_dirs;
     m.theory = sys.theory;
     StnbRecord nb{};
-    for (int lr = 1; dbm_sget(CHAP_STNB, lr, &nb) > 0; ++lr) {
+    for (int lr = 1; lr <= dbm_nrec(CHAP_STNB) && dbm_sget(CHAP_STNB, lr, &nb) > 0; ++lr) {
         if (nb.letter >= 0 && nb.letter < 26 &&
             std::find(m.letters.begin(), m.letters.end(), nb.letter) == m.letters.end())
             m.letters.push_back(nb.letter);
@@ -247,9 +249,10 @@ DocumentModel document_model_read(bool all_verifications) {
     }
     std::sort(m.letters.begin(), m.letters.end());
     DynaRecord dy{};
-    for (int lr = 1; dbm_sget(CHAP_DYNA, lr, &dy) > 0; ++lr)
-        m.modes.push_back(
-            {dy.nr * 10 + CASE_MODE, format_c("F%i = %.4fHz", dy.nr, dy.freq), dy.output != 0});
+    for (int irec = 1; irec <= dbm_mrec(CHAP_DYNA); ++irec)
+        if (dbm_get(CHAP_DYNA, irec, &dy) > 0)
+            m.modes.push_back(
+                {dy.nr * 10 + CASE_MODE, format_c("F%i = %.4fHz", dy.nr, dy.freq), dy.output != 0});
     if (m.linear && m.actions) {
         const int session = LADEX_StartSession();
         LADEX_SetNorm(session, norm_name(sys.norm));

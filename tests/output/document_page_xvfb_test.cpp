@@ -104,6 +104,8 @@ TEST_F(DocumentPageOnScreen, WritesListsAndShowsTheSamplesDocument) {
     page->resize(1100, 760);
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    // Opening reads the model's tables without stepping past their ends.
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
 
     auto* chapters = page->findChild<QTreeWidget*>("c2601");
     auto* cases = page->findChild<QTreeWidget*>("c2600");
