@@ -110,6 +110,7 @@ class DocumentPage final : public QWidget {
     int state_ = 0;  // 0 idle, 2 writing
     std::filesystem::path position_;
     QPointer<QWidget> enlarged_;
+    bool container_fixed_ = false;
     QSize former_size_;
 };
 
@@ -509,7 +510,10 @@ DocumentPage::DocumentPage(QWidget* parent) : QWidget(parent) {
 }
 
 DocumentPage::~DocumentPage() {
-    if (enlarged_) enlarged_->resize(former_size_);
+    if (enlarged_ && container_fixed_)
+        enlarged_->setFixedSize(former_size_);
+    else if (enlarged_)
+        enlarged_->resize(former_size_);
     store_settings();
 }
 
@@ -520,7 +524,16 @@ void DocumentPage::showEvent(QShowEvent* event) {
     if (container != this && !enlarged_) {
         enlarged_ = container;
         former_size_ = container->size();
-        container->resize(container->size().expandedTo(container->sizeHint()));
+        // The container places its pages by hand, so it grows by what the page lacks.
+        const QSize want = size().expandedTo(sizeHint());
+        const QSize grow(want.width() - width(), want.height() - height());
+        resize(want);
+        const QSize target = container->size() + grow.expandedTo(QSize(0, 0));
+        container_fixed_ = container->minimumSize() == container->maximumSize();
+        if (container_fixed_)
+            container->setFixedSize(target);
+        else
+            container->resize(target);
     }
 }
 
