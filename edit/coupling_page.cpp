@@ -44,8 +44,7 @@ bool node_missing(int nr) {
 
 }  // namespace
 
-CouplingPage::CouplingPage(EditServices& services)
-    : ObjectPage(services, CHAP_KOPP, MAX_OBJECT_NR) {}
+CouplingPage::CouplingPage(EditServices& services) : LinkPage(services, CHAP_KOPP, MAX_OBJECT_NR) {}
 
 void CouplingPage::reset_current() {
     run_coupling() = fresh_coupling();
@@ -72,14 +71,8 @@ void CouplingPage::refill() {
     show();
 }
 
-void CouplingPage::tell_pick_state() {
-    services_.view().pick_state(mode_, ends_.first, ends_.second);
-}
-
 void CouplingPage::close() {
-    mode_ = MODE_SHOW;
-    ends_.clear();
-    tell_pick_state();
+    end_picking();
     services_.view().unmark_all(MarkBlock::couplings, std::max(slots_, dbm_mrec(CHAP_KOPP)));
     services_.view().repaint();
 }
@@ -112,42 +105,9 @@ bool CouplingPage::on_pick(int number, int kind, int modifier) {
         return true;
     }
     if (mode_ == MODE_ENDS && kind == PICK_NODE) {
-        // A number edit left with Escape took no number: the next pick starts a new pair.
-        if (ends_.complete() && !number_editing()) {
-            ends_.clear();
-            pending_ = false;
-        }
-        if (read_only() || ends_.complete()) return false;
-        const bool both = ends_.pick(number);
-        tell_pick_state();
-        services_.view().repaint();
-        if (both) insert_new();
-        return true;
+        return pick_end(number);
     }
     return false;
-}
-
-bool CouplingPage::take_name_focus() {
-    const bool f = name_focus_;
-    name_focus_ = false;
-    return f;
-}
-
-bool CouplingPage::insert_new() {
-    if (!insert()) return false;
-    pending_ = true;
-    return true;
-}
-
-Entry CouplingPage::accept_new_number(std::string_view text) {
-    if (!pending_) return Entry{};
-    Entry e = accept_number(text);
-    if (!e.accepted) return e;
-    ends_.clear();
-    pending_ = false;
-    tell_pick_state();
-    services_.view().repaint();
-    return e;
 }
 
 void CouplingPage::load(int nr) {
@@ -289,14 +249,6 @@ void CouplingPage::choose_hinge(int data) {
 void CouplingPage::choose_reference(int index) {
     if (run_coupling().nr <= 0 || index < 0 || index >= REFERENCE_COUNT) return;
     ref_ = index;
-}
-
-void CouplingPage::choose_mode(int mode) {
-    if (mode < MODE_SHOW || mode > MODE_ENDS || read_only()) return;
-    mode_ = mode;
-    ends_.clear();
-    tell_pick_state();
-    services_.view().repaint();
 }
 
 CouplingPageState CouplingPage::state() const {

@@ -31,7 +31,7 @@ struct CouplingPageState {
     bool number_read_only = false;  // 1883
 };
 
-class CouplingPage final : public ObjectPage {
+class CouplingPage final : public LinkPage {
   public:
     static constexpr int PICK_COUPLING = 5;
 
@@ -41,11 +41,6 @@ class CouplingPage final : public ObjectPage {
     bool on_pick(int number, int kind, int modifier) override;
     void close() override;
 
-    // Insert key or button: the number edit for a new coupling.
-    bool insert_new();
-    // The number edit's text; see ObjectPage::accept_number. Takes the picked ends.
-    Entry accept_new_number(std::string_view text);
-
     void enter_name(std::string_view text);
     // End 0 or 1.
     Entry enter_node(int end, std::string_view text);
@@ -53,13 +48,8 @@ class CouplingPage final : public ObjectPage {
     void choose_kosy(int data);
     void choose_hinge(int data);
     void choose_reference(int index);
-    void choose_mode(int mode);
-
-    // True once after a mode 0 pick: the name field takes the focus.
-    bool take_name_focus();
 
     const KoppRecord& current() const;
-    const PickEnds& ends() const { return ends_; }
     CouplingPageState state() const;
 
     // The current coupling as at program start (number 0, nodes 1 and 2).
@@ -78,14 +68,9 @@ class CouplingPage final : public ObjectPage {
     double length_d() const;
     double shown_distance() const;
     bool distance_read_only() const;
-    void tell_pick_state();
 
     int slots_ = 0;
     int ref_ = REFERENCE_RELATIVE;
-    int mode_ = MODE_SHOW;
-    bool pending_ = false;
-    bool name_focus_ = false;
-    PickEnds ends_;
     int deleted_nodes_[2] = {0, 0};
     std::vector<ListEntry> kosy_items_;
     std::vector<ListEntry> hinge_items_;

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <string_view>
+
 #include "edit/edit_services.h"
 #include "edit/object_list.h"
+#include "edit/object_page.h"
 
 namespace rumo {
 
@@ -30,6 +33,34 @@ struct PickEnds {
     bool pick(int node);
     bool complete() const { return first > 0 && second > 0; }
     void clear() { first = second = 0; }
+};
+
+// A page whose objects join two nodes: the pick modes (show, transfer, two-node creation) and the
+// number edit of an object made from two picked ends.
+class LinkPage : public ObjectPage {
+  public:
+    using ObjectPage::ObjectPage;
+
+    // Insert key or button: the number edit for a new object.
+    bool insert_new();
+    // The number edit's text; see ObjectPage::accept_number. Takes the picked ends.
+    Entry accept_new_number(std::string_view text);
+    void choose_mode(int mode);
+    // True once after a mode 0 pick: the name field takes the focus.
+    bool take_name_focus();
+    const PickEnds& ends() const { return ends_; }
+
+  protected:
+    // A node pick in mode 2: collects the ends and opens the number edit with the second.
+    bool pick_end(int number);
+    // Back to mode 0 without ends (the page closes).
+    void end_picking();
+    void tell_pick_state();
+
+    int mode_ = MODE_SHOW;
+    bool pending_ = false;
+    bool name_focus_ = false;
+    PickEnds ends_;
 };
 
 // "0: starr" and one entry "%i: " with "_", "S", "C" per degree of freedom per hinge type.

@@ -70,7 +70,7 @@ std::vector<ListEntry> section_combo_items() {
     return items;
 }
 
-MemberPage::MemberPage(EditServices& services) : ObjectPage(services, CHAP_STAB, MAX_OBJECT_NR) {}
+MemberPage::MemberPage(EditServices& services) : LinkPage(services, CHAP_STAB, MAX_OBJECT_NR) {}
 
 void MemberPage::reset_current() {
     run_member() = fresh_member();
@@ -97,14 +97,8 @@ void MemberPage::refill() {
     show();
 }
 
-void MemberPage::tell_pick_state() {
-    services_.view().pick_state(mode_, ends_.first, ends_.second);
-}
-
 void MemberPage::close() {
-    mode_ = MODE_SHOW;
-    ends_.clear();
-    tell_pick_state();
+    end_picking();
     services_.view().unmark_all(MarkBlock::members, std::max(slots_, dbm_mrec(CHAP_STAB)));
     services_.view().repaint();
 }
@@ -139,42 +133,9 @@ bool MemberPage::on_pick(int number, int kind, int modifier) {
         return true;
     }
     if (mode_ == MODE_ENDS && kind == PICK_NODE) {
-        // A number edit left with Escape took no number: the next pick starts a new pair.
-        if (ends_.complete() && !number_editing()) {
-            ends_.clear();
-            pending_ = false;
-        }
-        if (read_only() || ends_.complete()) return false;
-        const bool both = ends_.pick(number);
-        tell_pick_state();
-        services_.view().repaint();
-        if (both) insert_new();
-        return true;
+        return pick_end(number);
     }
     return false;
-}
-
-bool MemberPage::take_name_focus() {
-    const bool f = name_focus_;
-    name_focus_ = false;
-    return f;
-}
-
-bool MemberPage::insert_new() {
-    if (!insert()) return false;
-    pending_ = true;
-    return true;
-}
-
-Entry MemberPage::accept_new_number(std::string_view text) {
-    if (!pending_) return Entry{};
-    Entry e = accept_number(text);
-    if (!e.accepted) return e;
-    ends_.clear();
-    pending_ = false;
-    tell_pick_state();
-    services_.view().repaint();
-    return e;
 }
 
 void MemberPage::load(int nr) {
@@ -330,14 +291,6 @@ void MemberPage::choose_section(int data) {
 void MemberPage::choose_reference(int index) {
     if (run_member().nr <= 0 || index < 0 || index >= REFERENCE_COUNT) return;
     ref_ = index;
-}
-
-void MemberPage::choose_mode(int mode) {
-    if (mode < MODE_SHOW || mode > MODE_ENDS || read_only()) return;
-    mode_ = mode;
-    ends_.clear();
-    tell_pick_state();
-    services_.view().repaint();
 }
 
 void MemberPage::select_segment(int index) {

@@ -39,7 +39,7 @@ struct MemberPageState {
     bool number_read_only = false;  // 1883
 };
 
-class MemberPage final : public ObjectPage {
+class MemberPage final : public LinkPage {
   public:
     static constexpr int PICK_MEMBER = 6;
     static constexpr int PICK_SEGMENT_0 = 10;  // 10..17: segment kind - 10 of a member
@@ -50,9 +50,6 @@ class MemberPage final : public ObjectPage {
     bool on_pick(int number, int kind, int modifier) override;
     void close() override;
 
-    bool insert_new();
-    Entry accept_new_number(std::string_view text);
-
     void enter_name(std::string_view text);
     Entry enter_node(int end, std::string_view text);
     Entry enter_rotation(std::string_view text);
@@ -60,15 +57,11 @@ class MemberPage final : public ObjectPage {
     void choose_hinge(int end, int data);
     void choose_section(int data);
     void choose_reference(int index);
-    void choose_mode(int mode);
     void select_segment(int index);
     bool insert_segment();
     bool delete_segment();
 
-    bool take_name_focus();
-
     const StabRecord& current() const;
-    const PickEnds& ends() const { return ends_; }
     MemberPageState state() const;
 
     // The current member as at program start (number 0, nodes 1 and 2, one segment).
@@ -86,16 +79,11 @@ class MemberPage final : public ObjectPage {
     void store_geometry();
     void store_plain();
     bool segment_read_only() const;
-    void tell_pick_state();
     void clamp_segment();
 
     int slots_ = 0;
     int ref_ = REFERENCE_LENGTH;
-    int mode_ = MODE_SHOW;
     int segment_ = 0;
-    bool pending_ = false;
-    bool name_focus_ = false;
-    PickEnds ends_;
     std::vector<ListEntry> hinge_items_;
     std::vector<ListEntry> section_items_;
 };
