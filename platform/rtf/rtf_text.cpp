@@ -296,7 +296,9 @@ ForeignTables rtf_adopt_tables(std::string_view doc, std::string_view our_fonts,
             size_t k = at + 2;
             int n = 0;
             auto res = std::from_chars(head.data() + k, head.data() + close, n);
-            if (res.ec == std::errc() && res.ptr != head.data() + k) highest = std::max(highest, n);
+            // RTF numbers are 16-bit words; a larger one is no font of a readable document.
+            if (res.ec == std::errc() && res.ptr != head.data() + k && n <= 32767)
+                highest = std::max(highest, n);
         }
         t.font_base = highest + 1;
         head.insert(close, rtf_remap_tables(our_fonts, t.font_base, 1));
