@@ -28,6 +28,8 @@ class ViewSink {
     // Deletes the marker lists of objects 1..count.
     virtual void unmark_all(MarkBlock block, int count) = 0;
     virtual void repaint() = 0;
+    // Fits the camera to the model after objects came, went or moved.
+    virtual void fit_view() {}
     // The meaning of picks (0 show, 1 transfer, 2 ends; the view shows a pick cursor above 0) and
     // the ends of a new object picked so far: the view draws a rubber band from the first.
     virtual void pick_state(int /*assign_mode*/, int /*first_end*/, int /*second_end*/) {}

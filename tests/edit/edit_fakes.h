@@ -45,6 +45,7 @@ class RecordingView final : public ViewSink {
         calls.push_back(format_c("unmark %s 1..%i", name(block), count));
     }
     void repaint() override { ++repaints; }
+    void fit_view() override { calls.push_back("fit"); }
     void pick_state(int mode, int first, int second) override {
         calls.push_back(format_c("pick mode %i ends %i %i", mode, first, second));
     }
@@ -90,6 +91,8 @@ class FakeEditServices final : public EditServices {
     bool is_outside(int, int) override { return false; }
     void update_group_states() override { ++group_updates; }
     void purge(int mode) override { model_purge(mode); }
+    int undo_pushes = 0;
+    void push_undo() override { ++undo_pushes; }
     void message(const std::string& text) override { messages.push_back(text); }
     bool ask(const std::string& question) override {
         questions.push_back(question);

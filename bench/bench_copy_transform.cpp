@@ -1,0 +1,104 @@
+// Time of a group copy in a large model: a space-frame grid of `model` nodes whose first `group`
+// nodes' members form the current group, copied once beside the model and once onto itself (every
+// copied node falls on an existing node and every member is a duplicate). The coincidence and
+// duplicate searches are hashed, so the time should grow with the group, not with the model.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "edit/copy_transform.h"
+#include "edit/edit_services.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "store/records.h"
+
+namespace {
+
+class NullView final : public rumo::ViewSink {
+  public:
+    void build_node(int) override {}
+    void build_coupling(int) override {}
+    void build_member(int) override {}
+    void update_member_geometry(int) override {}
+    void mark(rumo::MarkBlock, int) override {}
+    void unmark_all(rumo::MarkBlock, int) override {}
+    void repaint() override {}
+    void build_loads(int, int, const int*) override {}
+    void set_caption(const std::string&) override {}
+};
+
+class BenchServices final : public rumo::EditServices {
+  public:
+    NullView sink;
+    rumo::SystemRecord sys = rumo::default_system_record(rumo::SYS_SPACE_FRAME);
+    rumo::ViewSink& view() override { return sink; }
+    const rumo::SystemRecord& header() override { return sys; }
+    void set_header(const rumo::SystemRecord& s) override { sys = s; }
+    bool results_exist() override { return false; }
+    int group_b() override { return -1; }
+    bool is_outside(int, int) override { return false; }
+    void update_group_states() override {}
+    void purge(int) override {}
+    void message(const std::string&) override {}
+    bool ask(const std::string&) override { return true; }
+};
+
+// A plane grid of nodes in x-y at 1 m, members along x; the members of the first `group` nodes lie
+// in group 0, all others outside it.
+void build(int model, int group) {
+    model_init(rumo::SYS_SPACE_FRAME);
+    const int side = static_cast<int>(std::ceil(std::sqrt(model)));
+    for (int k = 0; k < model; ++k) {
+        rumo::KnotRecord n;
+        n.nr = k + 1;
+        n.x = k % side;
+        n.y = k / side;
+        dbm_put(rumo::CHAP_KNOT, n.nr, &n);
+    }
+    int m = 0;
+    for (int k = 0; k + 1 < model; ++k) {
+        if ((k + 1) % side == 0) continue;
+        rumo::StabRecord s;
+        s.nr = ++m;
+        s.node_a = k + 1;
+        s.node_b = k + 2;
+        s.seg_quer[0] = 1;
+        if (k + 1 >= group) s.grp.set_member(0, false);
+        dbm_put(rumo::CHAP_STAB, s.nr, &s);
+    }
+}
+
+void run(benchmark::State& state, double dz) {
+    const int model = static_cast<int>(state.range(0));
+    const int group = static_cast<int>(state.range(1));
+    BenchServices services;
+    services.sys.current_group = 0;
+    rumo::CopyTransform t;
+    t.vector = {0, 0, dz};
+    for (auto _ : state) {
+        state.PauseTiming();
+        build(model, group);
+        state.ResumeTiming();
+        const rumo::CopyOutcome out = rumo::tbx_copy_transform(t, services);
+        benchmark::DoNotOptimize(out);
+        state.counters["nodes_made"] = out.nodes;
+    }
+    state.counters["model_nodes"] = model;
+    state.counters["group_nodes"] = group;
+}
+
+void BM_CopyBeside(benchmark::State& state) {
+    run(state, 5.0);
+}
+void BM_CopyOntoItself(benchmark::State& state) {
+    run(state, 0.0);
+}
+
+BENCHMARK(BM_CopyBeside)
+    ->Args({10000, 1000})
+    ->Args({100000, 1000})
+    ->Args({100000, 10000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOntoItself)->Args({100000, 10000})->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,661 @@
+// Group copy, move and rotation; see copy_transform.h.
+#include "edit/copy_transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "edit/edit_texts.h"
+#include "engine/matrix.h"
+#include "platform/text/c_format.h"
+#include "platform/translate/translate.h"
+#include "store/chapters.h"
+#include "store/messages.h"
+#include "store/record_store.h"
+#include "view/member_geometry.h"
+
+namespace rumo {
+namespace {
+
+constexpr double kCoincident = 0.001;  // a copied node this close in x, y and z is that node
+
+bool in_group(const GroupMask& m, int group) {
+    return group < 0 || m.contains(group);
+}
+
+template <class Record>
+Record read(int ic, int nr) {
+    Record r;
+    dbm_get(ic, nr, &r);
+    return r;
+}
+
+Vec3 position(const KnotRecord& k) {
+    return {k.x, k.y, k.z};
+}
+
+// The record numbers of a chapter in its "pack" order, taken before anything is made.
+std::vector<int> packed(int ic) {
+    dbm_sort(ic, "pack");
+    const int n = dbm_nrec(ic);
+    std::vector<int> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int lr = 1; lr <= n; ++lr) out.push_back(dbm_store().sorted_record(ic, lr));
+    return out;
+}
+
+// The current group as it stands before an operation changes anything.
+struct GroupSnapshot {
+    std::vector<int> members;
+    std::vector<int> couplings;
+    std::vector<int> nodes;
+    std::vector<int> loads;
+    std::vector<int> all_members;
+    std::vector<int> all_couplings;
+};
+
+GroupSnapshot take_group(int group) {
+    GroupSnapshot g;
+    g.all_members = packed(CHAP_STAB);
+    g.all_couplings = packed(CHAP_KOPP);
+    const std::vector<int> nodes = packed(CHAP_KNOT);
+    g.loads = packed(CHAP_LAST);
+    std::vector<char> used(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
+    auto use = [&used](int n) {
+        if (n >= 1 && n < static_cast<int>(used.size())) used[static_cast<size_t>(n)] = 1;
+    };
+    for (int m : g.all_members) {
+        const auto s = read<StabRecord>(CHAP_STAB, m);
+        if (!in_group(s.grp, group)) continue;
+        g.members.push_back(m);
+        use(s.node_a);
+        use(s.node_b);
+    }
+    for (int c : g.all_couplings) {
+        const auto k = read<KoppRecord>(CHAP_KOPP, c);
+        if (!in_group(k.grp, group)) continue;
+        g.couplings.push_back(c);
+        use(k.node_a);
+        use(k.node_b);
+    }
+    for (int n : nodes)
+        if (group < 0 || used[static_cast<size_t>(n)]) g.nodes.push_back(n);
+    return g;
+}
+
+// Nodes by position: the lowest-numbered node within kCoincident in x, y and z, found among the
+// few cells around the position, so that a search costs the same in any size of model.
+class NodeGrid {
+  public:
+    void add(int nr, const Vec3& p) { cells_[key(p, 0, 0, 0)].push_back({nr, p}); }
+
+    int find(const Vec3& p) const {
+        int best = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    const auto it = cells_.find(key(p, dx, dy, dz));
+                    if (it == cells_.end()) continue;
+                    for (const auto& [nr, q] : it->second) {
+                        if (best != 0 && nr >= best) continue;
+                        if (std::fabs(q[0] - p[0]) < kCoincident &&
+                            std::fabs(q[1] - p[1]) < kCoincident &&
+                            std::fabs(q[2] - p[2]) < kCoincident)
+                            best = nr;
+                    }
+                }
+        return best;
+    }
+
+  private:
+    struct Key {
+        int64_t x, y, z;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ULL;
+            h ^= static_cast<uint64_t>(k.y) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+            h ^= static_cast<uint64_t>(k.z) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+            return static_cast<size_t>(h);
+        }
+    };
+    // Cells twice the tolerance wide: two positions closer than it lie in neighbouring cells even
+    // after rounding.
+    static Key key(const Vec3& p, int dx, int dy, int dz) {
+        auto cell = [](double v) {
+            return static_cast<int64_t>(std::floor(v / (2 * kCoincident)));
+        };
+        return {cell(p[0]) + dx, cell(p[1]) + dy, cell(p[2]) + dz};
+    }
+    std::unordered_map<Key, std::vector<std::pair<int, Vec3>>, KeyHash> cells_;
+};
+
+// Members or couplings by their two nodes in either order: the lowest number joining them.
+class PairIndex {
+  public:
+    void add(int a, int b, int nr) {
+        auto [it, fresh] = map_.try_emplace(key(a, b), nr);
+        if (!fresh && nr < it->second) it->second = nr;
+    }
+    int find(int a, int b) const {
+        const auto it = map_.find(key(a, b));
+        return it == map_.end() ? 0 : it->second;
+    }
+
+  private:
+    static uint64_t key(int a, int b) {
+        const auto lo = static_cast<uint32_t>(std::min(a, b));
+        const auto hi = static_cast<uint32_t>(std::max(a, b));
+        return (uint64_t{hi} << 32) | lo;
+    }
+    std::unordered_map<uint64_t, int> map_;
+};
+
+// The lowest free number of a chapter, 0 when it lies above `max_nr`.
+int lowest_free(int ic, int max_nr) {
+    const DbmChapter* c = dbm_store().chapter(ic);
+    if (!c) return 0;
+    int nr = c->mrec + 1;
+    for (int i = c->first_free; i < c->mrec; ++i)
+        if (!c->ptr[static_cast<size_t>(i)]) {
+            nr = i + 1;
+            break;
+        }
+    return nr <= max_nr ? nr : 0;
+}
+
+// The number of a copy: `wanted` when it is in range and free, else the lowest free one; 0 when
+// the chapter has no free number left within its range.
+int copy_number(int ic, long long wanted, int max_nr) {
+    if (wanted >= 1 && wanted <= max_nr && dbm_get(ic, static_cast<int>(wanted), nullptr) < 1)
+        return static_cast<int>(wanted);
+    return lowest_free(ic, max_nr);
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+double deg_to_rad(double deg) {
+    return deg * (4 * std::atan(1.0)) / 180;
+}
+
+// A coordinate system turned with the structure: K := K P.
+KosyRecord turned_kosy(const KosyRecord& src, const std::array<double, 9>& p) {
+    double k[9];
+    mat_rotation(deg_to_rad(src.phi_x), deg_to_rad(src.phi_y), deg_to_rad(src.phi_z), k);
+    mat_mul_inplace(k, p.data(), 3);
+    double angles[3];
+    mat_to_angles(angles, k);
+    KosyRecord out = src;
+    out.phi_x = angles[0] * 180 / kPi;
+    out.phi_y = angles[1] * 180 / kPi;
+    out.phi_z = angles[2] * 180 / kPi;
+    return out;
+}
+
+// Per pass (or per in-place rotation): one turned copy of each coordinate system.
+class KosyCopies {
+  public:
+    explicit KosyCopies(const std::array<double, 9>& p) : p_(p) {}
+    // The copy of system `nr` (made on first use), `nr` itself when it does not exist, 0 when no
+    // number is free.
+    int copy_of(int nr, int& made) {
+        if (nr < 1 || dbm_get(CHAP_KOSY, nr, nullptr) < 1) return nr;
+        if (const auto it = map_.find(nr); it != map_.end()) return it->second;
+        const int slot = lowest_free(CHAP_KOSY, MAX_KOSY_NR);
+        if (slot == 0) return 0;
+        KosyRecord k = turned_kosy(read<KosyRecord>(CHAP_KOSY, nr), p_);
+        k.nr = slot;
+        dbm_put(CHAP_KOSY, slot, &k);
+        ++made;
+        map_[nr] = slot;
+        return slot;
+    }
+
+  private:
+    std::array<double, 9> p_;
+    std::unordered_map<int, int> map_;
+};
+
+// The member's geometry from the nodes as they are stored now.
+void geometry_from_store(StabRecord& s, int sys_type) {
+    KnotRecord a, b;
+    const bool has_a = dbm_get(CHAP_KNOT, s.node_a, &a) > 0;
+    const bool has_b = dbm_get(CHAP_KNOT, s.node_b, &b) > 0;
+    member_geometry_update(s, has_a ? &a : nullptr, has_b ? &b : nullptr, sys_type);
+}
+
+// The geometry of `copy` at its new ends and, after a turn, the roll that keeps its sections
+// upright; `source` is the member before the turn with its geometry fresh.
+void place_member(StabRecord& copy, const StabRecord& source, const std::array<double, 9>* turn,
+                  int sys_type) {
+    geometry_from_store(copy, sys_type);
+    if (turn && copy.length >= MEMBER_MIN_LENGTH) copy.phi_x = tbx_turned_roll(source, copy, *turn);
+}
+
+void set_copy_groups(GroupMask& m, int group_b, const std::vector<int>& states) {
+    m.set_member(group_b, true);
+    for (int g = 0; g < MAX_GROUPS; ++g)
+        if (g != group_b && states[static_cast<size_t>(g)] == GROUP_SOME_IN) m.set_member(g, false);
+}
+
+void pass_status(int pass, const char* kind) {
+    status_out(STATUS_TEXT, 0, 0, format_c("%i.%s", pass, tbx_translate(kind).c_str()).c_str());
+}
+
+struct PassMaps {
+    std::vector<int> node_copy;  // by source node number; 0 none
+    std::vector<char> node_new;
+    std::vector<int> member_copy;
+    std::vector<char> member_new;
+};
+
+// The engine; `moved` receives the source nodes whose copy is another node (move mode).
+CopyOutcome run_copy(const CopyTransform& t, EditServices& services, std::vector<int>* moved) {
+    CopyOutcome out;
+    const bool move = t.copies < 0;
+    if (t.copies == 0) return out;
+    const int passes = move ? 1 : std::min(t.copies, 100);
+    const bool rotate = t.axis >= 0 && t.axis <= 2;
+    const SystemRecord sys = services.header();
+    const int group = sys.current_group;
+    const int group_b = services.group_b();
+    const bool has_b = group_b >= 0 && group_b < MAX_GROUPS;
+    ViewSink& view = services.view();
+
+    dbm_sort(CHAP_KOSY, "pack");
+    const GroupSnapshot src = take_group(group);
+
+    std::vector<int> states(MAX_GROUPS, GROUP_ALL_IN);
+    for (int g = 0; g < MAX_GROUPS; ++g) {
+        AgrpRecord a;
+        if (dbm_get(CHAP_AGRP, g + 1, &a) > 0) states[static_cast<size_t>(g)] = a.state;
+    }
+    if (!move && t.group_mode == 2 && has_b) {
+        AgrpRecord a;
+        dbm_get(CHAP_AGRP, group_b + 1, &a);
+        a.nr = group_b + 1;
+        record_name_set(a.name, sizeof a.name, tbx_translate("Kopie"), sizeof a.name - 1);
+        dbm_put(CHAP_AGRP, group_b + 1, &a);
+        // Membership was decided above, so a group B that is also the current group still
+        // gives its members to the copy.
+        for (int m : src.all_members) {
+            auto s = read<StabRecord>(CHAP_STAB, m);
+            s.grp.set_member(group_b, false);
+            dbm_put(CHAP_STAB, m, &s);
+        }
+        for (int c : src.all_couplings) {
+            auto k = read<KoppRecord>(CHAP_KOPP, c);
+            k.grp.set_member(group_b, false);
+            dbm_put(CHAP_KOPP, c, &k);
+        }
+    }
+
+    NodeGrid grid;
+    for (int n : packed(CHAP_KNOT)) grid.add(n, position(read<KnotRecord>(CHAP_KNOT, n)));
+    PairIndex member_pairs, coupling_pairs;
+    if (!move) {
+        for (int m : src.all_members) {
+            const auto s = read<StabRecord>(CHAP_STAB, m);
+            member_pairs.add(s.node_a, s.node_b, m);
+        }
+        for (int c : src.all_couplings) {
+            const auto k = read<KoppRecord>(CHAP_KOPP, c);
+            coupling_pairs.add(k.node_a, k.node_b, c);
+        }
+    }
+    // Sources with their geometry as their nodes give it now, for the turn of their axes.
+    std::vector<StabRecord> members;
+    members.reserve(src.members.size());
+    for (int m : src.members) {
+        auto s = read<StabRecord>(CHAP_STAB, m);
+        geometry_from_store(s, sys.sys_type);
+        members.push_back(s);
+    }
+
+    PassMaps maps;
+    maps.node_copy.assign(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
+    maps.node_new.assign(maps.node_copy.size(), 0);
+    maps.member_copy.assign(static_cast<size_t>(dbm_mrec(CHAP_STAB)) + 1, 0);
+    maps.member_new.assign(maps.member_copy.size(), 0);
+    auto node_copy = [&maps](int n) {
+        return n >= 1 && n < static_cast<int>(maps.node_copy.size())
+                   ? maps.node_copy[static_cast<size_t>(n)]
+                   : 0;
+    };
+
+    for (int pass = 1; pass <= passes; ++pass) {
+        std::fill(maps.node_copy.begin(), maps.node_copy.end(), 0);
+        std::fill(maps.node_new.begin(), maps.node_new.end(), 0);
+        std::fill(maps.member_copy.begin(), maps.member_copy.end(), 0);
+        std::fill(maps.member_new.begin(), maps.member_new.end(), 0);
+        const std::array<double, 9> p =
+            tbx_rotation(rotate ? t.axis : 0, rotate ? pass * t.angle : 0);
+        const Vec3 shift{pass * t.vector[0], pass * t.vector[1], pass * t.vector[2]};
+        KosyCopies kosys(p);
+
+        pass_status(pass, "Kopie, Knoten");
+        const int node_count = static_cast<int>(src.nodes.size());
+        for (int i = 0; i < node_count; ++i) {
+            status_out(STATUS_PROGRESS, i + 1, node_count);
+            const int n = src.nodes[static_cast<size_t>(i)];
+            KnotRecord k = read<KnotRecord>(CHAP_KNOT, n);
+            const Vec3 at = rotate ? tbx_turn_point(p, t.vector, position(k))
+                                   : Vec3{k.x + shift[0], k.y + shift[1], k.z + shift[2]};
+            if (const int existing = grid.find(at)) {
+                maps.node_copy[static_cast<size_t>(n)] = existing;
+                continue;
+            }
+            if (rotate && k.kosy > 0) {
+                k.kosy = kosys.copy_of(k.kosy, out.kosys);
+                if (k.kosy == 0) {
+                    ++out.refused;
+                    continue;
+                }
+            }
+            const int nr = copy_number(CHAP_KNOT, static_cast<long long>(pass) * t.increment + n,
+                                       MAX_OBJECT_NR);
+            if (nr == 0) {
+                ++out.refused;
+                continue;
+            }
+            k.nr = nr;
+            k.x = at[0];
+            k.y = at[1];
+            k.z = at[2];
+            dbm_put(CHAP_KNOT, nr, &k);
+            grid.add(nr, at);
+            maps.node_copy[static_cast<size_t>(n)] = nr;
+            maps.node_new[static_cast<size_t>(n)] = 1;
+            if (moved) moved->push_back(n);
+            ++out.nodes;
+            view.build_node(nr);
+        }
+        if (moved)
+            for (int n : src.nodes) {
+                const int c = node_copy(n);
+                if (c != 0 && c != n && !maps.node_new[static_cast<size_t>(n)]) moved->push_back(n);
+            }
+
+        pass_status(pass, "Kopie, Stäbe");
+        const int member_count = static_cast<int>(members.size());
+        for (int i = 0; i < member_count; ++i) {
+            status_out(STATUS_PROGRESS, i + 1, member_count);
+            const StabRecord& s = members[static_cast<size_t>(i)];
+            StabRecord c = read<StabRecord>(CHAP_STAB, s.nr);
+            c.node_a = node_copy(s.node_a);
+            c.node_b = node_copy(s.node_b);
+            if (c.node_a == 0 || c.node_b == 0) continue;
+            if (move) {
+                place_member(c, s, rotate ? &p : nullptr, sys.sys_type);
+                dbm_put(CHAP_STAB, s.nr, &c);
+                view.build_member(s.nr);
+                continue;
+            }
+            if (const int dup = member_pairs.find(c.node_a, c.node_b)) {
+                maps.member_copy[static_cast<size_t>(s.nr)] = dup;
+                continue;
+            }
+            if (t.group_mode != 0 && has_b) set_copy_groups(c.grp, group_b, states);
+            const int nr = copy_number(CHAP_STAB, static_cast<long long>(pass) * t.increment + s.nr,
+                                       MAX_OBJECT_NR);
+            if (nr == 0) {
+                ++out.refused;
+                continue;
+            }
+            c.nr = nr;
+            place_member(c, s, rotate ? &p : nullptr, sys.sys_type);
+            dbm_put(CHAP_STAB, nr, &c);
+            member_pairs.add(c.node_a, c.node_b, nr);
+            maps.member_copy[static_cast<size_t>(s.nr)] = nr;
+            maps.member_new[static_cast<size_t>(s.nr)] = 1;
+            ++out.members;
+            view.build_member(nr);
+        }
+
+        pass_status(pass, "Kopie, Kopplungen");
+        for (int cnr : src.couplings) {
+            KoppRecord c = read<KoppRecord>(CHAP_KOPP, cnr);
+            c.node_a = node_copy(c.node_a);
+            c.node_b = node_copy(c.node_b);
+            if (c.node_a == 0 || c.node_b == 0) continue;
+            if (move) {
+                dbm_put(CHAP_KOPP, cnr, &c);
+                view.build_coupling(cnr);
+                continue;
+            }
+            if (coupling_pairs.find(c.node_a, c.node_b)) continue;
+            if (t.group_mode != 0 && has_b) set_copy_groups(c.grp, group_b, states);
+            const int nr = copy_number(CHAP_KOPP, static_cast<long long>(pass) * t.increment + cnr,
+                                       MAX_OBJECT_NR);
+            if (nr == 0) {
+                ++out.refused;
+                continue;
+            }
+            c.nr = nr;
+            dbm_put(CHAP_KOPP, nr, &c);
+            coupling_pairs.add(c.node_a, c.node_b, nr);
+            ++out.couplings;
+            view.build_coupling(nr);
+        }
+
+        if (!t.loads) continue;
+        pass_status(pass, "Kopie, Lasten");
+        const int load_count = static_cast<int>(src.loads.size());
+        for (int i = 0; i < load_count; ++i) {
+            status_out(STATUS_PROGRESS, i + 1, load_count);
+            const int lnr = src.loads[static_cast<size_t>(i)];
+            LastRecord l = read<LastRecord>(CHAP_LAST, lnr);
+            if (l.target_kind == LOAD_ON_NODE) {
+                const int c = node_copy(l.target);
+                if (c == 0) continue;
+                if (move) {
+                    l.target = c;
+                    dbm_put(CHAP_LAST, lnr, &l);
+                    continue;
+                }
+                if (!maps.node_new[static_cast<size_t>(l.target)]) continue;
+                l.target = c;
+            } else if (l.target_kind == LOAD_ON_MEMBER && !move) {
+                const int m = l.target;
+                if (m < 1 || m >= static_cast<int>(maps.member_new.size()) ||
+                    !maps.member_new[static_cast<size_t>(m)])
+                    continue;
+                l.target = maps.member_copy[static_cast<size_t>(m)];
+            } else {
+                continue;
+            }
+            dbm_put(CHAP_LAST, 0, &l);
+            ++out.loads;
+        }
+    }
+
+    for (int ic : {CHAP_KNOT, CHAP_STAB, CHAP_KOPP, CHAP_LAST, CHAP_KOSY}) dbm_sort(ic, "pack");
+    view.fit_view();
+    services.update_group_states();
+    view.repaint();
+    if (out.refused > 0)
+        services.message(format_c(
+            tbx_translate("%i Objekte nicht kopiert: keine freie Nummer").c_str(), out.refused));
+    return out;
+}
+
+}  // namespace
+
+std::string tbx_translate(std::string_view text) {
+    return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_gen", text);
+}
+
+std::array<double, 9> tbx_rotation(int axis, double degrees) {
+    const double a = deg_to_rad(degrees);
+    std::array<double, 9> p{};
+    mat_rotation(axis == 0 ? a : 0, axis == 1 ? a : 0, axis == 2 ? a : 0, p.data());
+    return p;
+}
+
+Vec3 tbx_turn_point(const std::array<double, 9>& p, const Vec3& c, const Vec3& point) {
+    const double d[3] = {point[0] - c[0], point[1] - c[1], point[2] - c[2]};
+    Vec3 out;
+    for (int j = 0; j < 3; ++j)
+        out[static_cast<size_t>(j)] = c[static_cast<size_t>(j)] + p[static_cast<size_t>(j)] * d[0] +
+                                      p[static_cast<size_t>(3 + j)] * d[1] +
+                                      p[static_cast<size_t>(6 + j)] * d[2];
+    return out;
+}
+
+double tbx_turned_roll(const StabRecord& source, const StabRecord& turned,
+                       const std::array<double, 9>& p) {
+    double k[9];
+    mat_rotation(source.phi_x, source.phi_y, source.phi_z, k);
+    double y[3];  // second row of K P: the source's local y axis, turned
+    for (int j = 0; j < 3; ++j)
+        y[j] = k[3] * p[static_cast<size_t>(j)] + k[4] * p[static_cast<size_t>(3 + j)] +
+               k[5] * p[static_cast<size_t>(6 + j)];
+    double f[9];
+    mat_rotation(0, turned.phi_y, turned.phi_z, f);
+    const double along_y0 = y[0] * f[3] + y[1] * f[4] + y[2] * f[5];
+    const double along_z0 = y[0] * f[6] + y[1] * f[7] + y[2] * f[8];
+    return std::atan2(along_z0, along_y0);
+}
+
+CopyOutcome tbx_copy_transform(const CopyTransform& t, EditServices& services) {
+    return run_copy(t, services, nullptr);
+}
+
+int tbx_move_renumbering(int axis, double angle, const Vec3& vector, EditServices& services) {
+    CopyTransform t;
+    t.copies = -1;
+    t.axis = axis;
+    t.angle = angle;
+    t.vector = vector;
+    t.loads = true;
+    std::vector<int> moved;
+    run_copy(t, services, &moved);
+    std::vector<char> used(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
+    auto use = [&used](int n) {
+        if (n >= 1 && n < static_cast<int>(used.size())) used[static_cast<size_t>(n)] = 1;
+    };
+    for (int m : packed(CHAP_STAB)) {
+        const auto s = read<StabRecord>(CHAP_STAB, m);
+        use(s.node_a);
+        use(s.node_b);
+    }
+    for (int c : packed(CHAP_KOPP)) {
+        const auto k = read<KoppRecord>(CHAP_KOPP, c);
+        use(k.node_a);
+        use(k.node_b);
+    }
+    for (int l : packed(CHAP_LAST)) {
+        const auto r = read<LastRecord>(CHAP_LAST, l);
+        if (r.target_kind == LOAD_ON_NODE) use(r.target);
+    }
+    int deleted = 0;
+    for (int n : moved) {
+        if (used[static_cast<size_t>(n)] || dbm_get(CHAP_KNOT, n, nullptr) < 1) continue;
+        dbm_del(CHAP_KNOT, n);
+        services.view().build_node(n);
+        ++deleted;
+    }
+    dbm_sort(CHAP_KNOT, "pack");
+    if (deleted > 0) {
+        services.view().fit_view();
+        services.update_group_states();
+        services.view().repaint();
+    }
+    return deleted;
+}
+
+void tbx_transform_in_place(int axis, double angle, const Vec3& vector, EditServices& services) {
+    const bool rotate = axis >= 0 && axis <= 2;
+    const SystemRecord sys = services.header();
+    const GroupSnapshot src = take_group(sys.current_group);
+    const std::array<double, 9> p = tbx_rotation(rotate ? axis : 0, rotate ? angle : 0);
+    std::vector<StabRecord> before;
+    for (int m : src.members) {
+        auto s = read<StabRecord>(CHAP_STAB, m);
+        geometry_from_store(s, sys.sys_type);
+        before.push_back(s);
+    }
+    KosyCopies kosys(p);
+    int kosys_made = 0;
+    std::vector<char> moved(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
+    for (int n : src.nodes) {
+        KnotRecord k = read<KnotRecord>(CHAP_KNOT, n);
+        const Vec3 at = rotate ? tbx_turn_point(p, vector, position(k))
+                               : Vec3{k.x + vector[0], k.y + vector[1], k.z + vector[2]};
+        k.x = at[0];
+        k.y = at[1];
+        k.z = at[2];
+        // Without a free number the node keeps its system rather than lose it.
+        if (rotate && k.kosy > 0)
+            if (const int turned = kosys.copy_of(k.kosy, kosys_made)) k.kosy = turned;
+        dbm_put(CHAP_KNOT, n, &k);
+        moved[static_cast<size_t>(n)] = 1;
+    }
+    auto touches = [&moved](int a, int b) {
+        auto at = [&moved](int n) {
+            return n >= 1 && n < static_cast<int>(moved.size()) && moved[static_cast<size_t>(n)];
+        };
+        return at(a) || at(b);
+    };
+    std::unordered_map<int, const StabRecord*> turned_members;
+    for (const StabRecord& s : before) turned_members[s.nr] = &s;
+    ViewSink& view = services.view();
+    for (int m : src.all_members) {
+        StabRecord s = read<StabRecord>(CHAP_STAB, m);
+        if (!touches(s.node_a, s.node_b)) continue;
+        const auto it = turned_members.find(m);
+        place_member(s, it != turned_members.end() ? *it->second : s,
+                     rotate && it != turned_members.end() ? &p : nullptr, sys.sys_type);
+        dbm_put(CHAP_STAB, m, &s);
+    }
+    dbm_sort(CHAP_KNOT, "pack");
+    dbm_sort(CHAP_KOSY, "pack");
+    for (int n : src.nodes) view.build_node(n);
+    for (int m : src.all_members) {
+        const auto s = read<StabRecord>(CHAP_STAB, m);
+        if (touches(s.node_a, s.node_b)) view.build_member(m);
+    }
+    for (int c : src.all_couplings) {
+        const auto k = read<KoppRecord>(CHAP_KOPP, c);
+        if (touches(k.node_a, k.node_b)) view.build_coupling(c);
+    }
+    view.fit_view();
+    view.repaint();
+}
+
+void tbx_preview_lines_shift(int copies, const Vec3& vector, int current_group,
+                             ToolboxPreview& out) {
+    for (int m : packed(CHAP_STAB)) {
+        const auto s = read<StabRecord>(CHAP_STAB, m);
+        KnotRecord a, b;
+        if (!in_group(s.grp, current_group) || dbm_get(CHAP_KNOT, s.node_a, &a) < 1 ||
+            dbm_get(CHAP_KNOT, s.node_b, &b) < 1)
+            continue;
+        for (int i = 1; i <= copies; ++i) {
+            const double dx = i * vector[0], dy = i * vector[1], dz = i * vector[2];
+            out.lines.push_back({{a.x + dx, a.y + dy, a.z + dz}, {b.x + dx, b.y + dy, b.z + dz}});
+        }
+    }
+}
+
+void tbx_preview_lines_rotate(int copies, int axis, double angle, const Vec3& centre,
+                              int current_group, ToolboxPreview& out) {
+    for (int m : packed(CHAP_STAB)) {
+        const auto s = read<StabRecord>(CHAP_STAB, m);
+        KnotRecord a, b;
+        if (!in_group(s.grp, current_group) || dbm_get(CHAP_KNOT, s.node_a, &a) < 1 ||
+            dbm_get(CHAP_KNOT, s.node_b, &b) < 1)
+            continue;
+        for (int i = 1; i <= copies; ++i) {
+            const auto p = tbx_rotation(axis, i * angle);
+            out.lines.push_back(
+                {tbx_turn_point(p, centre, position(a)), tbx_turn_point(p, centre, position(b))});
+        }
+    }
+}
+
+}  // namespace rumo
