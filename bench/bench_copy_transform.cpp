@@ -1,7 +1,8 @@
-// Time of a group copy in a large model: a space-frame grid of `model` nodes whose first `group`
-// nodes' members form the current group, copied once beside the model and once onto itself (every
-// copied node falls on an existing node and every member is a duplicate). The coincidence and
-// duplicate searches are hashed, so the time should grow with the group, not with the model.
+// Time of a group copy in a large model: a grid of `model` nodes whose first `group` nodes' members
+// form the current group, copied once beside the model and once onto itself (every copied node
+// falls on an existing node and every member is a duplicate). The coincidence and duplicate
+// searches are hashed, so the time grows with the model plus the group, not with their product. A
+// model of 90,000 nodes with a group of 10,000 fills the node numbers up to 100,000.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -96,9 +97,9 @@ void BM_CopyOntoItself(benchmark::State& state) {
 
 BENCHMARK(BM_CopyBeside)
     ->Args({10000, 1000})
-    ->Args({100000, 1000})
-    ->Args({100000, 10000})
+    ->Args({90000, 1000})
+    ->Args({90000, 10000})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyOntoItself)->Args({100000, 10000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOntoItself)->Args({90000, 10000})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -155,26 +155,30 @@ class PairIndex {
     std::unordered_map<uint64_t, int> map_;
 };
 
-// The lowest free number of a chapter, 0 when it lies above `max_nr`.
-int lowest_free(int ic, int max_nr) {
-    const DbmChapter* c = dbm_store().chapter(ic);
-    if (!c) return 0;
-    int nr = c->mrec + 1;
-    for (int i = c->first_free; i < c->mrec; ++i)
-        if (!c->ptr[static_cast<size_t>(i)]) {
-            nr = i + 1;
-            break;
-        }
-    return nr <= max_nr ? nr : 0;
-}
+// The free numbers of a chapter from the lowest upward. Nothing is deleted while an operation
+// makes its copies, so the search goes on from where it stopped and a run stays linear.
+class FreeNumbers {
+  public:
+    FreeNumbers(int ic, int max_nr) : ic_(ic), max_(max_nr) {
+        if (const DbmChapter* c = dbm_store().chapter(ic)) next_ = c->first_free + 1;
+    }
+    // The lowest free number, 0 when none is left up to the maximum.
+    int lowest() {
+        while (next_ <= max_ && dbm_get(ic_, next_, nullptr) > 0) ++next_;
+        return next_ <= max_ ? next_ : 0;
+    }
+    // The number of a copy: `wanted` when it is in range and free, else the lowest free one.
+    int copy_number(long long wanted) {
+        if (wanted >= 1 && wanted <= max_ && dbm_get(ic_, static_cast<int>(wanted), nullptr) < 1)
+            return static_cast<int>(wanted);
+        return lowest();
+    }
 
-// The number of a copy: `wanted` when it is in range and free, else the lowest free one; 0 when
-// the chapter has no free number left within its range.
-int copy_number(int ic, long long wanted, int max_nr) {
-    if (wanted >= 1 && wanted <= max_nr && dbm_get(ic, static_cast<int>(wanted), nullptr) < 1)
-        return static_cast<int>(wanted);
-    return lowest_free(ic, max_nr);
-}
+  private:
+    int ic_;
+    int max_;
+    int next_ = 1;
+};
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -199,13 +203,13 @@ KosyRecord turned_kosy(const KosyRecord& src, const std::array<double, 9>& p) {
 // Per pass (or per in-place rotation): one turned copy of each coordinate system.
 class KosyCopies {
   public:
-    explicit KosyCopies(const std::array<double, 9>& p) : p_(p) {}
+    KosyCopies(const std::array<double, 9>& p, FreeNumbers& numbers) : p_(p), numbers_(numbers) {}
     // The copy of system `nr` (made on first use), `nr` itself when it does not exist, 0 when no
     // number is free.
     int copy_of(int nr, int& made) {
         if (nr < 1 || dbm_get(CHAP_KOSY, nr, nullptr) < 1) return nr;
         if (const auto it = map_.find(nr); it != map_.end()) return it->second;
-        const int slot = lowest_free(CHAP_KOSY, MAX_KOSY_NR);
+        const int slot = numbers_.lowest();
         if (slot == 0) return 0;
         KosyRecord k = turned_kosy(read<KosyRecord>(CHAP_KOSY, nr), p_);
         k.nr = slot;
@@ -217,6 +221,7 @@ class KosyCopies {
 
   private:
     std::array<double, 9> p_;
+    FreeNumbers& numbers_;
     std::unordered_map<int, int> map_;
 };
 
@@ -316,6 +321,8 @@ CopyOutcome run_copy(const CopyTransform& t, EditServices& services, std::vector
         members.push_back(s);
     }
 
+    FreeNumbers free_nodes(CHAP_KNOT, MAX_OBJECT_NR), free_members(CHAP_STAB, MAX_OBJECT_NR),
+        free_couplings(CHAP_KOPP, MAX_OBJECT_NR), free_kosy(CHAP_KOSY, MAX_KOSY_NR);
     PassMaps maps;
     maps.node_copy.assign(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
     maps.node_new.assign(maps.node_copy.size(), 0);
@@ -335,7 +342,7 @@ CopyOutcome run_copy(const CopyTransform& t, EditServices& services, std::vector
         const std::array<double, 9> p =
             tbx_rotation(rotate ? t.axis : 0, rotate ? pass * t.angle : 0);
         const Vec3 shift{pass * t.vector[0], pass * t.vector[1], pass * t.vector[2]};
-        KosyCopies kosys(p);
+        KosyCopies kosys(p, free_kosy);
 
         pass_status(pass, "Kopie, Knoten");
         const int node_count = static_cast<int>(src.nodes.size());
@@ -356,8 +363,7 @@ CopyOutcome run_copy(const CopyTransform& t, EditServices& services, std::vector
                     continue;
                 }
             }
-            const int nr = copy_number(CHAP_KNOT, static_cast<long long>(pass) * t.increment + n,
-                                       MAX_OBJECT_NR);
+            const int nr = free_nodes.copy_number(static_cast<long long>(pass) * t.increment + n);
             if (nr == 0) {
                 ++out.refused;
                 continue;
@@ -400,8 +406,8 @@ CopyOutcome run_copy(const CopyTransform& t, EditServices& services, std::vector
                 continue;
             }
             if (t.group_mode != 0 && has_b) set_copy_groups(c.grp, group_b, states);
-            const int nr = copy_number(CHAP_STAB, static_cast<long long>(pass) * t.increment + s.nr,
-                                       MAX_OBJECT_NR);
+            const int nr =
+                free_members.copy_number(static_cast<long long>(pass) * t.increment + s.nr);
             if (nr == 0) {
                 ++out.refused;
                 continue;
@@ -429,8 +435,8 @@ CopyOutcome run_copy(const CopyTransform& t, EditServices& services, std::vector
             }
             if (coupling_pairs.find(c.node_a, c.node_b)) continue;
             if (t.group_mode != 0 && has_b) set_copy_groups(c.grp, group_b, states);
-            const int nr = copy_number(CHAP_KOPP, static_cast<long long>(pass) * t.increment + cnr,
-                                       MAX_OBJECT_NR);
+            const int nr =
+                free_couplings.copy_number(static_cast<long long>(pass) * t.increment + cnr);
             if (nr == 0) {
                 ++out.refused;
                 continue;
@@ -579,7 +585,8 @@ void tbx_transform_in_place(int axis, double angle, const Vec3& vector, EditServ
         geometry_from_store(s, sys.sys_type);
         before.push_back(s);
     }
-    KosyCopies kosys(p);
+    FreeNumbers free_kosy(CHAP_KOSY, MAX_KOSY_NR);
+    KosyCopies kosys(p, free_kosy);
     int kosys_made = 0;
     std::vector<char> moved(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
     for (int n : src.nodes) {

@@ -363,12 +363,14 @@ TEST_F(CopyFixture, AMoveRetargetsNodeLoadsAndDropsTheOldNodes) {
     node(2, 3, 0, 0);
     node(3, 3, 0, 4);
     member(1, 1, 2, {0});
+    node(4, 9, 9, 9);      // isolated: neither moved nor deleted
     member(2, 2, 3, {1});  // outside: stays on node 2
     load(LOAD_ON_NODE, 1);
     svc.sys.current_group = 0;
     const int deleted = tbx_move_renumbering(-1, 0, {0, 5, 0}, svc);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(dbm_get(CHAP_KNOT, 1, nullptr), 0);
+    EXPECT_EQ(knot(4).y, 9);
     const StabRecord m = stab(1);
     EXPECT_EQ(knot(m.node_a).y, 5);
     EXPECT_EQ(knot(m.node_b).y, 5);
