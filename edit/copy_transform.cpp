@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -251,121 +252,146 @@ void pass_status(int pass, const char* kind) {
     status_out(STATUS_TEXT, 0, 0, format_c("%i.%s", pass, tbx_translate(kind).c_str()).c_str());
 }
 
-struct PassMaps {
-    std::vector<int> node_copy;  // by source node number; 0 none
-    std::vector<char> node_new;
-    std::vector<int> member_copy;
-    std::vector<char> member_new;
-};
+// One run of the engine: what belongs to the group, the searches over positions and node pairs,
+// the free numbers, and per pass the map from each source node and member to its copy.
+class CopyRun {
+  public:
+    // `moved` receives the source nodes whose copy is another node (move mode).
+    CopyRun(const CopyTransform& t, EditServices& services, std::vector<int>* moved)
+        : t_(t),
+          services_(services),
+          view_(services.view()),
+          moved_(moved),
+          move_(t.copies < 0),
+          rotate_(t.axis >= 0 && t.axis <= 2),
+          sys_(services.header()),
+          group_b_(services.group_b()),
+          has_b_(group_b_ >= 0 && group_b_ < MAX_GROUPS) {}
 
-// The engine; `moved` receives the source nodes whose copy is another node (move mode).
-CopyOutcome run_copy(const CopyTransform& t, EditServices& services, std::vector<int>* moved) {
-    CopyOutcome out;
-    const bool move = t.copies < 0;
-    if (t.copies == 0) return out;
-    const int passes = move ? 1 : std::min(t.copies, 100);
-    const bool rotate = t.axis >= 0 && t.axis <= 2;
-    const SystemRecord sys = services.header();
-    const int group = sys.current_group;
-    const int group_b = services.group_b();
-    const bool has_b = group_b >= 0 && group_b < MAX_GROUPS;
-    ViewSink& view = services.view();
-
-    dbm_sort(CHAP_KOSY, "pack");
-    const GroupSnapshot src = take_group(group);
-
-    std::vector<int> states(MAX_GROUPS, GROUP_ALL_IN);
-    for (int g = 0; g < MAX_GROUPS; ++g) {
-        AgrpRecord a;
-        if (dbm_get(CHAP_AGRP, g + 1, &a) > 0) states[static_cast<size_t>(g)] = a.state;
+    CopyOutcome run() {
+        if (t_.copies == 0) return out_;
+        dbm_sort(CHAP_KOSY, "pack");
+        src_ = take_group(sys_.current_group);
+        read_group_states();
+        if (!move_ && t_.group_mode == 2 && has_b_) only_copies_in_group_b();
+        index_model();
+        const int passes = move_ ? 1 : std::min(t_.copies, 100);
+        for (int pass = 1; pass <= passes; ++pass) {
+            start_pass(pass);
+            copy_nodes(pass);
+            copy_members(pass);
+            copy_couplings(pass);
+            if (t_.loads) copy_loads(pass);
+        }
+        for (int ic : {CHAP_KNOT, CHAP_STAB, CHAP_KOPP, CHAP_LAST, CHAP_KOSY}) dbm_sort(ic, "pack");
+        view_.fit_view();
+        services_.update_group_states();
+        view_.repaint();
+        if (out_.refused > 0)
+            services_.message(
+                format_c(tbx_translate("%i Objekte nicht kopiert: keine freie Nummer").c_str(),
+                         out_.refused));
+        return out_;
     }
-    if (!move && t.group_mode == 2 && has_b) {
+
+  private:
+    void read_group_states() {
+        states_.assign(MAX_GROUPS, GROUP_ALL_IN);
+        for (int g = 0; g < MAX_GROUPS; ++g) {
+            AgrpRecord a;
+            if (dbm_get(CHAP_AGRP, g + 1, &a) > 0) states_[static_cast<size_t>(g)] = a.state;
+        }
+    }
+
+    // Group B is renamed and every member and coupling leaves it. Membership of the current group
+    // was decided before, so a group B that is also the current group still gives its members to
+    // the copy.
+    void only_copies_in_group_b() {
         AgrpRecord a;
-        dbm_get(CHAP_AGRP, group_b + 1, &a);
-        a.nr = group_b + 1;
+        dbm_get(CHAP_AGRP, group_b_ + 1, &a);
+        a.nr = group_b_ + 1;
         record_name_set(a.name, sizeof a.name, tbx_translate("Kopie"), sizeof a.name - 1);
-        dbm_put(CHAP_AGRP, group_b + 1, &a);
-        // Membership was decided above, so a group B that is also the current group still
-        // gives its members to the copy.
-        for (int m : src.all_members) {
+        dbm_put(CHAP_AGRP, group_b_ + 1, &a);
+        for (int m : src_.all_members) {
             auto s = read<StabRecord>(CHAP_STAB, m);
-            s.grp.set_member(group_b, false);
+            s.grp.set_member(group_b_, false);
             dbm_put(CHAP_STAB, m, &s);
         }
-        for (int c : src.all_couplings) {
+        for (int c : src_.all_couplings) {
             auto k = read<KoppRecord>(CHAP_KOPP, c);
-            k.grp.set_member(group_b, false);
+            k.grp.set_member(group_b_, false);
             dbm_put(CHAP_KOPP, c, &k);
         }
     }
 
-    NodeGrid grid;
-    for (int n : packed(CHAP_KNOT)) grid.add(n, position(read<KnotRecord>(CHAP_KNOT, n)));
-    PairIndex member_pairs, coupling_pairs;
-    if (!move) {
-        for (int m : src.all_members) {
-            const auto s = read<StabRecord>(CHAP_STAB, m);
-            member_pairs.add(s.node_a, s.node_b, m);
+    void index_model() {
+        for (int n : packed(CHAP_KNOT)) grid_.add(n, position(read<KnotRecord>(CHAP_KNOT, n)));
+        if (!move_) {
+            for (int m : src_.all_members) {
+                const auto s = read<StabRecord>(CHAP_STAB, m);
+                member_pairs_.add(s.node_a, s.node_b, m);
+            }
+            for (int c : src_.all_couplings) {
+                const auto k = read<KoppRecord>(CHAP_KOPP, c);
+                coupling_pairs_.add(k.node_a, k.node_b, c);
+            }
         }
-        for (int c : src.all_couplings) {
-            const auto k = read<KoppRecord>(CHAP_KOPP, c);
-            coupling_pairs.add(k.node_a, k.node_b, c);
+        // The sources with their geometry as their nodes give it now, for the turn of their axes.
+        members_.reserve(src_.members.size());
+        for (int m : src_.members) {
+            auto s = read<StabRecord>(CHAP_STAB, m);
+            geometry_from_store(s, sys_.sys_type);
+            members_.push_back(s);
         }
-    }
-    // Sources with their geometry as their nodes give it now, for the turn of their axes.
-    std::vector<StabRecord> members;
-    members.reserve(src.members.size());
-    for (int m : src.members) {
-        auto s = read<StabRecord>(CHAP_STAB, m);
-        geometry_from_store(s, sys.sys_type);
-        members.push_back(s);
+        node_copy_.assign(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
+        node_new_.assign(node_copy_.size(), 0);
+        member_copy_.assign(static_cast<size_t>(dbm_mrec(CHAP_STAB)) + 1, 0);
+        member_new_.assign(member_copy_.size(), 0);
     }
 
-    FreeNumbers free_nodes(CHAP_KNOT, MAX_OBJECT_NR), free_members(CHAP_STAB, MAX_OBJECT_NR),
-        free_couplings(CHAP_KOPP, MAX_OBJECT_NR), free_kosy(CHAP_KOSY, MAX_KOSY_NR);
-    PassMaps maps;
-    maps.node_copy.assign(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
-    maps.node_new.assign(maps.node_copy.size(), 0);
-    maps.member_copy.assign(static_cast<size_t>(dbm_mrec(CHAP_STAB)) + 1, 0);
-    maps.member_new.assign(maps.member_copy.size(), 0);
-    auto node_copy = [&maps](int n) {
-        return n >= 1 && n < static_cast<int>(maps.node_copy.size())
-                   ? maps.node_copy[static_cast<size_t>(n)]
+    void start_pass(int pass) {
+        std::fill(node_copy_.begin(), node_copy_.end(), 0);
+        std::fill(node_new_.begin(), node_new_.end(), 0);
+        std::fill(member_copy_.begin(), member_copy_.end(), 0);
+        std::fill(member_new_.begin(), member_new_.end(), 0);
+        p_ = tbx_rotation(rotate_ ? t_.axis : 0, rotate_ ? pass * t_.angle : 0);
+        shift_ = {pass * t_.vector[0], pass * t_.vector[1], pass * t_.vector[2]};
+        kosys_ = std::make_unique<KosyCopies>(p_, free_kosy_);
+    }
+
+    int node_copy(int n) const {
+        return n >= 1 && n < static_cast<int>(node_copy_.size())
+                   ? node_copy_[static_cast<size_t>(n)]
                    : 0;
-    };
+    }
+    long long wanted(int pass, int nr) const {
+        return static_cast<long long>(pass) * t_.increment + nr;
+    }
 
-    for (int pass = 1; pass <= passes; ++pass) {
-        std::fill(maps.node_copy.begin(), maps.node_copy.end(), 0);
-        std::fill(maps.node_new.begin(), maps.node_new.end(), 0);
-        std::fill(maps.member_copy.begin(), maps.member_copy.end(), 0);
-        std::fill(maps.member_new.begin(), maps.member_new.end(), 0);
-        const std::array<double, 9> p =
-            tbx_rotation(rotate ? t.axis : 0, rotate ? pass * t.angle : 0);
-        const Vec3 shift{pass * t.vector[0], pass * t.vector[1], pass * t.vector[2]};
-        KosyCopies kosys(p, free_kosy);
-
+    void copy_nodes(int pass) {
         pass_status(pass, "Kopie, Knoten");
-        const int node_count = static_cast<int>(src.nodes.size());
-        for (int i = 0; i < node_count; ++i) {
-            status_out(STATUS_PROGRESS, i + 1, node_count);
-            const int n = src.nodes[static_cast<size_t>(i)];
+        const int count = static_cast<int>(src_.nodes.size());
+        for (int i = 0; i < count; ++i) {
+            status_out(STATUS_PROGRESS, i + 1, count);
+            const int n = src_.nodes[static_cast<size_t>(i)];
             KnotRecord k = read<KnotRecord>(CHAP_KNOT, n);
-            const Vec3 at = rotate ? tbx_turn_point(p, t.vector, position(k))
-                                   : Vec3{k.x + shift[0], k.y + shift[1], k.z + shift[2]};
-            if (const int existing = grid.find(at)) {
-                maps.node_copy[static_cast<size_t>(n)] = existing;
+            const Vec3 at = rotate_ ? tbx_turn_point(p_, t_.vector, position(k))
+                                    : Vec3{k.x + shift_[0], k.y + shift_[1], k.z + shift_[2]};
+            if (const int existing = grid_.find(at)) {
+                node_copy_[static_cast<size_t>(n)] = existing;
+                if (moved_ && existing != n) moved_->push_back(n);
                 continue;
             }
-            if (rotate && k.kosy > 0) {
-                k.kosy = kosys.copy_of(k.kosy, out.kosys);
+            if (rotate_ && k.kosy > 0) {
+                k.kosy = kosys_->copy_of(k.kosy, out_.kosys);
                 if (k.kosy == 0) {
-                    ++out.refused;
+                    ++out_.refused;
                     continue;
                 }
             }
-            const int nr = free_nodes.copy_number(static_cast<long long>(pass) * t.increment + n);
+            const int nr = free_nodes_.copy_number(wanted(pass, n));
             if (nr == 0) {
-                ++out.refused;
+                ++out_.refused;
                 continue;
             }
             k.nr = nr;
@@ -373,120 +399,143 @@ CopyOutcome run_copy(const CopyTransform& t, EditServices& services, std::vector
             k.y = at[1];
             k.z = at[2];
             dbm_put(CHAP_KNOT, nr, &k);
-            grid.add(nr, at);
-            maps.node_copy[static_cast<size_t>(n)] = nr;
-            maps.node_new[static_cast<size_t>(n)] = 1;
-            if (moved) moved->push_back(n);
-            ++out.nodes;
-            view.build_node(nr);
+            grid_.add(nr, at);
+            node_copy_[static_cast<size_t>(n)] = nr;
+            node_new_[static_cast<size_t>(n)] = 1;
+            if (moved_) moved_->push_back(n);
+            ++out_.nodes;
+            view_.build_node(nr);
         }
-        if (moved)
-            for (int n : src.nodes) {
-                const int c = node_copy(n);
-                if (c != 0 && c != n && !maps.node_new[static_cast<size_t>(n)]) moved->push_back(n);
-            }
+    }
 
+    void copy_members(int pass) {
         pass_status(pass, "Kopie, Stäbe");
-        const int member_count = static_cast<int>(members.size());
-        for (int i = 0; i < member_count; ++i) {
-            status_out(STATUS_PROGRESS, i + 1, member_count);
-            const StabRecord& s = members[static_cast<size_t>(i)];
+        const int count = static_cast<int>(members_.size());
+        const std::array<double, 9>* turn = rotate_ ? &p_ : nullptr;
+        for (int i = 0; i < count; ++i) {
+            status_out(STATUS_PROGRESS, i + 1, count);
+            const StabRecord& s = members_[static_cast<size_t>(i)];
             StabRecord c = read<StabRecord>(CHAP_STAB, s.nr);
             c.node_a = node_copy(s.node_a);
             c.node_b = node_copy(s.node_b);
             if (c.node_a == 0 || c.node_b == 0) continue;
-            if (move) {
-                place_member(c, s, rotate ? &p : nullptr, sys.sys_type);
+            if (move_) {
+                place_member(c, s, turn, sys_.sys_type);
                 dbm_put(CHAP_STAB, s.nr, &c);
-                view.build_member(s.nr);
+                view_.build_member(s.nr);
                 continue;
             }
-            if (const int dup = member_pairs.find(c.node_a, c.node_b)) {
-                maps.member_copy[static_cast<size_t>(s.nr)] = dup;
+            if (const int dup = member_pairs_.find(c.node_a, c.node_b)) {
+                member_copy_[static_cast<size_t>(s.nr)] = dup;
                 continue;
             }
-            if (t.group_mode != 0 && has_b) set_copy_groups(c.grp, group_b, states);
-            const int nr =
-                free_members.copy_number(static_cast<long long>(pass) * t.increment + s.nr);
+            if (t_.group_mode != 0 && has_b_) set_copy_groups(c.grp, group_b_, states_);
+            const int nr = free_members_.copy_number(wanted(pass, s.nr));
             if (nr == 0) {
-                ++out.refused;
+                ++out_.refused;
                 continue;
             }
             c.nr = nr;
-            place_member(c, s, rotate ? &p : nullptr, sys.sys_type);
+            place_member(c, s, turn, sys_.sys_type);
             dbm_put(CHAP_STAB, nr, &c);
-            member_pairs.add(c.node_a, c.node_b, nr);
-            maps.member_copy[static_cast<size_t>(s.nr)] = nr;
-            maps.member_new[static_cast<size_t>(s.nr)] = 1;
-            ++out.members;
-            view.build_member(nr);
+            member_pairs_.add(c.node_a, c.node_b, nr);
+            member_copy_[static_cast<size_t>(s.nr)] = nr;
+            member_new_[static_cast<size_t>(s.nr)] = 1;
+            ++out_.members;
+            view_.build_member(nr);
         }
+    }
 
+    // A coupling keeps its coordinate system and hinge type.
+    void copy_couplings(int pass) {
         pass_status(pass, "Kopie, Kopplungen");
-        for (int cnr : src.couplings) {
+        for (int cnr : src_.couplings) {
             KoppRecord c = read<KoppRecord>(CHAP_KOPP, cnr);
             c.node_a = node_copy(c.node_a);
             c.node_b = node_copy(c.node_b);
             if (c.node_a == 0 || c.node_b == 0) continue;
-            if (move) {
+            if (move_) {
                 dbm_put(CHAP_KOPP, cnr, &c);
-                view.build_coupling(cnr);
+                view_.build_coupling(cnr);
                 continue;
             }
-            if (coupling_pairs.find(c.node_a, c.node_b)) continue;
-            if (t.group_mode != 0 && has_b) set_copy_groups(c.grp, group_b, states);
-            const int nr =
-                free_couplings.copy_number(static_cast<long long>(pass) * t.increment + cnr);
+            if (coupling_pairs_.find(c.node_a, c.node_b)) continue;
+            if (t_.group_mode != 0 && has_b_) set_copy_groups(c.grp, group_b_, states_);
+            const int nr = free_couplings_.copy_number(wanted(pass, cnr));
             if (nr == 0) {
-                ++out.refused;
+                ++out_.refused;
                 continue;
             }
             c.nr = nr;
             dbm_put(CHAP_KOPP, nr, &c);
-            coupling_pairs.add(c.node_a, c.node_b, nr);
-            ++out.couplings;
-            view.build_coupling(nr);
+            coupling_pairs_.add(c.node_a, c.node_b, nr);
+            ++out_.couplings;
+            view_.build_coupling(nr);
         }
+    }
 
-        if (!t.loads) continue;
+    // Copies follow new nodes and members only; a move takes the node loads along.
+    void copy_loads(int pass) {
         pass_status(pass, "Kopie, Lasten");
-        const int load_count = static_cast<int>(src.loads.size());
-        for (int i = 0; i < load_count; ++i) {
-            status_out(STATUS_PROGRESS, i + 1, load_count);
-            const int lnr = src.loads[static_cast<size_t>(i)];
+        const int count = static_cast<int>(src_.loads.size());
+        for (int i = 0; i < count; ++i) {
+            status_out(STATUS_PROGRESS, i + 1, count);
+            const int lnr = src_.loads[static_cast<size_t>(i)];
             LastRecord l = read<LastRecord>(CHAP_LAST, lnr);
             if (l.target_kind == LOAD_ON_NODE) {
                 const int c = node_copy(l.target);
                 if (c == 0) continue;
-                if (move) {
+                if (move_) {
                     l.target = c;
                     dbm_put(CHAP_LAST, lnr, &l);
                     continue;
                 }
-                if (!maps.node_new[static_cast<size_t>(l.target)]) continue;
+                if (!node_new_[static_cast<size_t>(l.target)]) continue;
                 l.target = c;
-            } else if (l.target_kind == LOAD_ON_MEMBER && !move) {
+            } else if (l.target_kind == LOAD_ON_MEMBER && !move_) {
                 const int m = l.target;
-                if (m < 1 || m >= static_cast<int>(maps.member_new.size()) ||
-                    !maps.member_new[static_cast<size_t>(m)])
+                if (m < 1 || m >= static_cast<int>(member_new_.size()) ||
+                    !member_new_[static_cast<size_t>(m)])
                     continue;
-                l.target = maps.member_copy[static_cast<size_t>(m)];
+                l.target = member_copy_[static_cast<size_t>(m)];
             } else {
                 continue;
             }
             dbm_put(CHAP_LAST, 0, &l);
-            ++out.loads;
+            ++out_.loads;
         }
     }
 
-    for (int ic : {CHAP_KNOT, CHAP_STAB, CHAP_KOPP, CHAP_LAST, CHAP_KOSY}) dbm_sort(ic, "pack");
-    view.fit_view();
-    services.update_group_states();
-    view.repaint();
-    if (out.refused > 0)
-        services.message(format_c(
-            tbx_translate("%i Objekte nicht kopiert: keine freie Nummer").c_str(), out.refused));
-    return out;
+    const CopyTransform& t_;
+    EditServices& services_;
+    ViewSink& view_;
+    std::vector<int>* moved_;
+    const bool move_;
+    const bool rotate_;
+    const SystemRecord sys_;
+    const int group_b_;
+    const bool has_b_;
+    CopyOutcome out_;
+    GroupSnapshot src_;
+    std::vector<int> states_;
+    NodeGrid grid_;
+    PairIndex member_pairs_, coupling_pairs_;
+    std::vector<StabRecord> members_;
+    FreeNumbers free_nodes_{CHAP_KNOT, MAX_OBJECT_NR};
+    FreeNumbers free_members_{CHAP_STAB, MAX_OBJECT_NR};
+    FreeNumbers free_couplings_{CHAP_KOPP, MAX_OBJECT_NR};
+    FreeNumbers free_kosy_{CHAP_KOSY, MAX_KOSY_NR};
+    std::vector<int> node_copy_;  // by source node number; 0 none
+    std::vector<char> node_new_;
+    std::vector<int> member_copy_;
+    std::vector<char> member_new_;
+    std::array<double, 9> p_{};
+    Vec3 shift_{};
+    std::unique_ptr<KosyCopies> kosys_;
+};
+
+CopyOutcome run_copy(const CopyTransform& t, EditServices& services, std::vector<int>* moved) {
+    return CopyRun(t, services, moved).run();
 }
 
 }  // namespace

@@ -101,6 +101,15 @@ class CopyFixture : public ::testing::Test {
         }
         dbm_put(CHAP_STAB, nr, &s);
     }
+    static void coupling(int nr, int a, int b, std::vector<int> groups) {
+        KoppRecord c;
+        c.nr = nr;
+        c.node_a = a;
+        c.node_b = b;
+        for (int g = 0; g < MAX_GROUPS; ++g) c.grp.set_member(g, false);
+        for (int g : groups) c.grp.set_member(g, true);
+        dbm_put(CHAP_KOPP, nr, &c);
+    }
     static int load(int kind, int target) {
         LastRecord l;
         l.target_kind = kind;
@@ -171,14 +180,18 @@ TEST_F(CopyFixture, ACopyOntoTheStructureReusesItsNodesAndMembers) {
     node(3, 6.0004, 0, 0);  // within the tolerance
     member(1, 1, 2, {0});
     member(2, 2, 3, {1});
+    coupling(1, 1, 2, {0});
+    coupling(2, 3, 2, {1});  // joins the same nodes as the copy, in the other order
     load(LOAD_ON_NODE, 1);
     load(LOAD_ON_MEMBER, 1);
     const CopyOutcome out = shift(1, {3, 0, 0});
     EXPECT_EQ(out.nodes, 0);
     EXPECT_EQ(out.members, 0);
+    EXPECT_EQ(out.couplings, 0);
     EXPECT_EQ(out.loads, 0);
     EXPECT_EQ(dbm_nrec(CHAP_KNOT), 3);
     EXPECT_EQ(dbm_nrec(CHAP_STAB), 2);
+    EXPECT_EQ(dbm_nrec(CHAP_KOPP), 2);
     EXPECT_EQ(dbm_nrec(CHAP_LAST), 2);
 }
 
@@ -376,6 +389,29 @@ TEST_F(CopyFixture, AMoveRetargetsNodeLoadsAndDropsTheOldNodes) {
     EXPECT_EQ(knot(m.node_b).y, 5);
     EXPECT_EQ(stab(2).node_a, 2);
     EXPECT_EQ(loads()[0].target, m.node_a);
+}
+
+// The whole system moved by the renumbering kind: every node gets a new number and the old ones
+// go; a node that lands on another merges with it.
+TEST_F(CopyFixture, RenumberingMoveOfTheWholeSystem) {
+    node(1, 0, 0, 0);
+    node(2, 3, 0, 0);
+    node(3, 6, 0, 0);
+    member(1, 1, 2);
+    coupling(1, 2, 3, {});
+    EXPECT_EQ(tbx_move_renumbering(-1, 0, {0, 0, 2}, svc), 3);
+    EXPECT_EQ(stab(1).node_a, 4);
+    EXPECT_EQ(stab(1).node_b, 5);
+    KoppRecord c;
+    ASSERT_GT(dbm_get(CHAP_KOPP, 1, &c), 0);
+    EXPECT_EQ(c.node_a, 5);
+    EXPECT_EQ(c.node_b, 6);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), 3);
+
+    EXPECT_EQ(tbx_move_renumbering(-1, 0, {3, 0, 0}, svc), 1);  // 4 -> 5, 5 -> 6, 6 -> new
+    EXPECT_EQ(stab(1).node_a, 5);
+    EXPECT_EQ(stab(1).node_b, 6);
+    EXPECT_EQ(knot(6).x, 6);
 }
 
 TEST_F(CopyFixture, InPlaceMoveKeepsNumbersAndLeavesIsolatedNodes) {
