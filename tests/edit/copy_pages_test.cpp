@@ -2,6 +2,8 @@
 // the status line, the preview and what OK does.
 #include "edit/copy_pages.h"
 
+#include <cmath>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,8 @@ TEST_F(CopyPages, TwoNodePicksGiveTheVectorAndTheSameNodeTwiceClearsIt) {
     EXPECT_TRUE(page.ok_enabled());
     ASSERT_EQ(page.preview().lines.size(), 1u);
     EXPECT_EQ(page.preview().lines[0].b, (PreviewPoint{4, 1, 3}));
+    EXPECT_DOUBLE_EQ(page.view_radius(10, {1, 1, 1}), 10 + std::sqrt(14.0))
+        << "the view reaches the copy";
 
     page.on_pick(2, 4, 0);
     page.on_pick(2, 4, 0);
@@ -116,6 +120,10 @@ struct SystemRow {
     bool y_field;
     bool z_field;
 };
+
+void PrintTo(const SystemRow& r, std::ostream* os) {
+    *os << r.name;
+}
 
 class CopyPageSystems : public CopyPages, public ::testing::WithParamInterface<SystemRow> {};
 

@@ -4,6 +4,7 @@
 #include "edit/copy_transform.h"
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,10 @@ struct NumberRow {
     std::vector<int> copy_numbers;  // of node 5, pass by pass
 };
 
+void PrintTo(const NumberRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
 class CopyNumbering : public CopyFixture, public ::testing::WithParamInterface<NumberRow> {};
 
 TEST_P(CopyNumbering, NodeFiveGetsItsCopyNumbers) {
@@ -298,6 +303,10 @@ struct GroupRow {
     std::vector<int> copy_groups;    // of the copy, among groups 0..3
     std::string b_name;
 };
+
+void PrintTo(const GroupRow& r, std::ostream* os) {
+    *os << r.name;
+}
 
 class CopyGroups : public CopyFixture, public ::testing::WithParamInterface<GroupRow> {};
 
@@ -438,6 +447,10 @@ struct TurnRow {
     int axis;
     double angle;
 };
+
+void PrintTo(const TurnRow& r, std::ostream* os) {
+    *os << r.name;
+}
 
 class Rotation : public CopyFixture, public ::testing::WithParamInterface<TurnRow> {};
 
