@@ -22,8 +22,8 @@ using Vec3 = std::array<double, 3>;
 // The toolbox's texts (group "Brix Eingabe", file "rumo_i", section "rumo_dlg_gen").
 std::string tbx_translate(std::string_view text);
 
-// The matrix P (mat_rotation, rows by rows) of a turn by `degrees` about global axis 0, 1 or 2;
-// its transpose turns a vector right-handed about that axis.
+// The matrix P (as mat_rotation stores it, by rows) of a turn by `degrees` about global axis 0, 1
+// or 2; its transpose turns a vector right-handed about that axis.
 std::array<double, 9> tbx_rotation(int axis, double degrees);
 
 // c + P^T (p - c): the right-hand turn of p about the axis through c that P describes.
