@@ -4,6 +4,7 @@
 // reopening. With RUMO_SHOT_DIR set, pictures of the page and the view are saved there.
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
@@ -198,6 +199,9 @@ TEST_F(GraphicPageRun, MomentOfTheLoadCaseMatchesThePortalFrameAndGoesIntoTheDoc
     // Closing and reopening keeps the choices.
     control<QSlider>("c1947")->setValue(150);
     control<QSlider>("c1949")->setValue(9);
+    g_work_dlg->on_pick(2, 6, 0);  // a member picked: the detail member
+    EXPECT_EQ(control<QLineEdit>("c1402")->text(), "2");
+    EXPECT_EQ(control<QLineEdit>("c1401")->text(), "3.000");  // half of the 6 m beam
     const int phase = graphic_page_state().phase;
     close_work();
     QApplication::processEvents();
@@ -209,6 +213,7 @@ TEST_F(GraphicPageRun, MomentOfTheLoadCaseMatchesThePortalFrameAndGoesIntoTheDoc
     EXPECT_EQ(control<QSlider>("c1947")->value(), 150);
     EXPECT_EQ(control<QSlider>("c1949")->value(), 9);
     EXPECT_EQ(graphic_page_state().phase, phase);
+    EXPECT_EQ(control<QLineEdit>("c1402")->text(), "2");
     EXPECT_EQ(text_of("c2510"), " LB: L1 = Wind");
 }
 
