@@ -141,11 +141,11 @@ class GraphicPage final : public QWidget, public ViewClient {
         reinforcement_ = make<QPushButton>("c2645", X + 250, 0, 80, 24, dlg_tr("Bewehrung"));
         reinforcement_->setToolTip(dlg_tr("Angaben zur Bewehrung"));
 
-        detail_ = make<QCheckBox>("c2164", X, 30, 150, 20, dlg_tr("Detailpunkt einblenden"));
-        make<QLabel>("c2502", X + 154, 30, 30, 20, dlg_tr("Stab "))
+        detail_ = make<QCheckBox>("c2164", X, 30, 166, 20, dlg_tr("Detailpunkt einblenden"));
+        make<QLabel>("c2502", X + 168, 30, 30, 20, dlg_tr("Stab "))
             ->setToolTip(dlg_tr("Stab auswählen"));
-        member_ = make<QLineEdit>("c1402", X + 186, 28, 50, 22);
-        position_ = make<QLineEdit>("c1401", X + 240, 28, 70, 22);
+        member_ = make<QLineEdit>("c1402", X + 198, 28, 44, 22);
+        position_ = make<QLineEdit>("c1401", X + 246, 28, 66, 22);
         make<QLabel>("text_m", X + 312, 30, 16, 20, "m");
         position_bar_ = slider("c1940", X, 54, 330, "Stabstelle auswählen");
 
