@@ -1,0 +1,221 @@
+// The graphic output page in the running program under a real X server, on the sample portal
+// frame after its linear calculation: the bending moment of the load case with its extremes, the
+// picture inserted into the graphic document, and the page's state kept over closing and
+// reopening. With RUMO_SHOT_DIR set, pictures of the page and the view are saved there.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/calc_run.h"
+#include "frame/app_settings.h"
+#include "frame/position_start.h"
+#include "frame/toolbox/work_dialog.h"
+#include "frame/ui/commands.h"
+#include "frame/ui/main_window.h"
+#include "output/graphic_page_logic.h"
+#include "output/ui/calc_dialog.h"
+#include "output/ui/graphic_page.h"
+#include "platform/host/host.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "tests/support/recording_sinks.h"
+#include "tests/support/temp_dir.h"
+#include "view/picture_output.h"
+#include "view/scene/scene_draw.h"
+#include "view/view_input.h"
+#include "view/view_output.h"
+#include "view/view_window.h"
+
+namespace rumo {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class W>
+W* control(const char* name) {
+    return g_work_dlg ? g_work_dlg->findChild<W*>(name) : nullptr;
+}
+
+QString text_of(const char* name) {
+    auto* label = control<QLabel>(name);
+    return label ? label->text() : QString("<none>");
+}
+
+bool select_data(QTreeWidget* tree, int data) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == data) {
+            tree->setCurrentItem(*it);
+            return true;
+        }
+    return false;
+}
+
+void shot(const QImage& image, const char* name) {
+    if (const char* dir = std::getenv("RUMO_SHOT_DIR")) {
+        fs::create_directories(dir);
+        image.save(QString::fromStdString(std::string(dir) + "/" + name));
+    }
+}
+
+class GraphicPageRun : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "graphic_page_xvfb_test";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete app_;
+        app_ = nullptr;
+    }
+
+    void SetUp() override {
+        host_set_config_dir(dir.path() / "config");
+        RTFX_InitHost();
+        app_settings_reset();
+        fs::copy_file(RUMO_SAMPLE_POSITION, dir / "portal.rmo");
+        const std::string position = (dir / "portal.rmo").string();
+        const char* args[] = {"rumo", position.c_str()};
+        host_parse_command_line(2, args);
+        calc_dialog_set_page_factory(TAB_GRAPHIC, graphic_page_create);
+        window = std::make_unique<MainWindow>();
+        set_command_window(window.get());
+        install_calc_wait_pump();
+        window->resize(1000, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_EQ(file_open(0), 1);
+        app_position_opened();
+        ASSERT_EQ(app_command(40032), 1);
+        ASSERT_TRUE(g_work_dlg);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(g_work_dlg.data()));
+    }
+    void TearDown() override {
+        close_work();
+        close_display();
+        QApplication::processEvents();
+        set_command_window(nullptr);
+        window.reset();
+        calc_set_wait_pump(nullptr);
+        view_input_reset();
+        calc_dialog_set_page_factory(TAB_GRAPHIC, nullptr);
+        host_set_config_dir(dir.path() / "gone");
+    }
+
+    void open_graphic_tab() {
+        control<QTabBar>("c1073")->setCurrentIndex(TAB_GRAPHIC);
+        QApplication::processEvents();
+    }
+
+    static QApplication* app_;
+    test::TempDir dir;
+    test::RecordingMessages boxes;
+    std::unique_ptr<MainWindow> window;
+};
+QApplication* GraphicPageRun::app_ = nullptr;
+
+TEST_F(GraphicPageRun, MomentOfTheLoadCaseMatchesThePortalFrameAndGoesIntoTheDocument) {
+    control<QTabBar>("c1073")->setCurrentIndex(TAB_LINEAR);
+    QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+    ASSERT_GT(dbm_nrec(CHAP_EVLB), 0);
+    open_graphic_tab();
+    auto* sets = control<QTreeWidget>("c2601");
+    auto* quantities = control<QTreeWidget>("c2600");
+    ASSERT_TRUE(sets && quantities);
+
+    // A heading shows nothing.
+    ASSERT_TRUE(select_data(sets, 310000));
+    EXPECT_EQ(text_of("c2514"), " ");
+    EXPECT_EQ(text_of("c2510"), " ");
+    EXPECT_EQ(g_view_content, 0);
+
+    ASSERT_TRUE(select_data(sets, 111000));
+    // A plane frame in x-z: no V.y, no M.z.
+    ASSERT_TRUE(select_data(quantities, 325));
+    EXPECT_FALSE(select_data(quantities, 326));
+    QApplication::processEvents();
+    EXPECT_EQ(g_view_content, 2);
+
+    // Fixed-base portal, equal EI, span 6 m, height 4 m, H = 10 kN at the top of a column:
+    // k = (I.beam / I.col)(h / L) = 2/3, base moments H h / 2 · (3k + 1) / (6k + 1) = 12 kNm,
+    // the corners 8 kNm; the bases are the extremes, at the start of member 1 and the end of
+    // member 3.
+    EXPECT_EQ(text_of("c2510"), " LB: L1 = Wind");
+    EXPECT_EQ(text_of("c2511"), " M.y Biegemoment [kNm]");
+    const double e1 = text_of("c2514").toDouble(), e2 = text_of("c2515").toDouble();
+    EXPECT_NEAR(e1, 12.0, 0.12);
+    EXPECT_NEAR(e2, -12.0, 0.12);
+    const QString o1 = text_of("c2516"), o2 = text_of("c2517");
+    EXPECT_TRUE((o1 == "S 1 (0.00) " && o2 == "S 3 (4.00) ") ||
+                (o1 == "S 3 (4.00) " && o2 == "S 1 (0.00) "))
+        << o1.toStdString() << " / " << o2.toStdString();
+    EXPECT_EQ(text_of("c2518"), "aus L1 ");
+    EXPECT_EQ(text_of("c2519"), "aus L1 ");
+    EXPECT_NE(g_view_caption.find("M.y Biegemoment [kNm]"), std::string::npos) << g_view_caption;
+
+    // The group heading clears the picture and the texts again; My comes back.
+    ASSERT_TRUE(select_data(quantities, 320));
+    EXPECT_EQ(g_view_content, 0);
+    EXPECT_EQ(text_of("c2514"), " ");
+    ASSERT_TRUE(select_data(quantities, 325));
+
+    QTest::qWait(100);
+    shot(g_work_dlg->grab().toImage(), "graphic_page.png");
+    shot(view_picture(800, 600, 0, 800.0 / 600.0), "graphic_view.png");
+
+    // "picture to document": one picture under one heading "Grafiken".
+    QTest::mouseClick(control<QPushButton>("c2475"), Qt::LeftButton);
+    std::string rtf;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().extension() == ".rtf") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream all;
+            all << in.rdbuf();
+            rtf = all.str();
+        }
+    ASSERT_FALSE(rtf.empty());
+    size_t pictures = 0, headings = 0;
+    for (size_t at = 0; (at = rtf.find("\\pngblip", at)) != std::string::npos; ++at) ++pictures;
+    for (size_t at = 0; (at = rtf.find("Grafiken", at)) != std::string::npos; ++at) ++headings;
+    EXPECT_EQ(pictures, 1u);
+    EXPECT_EQ(headings, 1u);
+    EXPECT_NE(rtf.find("M.y Biegemoment"), std::string::npos);
+
+    // Closing and reopening keeps the choices.
+    control<QSlider>("c1947")->setValue(150);
+    control<QSlider>("c1949")->setValue(9);
+    g_work_dlg->on_pick(2, 6, 0);  // a member picked: the detail member
+    EXPECT_EQ(control<QLineEdit>("c1402")->text(), "2");
+    EXPECT_EQ(control<QLineEdit>("c1401")->text(), "3.000");  // half of the 6 m beam
+    const int phase = graphic_page_state().phase;
+    close_work();
+    QApplication::processEvents();
+    ASSERT_EQ(app_command(40032), 1);
+    QApplication::processEvents();
+    ASSERT_NE(control<QTreeWidget>("c2601"), nullptr);
+    EXPECT_EQ(control<QTreeWidget>("c2601")->currentItem()->data(0, Qt::UserRole).toInt(), 111000);
+    EXPECT_EQ(control<QTreeWidget>("c2600")->currentItem()->data(0, Qt::UserRole).toInt(), 325);
+    EXPECT_EQ(control<QSlider>("c1947")->value(), 150);
+    EXPECT_EQ(control<QSlider>("c1949")->value(), 9);
+    EXPECT_EQ(graphic_page_state().phase, phase);
+    EXPECT_EQ(control<QLineEdit>("c1402")->text(), "2");
+    EXPECT_EQ(text_of("c2510"), " LB: L1 = Wind");
+}
+
+}  // namespace
+}  // namespace rumo
