@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "edit/toolbox_preview.h"
 #include "store/records.h"
 
 namespace rumo {
@@ -28,6 +29,13 @@ class ViewSink {
     // Deletes the marker lists of objects 1..count.
     virtual void unmark_all(MarkBlock block, int count) = 0;
     virtual void repaint() = 0;
+    // Rebuilds the lists of every object (types, sections, nodes, couplings, members) after a
+    // change of many chapters, and fits the view to the model.
+    virtual void rebuild_all() {}
+    // Compiles `preview` into the view's preview list (drawn in every frame in colour 28) and
+    // repaints; an empty preview deletes the list.
+    virtual void show_preview(const ToolboxPreview& /*preview*/) {}
+    virtual void fit() {}
     // The meaning of picks (0 show, 1 transfer, 2 ends; the view shows a pick cursor above 0) and
     // the ends of a new object picked so far: the view draws a rubber band from the first.
     virtual void pick_state(int /*assign_mode*/, int /*first_end*/, int /*second_end*/) {}
