@@ -10,7 +10,9 @@
 //    view repainted when the page goes.
 //
 // A page overrides pick() and reread() for the messages of the view; the container calls
-// on_pick() and on_reread(), which refresh the status line first.
+// on_pick() and on_reread(), which refresh the status line first. Every change is preceded by
+// services().push_undo(). Engines report their progress themselves through status_out
+// (STATUS_TEXT with the text, STATUS_PROGRESS with i of n); pages write no status-bar text.
 #pragma once
 
 #include <QPointer>
