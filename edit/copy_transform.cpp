@@ -540,10 +540,6 @@ CopyOutcome run_copy(const CopyTransform& t, EditServices& services, std::vector
 
 }  // namespace
 
-std::string tbx_translate(std::string_view text) {
-    return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_gen", text);
-}
-
 std::array<double, 9> tbx_rotation(int axis, double degrees) {
     const double a = deg_to_rad(degrees);
     std::array<double, 9> p{};

@@ -12,15 +12,13 @@
 #include <string>
 
 #include "edit/edit_services.h"
+#include "edit/edit_texts.h"
 #include "edit/toolbox_preview.h"
 #include "store/records.h"
 
 namespace rumo {
 
 using Vec3 = std::array<double, 3>;
-
-// The toolbox's texts (group "Brix Eingabe", file "rumo_i", section "rumo_dlg_gen").
-std::string tbx_translate(std::string_view text);
 
 // The matrix P (as mat_rotation stores it, by rows) of a turn by `degrees` about global axis 0, 1
 // or 2; its transpose turns a vector right-handed about that axis.

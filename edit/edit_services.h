@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "edit/toolbox_preview.h"
 #include "store/records.h"
 
 namespace rumo {
@@ -30,6 +31,12 @@ class ViewSink {
     virtual void repaint() = 0;
     // Fits the camera to the model after objects came, went or moved.
     virtual void fit_view() {}
+    // Rebuilds the lists of every object (types, sections, nodes, couplings, members) after a
+    // change of many chapters, and fits the view to the model.
+    virtual void rebuild_all() {}
+    // Compiles `preview` into the view's preview list (drawn in every frame in colour 28) and
+    // repaints; an empty preview deletes the list.
+    virtual void show_preview(const ToolboxPreview& /*preview*/) {}
     // The meaning of picks (0 show, 1 transfer, 2 ends; the view shows a pick cursor above 0) and
     // the ends of a new object picked so far: the view draws a rubber band from the first.
     virtual void pick_state(int /*assign_mode*/, int /*first_end*/, int /*second_end*/) {}

@@ -13,6 +13,10 @@ std::string edit_translate(std::string_view text) {
     return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_rumo", text);
 }
 
+std::string tbx_translate(std::string_view text) {
+    return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_gen", text);
+}
+
 size_t record_name_set(char* field, size_t size, std::string_view text, size_t max_bytes) {
     if (size == 0) return 0;
     std::string bytes = utf8_to_cp1252(text);

@@ -14,6 +14,9 @@ namespace rumo {
 // section "rumo_dlg_rumo").
 std::string edit_translate(std::string_view text);
 
+// A text of the toolbox and its pages (section "rumo_dlg_gen").
+std::string tbx_translate(std::string_view text);
+
 // Writes the UTF-8 `text` as Windows-1252 bytes into `field` of `size` bytes: at most `max_bytes`
 // bytes (and at most size - 1), trailing blanks removed, the rest of the field zeroed. Returns the
 // bytes stored.

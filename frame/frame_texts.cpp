@@ -16,6 +16,7 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {40021, "Ansichten, Details, Beleuchtung und Schnitte einstellen"},
     {40025, "Versionsbeschreibung anzeigen"},
     {40026, "Alle Hinweise und Warnungen wieder aktivieren"},
+    {40027, "Diese Aktion kann rückgängig\ngemacht werden"},
     {40030, "Toolbox: Objekte gruppenweise bearbeiten"},
     {40031, "Objektdialog: System und Belastung grafisch interaktiv eingeben"},
     {40032, "Berechnung durchführen und Ergebnisdokument ertellen"},

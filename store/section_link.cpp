@@ -462,6 +462,25 @@ void section_objects_release() {
     for (int h : held) TEQ_PRO_Delete(h);
 }
 
+int section_record_release(QuerRecord& rec) {
+    int released = 0;
+    for (int32_t& h : rec.pro) {
+        if (h >= 0) {
+            bool held = false;
+            {
+                std::lock_guard lock(g_owned_mutex);
+                held = g_owned.count(h) > 0;
+            }
+            if (held) {
+                release(h);
+                ++released;
+            }
+        }
+        h = -1;
+    }
+    return released;
+}
+
 int section_objects_held() {
     std::lock_guard lock(g_owned_mutex);
     return static_cast<int>(g_owned.size());

@@ -15,6 +15,7 @@
 #include "frame/group_tools.h"
 #include "frame/position_start.h"
 #include "store/model_rules.h"
+#include "view/camera.h"
 #include "view/member_geometry.h"
 #include "view/picture_output.h"
 #include "view/scene/colours.h"
@@ -70,6 +71,32 @@ class LiveView final : public ViewSink {
     }
     void repaint() override {
         if (view_window()) view_window()->requestUpdate();
+    }
+    void rebuild_all() override {
+        if (view_make_current()) gl_build_objects();
+    }
+    void fit_view() override { view_fit(); }
+    void show_preview(const ToolboxPreview& preview) override {
+        if (view_make_current()) {
+            glDeleteLists(LIST_PREVIEW, 1);
+            if (!preview.empty()) {
+                glNewList(LIST_PREVIEW, GL_COMPILE);
+                glCallList(COLOUR_LIST_BASE + COLOUR_MARK_1);
+                glBegin(GL_LINES);
+                for (const PreviewLine& l : preview.lines) {
+                    glVertex3d(l.a[0], l.a[1], l.a[2]);
+                    glVertex3d(l.b[0], l.b[1], l.b[2]);
+                }
+                glEnd();
+                glPointSize(5.0f);
+                glBegin(GL_POINTS);
+                for (const PreviewPoint& p : preview.points) glVertex3d(p[0], p[1], p[2]);
+                glEnd();
+                glPointSize(1.0f);
+                glEndList();
+            }
+        }
+        repaint();
     }
     void pick_state(int mode, int first, int second) override {
         g_assign_mode = mode;

@@ -12,6 +12,7 @@
 
 #include "edit/ui/live_services.h"
 #include "edit/ui/object_dialog.h"
+#include "edit/ui/toolbox.h"
 #include "engine/calc_run.h"
 #include "frame/app_settings.h"
 #include "frame/frame_layout.h"
@@ -75,13 +76,21 @@ void open_work(int placement_x, const char* name, const char* title) {
     open_dialog(g_work_dlg, new PendingDialog(g_window, placement_x, name, title));
 }
 
-void object_dialog() {
+std::unique_ptr<EditServices> edit_services() {
     LiveHooks hooks;
     hooks.results_exist = [] { return g_results_exist > 0; };
     hooks.group_b = [] { return g_draw_settings[DRAW_GROUP_B]; };
     hooks.push_undo = [] { file_undo(0); };
-    open_dialog(g_work_dlg, new ObjectDialog(g_window, WP_WORK_X,
-                                             make_live_services(g_window, std::move(hooks))));
+    return make_live_services(g_window, std::move(hooks));
+}
+
+void object_dialog() {
+    open_dialog(g_work_dlg, new ObjectDialog(g_window, WP_WORK_X, edit_services()));
+}
+
+// `param` -1 opens the remembered tab, 2 the move page.
+void toolbox(int param) {
+    open_dialog(g_work_dlg, new Toolbox(g_window, WP_WORK_X, edit_services(), param));
 }
 
 bool g_calc_running = false;
@@ -103,7 +112,7 @@ void repaint_view() {
 // dialog.
 void import_end(int mode) {
     if (mode == 2)
-        open_work(WP_WORK_X, "dlg_toolbox", "Toolbox");
+        toolbox(2);
     else
         object_dialog();
 }
@@ -168,6 +177,14 @@ void set_command_window(MainWindow* window) {
     };
     services.repaint_view = repaint_view;
     calc_dialog_set_services(std::move(services));
+    // "Gruppe definieren": the display parameters on their groups tab, beside the toolbox.
+    toolbox_set_group_opener([](QWidget* toolbox) {
+        close_display();
+        const QRect frame = toolbox->frameGeometry();
+        g_win_placement[WP_AUX_X] = frame.right() + 1;
+        g_win_placement[WP_AUX_Y] = frame.top();
+        display_open(4);
+    });
 }
 MainWindow* command_window() {
     return g_window;
@@ -284,7 +301,7 @@ int app_command(int command) {
             g_win_placement[WP_HINT_MASK] = 0;
             break;
         case 40030:
-            open_work(WP_WORK_X, "dlg_toolbox", "Toolbox");
+            toolbox(-1);
             break;
         case 40031:
             if (g_results_exist > 0) app_show_hint(3, g_window);
@@ -369,7 +386,7 @@ int app_command(int command) {
             close_display();
             const int result = file_open(2);
             if (result == 2)
-                open_work(WP_WORK_X, "dlg_toolbox", "Toolbox");
+                toolbox(2);
             else
                 object_dialog();
             break;

@@ -53,6 +53,9 @@ class RecordingView final : public ViewSink {
         calls.push_back(format_c("loads %i %i", load_case, highlighted));
     }
     void set_caption(const std::string& text) override { calls.push_back("caption " + text); }
+    void show_preview(const ToolboxPreview& p) override {
+        calls.push_back(format_c("preview %zu lines %zu points", p.lines.size(), p.points.size()));
+    }
 
     bool saw(const std::string& call) const {
         for (const auto& c : calls)

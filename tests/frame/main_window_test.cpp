@@ -7,17 +7,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "edit/ui/toolbox.h"
 #include "engine/calc_run.h"
 #include "frame/app_settings.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
 #include "frame/ui/commands.h"
+#include "frame/ui/display_dialog.h"
 #include "frame/ui/menu.h"
 #include "platform/host/host.h"
 #include "platform/qt/status_bar.h"
@@ -127,6 +130,18 @@ TEST_F(Main, OnlyOneWorkDialogIsOpen) {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(object.isNull());
+
+    // "Gruppe definieren" of a toolbox page opens the display parameters on their groups tab.
+    auto* toolbox = dynamic_cast<Toolbox*>(g_work_dlg.data());
+    ASSERT_NE(toolbox, nullptr);
+    toolbox->choose_tab(TBX_DELETE);
+    auto* group = toolbox->current_page()->findChild<QPushButton*>("1010");
+    ASSERT_NE(group, nullptr);
+    group->click();
+    auto* display = dynamic_cast<DisplayDialog*>(g_view_dlg.data());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->shown_tab(), 3);
+    close_display();
 
     // The display parameters are not a work dialog: they stay open beside it.
     ASSERT_EQ(app_command(40021), 1);
