@@ -43,6 +43,9 @@ void sections_update();
 // them to -1 or rebuild the records). Used when a model is closed or replaced.
 void section_objects_release();
 
+// Deletes the section objects that `rec` holds and sets its handles to -1 (a record that goes).
+void section_record_release(QuerRecord& rec);
+
 // Number of section objects this module holds.
 int section_objects_held();
 
