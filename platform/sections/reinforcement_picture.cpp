@@ -100,7 +100,7 @@ SectionSketch TEQEXT_Picture(int object, int width, int height, int size, std::s
             sk.bars.push_back(from_mn(m1, n));
         }
     }
-    sk.bar_radius = std::max(2.0, size / 4.0);
+    sk.bar_radius = std::max(2.0, size / 5.0);
     return sk;
 }
 
