@@ -220,7 +220,7 @@ void SectionPage::choose_mode(int mode) {
 
 bool SectionPage::on_pick(int number, int kind, int modifier) {
     if (modifier != 0 || number < 1) return false;
-    if ((mode_ == MODE_SHOW || mode_ == MODE_SUB_DIALOG) && kind == PICK_SECTION) {
+    if (mode_ == MODE_SHOW && kind == PICK_SECTION) {
         if (dbm_get(CHAP_QUER, number, nullptr) < 1) return false;
         select(number);
         return true;

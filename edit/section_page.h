@@ -70,9 +70,9 @@ class SectionPage final : public ObjectPage, public SectionDialogOwner {
     explicit SectionPage(EditServices& services);
 
     void refill() override;
-    // Picks without a modifier only. A section pick makes it current (and, with a sub-dialog
-    // open, is forwarded to it by the widget); in mode 1 a segment pick of a member inside the
-    // current group gives that segment the current section.
+    // Picks without a modifier only. In mode 0 a section pick makes it current; in mode 1 a
+    // segment pick of a member inside the current group gives that segment the current section;
+    // in mode 2 the widget hands section picks to the reinforcement dialog instead.
     bool on_pick(int number, int kind, int modifier) override;
     void close() override;
 

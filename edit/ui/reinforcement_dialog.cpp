@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include "edit/edit_texts.h"
 #include "edit/ui/page_parts.h"
 #include "platform/sections/reinforcement_picture.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
 #include "view/scene/colours.h"
 
 namespace rumo {
@@ -109,11 +112,17 @@ QLabel* swatch(QWidget* parent, const char* id, int colour) {
 
 int open_reinforcement_dialog(QWidget* parent, int section, EditServices& services,
                               ReinforcementOwner* owner, QPointer<QDialog>* open) {
-    if (section < 1) return 0;
-    ReinforcementDialog dialog(parent, section, services, owner);
-    if (dialog.editor().section() <= 0) return 0;
-    if (open) *open = &dialog;
-    dialog.exec();
+    if (section < 1 || dbm_get(CHAP_QUER, section, nullptr) < 1) return 0;
+    // The call waits like a modal dialog, but the view stays usable: its section picks switch
+    // the dialog to the picked section.
+    auto* dialog = new ReinforcementDialog(parent, section, services, owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (open) *open = dialog;
+    QEventLoop loop;
+    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    dialog->show();
+    loop.exec();
     if (open) *open = nullptr;
     return ReinforcementEditor::result_code();
 }

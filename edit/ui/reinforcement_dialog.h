@@ -1,7 +1,7 @@
 // The reinforcement dialog " Bewehrungsangaben" (dlg_quer_reinforcement): the reinforcement data
-// of a concrete section with its picture, over ReinforcementEditor. Opened modally from the
-// cross-section page and from the graphic-output page; while it is open its opener forwards
-// section picks of the view to it.
+// of a concrete section with its picture, over ReinforcementEditor. Opened from the cross-section
+// page and from the graphic-output page, whose call waits until it is closed; while it is open
+// its opener forwards section picks of the view to it.
 #pragma once
 
 #include <QDialog>
@@ -27,7 +27,7 @@ class ReinforcementOwner {
     virtual void show_reinforcement_result(int result_code) = 0;
 };
 
-// Opens the dialog modally on section `section` and returns, once it is closed, the result code
+// Opens the dialog on section `section` and returns, once it is closed, the result code
 // it asked its opener to show last (361 or 362), or 0 when it could not be opened (no such
 // section). `open` receives the dialog while it runs, so the opener can forward picks to it
 // (ReinforcementDialog::on_pick); it is cleared when the dialog ends. `owner` may be null.

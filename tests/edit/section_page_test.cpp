@@ -349,6 +349,31 @@ TEST_F(SectionPageTest, DeletedSectionReleasesItsObjects) {
     EXPECT_EQ(section_objects_held(), held - 11);
 }
 
+TEST_F(SectionPageTest, NewSectionCopiesTheShownProfileWithFreshHaunchParameters) {
+    add_material(1, MAT_STEEL);
+    const double haunch[8] = {1, 2, 1, 1, 0.2, 0.2, 0.2, 0.2};
+    add_profile(1, "HEA 200", haunch);
+    QuerRecord q = stored_section(1);
+    q.material = 1;
+    q.DBZ = 1;
+    dbm_put(CHAP_QUER, 1, &q);
+    SectionPage page(services);
+    page.refill();
+    page.select(1);
+    ASSERT_EQ(page.current().npro, SECTION_POSITIONS);
+    ASSERT_TRUE(page.insert());
+    ASSERT_TRUE(page.accept_number("5").changed);
+    const QuerRecord made = stored_section(5);
+    EXPECT_EQ(std::string(field_text(made.name, sizeof made.name)), "HEA 200");
+    EXPECT_EQ(made.material, 1);
+    EXPECT_EQ(made.DBZ, 1);
+    EXPECT_EQ(made.npro, 1) << "fresh haunch parameters make a constant section";
+    EXPECT_EQ(made.fv[1], 1.0);
+    EXPECT_EQ(made.fv[7], 0.2);
+    EXPECT_NE(made.pro[0], stored_section(1).pro[0]) << "its own library object";
+    EXPECT_TRUE(services.hints.empty()) << "a section was shown before";
+}
+
 // ---- reinforcement ----
 
 class ReinforcementTest : public SectionPageTest {
@@ -422,6 +447,16 @@ TEST_F(ReinforcementTest, ApplyToAllLeavesASteelSectionAlone) {
     EXPECT_DOUBLE_EQ(stored_section(2).brnz, 6);
     const QuerRecord after = stored_section(3);
     EXPECT_EQ(std::memcmp(&steel, &after, sizeof steel), 0);
+}
+
+TEST_F(ReinforcementTest, PickingAnotherSectionDropsUnappliedChanges) {
+    ReinforcementEditor ed(services);
+    ed.show_section(1);
+    const double d_n = ed.values().d_n;
+    ASSERT_TRUE(ed.enter(FIELD_DN, "12").changed);
+    ed.show_section(2);
+    ed.show_section(1);
+    EXPECT_EQ(ed.values().d_n, d_n);
 }
 
 // The section refresh keeps min.mü in 0.1..5, so the dialog accepts no less.

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -113,6 +114,24 @@ TEST_F(SectionPageUi, ReinforcementDialogLocksTheStrutAngleWhenOptimised) {
     EXPECT_EQ(theta->text(), "0.00");
     EXPECT_FALSE(theta->isEnabled());
     EXPECT_TRUE(dlg.grab().save(RUMO_SCREENSHOT_DIR "/reinforcement_dialog.png"));
+}
+
+// The opener's call waits until "Schließen" and hears the result code at the start.
+TEST_F(SectionPageUi, OpenerWaitsForTheDialogAndHearsItsResultCode) {
+    struct Owner final : ReinforcementOwner {
+        std::vector<int> told;
+        void show_reinforcement_result(int code) override { told.push_back(code); }
+    } owner;
+    FakeEditServices services;
+    QPointer<QDialog> open;
+    QTimer::singleShot(0, [&open] {
+        ASSERT_TRUE(open);
+        QTest::mouseClick(open->findChild<QPushButton*>("2"), Qt::LeftButton);
+    });
+    EXPECT_EQ(open_reinforcement_dialog(nullptr, 2, services, &owner, &open), RESULT_LONGITUDINAL);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(owner.told, std::vector<int>{RESULT_LONGITUDINAL});
+    EXPECT_EQ(open_reinforcement_dialog(nullptr, 9, services, &owner, &open), 0) << "no section 9";
 }
 
 }  // namespace
