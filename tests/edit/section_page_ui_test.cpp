@@ -116,7 +116,8 @@ TEST_F(SectionPageUi, ReinforcementDialogLocksTheStrutAngleWhenOptimised) {
     EXPECT_TRUE(dlg.grab().save(RUMO_SCREENSHOT_DIR "/reinforcement_dialog.png"));
 }
 
-// The opener's call waits until "Schließen" and hears the result code at the start.
+// The opener's call waits until "Schließen", hears the result code at the start, and the typed
+// change that was not applied leaves the section as it was.
 TEST_F(SectionPageUi, OpenerWaitsForTheDialogAndHearsItsResultCode) {
     struct Owner final : ReinforcementOwner {
         std::vector<int> told;
@@ -124,12 +125,20 @@ TEST_F(SectionPageUi, OpenerWaitsForTheDialogAndHearsItsResultCode) {
     } owner;
     FakeEditServices services;
     QPointer<QDialog> open;
+    QuerRecord before;
+    dbm_get(CHAP_QUER, 2, &before);
     QTimer::singleShot(0, [&open] {
         ASSERT_TRUE(open);
+        auto* d_n = open->findChild<QLineEdit*>("1410");
+        d_n->setText("9");
+        Q_EMIT d_n->editingFinished();
         QTest::mouseClick(open->findChild<QPushButton*>("2"), Qt::LeftButton);
     });
     EXPECT_EQ(open_reinforcement_dialog(nullptr, 2, services, &owner, &open), RESULT_LONGITUDINAL);
     EXPECT_FALSE(open);
+    QuerRecord after;
+    dbm_get(CHAP_QUER, 2, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_EQ(owner.told, std::vector<int>{RESULT_LONGITUDINAL});
     EXPECT_EQ(open_reinforcement_dialog(nullptr, 9, services, &owner, &open), 0) << "no section 9";
 }
