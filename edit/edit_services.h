@@ -22,6 +22,8 @@ class ViewSink {
     virtual void build_node(int nr) = 0;
     virtual void build_coupling(int nr) = 0;
     virtual void build_member(int nr) = 0;
+    // The section bodies drawn for the members that use section `nr`.
+    virtual void build_section(int /*nr*/) {}
     // Length, angles and segment lengths of a member from its end nodes (stored in its record).
     virtual void update_member_geometry(int nr) = 0;
     // Marks object `nr` in colour "Markierung 1" through its marker list.
@@ -70,6 +72,10 @@ class EditServices {
     // Pushes an undo copy before a change; only the toolboxes ask for it. Does nothing unless the
     // program plugs its undo ring in.
     virtual void push_undo() {}
+    // The display-parameter dialog on its groups tab (the toolboxes' "Gruppe definieren").
+    virtual void open_group_definition() {}
+    // The frame's hint `nr`, unless the user switched hints off.
+    virtual void show_hint(int /*nr*/) {}
     // A plain message box with an OK button and no caption.
     virtual void message(const std::string& text) = 0;
     // A question with Yes and No; true for Yes.

@@ -43,6 +43,9 @@ class LiveView final : public ViewSink {
     void build_member(int nr) override {
         if (view_make_current()) gl_build_members(nr);
     }
+    void build_section(int nr) override {
+        if (view_make_current()) gl_build_sections(nr);
+    }
     void update_member_geometry(int nr) override { geo_update_members(nr); }
     void mark(MarkBlock block, int nr) override {
         if (!view_make_current()) return;
@@ -140,6 +143,12 @@ class LiveServices final : public EditServices {
     void purge(int mode) override { model_purge(mode); }
     void push_undo() override {
         if (hooks_.push_undo) hooks_.push_undo();
+    }
+    void open_group_definition() override {
+        if (hooks_.open_groups) hooks_.open_groups();
+    }
+    void show_hint(int nr) override {
+        if (hooks_.show_hint) hooks_.show_hint(nr);
     }
     void message(const std::string& text) override {
         QMessageBox::information(owner_, QString(), QString::fromStdString(text));

@@ -8,9 +8,10 @@
 
 #include "edit/edit_texts.h"
 #include "edit/ui/coupling_page_widget.h"
-#include "edit/ui/member_page_widget.h"
 #include "edit/ui/load_page_widget.h"
+#include "edit/ui/member_page_widget.h"
 #include "edit/ui/node_page_widget.h"
+#include "edit/ui/section_page_widget.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
@@ -30,6 +31,7 @@ constexpr TabDef TABS[ObjectDialog::TAB_COUNT] = {
     {"Knoten", "/dlg_knot.htm"},      {"Kopplungen", "/dlg_kopp.htm"},
     {"Stäbe", "/dlg_stab.htm"},       {"Belastung", "/dlg_last.htm"},
 };
+constexpr int TAB_SECTIONS = 3;
 constexpr int TAB_NODES = 4;
 constexpr int TAB_COUPLINGS = 5;
 constexpr int TAB_MEMBERS = 6;
@@ -110,7 +112,9 @@ void ObjectDialog::tab_changed() {
     if (tab == page_index_) return;
     delete page_.data();
     ObjectPageWidget* page = nullptr;
-    if (tab == TAB_NODES)
+    if (tab == TAB_SECTIONS)
+        page = new SectionPageWidget(this, *services_);
+    else if (tab == TAB_NODES)
         page = new NodePageWidget(this, *services_);
     else if (tab == TAB_COUPLINGS)
         page = new CouplingPageWidget(this, *services_);

@@ -81,6 +81,9 @@ std::unique_ptr<EditServices> edit_services() {
     hooks.results_exist = [] { return g_results_exist > 0; };
     hooks.group_b = [] { return g_draw_settings[DRAW_GROUP_B]; };
     hooks.push_undo = [] { file_undo(0); };
+    // Creation parameter 4: the display parameters open on their groups tab.
+    hooks.open_groups = [] { display_open(4); };
+    hooks.show_hint = [](int nr) { app_show_hint(nr, g_window); };
     return make_live_services(g_window, std::move(hooks));
 }
 

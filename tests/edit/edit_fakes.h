@@ -33,6 +33,7 @@ class RecordingView final : public ViewSink {
     void build_node(int nr) override { build("node", CHAP_KNOT, nr); }
     void build_coupling(int nr) override { build("coupling", CHAP_KOPP, nr); }
     void build_member(int nr) override { build("member", CHAP_STAB, nr); }
+    void build_section(int nr) override { calls.push_back(format_c("section %i", nr)); }
     // The geometry is computed for real: the member page reads it back.
     void update_member_geometry(int nr) override {
         calls.push_back(format_c("geometry member %i", nr));
@@ -91,7 +92,15 @@ class FakeEditServices final : public EditServices {
     void set_header(const SystemRecord& s) override { sys = s; }
     bool results_exist() override { return results; }
     int group_b() override { return group_b_nr; }
-    bool is_outside(int, int) override { return false; }
+    std::vector<int> outside_members;  // members outside the current group
+    std::vector<int> hints;
+    bool is_outside(int chapter, int nr) override {
+        if (chapter != CHAP_STAB) return false;
+        for (int m : outside_members)
+            if (m == nr) return true;
+        return false;
+    }
+    void show_hint(int nr) override { hints.push_back(nr); }
     void update_group_states() override { ++group_updates; }
     void purge(int mode) override { model_purge(mode); }
     int undo_pushes = 0;

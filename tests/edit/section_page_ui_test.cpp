@@ -1,0 +1,147 @@
+// The cross-section page and the reinforcement dialog on the offscreen platform, found by their
+// control ids, with pictures of both.
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "edit/reinforcement.h"
+#include "edit/section_page.h"
+#include "edit/ui/object_dialog.h"
+#include "edit/ui/reinforcement_dialog.h"
+#include "edit/ui/section_page_widget.h"
+#include "platform/host/host.h"
+#include "platform/sections_db/section_db.h"
+#include "platform/sections_db/section_db_objects.h"
+#include "platform/text/cp1252.h"
+#include "store/messages.h"
+#include "store/section_link.h"
+#include "tests/edit/edit_fakes.h"
+#include "tests/support/recording_sinks.h"
+#include "tests/support/temp_dir.h"
+
+namespace rumo {
+namespace {
+
+class SectionPageUi : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host_set_config_dir(dir.path());
+        messages_reset();
+        msg_out(MSGKIND_CAPTION, "KV-RUMO");
+        model_init(SYS_SPACE_FRAME);
+        section_db_connect();
+        g_section_db.project = TEQ_DB_Open((dir / "pos.teq").string(), TEQ_DB_CREATE);
+        g_section_db.global = TEQ_DB_Open(RUMO_PROFILE_DB, TEQ_DB_OPEN);
+        ASSERT_GE(g_section_db.global, 0);
+        SectionPage::reset_current();
+        ReinforcementEditor::reset_remembered();
+        MateRecord m;
+        m.nr = 1;
+        m.kind = MAT_CONCRETE;
+        set_field_text(m.name, sizeof m.name, "C30/37");
+        dbm_put(CHAP_MATE, 1, &m);
+        add("IPE 200", 1, 0);
+        add("B1/B2=300x500", 2, 1);
+        sections_update();
+        QDir().mkpath(RUMO_SCREENSHOT_DIR);
+    }
+    void TearDown() override {
+        section_objects_release();
+        TEQ_DB_Close(g_section_db.project);
+        TEQ_DB_Close(g_section_db.global);
+        g_section_db = {};
+        dbm_free_chapters();
+    }
+    static void add(std::string_view name, int nr, int material) {
+        QuerRecord q;
+        q.nr = nr;
+        q.material = material;
+        set_field_text(q.name, sizeof q.name, name);
+        std::fill(std::begin(q.pro), std::end(q.pro), -1);
+        for (int i = 0; i < 4; ++i) q.fv[i] = 1.0;
+        for (int i = 4; i < 8; ++i) q.fv[i] = 0.2;
+        q.npro = 1;
+        dbm_put(CHAP_QUER, nr, &q);
+    }
+
+    test::TempDir dir;
+    test::RecordingMessages boxes;
+};
+
+TEST_F(SectionPageUi, PageShowsTheProfileAndTheOutsideProgramButtonChangesNothing) {
+    ObjectDialog::set_last_tab(3);
+    auto services = std::make_unique<FakeEditServices>();
+    ObjectDialog dlg(nullptr, 0, std::move(services));
+    auto* page = dynamic_cast<SectionPageWidget*>(dlg.current_page());
+    ASSERT_NE(page, nullptr);
+    page->page().select(1);
+    page->on_reread();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* area = dlg.findChild<QLineEdit*>("1089");
+    ASSERT_NE(area, nullptr);
+    EXPECT_NEAR(area->text().toDouble() / 28.48, 1.0, 0.02);
+    EXPECT_TRUE(area->isReadOnly());
+    EXPECT_TRUE(dlg.findChild<QPushButton*>("1800")->isEnabled());
+
+    QuerRecord before;
+    dbm_get(CHAP_QUER, 1, &before);
+    QTest::mouseClick(dlg.findChild<QPushButton*>("1141"), Qt::LeftButton);
+    QuerRecord after;
+    dbm_get(CHAP_QUER, 1, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(dlg.grab().save(RUMO_SCREENSHOT_DIR "/section_page.png"));
+}
+
+TEST_F(SectionPageUi, ReinforcementDialogLocksTheStrutAngleWhenOptimised) {
+    FakeEditServices services;
+    ReinforcementDialog dlg(nullptr, 2, services, nullptr);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* optimised = dlg.findChild<QCheckBox*>("1207");
+    auto* theta = dlg.findChild<QLineEdit*>("1412");
+    ASSERT_TRUE(optimised && theta);
+    ASSERT_TRUE(optimised->isEnabled());
+    if (!optimised->isChecked()) QTest::mouseClick(optimised, Qt::LeftButton);
+    EXPECT_EQ(theta->text(), "0.00");
+    EXPECT_FALSE(theta->isEnabled());
+    EXPECT_TRUE(dlg.grab().save(RUMO_SCREENSHOT_DIR "/reinforcement_dialog.png"));
+}
+
+// The opener's call waits until "Schließen", hears the result code at the start, and the typed
+// change that was not applied leaves the section as it was.
+TEST_F(SectionPageUi, OpenerWaitsForTheDialogAndHearsItsResultCode) {
+    struct Owner final : ReinforcementOwner {
+        std::vector<int> told;
+        void show_reinforcement_result(int code) override { told.push_back(code); }
+    } owner;
+    FakeEditServices services;
+    QPointer<QDialog> open;
+    QuerRecord before;
+    dbm_get(CHAP_QUER, 2, &before);
+    QTimer::singleShot(0, [&open] {
+        ASSERT_TRUE(open);
+        auto* d_n = open->findChild<QLineEdit*>("1410");
+        d_n->setText("9");
+        Q_EMIT d_n->editingFinished();
+        QTest::mouseClick(open->findChild<QPushButton*>("2"), Qt::LeftButton);
+    });
+    EXPECT_EQ(open_reinforcement_dialog(nullptr, 2, services, &owner, &open), RESULT_LONGITUDINAL);
+    EXPECT_FALSE(open);
+    QuerRecord after;
+    dbm_get(CHAP_QUER, 2, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_EQ(owner.told, std::vector<int>{RESULT_LONGITUDINAL});
+    EXPECT_EQ(open_reinforcement_dialog(nullptr, 9, services, &owner, &open), 0) << "no section 9";
+}
+
+}  // namespace
+}  // namespace rumo
