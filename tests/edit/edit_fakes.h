@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,18 @@ class RecordingView final : public ViewSink {
     void build_node(int nr) override { build("node", CHAP_KNOT, nr); }
     void build_coupling(int nr) override { build("coupling", CHAP_KOPP, nr); }
     void build_member(int nr) override { build("member", CHAP_STAB, nr); }
+    void build_hinge_type(int nr) override { build("hinge type", CHAP_GELE, nr); }
+    void build_all(MarkBlock block) override {
+        calls.push_back(format_c("build all %s", name(block)));
+    }
+    void highlight(HighlightKind kind, int nr) override {
+        calls.push_back(
+            format_c("highlight %s %i", kind == HighlightKind::kosy ? "kosy" : "type", nr));
+    }
+    void page_symbols(PageSymbols symbols, bool on) override {
+        calls.push_back(
+            format_c("page symbols %i %s", static_cast<int>(symbols), on ? "on" : "off"));
+    }
     // The geometry is computed for real: the member page reads it back.
     void update_member_geometry(int nr) override {
         calls.push_back(format_c("geometry member %i", nr));
@@ -87,7 +100,13 @@ class FakeEditServices final : public EditServices {
     void set_header(const SystemRecord& s) override { sys = s; }
     bool results_exist() override { return results; }
     int group_b() override { return group_b_nr; }
-    bool is_outside(int, int) override { return false; }
+    // Objects outside the current group, as (chapter, number).
+    std::vector<std::pair<int, int>> outside;
+    bool is_outside(int chapter, int nr) override {
+        for (const auto& o : outside)
+            if (o.first == chapter && o.second == nr) return true;
+        return false;
+    }
     void update_group_states() override { ++group_updates; }
     void purge(int mode) override { model_purge(mode); }
     void message(const std::string& text) override { messages.push_back(text); }
