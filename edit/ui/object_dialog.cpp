@@ -8,8 +8,10 @@
 
 #include "edit/edit_texts.h"
 #include "edit/ui/coupling_page_widget.h"
-#include "edit/ui/member_page_widget.h"
+#include "edit/ui/gele_page_widget.h"
+#include "edit/ui/kosy_page_widget.h"
 #include "edit/ui/load_page_widget.h"
+#include "edit/ui/member_page_widget.h"
 #include "edit/ui/node_page_widget.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "store/chapters.h"
@@ -30,6 +32,8 @@ constexpr TabDef TABS[ObjectDialog::TAB_COUNT] = {
     {"Knoten", "/dlg_knot.htm"},      {"Kopplungen", "/dlg_kopp.htm"},
     {"Stäbe", "/dlg_stab.htm"},       {"Belastung", "/dlg_last.htm"},
 };
+constexpr int TAB_KOSY = 0;
+constexpr int TAB_GELE = 1;
 constexpr int TAB_NODES = 4;
 constexpr int TAB_COUPLINGS = 5;
 constexpr int TAB_MEMBERS = 6;
@@ -110,7 +114,11 @@ void ObjectDialog::tab_changed() {
     if (tab == page_index_) return;
     delete page_.data();
     ObjectPageWidget* page = nullptr;
-    if (tab == TAB_NODES)
+    if (tab == TAB_KOSY)
+        page = new KosyPageWidget(this, *services_);
+    else if (tab == TAB_GELE)
+        page = new GelePageWidget(this, *services_);
+    else if (tab == TAB_NODES)
         page = new NodePageWidget(this, *services_);
     else if (tab == TAB_COUPLINGS)
         page = new CouplingPageWidget(this, *services_);
