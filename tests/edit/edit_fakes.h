@@ -43,8 +43,10 @@ class RecordingView final : public ViewSink {
             format_c("highlight %s %i", kind == HighlightKind::kosy ? "kosy" : "type", nr));
     }
     void page_symbols(PageSymbols symbols, bool on) override {
+        static const char* const names[] = {"node axes", "coupling axes", "supports",
+                                            "member hinges", "coupling hinges"};
         calls.push_back(
-            format_c("page symbols %i %s", static_cast<int>(symbols), on ? "on" : "off"));
+            format_c("page symbols %s %s", names[static_cast<int>(symbols)], on ? "on" : "off"));
     }
     // The geometry is computed for real: the member page reads it back.
     void update_member_geometry(int nr) override {

@@ -315,11 +315,12 @@ TEST_F(GelePageTest, DeleteKeepsReferencesAndRemovesTheSymbol) {
 TEST_F(GelePageTest, PageSymbolsAreOnExactlyWhileThePageIsOpen) {
     GelePage page(services);
     page.refill();
-    for (int p = 2; p <= 4; ++p)
-        EXPECT_TRUE(services.view_sink.saw(format_c("page symbols %i on", p))) << p;
+    const char* symbols[] = {"supports", "member hinges", "coupling hinges"};
+    for (const char* p : symbols)
+        EXPECT_TRUE(services.view_sink.saw(format_c("page symbols %s on", p))) << p;
     page.close();
-    for (int p = 2; p <= 4; ++p)
-        EXPECT_TRUE(services.view_sink.saw(format_c("page symbols %i off", p))) << p;
+    for (const char* p : symbols)
+        EXPECT_TRUE(services.view_sink.saw(format_c("page symbols %s off", p))) << p;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class KosyPageTest : public ::testing::Test {
         k.phi_z = phi_z;
         k.phi_y = phi_y;
         k.phi_x = phi_x;
+        k.rot[0] = 0.25;  // stands for the matrix the input check wrote
         dbm_put(CHAP_KOSY, nr, &k);
     }
     static KosyRecord stored(int nr) {
@@ -69,6 +70,7 @@ TEST_P(KosyAngles, OnlyAllowedAnglesInRangeAreStored) {
     const KosyRecord k = stored(1);
     const double after[3] = {k.phi_z, k.phi_y, k.phi_x};
     EXPECT_DOUBLE_EQ(after[r.field], r.stored);
+    EXPECT_DOUBLE_EQ(k.rot[0], 0.25) << "the matrix is the input check's";
     for (int f = 0; f < 3; ++f) {
         if (f == r.field) continue;
         EXPECT_DOUBLE_EQ(after[f], before[f]) << "field " << f;
@@ -146,11 +148,11 @@ TEST_F(KosyPageTest, DeleteKeepsTheNodesReference) {
 TEST_F(KosyPageTest, PageSymbolsAreOnExactlyWhileThePageIsOpen) {
     KosyPage page(services);
     page.refill();
-    EXPECT_TRUE(services.view_sink.saw("page symbols 0 on"));
-    EXPECT_TRUE(services.view_sink.saw("page symbols 1 on"));
+    EXPECT_TRUE(services.view_sink.saw("page symbols node axes on"));
+    EXPECT_TRUE(services.view_sink.saw("page symbols coupling axes on"));
     page.close();
-    EXPECT_TRUE(services.view_sink.saw("page symbols 0 off"));
-    EXPECT_TRUE(services.view_sink.saw("page symbols 1 off"));
+    EXPECT_TRUE(services.view_sink.saw("page symbols node axes off"));
+    EXPECT_TRUE(services.view_sink.saw("page symbols coupling axes off"));
     EXPECT_TRUE(services.view_sink.saw("highlight kosy 0"));
 }
 
