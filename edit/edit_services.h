@@ -14,6 +14,13 @@ namespace rumo {
 // Objects whose look a page changes through their marker lists.
 enum class MarkBlock { nodes, couplings, members };
 
+// Symbols that a page keeps drawn while it is open, whatever the user's display switches say.
+enum class PageSymbols { node_axes, coupling_axes, supports, member_hinges, coupling_hinges };
+
+// Objects that have no list of their own in the view but a state list that the lists of the
+// objects using them call: drawn highlighted, it shows where the object is used.
+enum class HighlightKind { kosy, hinge_type };
+
 // The display lists of the model's objects. A build of an object whose record is gone removes
 // its list; so does every build after a delete, and that is how pages remove lists.
 class ViewSink {
@@ -24,6 +31,14 @@ class ViewSink {
     virtual void build_member(int nr) = 0;
     // The section bodies drawn for the members that use section `nr`.
     virtual void build_section(int /*nr*/) {}
+    // The symbol of support and hinge type `nr`.
+    virtual void build_hinge_type(int /*nr*/) {}
+    // Every node, coupling or member list (after a coordinate system or type came or went).
+    virtual void build_all(MarkBlock /*block*/) {}
+    // Draws the state list of object `nr` highlighted; 0 draws none.
+    virtual void highlight(HighlightKind /*kind*/, int /*nr*/) {}
+    // The page's bit in the display switch of `symbols`; the user's own bit is left alone.
+    virtual void page_symbols(PageSymbols /*symbols*/, bool /*on*/) {}
     // Length, angles and segment lengths of a member from its end nodes (stored in its record).
     virtual void update_member_geometry(int nr) = 0;
     // Marks object `nr` in colour "Markierung 1" through its marker list.

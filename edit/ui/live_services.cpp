@@ -23,6 +23,7 @@
 #include "view/scene/load_lists.h"
 #include "view/scene/model_lists.h"
 #include "view/scene/scene_draw.h"
+#include "view/scene/scene_settings.h"
 #include "view/view_input.h"
 #include "view/view_window.h"
 
@@ -45,6 +46,23 @@ class LiveView final : public ViewSink {
     }
     void build_section(int nr) override {
         if (view_make_current()) gl_build_sections(nr);
+    }
+    void build_hinge_type(int nr) override {
+        if (view_make_current()) gl_build_hinges(nr);
+    }
+    void build_all(MarkBlock block) override {
+        if (!view_make_current()) return;
+        if (block == MarkBlock::nodes) gl_build_nodes(0);
+        if (block == MarkBlock::couplings) gl_build_couplings(0);
+        if (block == MarkBlock::members) gl_build_members(0);
+    }
+    void highlight(HighlightKind kind, int nr) override {
+        g_highlight_list =
+            list_id(kind == HighlightKind::kosy ? BLOCK_KOSY_STATES : BLOCK_HINGE_TYPE_STATES, nr);
+    }
+    void page_symbols(PageSymbols symbols, bool on) override {
+        int32_t& word = scene_draw_settings()[switch_of(symbols)];
+        word = on ? (word | PAGE_BIT) : (word & ~PAGE_BIT);
     }
     void update_member_geometry(int nr) override { geo_update_members(nr); }
     void mark(MarkBlock block, int nr) override {
@@ -116,6 +134,31 @@ class LiveView final : public ViewSink {
     void set_caption(const std::string& text) override { g_view_caption = text; }
 
   private:
+    static constexpr int32_t PAGE_BIT = 2;  // the user's own switch is bit value 1
+    // The display switches of "Draw" that the drawing reads for these symbols.
+    enum : int {
+        DRAW_AXES_NODES = 6,
+        DRAW_AXES_COUPLINGS = 7,
+        DRAW_SUPPORTS = 9,
+        DRAW_HINGES_MEMBERS = 10,
+        DRAW_HINGES_COUPLINGS = 11,
+    };
+
+    static int switch_of(PageSymbols symbols) {
+        switch (symbols) {
+            case PageSymbols::node_axes:
+                return DRAW_AXES_NODES;
+            case PageSymbols::coupling_axes:
+                return DRAW_AXES_COUPLINGS;
+            case PageSymbols::supports:
+                return DRAW_SUPPORTS;
+            case PageSymbols::member_hinges:
+                return DRAW_HINGES_MEMBERS;
+            case PageSymbols::coupling_hinges:
+                return DRAW_HINGES_COUPLINGS;
+        }
+        return DRAW_AXES_NODES;
+    }
     static std::vector<ListBlock> blocks(MarkBlock block) {
         switch (block) {
             case MarkBlock::nodes:

@@ -8,6 +8,8 @@
 
 #include "edit/edit_texts.h"
 #include "edit/ui/coupling_page_widget.h"
+#include "edit/ui/gele_page_widget.h"
+#include "edit/ui/kosy_page_widget.h"
 #include "edit/ui/load_page_widget.h"
 #include "edit/ui/member_page_widget.h"
 #include "edit/ui/node_page_widget.h"
@@ -32,6 +34,8 @@ constexpr TabDef TABS[ObjectDialog::TAB_COUNT] = {
     {"Stäbe", "/dlg_stab.htm"},       {"Belastung", "/dlg_last.htm"},
 };
 constexpr int TAB_SECTIONS = 3;
+constexpr int TAB_KOSY = 0;
+constexpr int TAB_GELE = 1;
 constexpr int TAB_NODES = 4;
 constexpr int TAB_COUPLINGS = 5;
 constexpr int TAB_MEMBERS = 6;
@@ -114,6 +118,10 @@ void ObjectDialog::tab_changed() {
     ObjectPageWidget* page = nullptr;
     if (tab == TAB_SECTIONS)
         page = new SectionPageWidget(this, *services_);
+    else if (tab == TAB_KOSY)
+        page = new KosyPageWidget(this, *services_);
+    else if (tab == TAB_GELE)
+        page = new GelePageWidget(this, *services_);
     else if (tab == TAB_NODES)
         page = new NodePageWidget(this, *services_);
     else if (tab == TAB_COUPLINGS)

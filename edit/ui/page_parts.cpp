@@ -113,24 +113,31 @@ void ObjectListControls::show(const ObjectPage& page, bool number_read_only) {
 }
 
 ModeButtons::ModeButtons(QWidget* page, QGridLayout* grid, int row, int column,
-                         const QString& transfer_tip, std::function<void(int)> chosen) {
+                         const std::vector<QString>& tips, std::function<void(int)> chosen) {
     group = new QButtonGroup(page);
     auto* box = new QHBoxLayout;
-    const char* ids[3] = {"2333", "2334", "2335"};
-    const char* tips[3] = {"Maus = Objekt anzeigen", nullptr, "Maus = Anfangs- und Endknoten"};
-    const QStyle::StandardPixmap icons[3] = {QStyle::SP_FileDialogInfoView, QStyle::SP_ArrowRight,
-                                             QStyle::SP_LineEditClearButton};
-    for (int m = 0; m < 3; ++m) {
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_FileDialogInfoView, QStyle::SP_ArrowRight,
+                                            QStyle::SP_LineEditClearButton,
+                                            QStyle::SP_DialogApplyButton};
+    constexpr int ICON_COUNT = sizeof icons / sizeof icons[0];
+    for (int m = 0; m < static_cast<int>(tips.size()); ++m) {
         auto* b = new QRadioButton(page);
-        b->setObjectName(ids[m]);
-        b->setIcon(page->style()->standardIcon(icons[m]));
-        b->setToolTip(m == 1 ? transfer_tip : page_text(tips[m]));
+        b->setObjectName(QString::number(2333 + m));
+        b->setIcon(page->style()->standardIcon(icons[m % ICON_COUNT]));
+        b->setToolTip(tips[static_cast<size_t>(m)]);
         group->addButton(b, m);
         box->addWidget(b);
     }
     grid->addLayout(box, row, column, 1, 2);
     QObject::connect(group, &QButtonGroup::idClicked, page, std::move(chosen));
 }
+
+ModeButtons::ModeButtons(QWidget* page, QGridLayout* grid, int row, int column,
+                         const QString& transfer_tip, std::function<void(int)> chosen)
+    : ModeButtons(page, grid, row, column,
+                  {page_text("Maus = Objekt anzeigen"), transfer_tip,
+                   page_text("Maus = Anfangs- und Endknoten")},
+                  std::move(chosen)) {}
 
 void ModeButtons::show(int mode, bool enabled) {
     if (QAbstractButton* b = group->button(mode)) b->setChecked(true);

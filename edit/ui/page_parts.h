@@ -1,12 +1,13 @@
-// Pieces that the coupling and member page widgets share: translated labels, warning bitmaps,
+// Pieces that the object page widgets share: translated labels, warning bitmaps,
 // combos, fields and the object list with its in-place number edit, the insert and delete
-// buttons and the three pick-mode radio buttons, all named after their control ids.
+// buttons and the pick-mode radio buttons, all named after their control ids.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -47,16 +48,19 @@ struct ObjectListControls {
     void show(const ObjectPage& page, bool number_read_only);
 };
 
-// Radio buttons 2333, 2334, 2335 for pick modes 0, 1, 2.
+// Radio buttons 2333, 2334, ... for pick modes 0, 1, ..., one per tooltip in `tips`.
 struct ModeButtons {
     QButtonGroup* group = nullptr;
 
+    ModeButtons(QWidget* page, QGridLayout* grid, int row, int column,
+                const std::vector<QString>& tips, std::function<void(int)> chosen);
+    // Modes 0 show, 1 transfer, 2 the ends of a new object.
     ModeButtons(QWidget* page, QGridLayout* grid, int row, int column, const QString& transfer_tip,
                 std::function<void(int)> chosen);
     void show(int mode, bool enabled);
 };
 
-// The part of the coupling and member page widgets around their object list: Insert and Delete
+// The part of the object page widgets around their object list: Insert and Delete
 // keys, the number edit, and numeric fields that refuse a value with a box and keep the focus.
 class PickPageWidget : public ObjectPageWidget {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,20 @@ class RecordingView final : public ViewSink {
     void build_coupling(int nr) override { build("coupling", CHAP_KOPP, nr); }
     void build_member(int nr) override { build("member", CHAP_STAB, nr); }
     void build_section(int nr) override { calls.push_back(format_c("section %i", nr)); }
+    void build_hinge_type(int nr) override { build("hinge type", CHAP_GELE, nr); }
+    void build_all(MarkBlock block) override {
+        calls.push_back(format_c("build all %s", name(block)));
+    }
+    void highlight(HighlightKind kind, int nr) override {
+        calls.push_back(
+            format_c("highlight %s %i", kind == HighlightKind::kosy ? "kosy" : "type", nr));
+    }
+    void page_symbols(PageSymbols symbols, bool on) override {
+        static const char* const names[] = {"node axes", "coupling axes", "supports",
+                                            "member hinges", "coupling hinges"};
+        calls.push_back(
+            format_c("page symbols %s %s", names[static_cast<int>(symbols)], on ? "on" : "off"));
+    }
     // The geometry is computed for real: the member page reads it back.
     void update_member_geometry(int nr) override {
         calls.push_back(format_c("geometry member %i", nr));
@@ -93,11 +108,15 @@ class FakeEditServices final : public EditServices {
     bool results_exist() override { return results; }
     int group_b() override { return group_b_nr; }
     std::vector<int> outside_members;  // members outside the current group
+    // Objects outside the current group, as (chapter, number).
+    std::vector<std::pair<int, int>> outside;
     std::vector<int> hints;
     bool is_outside(int chapter, int nr) override {
-        if (chapter != CHAP_STAB) return false;
-        for (int m : outside_members)
-            if (m == nr) return true;
+        if (chapter == CHAP_STAB)
+            for (int m : outside_members)
+                if (m == nr) return true;
+        for (const auto& o : outside)
+            if (o.first == chapter && o.second == nr) return true;
         return false;
     }
     void show_hint(int nr) override { hints.push_back(nr); }

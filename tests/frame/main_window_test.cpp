@@ -3,7 +3,6 @@
 #include "frame/ui/main_window.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -122,7 +121,7 @@ TEST_F(Main, OnlyOneWorkDialogIsOpen) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->objectName(), "dlg_object");
     EXPECT_TRUE(object->isVisible());
-    EXPECT_NE(object->findChild<QLabel*>("pending_text"), nullptr);
+    EXPECT_NE(object->findChild<QWidget*>("dlg_obj_kosy"), nullptr) << "opens on its first tab";
 
     ASSERT_EQ(app_command(40030), 1);
     EXPECT_EQ(g_work_dlg->objectName(), "dlg_toolbox");
