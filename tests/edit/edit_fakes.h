@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,11 @@ class RecordingView final : public ViewSink {
     void build_loads(int load_case, int highlighted, const int*) override {
         calls.push_back(format_c("loads %i %i", load_case, highlighted));
     }
+    void build_preview_loads(int load_case, int type_filter, int display_type,
+                             double factor) override {
+        calls.push_back(
+            format_c("preview loads %i %i %i %g", load_case, type_filter, display_type, factor));
+    }
     void set_caption(const std::string& text) override { calls.push_back("caption " + text); }
 
     bool saw(const std::string& call) const {
@@ -87,9 +93,38 @@ class FakeEditServices final : public EditServices {
     void set_header(const SystemRecord& s) override { sys = s; }
     bool results_exist() override { return results; }
     int group_b() override { return group_b_nr; }
-    bool is_outside(int, int) override { return false; }
+    // (chapter, number) of the objects outside group A; every other object is inside.
+    std::vector<std::pair<int, int>> outside;
+    bool is_outside(int chapter, int nr) override {
+        for (const auto& o : outside)
+            if (o.first == chapter && o.second == nr) return true;
+        return false;
+    }
     void update_group_states() override { ++group_updates; }
     void purge(int mode) override { model_purge(mode); }
+    // An undo copy holds the loads and load cases as they stand; undo() puts the last one back.
+    struct UndoCopy {
+        std::vector<std::pair<int, LastRecord>> loads;
+        std::vector<std::pair<int, StlbRecord>> cases;
+    };
+    void push_undo() override {
+        UndoCopy c;
+        LastRecord l;
+        for (int nr = 1; nr <= dbm_mrec(CHAP_LAST); ++nr)
+            if (dbm_get(CHAP_LAST, nr, &l) > 0) c.loads.emplace_back(nr, l);
+        StlbRecord s;
+        for (int nr = 1; nr <= dbm_mrec(CHAP_STLB); ++nr)
+            if (dbm_get(CHAP_STLB, nr, &s) > 0) c.cases.emplace_back(nr, s);
+        undo_copies.push_back(c);
+    }
+    void undo() {
+        dbm_clear(CHAP_LAST);
+        dbm_clear(CHAP_STLB);
+        for (const auto& [nr, l] : undo_copies.back().loads) dbm_put(CHAP_LAST, nr, &l);
+        for (const auto& [nr, s] : undo_copies.back().cases) dbm_put(CHAP_STLB, nr, &s);
+        undo_copies.pop_back();
+    }
+    std::vector<UndoCopy> undo_copies;
     void message(const std::string& text) override { messages.push_back(text); }
     bool ask(const std::string& question) override {
         questions.push_back(question);
