@@ -66,6 +66,8 @@ class EditServices {
     // Pushes an undo copy before a change; only the toolboxes ask for it. Does nothing unless the
     // program plugs its undo ring in.
     virtual void push_undo() {}
+    // Opens the display-parameter dialog on its groups tab ("Gruppe definieren").
+    virtual void open_groups() {}
     // A plain message box with an OK button and no caption.
     virtual void message(const std::string& text) = 0;
     // A question with Yes and No; true for Yes.

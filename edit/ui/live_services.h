@@ -17,6 +17,7 @@ struct LiveHooks {
     std::function<bool()> results_exist;  // g_results_exist above 0
     std::function<int()> group_b;         // group B, -1 none
     std::function<void()> push_undo;      // file_undo(0); unset: no undo copy
+    std::function<void()> open_groups;    // the display parameters on their groups tab
 };
 
 // `owner` is the message boxes' parent.

@@ -8,8 +8,8 @@
 
 #include "edit/edit_texts.h"
 #include "edit/ui/coupling_page_widget.h"
-#include "edit/ui/member_page_widget.h"
 #include "edit/ui/load_page_widget.h"
+#include "edit/ui/member_page_widget.h"
 #include "edit/ui/node_page_widget.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "store/chapters.h"

@@ -80,6 +80,7 @@ void object_dialog() {
     hooks.results_exist = [] { return g_results_exist > 0; };
     hooks.group_b = [] { return g_draw_settings[DRAW_GROUP_B]; };
     hooks.push_undo = [] { file_undo(0); };
+    hooks.open_groups = [] { display_open(4); };
     open_dialog(g_work_dlg, new ObjectDialog(g_window, WP_WORK_X,
                                              make_live_services(g_window, std::move(hooks))));
 }
