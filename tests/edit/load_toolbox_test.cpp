@@ -96,6 +96,15 @@ TEST_F(LoadToolboxTest, PutOnAllSkipsTheMemberThatCarriesTheLoad) {
     EXPECT_EQ(targets, (std::vector<int>{3, 1, 2, 4, 5}));
 }
 
+TEST_F(LoadToolboxTest, PutOnAllFromATemplateOnNoObjectReachesEveryMember) {
+    // The page shows a template whose target field still names member 3, but no load is selected.
+    page_record.target = 3;
+    LoadToolbox box(services, page_record, 0);
+    box.fill();
+    box.run();
+    EXPECT_EQ(loads_of(1).size(), 5u);
+}
+
 struct ToolRunRow {
     const char* name;
     int operation;
