@@ -60,6 +60,11 @@ class ViewSink {
     // The load display of the load page: the loads of `load_case` with load `highlighted` marked,
     // the self weight for 0, the list deleted for -1; `scales` per load category in percent.
     virtual void build_loads(int load_case, int highlighted, const int* scales) = 0;
+    // The second load display, the toolboxes' preview: the loads of `load_case` (-1 deletes the
+    // list); with `type_filter` > 0 only loads of that type, drawn as `display_type` when that is
+    // above 0 too; every value times `factor`.
+    virtual void build_preview_loads(int /*load_case*/, int /*type_filter*/, int /*display_type*/,
+                                     double /*factor*/) {}
     // What the view shows, in its status bar and as the print title.
     virtual void set_caption(const std::string& text) = 0;
 };
@@ -88,7 +93,7 @@ class EditServices {
     // program plugs its undo ring in.
     virtual void push_undo() {}
     // The display-parameter dialog on its groups tab (the toolboxes' "Gruppe definieren").
-    virtual void open_group_definition() {}
+    virtual void open_groups() {}
     // The frame's hint `nr`, unless the user switched hints off.
     virtual void show_hint(int /*nr*/) {}
     // A plain message box with an OK button and no caption.

@@ -387,6 +387,28 @@ bool LoadPage::on_pick(int number, int kind, int modifier) {
     return true;
 }
 
+int LoadPage::begin_toolbox() {
+    const int former = mode_;
+    mode_ = 0;
+    return former;
+}
+
+void LoadPage::end_toolbox(int result, int former_mode) {
+    if (result == 0) {
+        mode_ = former_mode;
+        return;
+    }
+    int lc = record().lc;
+    if (result == 2) {
+        list_.fill(CHAP_STLB, lc);
+        if (dbm_get(CHAP_STLB, lc, nullptr) < 1)
+            lc = list_.entries().empty() ? 0 : list_.entries().front().data;
+        list_.select(lc);
+    }
+    choose_case(lc);
+    show();
+}
+
 void LoadPage::close() {
     mode_ = 0;
     // While results exist the page changed nothing, and the clean-up would drop load cases that

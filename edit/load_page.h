@@ -98,6 +98,12 @@ class LoadPage final : public ObjectPage {
     Entry enter_value(int which, std::string_view text);
     void set_assign_mode(int mode) { mode_ = mode == 1 ? 1 : 0; }
 
+    // Before a toolbox runs: pick mode "A"; returns the former mode for end_toolbox.
+    int begin_toolbox();
+    // After it: with result 0 the former mode comes back and nothing else changes; otherwise the
+    // load cases (result 2) and the current case's loads are read anew.
+    void end_toolbox(int result, int former_mode);
+
     void set_scale(int percent);
     void reset_scales();
     void set_equal_size(bool on);

@@ -131,6 +131,11 @@ class LiveView final : public ViewSink {
         if (load_case < 0 && g_view_content == 1) g_view_content = 0;
         if (view_make_current()) gl_build_loads(1, load_case, highlighted, 0, 0, scales, 1.0);
     }
+    void build_preview_loads(int load_case, int type_filter, int display_type,
+                             double factor) override {
+        if (view_make_current())
+            gl_build_loads(2, load_case, 0, type_filter, display_type, nullptr, factor);
+    }
     void set_caption(const std::string& text) override { g_view_caption = text; }
 
   private:
@@ -187,7 +192,7 @@ class LiveServices final : public EditServices {
     void push_undo() override {
         if (hooks_.push_undo) hooks_.push_undo();
     }
-    void open_group_definition() override {
+    void open_groups() override {
         if (hooks_.open_groups) hooks_.open_groups();
     }
     void show_hint(int nr) override {

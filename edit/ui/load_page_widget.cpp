@@ -16,6 +16,8 @@
 #include <QStyle>
 
 #include "edit/edit_texts.h"
+#include "edit/ui/chain_loads_dialog.h"
+#include "edit/ui/load_toolbox_dialog.h"
 #include "frame/toolbox/dialog_toolbox.h"
 
 namespace rumo {
@@ -76,7 +78,7 @@ void show_list(QListWidget* list, const std::vector<ListEntry>& entries, int sel
 }  // namespace
 
 LoadPageWidget::LoadPageWidget(QWidget* parent, EditServices& services)
-    : ObjectPageWidget(parent), page_(services) {
+    : ObjectPageWidget(parent), services_(services), page_(services) {
     setObjectName("dlg_obj_last");
     auto* grid = new QGridLayout(this);
 
@@ -258,6 +260,8 @@ LoadPageWidget::LoadPageWidget(QWidget* parent, EditServices& services)
         if (!e.accepted && !e.message.empty()) return refuse(target_, e);
         if (e.changed) show_state();
     });
+    connect(toolbox_, &QPushButton::clicked, this, [this] { run_toolbox(false); });
+    connect(chain_toolbox_, &QPushButton::clicked, this, [this] { run_toolbox(true); });
     connect(mode_show_, &QRadioButton::clicked, this, [this] { page_.set_assign_mode(0); });
     connect(mode_assign_, &QRadioButton::clicked, this, [this] { page_.set_assign_mode(1); });
     connect(scale_, &QSlider::valueChanged, this, [this](int v) {
@@ -289,11 +293,41 @@ LoadPageWidget::~LoadPageWidget() {
 }
 
 void LoadPageWidget::on_pick(int number, int kind, int modifier) {
+    const bool refresh = kind == 0 && modifier == 0;
+    // While a toolbox is open it takes the refresh notification; other picks are ignored.
+    if ((load_toolbox_ || chain_loads_) && !refresh) return;
     if (page_.on_pick(number, kind, modifier)) show_state();
+    if (!refresh) return;
+    if (load_toolbox_) load_toolbox_->refresh();
+    if (chain_loads_) chain_loads_->refresh();
 }
 
 void LoadPageWidget::on_reread() {
+    if (load_toolbox_) load_toolbox_->reread();
+    if (chain_loads_) chain_loads_->reread();
     page_.refill();
+    show_state();
+}
+
+void LoadPageWidget::run_toolbox(bool chain) {
+    const int former = page_.begin_toolbox();
+    QWidget* dialog = window();
+    dialog->hide();
+    int result = 0;
+    if (chain) {
+        auto* box = new ChainLoadsDialog(dialog, services_, page_.load_case());
+        chain_loads_ = box;
+        result = box->valid() ? box->exec() : 2;
+        delete box;
+    } else {
+        auto* box =
+            new LoadToolboxDialog(dialog, services_, LoadPage::record(), page_.load_number());
+        load_toolbox_ = box;
+        result = box->exec();
+        delete box;
+    }
+    dialog->show();
+    page_.end_toolbox(result, former);
     show_state();
 }
 
@@ -356,9 +390,8 @@ void LoadPageWidget::show_state() {
     mode_show_->setEnabled(s.mode_show_enabled);
     mode_assign_->setEnabled(s.mode_assign_enabled);
     (s.assign_mode == 1 ? mode_assign_ : mode_show_)->setChecked(true);
-    // The two load toolboxes are separate dialogs that this version does not have yet.
-    toolbox_->setEnabled(false);
-    chain_toolbox_->setEnabled(false);
+    toolbox_->setEnabled(s.toolboxes_enabled);
+    chain_toolbox_->setEnabled(s.toolboxes_enabled);
     category_->setText(q(s.category_text));
     const LoadDisplaySettings& d = load_display_settings();
     const int scale = d.scales[static_cast<size_t>(s.category)];

@@ -5,6 +5,7 @@
 #include <array>
 
 #include <QList>
+#include <QPointer>
 
 #include "edit/load_page.h"
 #include "edit/ui/object_dialog.h"
@@ -17,6 +18,11 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+
+namespace rumo {
+class ChainLoadsDialog;
+class LoadToolboxDialog;
+}  // namespace rumo
 
 namespace rumo {
 
@@ -35,6 +41,8 @@ class LoadPageWidget final : public ObjectPageWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Runs a toolbox modally with the object dialog hidden and reads the loads anew after it.
+    void run_toolbox(bool chain);
     void show_state();
     void start_insert();
     void accept_number();
@@ -42,6 +50,7 @@ class LoadPageWidget final : public ObjectPageWidget {
     void field_done(QLineEdit* field, Entry (LoadPage::*enter)(int, std::string_view), int which);
     void refuse(QLineEdit* field, const Entry& entry);
 
+    EditServices& services_;
     LoadPage page_;
     bool updating_ = false;
     bool refusing_ = false;
@@ -82,6 +91,8 @@ class LoadPageWidget final : public ObjectPageWidget {
     QSlider* label_size_ = nullptr;
     QLabel* label_size_text_ = nullptr;
     QList<QWidget*> load_controls_;
+    QPointer<LoadToolboxDialog> load_toolbox_;
+    QPointer<ChainLoadsDialog> chain_loads_;
 };
 
 }  // namespace rumo

@@ -47,7 +47,7 @@ SectionToolbox::SectionToolbox(QWidget* parent, const QuerRecord& section, EditS
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     const int nr = section.nr;
-    connect(group, &QPushButton::clicked, this, [&services] { services.open_group_definition(); });
+    connect(group, &QPushButton::clicked, this, [&services] { services.open_groups(); });
     connect(ok, &QPushButton::clicked, this, [this, nr, &services] {
         section_to_group(nr, services);
         done(1);

@@ -68,6 +68,11 @@ class RecordingView final : public ViewSink {
     void build_loads(int load_case, int highlighted, const int*) override {
         calls.push_back(format_c("loads %i %i", load_case, highlighted));
     }
+    void build_preview_loads(int load_case, int type_filter, int display_type,
+                             double factor) override {
+        calls.push_back(
+            format_c("preview loads %i %i %i %g", load_case, type_filter, display_type, factor));
+    }
     void set_caption(const std::string& text) override { calls.push_back("caption " + text); }
     void show_preview(const ToolboxPreview& p) override {
         calls.push_back(format_c("preview %zu lines %zu points", p.lines.size(), p.points.size()));
@@ -120,10 +125,33 @@ class FakeEditServices final : public EditServices {
         return false;
     }
     void show_hint(int nr) override { hints.push_back(nr); }
+    int undo_pushes = 0;
     void update_group_states() override { ++group_updates; }
     void purge(int mode) override { model_purge(mode); }
-    int undo_pushes = 0;
-    void push_undo() override { ++undo_pushes; }
+    // An undo copy holds the loads and load cases as they stand; undo() puts the last one back.
+    struct UndoCopy {
+        std::vector<std::pair<int, LastRecord>> loads;
+        std::vector<std::pair<int, StlbRecord>> cases;
+    };
+    void push_undo() override {
+        ++undo_pushes;
+        UndoCopy c;
+        LastRecord l;
+        for (int nr = 1; nr <= dbm_mrec(CHAP_LAST); ++nr)
+            if (dbm_get(CHAP_LAST, nr, &l) > 0) c.loads.emplace_back(nr, l);
+        StlbRecord s;
+        for (int nr = 1; nr <= dbm_mrec(CHAP_STLB); ++nr)
+            if (dbm_get(CHAP_STLB, nr, &s) > 0) c.cases.emplace_back(nr, s);
+        undo_copies.push_back(c);
+    }
+    void undo() {
+        dbm_clear(CHAP_LAST);
+        dbm_clear(CHAP_STLB);
+        for (const auto& [nr, l] : undo_copies.back().loads) dbm_put(CHAP_LAST, nr, &l);
+        for (const auto& [nr, s] : undo_copies.back().cases) dbm_put(CHAP_STLB, nr, &s);
+        undo_copies.pop_back();
+    }
+    std::vector<UndoCopy> undo_copies;
     void message(const std::string& text) override { messages.push_back(text); }
     bool ask(const std::string& question) override {
         questions.push_back(question);
