@@ -462,6 +462,13 @@ void section_objects_release() {
     for (int h : held) TEQ_PRO_Delete(h);
 }
 
+void section_record_release(QuerRecord& rec) {
+    for (int32_t& h : rec.pro) {
+        release(h);
+        h = -1;
+    }
+}
+
 int section_objects_held() {
     std::lock_guard lock(g_owned_mutex);
     return static_cast<int>(g_owned.size());

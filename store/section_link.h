@@ -43,6 +43,10 @@ void sections_update();
 // them to -1 or rebuild the records). Used when a model is closed or replaced.
 void section_objects_release();
 
+// Deletes the section objects of `rec` that this module holds and sets its handles to -1, before
+// the record itself is deleted.
+void section_record_release(QuerRecord& rec);
+
 // Number of section objects this module holds.
 int section_objects_held();
 
