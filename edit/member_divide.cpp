@@ -99,14 +99,11 @@ void distribute_loads(int m, int second, double L, double s, const ReferenceLeng
             auto value = [&](double x) {
                 return e - a > 0 ? x0 + (x1 - x0) * (x - a) / (e - a) : x0;
             };
-            bool first = s > a + MIN_PART_LENGTH;
-            bool after = s < e - MIN_PART_LENGTH;
-            if (!first && !after) {
-                // Short enough to lie within the tolerance of the cut: it goes whole to the part
-                // that holds its middle.
-                first = (a + e) / 2 < s;
-                after = !first;
-            }
+            // Cut exactly at the division point, so that the pieces always carry the whole
+            // load; a load on one side only (also one just short of the cut, or at the member
+            // end without length) goes whole to the part that holds it.
+            const bool first = a < s && e > a;
+            const bool after = e > s || e <= a;
             LastRecord piece = l;
             if (first) {
                 const double e1 = std::min(s, e);
@@ -122,7 +119,7 @@ void distribute_loads(int m, int second, double L, double s, const ReferenceLeng
                 const double a2 = std::max(s, a);
                 piece.target = second;
                 piece.a = f2 * (a2 - s);
-                piece.b = f2 * (e - a2);
+                piece.b = e > a2 ? f2 * (e - a2) : l.b;
                 if (linear) {
                     piece.x = value(a2);
                     piece.y = value(e);
