@@ -120,7 +120,7 @@ void distribute_loads(int m, int second, double L, double s, const ReferenceLeng
                 piece.target = second;
                 piece.a = f2 * (a2 - s);
                 piece.b = e > a2 ? f2 * (e - a2) : l.b;
-                if (linear) {
+                if (linear && e > a2) {
                     piece.x = value(a2);
                     piece.y = value(e);
                 }
@@ -329,7 +329,19 @@ DivideOutcome tbx_member_divide(int member, ReferenceLengths ref, std::vector<Di
     const int sys_type = services.header().sys_type;
     int m = member;
     int split_q2 = 0;  // the second section made by the previous division
-    double carry = 0;  // fraction of points left out, added to the next one
+    // Points are placed on the original axis from its start, so that the rounding of one new
+    // node does not shift the ones after it.
+    const double L0 = ref[6];
+    KnotRecord start0, end0;
+    {
+        StabRecord M0;
+        if (!read_record(CHAP_STAB, m, M0) || !read_record(CHAP_KNOT, M0.node_a, start0) ||
+            !read_record(CHAP_KNOT, M0.node_b, end0))
+            return out;
+    }
+    const double d0[3] = {end0.x - start0.x, end0.y - start0.y, end0.z - start0.z};
+    double consumed = 0;  // [m] from the original start to the current member's start
+    double pending = 0;   // [m] of points left out, added to the next one
     out.parts.push_back(m);
     const int count = static_cast<int>(list.size());
     for (int i = 0; i < count; ++i) {
@@ -345,34 +357,39 @@ DivideOutcome tbx_member_divide(int member, ReferenceLengths ref, std::vector<Di
             !read_record(CHAP_KNOT, M.node_b, nb))
             break;
         const double L = M.length;
-        if (!(L > 0) || !(ref[6] > 0)) break;
+        if (!(L > 0) || !(ref[6] > 0) || !(L0 > 0)) break;
         if (i > 0) {
+            // The reference lengths become those of the part now divided.
             const double scale = L / ref[6];
             for (int k = 0; k < 6; ++k) ref[static_cast<size_t>(k)] *= scale;
-            for (int j = i; j < count; ++j) list[static_cast<size_t>(j)].distance /= scale;
-            carry /= scale;
             ref[6] = L;
         }
         const DivisionEntry entry = list[static_cast<size_t>(i)];
-        const double t = entry.distance + carry;
-        const double s = t * L;
-        if (s < MIN_PART_LENGTH || L - s < MIN_PART_LENGTH) {
+        const double step = pending + entry.distance * L0;
+        KnotRecord at;
+        if (entry.node != 0 && !read_record(CHAP_KNOT, entry.node, at)) {
             ++out.skipped;
-            carry = t;
+            pending = step;
             continue;
         }
-        carry = 0;
+        const double f0 = (consumed + step) / L0;
+        const double target[3] = {start0.x + f0 * d0[0], start0.y + f0 * d0[1],
+                                  start0.z + f0 * d0[2]};
+        const double pt[3] = {entry.node ? at.x : target[0], entry.node ? at.y : target[1],
+                              entry.node ? at.z : target[2]};
         const double d[3] = {nb.x - na.x, nb.y - na.y, nb.z - na.z};
-        int node = entry.node;
-        if (node == M.node_a || node == M.node_b) node = -1;
-        if (node == 0) {
-            const double p[3] = {na.x + t * d[0], na.y + t * d[1], na.z + t * d[2]};
-            node = new_node_from(M.node_a, p, services);
-        }
-        if (node <= 0 || dbm_get(CHAP_KNOT, node, nullptr) < 1) {
+        const double s =
+            ((pt[0] - na.x) * d[0] + (pt[1] - na.y) * d[1] + (pt[2] - na.z) * d[2]) / L;
+        if (s < MIN_PART_LENGTH || L - s < MIN_PART_LENGTH || entry.node == M.node_a ||
+            entry.node == M.node_b) {
             ++out.skipped;
+            pending = step;
             continue;
         }
+        pending = 0;
+        consumed += step;
+        const int node = entry.node ? entry.node : new_node_from(M.node_a, target, services);
+        if (node == 0) break;
 
         // The segment holding the point; float lengths can add up to less than s near the end.
         const int nseg = std::clamp(M.nseg, 1, MAX_SEGMENTS);
