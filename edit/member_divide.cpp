@@ -389,7 +389,8 @@ DivideOutcome tbx_member_divide(int member, ReferenceLengths ref, std::vector<Di
         pending = 0;
         consumed += step;
         const int node = entry.node ? entry.node : new_node_from(M.node_a, target, services);
-        if (node == 0) break;
+        const int nr2 = lowest_free_number(CHAP_STAB, MAX_OBJECT_NR);
+        if (node == 0 || nr2 == 0) break;
 
         // The segment holding the point; float lengths can add up to less than s near the end.
         const int nseg = std::clamp(M.nseg, 1, MAX_SEGMENTS);
@@ -416,7 +417,7 @@ DivideOutcome tbx_member_divide(int member, ReferenceLengths ref, std::vector<Di
                 sections.release(q);
                 dbm_del(CHAP_QUER, q.nr);
             }
-            split = split_section(q, p / seg_len, sections);
+            split = split_section(q, std::min(1.0, p / seg_len), sections);
         }
         split_q2 = split.q2;
 
@@ -434,7 +435,6 @@ DivideOutcome tbx_member_divide(int member, ReferenceLengths ref, std::vector<Di
         view.update_member_geometry(m);
         view.build_member(m);
 
-        const int nr2 = lowest_free_number(CHAP_STAB, MAX_OBJECT_NR);
         StabRecord part = M;
         part.nr = nr2;
         part.node_a = node;

@@ -4,11 +4,13 @@
 // its new mid-span node.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "edit/member_divide.h"
+#include "store/load_types.h"
 #include "tests/edit/edit_fakes.h"
 #include "tests/engine/model_fixture.h"
 
@@ -76,6 +78,62 @@ INSTANTIATE_TEST_SUITE_P(Divide, DividedBeam,
                                            SolveRow{"InQuarters", {0.25, 0.25, 0.25}},
                                            SolveRow{"AtOneAndThreeMetres", {1.0 / 6, 1.0 / 3}}),
                          EditRowName{});
+
+// A portal frame under a trapezoidal wind load on one column and a partial trapezoid and a point
+// load on the beam: dividing every member, across the partial load too, leaves the displacements
+// and reactions of the original nodes as they were.
+class DividedPortal : public test::LinearFixture {
+  protected:
+    void build() {
+        using test::RIGID;
+        use_system(SYS_PLANE_FRAME);
+        section(1, test::Section{});
+        gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
+        node(1, 0, 0, 0, 1);
+        node(2, 0, 0, 4);
+        node(3, 6, 0, 4);
+        node(4, 6, 0, 0, 1);
+        member(1, 1, 2);
+        member(2, 2, 3);
+        member(3, 4, 3);
+        geo_update_members(0);
+        add_load(LOAD_ON_MEMBER, 1, 1, LOAD_SGX, 2, 5, 0, 0, 0, 8);
+        add_load(LOAD_ON_MEMBER, 2, 2, LOAD_SGZ, 10, 20, 0, 1, 3, 7);
+        add_load(LOAD_ON_MEMBER, 2, 2, LOAD_FGS, 0, 0, 25, 0.3, 0, 8);
+    }
+    // Displacements and reactions of nodes 1..4 in load cases 1 and 2.
+    static std::vector<double> node_values() {
+        std::vector<double> v;
+        for (int lc = 1; lc <= 2; ++lc)
+            for (int n = 1; n <= 4; ++n) {
+                const ResultRecord r = node_result(n, lc);
+                v.insert(v.end(), r.val, r.val + 12);
+            }
+        return v;
+    }
+};
+
+TEST_F(DividedPortal, KeepsDisplacementsAndReactionsOfItsNodes) {
+    build();
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
+    const std::vector<double> before = node_values();
+    dbm_free_chapters();
+
+    build();
+    FakeEditServices services;
+    services.sys = default_system_record(SYS_PLANE_FRAME);
+    const std::vector<std::pair<int, std::vector<DivisionEntry>>> cuts = {
+        {1, {{0.3, 0}, {0.4, 0}}}, {2, {{0.25, 0}}}, {3, {{0.5, 0}}}};
+    for (const auto& [m, list] : cuts)
+        ASSERT_EQ(tbx_member_divide(m, member_reference_lengths(m), list, services).divisions,
+                  static_cast<int>(list.size()));
+    EXPECT_EQ(dbm_nrec(CHAP_STAB), 7);
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
+    const std::vector<double> after = node_values();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR(after[i], before[i], 1e-6 * std::fabs(before[i]) + 1e-12) << "value " << i;
+}
 
 }  // namespace
 }  // namespace rumo

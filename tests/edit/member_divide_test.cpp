@@ -108,6 +108,56 @@ class DivideTest : public ::testing::Test {
     LinearSections sections;
 };
 
+// Position entries in each reference direction of an inclined member 3 m along x and 4 m along z:
+// the field holds |ref|·position, the point lies at the same fraction of the member. Along y the
+// reference length is 0 and the page offers no OK.
+struct ReferenceRow {
+    std::string name;
+    int reference;
+    std::string shown_ref;  // |ref| as the page shows it
+    std::string typed;
+    bool ok;
+    double x, z;  // the new node
+};
+
+class ReferenceDirections : public DivideTest,
+                            public ::testing::WithParamInterface<ReferenceRow> {};
+
+TEST_P(ReferenceDirections, PositionIsTakenInTheDirection) {
+    const ReferenceRow& row = GetParam();
+    node(1, 0, 0, 0);
+    node(2, 3, 0, 4);
+    member(1, 1, 2);
+    DividePage page(services);
+    page.open();
+    page.choose_reference(row.reference);
+    const DividePageState st = page.state();
+    EXPECT_EQ(st.reference_names[0], "L.x ");
+    EXPECT_EQ(st.reference_names[7], "L.rel ");
+    EXPECT_EQ(st.reference_length, row.shown_ref);
+    EXPECT_EQ(st.unit, row.reference == 8 ? "÷" : "m");
+    ASSERT_TRUE(page.enter_position(row.typed).accepted);
+    ASSERT_EQ(page.state().ok_enabled, row.ok);
+    if (!row.ok) return;
+    ASSERT_EQ(page.preview().points.size(), 1u);
+    EXPECT_NEAR(page.preview().points[0][0], row.x, 1e-12);
+    EXPECT_NEAR(page.preview().points[0][2], row.z, 1e-12);
+    page.ok();
+    ASSERT_EQ(page.last_outcome().parts.size(), 2u);
+    const KnotRecord k = knot(stab(1).node_b);
+    EXPECT_NEAR(k.x, row.x, 1e-6);
+    EXPECT_NEAR(k.z, row.z, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Divide, ReferenceDirections,
+    ::testing::Values(ReferenceRow{"AlongX", 1, "3.000 ", "1.2", true, 1.2, 1.6},
+                      ReferenceRow{"AlongY", 2, "0.000 ", "0", false, 0, 0},
+                      ReferenceRow{"InXzPlane", 5, "5.000 ", "2.5", true, 1.5, 2},
+                      ReferenceRow{"AlongTheMember", 7, "5.000 ", "4", true, 2.4, 3.2},
+                      ReferenceRow{"Relative", 8, "1.000 ", "0.25", true, 0.75, 1}),
+    EditRowName{});
+
 // Equal parts through the page: the cuts lie at i·L/n, the first at 1/n of L and each next one at
 // the same fraction of what remains. More parts than 100 are divided, not written past a list.
 struct EqualRow {
