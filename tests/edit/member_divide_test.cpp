@@ -517,5 +517,20 @@ TEST_F(DivideTest, NodesOnTheMemberAskAboutCloseNodes) {
     EXPECT_EQ(stab(1).node_b, 3);
 }
 
+// With 999 sections a split could find no numbers: the division stops with the message.
+TEST_F(DivideTest, FullModelStopsWithAMessage) {
+    beam();
+    for (int nr = 1; nr <= 999; ++nr) {
+        QuerRecord q;
+        q.nr = nr;
+        dbm_put(CHAP_QUER, nr, &q);
+    }
+    const DivideOutcome out = divide(1, {{0.5, 0}});
+    EXPECT_TRUE(out.model_full);
+    EXPECT_EQ(out.divisions, 0);
+    EXPECT_EQ(services.messages, std::vector<std::string>{"Teilung nicht möglich!"});
+    EXPECT_EQ(dbm_nrec(CHAP_STAB), 1);
+}
+
 }  // namespace
 }  // namespace rumo
