@@ -478,8 +478,13 @@ int member_extend(int member, bool at_end, double length, EditServices& services
     const double p[3] = {from.x + sign * f * d[0], from.y + sign * f * d[1],
                          from.z + sign * f * d[2]};
     const int node = new_node_from(from.nr, p, services);
+    return node ? member_extend_to(member, at_end, node, services) : 0;
+}
+
+int member_extend_to(int member, bool at_end, int node, EditServices& services) {
+    StabRecord M;
     const int nr = lowest_free_number(CHAP_STAB, MAX_OBJECT_NR);
-    if (node == 0 || nr == 0) return 0;
+    if (nr == 0 || !read_record(CHAP_STAB, member, M)) return 0;
     StabRecord s = M;
     s.nr = nr;
     s.node_a = at_end ? M.node_b : node;

@@ -71,6 +71,11 @@ int tbx_compare_double(double a, double b);
 // MIN_PART_LENGTH, the member has no length or the model is full.
 int member_extend(int member, bool at_end, double length, EditServices& services);
 
+// The new member of an extension, from the member's start (at_end false) or end to `node`: a copy
+// of its record without hinges, with the section of the end it continues. Packs nodes, members
+// and couplings and updates the group states. Returns its number, 0 when none is free.
+int member_extend_to(int member, bool at_end, int node, EditServices& services);
+
 // A node that lies on a member, `distance` metres from its start node.
 struct NodeOnMember {
     int node = 0;

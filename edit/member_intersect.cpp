@@ -146,27 +146,7 @@ IntersectOutcome intersect_apply(int m1, int m2, int mode, double limit, bool ma
             divide_at_node(m1, k, services);
             return out;
         }
-        const int nr = lowest_free_number(CHAP_STAB, MAX_OBJECT_NR);
-        if (nr == 0) return out;
-        StabRecord e = s1;
-        e.nr = nr;
-        e.node_a = r.side1 < 0 ? k : s1.node_b;
-        e.node_b = r.side1 < 0 ? s1.node_a : k;
-        e.hinge_a = e.hinge_b = 0;
-        const int last = std::clamp(s1.nseg, 1, MAX_SEGMENTS) - 1;
-        std::fill(std::begin(e.seg_quer), std::end(e.seg_quer), 0);
-        std::fill(std::begin(e.seg_len), std::end(e.seg_len), 0.0f);
-        // The section of the end that grows.
-        e.seg_quer[0] = r.side1 < 0 ? s1.seg_quer[0] : s1.seg_quer[last];
-        e.nseg = 1;
-        dbm_put(CHAP_STAB, nr, &e);
-        services.view().update_member_geometry(nr);
-        services.view().build_member(nr);
-        out.extension = nr;
-        dbm_sort(CHAP_KNOT, "pack");
-        dbm_sort(CHAP_STAB, "pack");
-        dbm_sort(CHAP_KOPP, "pack");
-        services.update_group_states();
+        out.extension = member_extend_to(m1, r.side1 > 0, k, services);
         return out;
     }
     StabRecord s2;

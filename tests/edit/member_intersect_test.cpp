@@ -288,5 +288,26 @@ TEST_F(IntersectTest, NearbyNodeIsMovedOntoTheCrossing) {
     EXPECT_EQ(dbm_nrec(CHAP_STAB), 4);
 }
 
+// A Ctrl pick of a candidate selects it and redraws its guide; a plain pick makes the picked
+// member the first one and lists its own candidates.
+TEST_F(IntersectTest, PicksSelectCandidatesOrTheFirstMember) {
+    member(1, {0, 0, 0}, {4, 0, 0});
+    member(2, {1, -2, 0}, {1, 2, 0});
+    member(3, {3, -2, 0}, {3, 2, 0});
+    IntersectPage page(services);
+    page.open();
+    page.choose_mode(INTERSECT_CROSS);
+    ASSERT_EQ(page.state().candidates.size(), 2u);
+    EXPECT_EQ(page.candidate(), 2);
+    EXPECT_TRUE(page.on_pick(6, 3, true));
+    EXPECT_EQ(page.candidate(), 3);
+    EXPECT_EQ(page.state().candidate_index, 1);
+    EXPECT_TRUE(services.view_sink.saw("mark members 3"));
+    EXPECT_TRUE(page.on_pick(6, 2, false));
+    EXPECT_EQ(page.member(), 2);
+    ASSERT_EQ(page.state().candidates.size(), 1u);
+    EXPECT_EQ(page.state().candidates[0].data, 1);
+}
+
 }  // namespace
 }  // namespace rumo
