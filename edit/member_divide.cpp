@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "edit/record_ops.h"
 #include "platform/translate/translate.h"

@@ -1,7 +1,6 @@
 // Intersecting members; see member_intersect.h.
 #include "edit/member_intersect.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,7 +11,6 @@
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
-#include "view/member_geometry.h"
 
 namespace rumo {
 namespace {
