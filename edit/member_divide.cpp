@@ -11,7 +11,6 @@
 #include "store/messages.h"
 #include "store/record_store.h"
 #include "store/section_link.h"
-#include "view/member_geometry.h"
 
 namespace rumo {
 namespace {
