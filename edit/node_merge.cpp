@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "edit/record_ops.h"
@@ -42,8 +43,10 @@ double distance_between(const NodeAt& a, const NodeAt& b) {
 
 // The nodes of the group in the order of x, then y, then z; equal positions keep number order.
 std::vector<NodeAt> group_nodes_by_position(int group) {
+    const std::vector<int> numbers = packed(CHAP_KNOT);
     std::vector<NodeAt> out;
-    for (int n : packed(CHAP_KNOT)) {
+    out.reserve(numbers.size());
+    for (int n : numbers) {
         KnotRecord k;
         if (!read_record(CHAP_KNOT, n, k) || !in_group(k.grp, group)) continue;
         out.push_back({n, k.x, k.y, k.z});
@@ -56,15 +59,33 @@ std::vector<NodeAt> group_nodes_by_position(int group) {
     return out;
 }
 
-// Calls visit(i, k) for every later position k closer than `distance` to position i, in the
-// order i, then k. The nodes are sorted by x, so the search from i ends where dx reaches the
-// distance.
+// Calls visit(i, k) for every later position k closer than `distance` to position i, for i in
+// order. The nodes are sorted by x, then y, then z, so the search from i ends where dx reaches the
+// distance; within each run of equal x (columns and walls of a frame share their x) only the
+// stretch of y within the distance is read.
 template <class F>
 void sweep_pairs(const std::vector<NodeAt>& nodes, double distance, F&& visit) {
     const size_t n = nodes.size();
-    for (size_t i = 0; i + 1 < n; ++i)
-        for (size_t k = i + 1; k < n && nodes[k].x - nodes[i].x < distance; ++k)
-            if (distance_between(nodes[i], nodes[k]) < distance) visit(i, k);
+    std::vector<size_t> run_end(n);  // one past the last position with the same x
+    for (size_t i = n; i-- > 0;)
+        run_end[i] = i + 1 < n && nodes[i + 1].x == nodes[i].x ? run_end[i + 1] : i + 1;
+    auto close = [&](size_t i, size_t k) {
+        if (distance_between(nodes[i], nodes[k]) < distance) visit(i, k);
+    };
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const NodeAt& p = nodes[i];
+        for (size_t k = i + 1; k < run_end[i] && nodes[k].y - p.y < distance; ++k) close(i, k);
+        for (size_t run = run_end[i]; run < n && nodes[run].x - p.x < distance;
+             run = run_end[run]) {
+            const auto first =
+                std::lower_bound(nodes.begin() + static_cast<std::ptrdiff_t>(run),
+                                 nodes.begin() + static_cast<std::ptrdiff_t>(run_end[run]),
+                                 p.y - distance, [](const NodeAt& a, double y) { return a.y < y; });
+            for (auto k = static_cast<size_t>(first - nodes.begin());
+                 k < run_end[run] && nodes[k].y - p.y < distance; ++k)
+                close(i, k);
+        }
+    }
 }
 
 // Where each node goes: target[n] is the node that takes n's place (n itself when it stays, 0
