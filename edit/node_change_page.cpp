@@ -94,7 +94,10 @@ std::string NodeChangePage::group_text() const {
 }
 
 bool NodeChangePage::on_pick(int number, int kind, int /*modifier*/) {
-    if (kind == 0) return true;
+    if (kind == 0) {  // the group may have changed
+        rebuild_preview();
+        return true;
+    }
     if (kind != kPickNode || mode() != 0) return false;
     if (tbx_node_merge(number, distance(), services_) != 1) return false;
     rebuild_preview();

@@ -57,7 +57,7 @@ class NodeChangePage {
     bool define_enabled() const { return mode() != 0; }
 
     // WM_PICK: a node pick (kind 4) in mode 0 merges around that node; kind 0 refreshes the group
-    // numbers. True when the page or the model changed.
+    // numbers and the preview. True when the page or the model changed.
     bool on_pick(int number, int kind, int modifier);
     // OK: an undo copy, then the merge within the group (mode 1) or the scaling (mode 2). True
     // when something was done.

@@ -167,6 +167,11 @@ TEST_F(NodeMergeFixture, APickMergesAroundTheNodeInAnyGroup) {
     node(3, 1.02, 1, 1, {0});
     member(1, 2, 3, {1});
     NodeChangePage page(svc);
+    EXPECT_TRUE(page.marked_nodes().empty());  // node 2's partner lies in another group
+    svc.sys.current_group = -1;
+    EXPECT_TRUE(page.on_pick(0, 0, 0));
+    EXPECT_EQ(page.marked_nodes(), (std::vector<int>{1, 2}));
+    svc.sys.current_group = 0;
     EXPECT_FALSE(page.on_pick(77, 4, 0));  // no such node
     EXPECT_EQ(svc.undo_pushes, 0);
     ASSERT_TRUE(page.on_pick(1, 4, 0));
