@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "edit/edit_texts.h"
 #include "edit/record_ops.h"
 #include "frame/toolbox_logic.h"
 #include "platform/text/c_format.h"

@@ -1,0 +1,104 @@
+// Time of merging the nodes of the whole system: a grid with two nodes 3 mm apart at every
+// point (half the nodes merge away, members at both move to the survivor), and a grid of
+// distinct nodes where nothing merges. The search runs over the nodes sorted by x and breaks off
+// at dx >= distance, so the time grows with n log n, not with the n² pairs; the largest model
+// has 100,000 nodes.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "edit/edit_services.h"
+#include "edit/node_merge.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "store/records.h"
+
+namespace {
+
+class NullView final : public rumo::ViewSink {
+  public:
+    void build_node(int) override {}
+    void build_coupling(int) override {}
+    void build_member(int) override {}
+    void update_member_geometry(int) override {}
+    void mark(rumo::MarkBlock, int) override {}
+    void unmark_all(rumo::MarkBlock, int) override {}
+    void repaint() override {}
+    void build_loads(int, int, const int*) override {}
+    void set_caption(const std::string&) override {}
+};
+
+class BenchServices final : public rumo::EditServices {
+  public:
+    NullView sink;
+    rumo::SystemRecord sys = rumo::default_system_record(rumo::SYS_SPACE_FRAME);
+    rumo::ViewSink& view() override { return sink; }
+    const rumo::SystemRecord& header() override { return sys; }
+    void set_header(const rumo::SystemRecord& s) override { sys = s; }
+    bool results_exist() override { return false; }
+    int group_b() override { return -1; }
+    bool is_outside(int, int) override { return false; }
+    void update_group_states() override {}
+    void purge(int) override {}
+    void message(const std::string&) override {}
+    bool ask(const std::string&) override { return true; }
+};
+
+// `model` nodes on a square grid at 1 m in x-y; with `twins` each grid point holds two nodes, the
+// second 3 mm above the first, and the members along x alternate between the two.
+void build(int model, bool twins) {
+    model_init(rumo::SYS_SPACE_FRAME);
+    const int points = twins ? model / 2 : model;
+    const int side = static_cast<int>(std::ceil(std::sqrt(points)));
+    int nr = 0;
+    for (int k = 0; k < points; ++k) {
+        for (int copy = 0; copy < (twins ? 2 : 1); ++copy) {
+            rumo::KnotRecord n;
+            n.nr = ++nr;
+            n.x = k % side;
+            n.y = k / side;
+            n.z = copy * 0.003;
+            dbm_put(rumo::CHAP_KNOT, n.nr, &n);
+        }
+    }
+    const int per_point = twins ? 2 : 1;
+    int m = 0;
+    for (int k = 0; k + 1 < points; ++k) {
+        if ((k + 1) % side == 0) continue;
+        rumo::StabRecord s;
+        s.nr = ++m;
+        s.node_a = k * per_point + 1;
+        s.node_b = (k + 1) * per_point + (twins && k % 2 == 0 ? 2 : 1);
+        s.nseg = 1;
+        s.seg_quer[0] = 1;
+        dbm_put(rumo::CHAP_STAB, s.nr, &s);
+    }
+}
+
+void run(benchmark::State& state, bool twins) {
+    const int model = static_cast<int>(state.range(0));
+    BenchServices services;
+    services.sys.current_group = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        build(model, twins);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(rumo::tbx_node_merge(0, 0.01, services));
+        state.PauseTiming();
+        state.counters["nodes_left"] = dbm_nrec(rumo::CHAP_KNOT);
+        state.ResumeTiming();
+    }
+    state.counters["model_nodes"] = model;
+}
+
+void BM_MergeTwins(benchmark::State& state) {
+    run(state, true);
+}
+void BM_MergeNothing(benchmark::State& state) {
+    run(state, false);
+}
+
+BENCHMARK(BM_MergeTwins)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeNothing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
