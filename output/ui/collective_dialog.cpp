@@ -116,8 +116,9 @@ class CollectiveDialog final : public QDialog {
         connect(verification_, &QComboBox::activated, this,
                 [this](int v) { letter_->setCurrentIndex(calc_nb_letter_proposal(v)); });
         connect(ok_, &QPushButton::clicked, this, [this] { generate(); });
+        // The dialog's own focus, which holds also while its window is not the active one.
         connect(cancel_, &QPushButton::clicked, this, [this] {
-            if (cancel_->hasFocus()) done(0);
+            if (focusWidget() == cancel_) done(0);
         });
         verification_->setFocus();
     }

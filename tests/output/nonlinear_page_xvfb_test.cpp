@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -168,8 +169,10 @@ TEST_F(NonlinearPage, CantileverRunFromThePageReachesTheClosedForm) {
     EXPECT_EQ(control<QComboBox>("c2300")->currentIndex(), g_header.theory + 1);
 
     // Collective 1 made on the page with load case 1 at 1.0; two more at 0.3 and 0.7 of it.
+    EXPECT_EQ(control<QLineEdit>("c1411")->text(), "1");
     QTest::mouseClick(insert, Qt::LeftButton);
     ASSERT_EQ(collectives->topLevelItemCount(), 1);
+    EXPECT_EQ(control<QLineEdit>("c1411")->text(), "2");
     select_row(collectives, 0);
     select_row(cases, 0);
     QTest::mouseClick(control<QPushButton>("c1603"), Qt::LeftButton);
