@@ -368,10 +368,13 @@ void NonlinearCalcPage::notify(unsigned message, std::intptr_t, std::intptr_t lp
         update_page(3, position);
         Q_EMIT collective_shown(position);
     };
+    // Without a pump the page's thread waits for the worker and could not answer a blocking call;
+    // the line is then drawn when the page is refilled after the run.
     if (QThread::currentThread() == thread())
         done();
     else
-        QMetaObject::invokeMethod(this, done, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, done, calc_has_wait_pump() ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
 void NonlinearCalcPage::generate() {

@@ -254,6 +254,19 @@ TEST_F(NonlinearPage, CantileverRunFromThePageReachesTheClosedForm) {
     save_shot(g_work_dlg.data(), "calc_nonlinear_page.png");
 }
 
+// Without a pump the page's thread cannot answer the worker's report while it waits for it: the
+// report is then queued and the list refilled after the run, instead of both waiting for ever.
+TEST_F(NonlinearPage, RunWithoutAPumpEndsAndShowsItsLines) {
+    ASSERT_EQ(calc_nb_insert(1, 0, 1.0), 1);
+    koll_set_factor(1, 1, 1.0);
+    page->update_page(0, 0);
+    calc_set_wait_pump(nullptr);
+    QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(control<QTreeWidget>("c1620")->topLevelItem(0)->text(2), "ok");
+    EXPECT_EQ(control<QLabel>("c2510")->text(), " 1 von 1 Kollektiven berechnet");
+}
+
 TEST_F(NonlinearPage, GenerationProposesLettersMovesOnAndKeepsItsOptions) {
     StlbRecord lc;
     ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
