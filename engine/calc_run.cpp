@@ -121,6 +121,10 @@ void calc_set_wait_pump(CalcWaitPump pump) {
     wait_pump() = std::move(pump);
 }
 
+bool calc_has_wait_pump() {
+    return static_cast<bool>(wait_pump());
+}
+
 void calc_set_job_driver(int job, std::function<void()> driver) {
     job_drivers()[job] = std::move(driver);
 }

@@ -57,6 +57,9 @@ int calc_thread(int job);
 // alive and returns once `running()` is false. Without a pump calc_run just waits.
 using CalcWaitPump = std::function<void(const std::function<bool()>& running)>;
 void calc_set_wait_pump(CalcWaitPump pump);
+// Whether a pump is set, that is whether the user-interface thread keeps handling events while a
+// worker runs.
+bool calc_has_wait_pump();
 
 // The drivers of the jobs that live above the engine (the result document) or are added later;
 // an empty driver is skipped. A driver set for the nonlinear job replaces the engine's own.

@@ -270,6 +270,20 @@ int combi_generate(int code, int verification, int protocol, int plus, int minus
         return 0;
     }
 
+    set_variables(session, h, gamma_g);
+    LADEX_SetMaxKombi(session, MAX_COLLECTIVES + 1);
+    LADEX_Calc(session);
+    if (protocol) {
+        const std::string base = host_get("file/dpf").value_or("");
+        if (!base.empty()) LADEX_Protokoll(session, 1, 1, (base + "~LK.rtf").c_str());
+    }
+
+    const int count = LADEX_GetNumOfKombi(session);
+    // The existing collectives go only when new ones take their place.
+    if (count == 0) {
+        LADEX_CloseSession(session);
+        return 0;
+    }
     if (replace == 1) {
         for (int r = dbm_mrec(CHAP_STNB); r >= 1; --r) dbm_del(CHAP_STNB, r);
         koll_delete(-1);
@@ -282,16 +296,6 @@ int combi_generate(int code, int verification, int protocol, int plus, int minus
             }
         }
     }
-
-    set_variables(session, h, gamma_g);
-    LADEX_SetMaxKombi(session, MAX_COLLECTIVES + 1);
-    LADEX_Calc(session);
-    if (protocol) {
-        const std::string base = host_get("file/dpf").value_or("");
-        if (!base.empty()) LADEX_Protokoll(session, 1, 1, (base + "~LK.rtf").c_str());
-    }
-
-    const int count = LADEX_GetNumOfKombi(session);
     int stored = 0, next = 0;
     bool refused = false;
     std::array<double, MAX_LOAD_CASES + 1> factors{};

@@ -33,6 +33,7 @@
 #include "output/ui/calc_dialog.h"
 #include "output/ui/document_page.h"
 #include "output/ui/graphic_page.h"
+#include "output/ui/nonlinear_calc_page.h"
 #include "output/ui/spectrum_picture.h"
 #include "platform/host/host.h"
 #include "platform/qt/qt_sinks.h"
@@ -106,6 +107,7 @@ int rumo_main(int argc, char** argv) {
     install_message_rules();
     set_yes_no_cancel(ask_yes_no_cancel);
     install_calc_wait_pump();
+    calc_dialog_set_page_factory(TAB_NONLINEAR, nonlinear_page_create);
     document_install(spectrum_picture_png);
     document_page_bind_header(&g_header);
     // A document run locks the calculation dialog's tabs and closing and leaves only it enabled,
