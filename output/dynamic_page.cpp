@@ -90,8 +90,8 @@ std::string db_mass_text(double reached, int modes_used) {
                     db_translate("mit").c_str(), modes_used);
 }
 
-std::string db_mode_line(const DynaRecord& mode) {
-    return format_c("%i: %.4lf", mode.nr, mode.freq);
+std::string db_mode_line(int mode, double frequency) {
+    return format_c("%i: %.4lf", mode, frequency);
 }
 
 std::string db_case_line(int number, const char* name, double factor) {

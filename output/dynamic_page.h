@@ -29,7 +29,7 @@ std::string db_status_text(const SystemRecord& header, int modes_found);
 std::string db_mass_text(double reached, int modes_used);
 
 // One entry of the frequency combo: "mode: frequency".
-std::string db_mode_line(const DynaRecord& mode);
+std::string db_mode_line(int mode, double frequency);
 
 // One line of the check-collective list: the load case's factor (blank below 0.001), number and
 // name.

@@ -131,6 +131,7 @@ TEST(DynamicPage, UpdateChainAndAvailability) {
     EXPECT_FALSE(db_vertical_available(h));
     h.vertical_share = 0.5;
     EXPECT_TRUE(db_vertical_available(h));
+    EXPECT_EQ(db_mode_line(2, 20.51), "2: 20.5100");
     EXPECT_EQ(db_case_line(4, "Wind", 0.0005), "\t4\tWind");
     EXPECT_EQ(db_case_line(4, "Wind", 1.5), " 1.500 x\t4\tWind");
 }
