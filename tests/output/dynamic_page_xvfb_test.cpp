@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -215,7 +217,30 @@ TEST_F(DynamicPageRun, CantileverFrequenciesFromThePageMatchTheClosedForm) {
     EXPECT_DOUBLE_EQ(koll_get_factor(0, 1, nullptr), 1.0);
     EXPECT_EQ(cases->topLevelItem(0)->text(0), " 1.000 x");
 
+    // While the worker runs, nothing on the page can write the collective, the modes or
+    // record 1; the solver writes its protocol beside the position.
+    const char* const writers[] = {"c1602", "c1603", "c1420", "c1400", "c2301", "c2300",
+                                   "c2302", "c1600", "c1401", "c1201", "c1202", "c1403"};
+    std::vector<std::string> live;
+    bool seen = false;
+    calc_set_wait_pump([&](const std::function<bool()>& running) {
+        seen = true;
+        for (const char* name : writers)
+            if (control<QWidget>(name)->isEnabled()) live.push_back(name);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!running()) loop.quit();
+        });
+        poll.start(5);
+        if (running()) loop.exec();
+    });
+    g_app.test_flags |= 1 << 2;
     QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+    g_app.test_flags &= ~(1 << 2);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(live.empty()) << ::testing::PrintToString(live);
+    EXPECT_GT(fs::file_size(dir / "beam~dyna.txt"), 0u);
     ASSERT_GE(modes->count(), 2) << control<QLabel>("c2510")->text().toStdString();
     EXPECT_TRUE(modes->isEnabled());
     EXPECT_EQ(control<QLabel>("c2510")->text().left(9), " 6 von 6 ");
