@@ -63,11 +63,15 @@ W* control(const char* name) {
     return g_work_dlg ? g_work_dlg->findChild<W*>(name) : nullptr;
 }
 
-void shot(QWidget* widget, const char* name) {
+void shot(const QImage& image, const char* name) {
     if (const char* dir = std::getenv("RUMO_SHOT_DIR")) {
         fs::create_directories(dir);
-        widget->grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+        image.save(QString::fromStdString(std::string(dir) + "/" + name));
     }
+}
+
+void shot(QWidget* widget, const char* name) {
+    shot(widget->grab().toImage(), name);
 }
 
 // A cantilever along x, fixed at node 1, of `members` equal members over `length` metres, with a
