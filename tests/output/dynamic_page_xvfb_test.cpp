@@ -267,10 +267,28 @@ TEST_F(DynamicPageRun, CantileverFrequenciesFromThePageMatchTheClosedForm) {
     DynaRecord d1, d2;
     ASSERT_GT(dbm_get(CHAP_DYNA, 1, &d1), 0);
     ASSERT_GT(dbm_get(CHAP_DYNA, 2, &d2), 0);
+    // The marker is the red line from the axis up to the curve, in the lower half of the picture.
+    const auto marker_pixels = [preview](double t) {
+        SpectrumPlot plot;
+        plot.width = preview->width();
+        const int x = static_cast<int>(std::lround(plot.x_of(t)));
+        const QImage image = preview->grab().toImage();
+        int n = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int y = image.height() / 2; y < image.height() - 20; ++y) {
+                const QColor px = image.pixelColor(x + dx, y);
+                if (px.red() > 150 && px.green() < 60 && px.blue() < 60) ++n;
+            }
+        return n;
+    };
     EXPECT_DOUBLE_EQ(preview->period(), 1 / d1.freq);
+    EXPECT_GT(marker_pixels(1 / d1.freq), 10);
+    EXPECT_EQ(marker_pixels(1 / d2.freq), 0);
     modes->setCurrentIndex(1);
     Q_EMIT modes->activated(1);
     EXPECT_DOUBLE_EQ(preview->period(), 1 / d2.freq);
+    EXPECT_GT(marker_pixels(1 / d2.freq), 10);
+    EXPECT_EQ(marker_pixels(1 / d1.freq), 0);
     EXPECT_EQ(control<QLabel>("c2512")->text(), QString::asprintf("%.5f ", d2.mass_ratio[0]));
     EXPECT_TRUE(control<QLabel>("c2506")->text().startsWith(" => vorh. "));
     QApplication::processEvents();
