@@ -180,6 +180,13 @@ SpectrumDialog::SpectrumDialog(QWidget* parent, int code)
         }
         const char* const kinds[3] = {" q (Beton)", " q (Stahl)", " q (Holz)"};
         for (int r = 0; r < 3; ++r) table->addWidget(new QLabel(tr_text(kinds[r]), this), r + 1, 0);
+        // The lowest class has one value for every material; concrete has no highest class.
+        table->addWidget(new QLabel(" 1.5", this), 1, 1, 3, 1, Qt::AlignVCenter);
+        const char* const values[3][2] = {
+            {" 1.7 ... 3.0", ""}, {" 1.5 ... 4.0", " >4.0"}, {" 2.5", "   4.0"}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c)
+                table->addWidget(new QLabel(values[r][c], this), r + 1, c + 2);
         params->addLayout(table, row++, 0, 1, 3);
     }
     add_row(tr_text(" horizontal"), fields_[SF_Q_H]);
