@@ -88,6 +88,8 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {40214, "Blickrichtung in +Z"},
     {40217, "Bild zentrieren"},
     {40248, "Momente und Verdrehungen vektoriell darstellen"},
+    {40259, "Faktor entfernen"},
+    {40260, "Faktor zuweisen"},
     {40277, "aktuelle Grafik im Hochformat drucken"},
     {40278, "aktuelle Grafik im Querformat drucken"},
     {40279, "aktuelle Grafik in Ergebnisdokument einbinden"},

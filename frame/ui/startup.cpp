@@ -32,6 +32,7 @@
 #include "output/document_install.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/document_page.h"
+#include "output/ui/dynamic_calc_page.h"
 #include "output/ui/graphic_page.h"
 #include "output/ui/nonlinear_calc_page.h"
 #include "output/ui/spectrum_picture.h"
@@ -121,6 +122,7 @@ int rumo_main(int argc, char** argv) {
     });
     calc_dialog_set_page_factory(TAB_NUMERIC, document_page_create);
     calc_dialog_set_page_factory(TAB_GRAPHIC, graphic_page_create);
+    calc_dialog_set_page_factory(TAB_DYNAMIC, dynamic_page_create);
 
     RTFX_InitHost();
     host_parse_command_line(argc, argv);

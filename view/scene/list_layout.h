@@ -20,6 +20,7 @@ constexpr int LIST_SWITCH_SPRING_R = 1061;
 constexpr int LIST_SWITCH_HINGE_MEMBER = 1062;
 constexpr int LIST_SWITCH_HINGE_COUPLING = 1063;
 constexpr int LIST_AREA_MODE = 1070;  // polygon mode of the result areas
+constexpr int LIST_QUAKE = 1071;      // earthquake directions, while the dynamic page is open
 
 // Fixed lists with contents of their own.
 constexpr int LIST_LOADS = 1053;          // load slot 0

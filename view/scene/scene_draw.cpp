@@ -327,6 +327,10 @@ void gl_draw_scene(int mode, int x, int y) {
     list_base(bases[4]);
     call(LIST_CENTRE_SYMBOL);
     glPopMatrix();
+    if (!pick) {
+        list_base(LIST_FONT3);  // the arrows' labels
+        call(LIST_QUAKE);
+    }
 
     line_width(1);
     switch_lists(fast, bases[0]);
