@@ -188,6 +188,8 @@ CleanupReport tbx_cleanup(int mask, const CleanupScope& scope) {
     CleanupReport report;
     for (int ic : CLEANED_CHAPTERS) dbm_sort(ic, "pack");
     std::set<int> released(scope.released_nodes.begin(), scope.released_nodes.end());
+    if (scope.every_unused_node)
+        each<KnotRecord>(CHAP_KNOT, [&](int nr, const KnotRecord&) { released.insert(nr); });
     auto task = [&](int bit, int ic, auto body) {
         if (!(mask & bit)) return;
         body();

@@ -36,6 +36,9 @@ struct CleanupScope {
     // ends of what bits 0 and 1 remove in the same run, are candidates for bit 2: a node that
     // was without members before the operation stays.
     std::vector<int> released_nodes;
+    // The clean-up page asks for it by name: bit 2 then takes every node that no member or
+    // coupling uses, not only the released ones.
+    bool every_unused_node = false;
     int section_db = -1;       // the project section database, -1 none
     std::string db_copy_path;  // second save of the database (position base + ".teq"), "" none
 };

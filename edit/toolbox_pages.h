@@ -59,7 +59,8 @@ CleanupPageValues& tbx_cleanup_page_values();
 // The project database and the second save path of the open position (host "file/f" + ".teq").
 CleanupScope tbx_position_scope();
 
-// The clean-up page's OK: an undo copy, the clean-up, with bit 8 the couplings' hinge position,
+// The clean-up page's OK: an undo copy, the clean-up (bit 2 takes every node that nothing uses,
+// as the user asked for by name), with bit 8 the couplings' hinge position,
 // the load cases matched to the loads, the group states and the view updated.
 CleanupReport tbx_cleanup_page_run(EditServices& services, const CleanupPageValues& values,
                                    const CleanupScope& scope);

@@ -441,5 +441,23 @@ TEST_F(CleanupDatabase, DatabaseIsLeftAloneWithoutItsBit) {
     EXPECT_EQ(report.db_saves, 0);
 }
 
+// The clean-up page asks for unused nodes by name: the isolated node 9 goes there, with its load
+// through bit 7, while a group delete would keep it.
+TEST(CleanupPageRun, UnusedNodesBoxTakesIsolatedNodes) {
+    frame_model();
+    GroupServices services;
+    services.base.sys.current_group = 0;
+    CleanupPageValues values;
+    values.set_all(false);
+    values.set_bit(2, true);
+    values.set_bit(7, true);
+    const CleanupReport report = tbx_cleanup_page_run(services, values, {});
+    EXPECT_EQ(report.nodes, std::vector<int>{9});
+    EXPECT_EQ(numbers_in(CHAP_KNOT), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(numbers_in(CHAP_LAST), (std::vector<int>{1, 2}));
+    EXPECT_EQ(services.undo_pushes, 1);
+    dbm_free_chapters();
+}
+
 }  // namespace
 }  // namespace rumo
