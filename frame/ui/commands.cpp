@@ -12,6 +12,7 @@
 
 #include "edit/ui/live_services.h"
 #include "edit/ui/object_dialog.h"
+#include "edit/ui/reinforcement_dialog.h"
 #include "edit/ui/toolbox.h"
 #include "engine/calc_run.h"
 #include "frame/app_settings.h"
@@ -30,6 +31,7 @@
 #include "frame/ui/settings_dialog.h"
 #include "frame/ui/tool_bar.h"
 #include "output/ui/calc_dialog.h"
+#include "output/ui/graphic_page.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/messages.h"
@@ -188,7 +190,14 @@ void set_command_window(MainWindow* window) {
         g_win_placement[WP_AUX_Y] = frame.top();
         display_open(4);
     });
+    // The graphic page's second way to the reinforcement dialog; its call waits until the
+    // dialog is closed, and the page shows the result anew afterwards.
+    graphic_page_set_reinforcement_opener([](QWidget* owner, int section) {
+        const std::unique_ptr<EditServices> edit = edit_services();
+        open_reinforcement_dialog(owner, section, *edit, nullptr);
+    });
 }
+
 MainWindow* command_window() {
     return g_window;
 }
