@@ -229,5 +229,34 @@ TEST_F(MemberPagesTest, IntersectPageCrossesTwoMembersAndKeepsItsValues) {
     EXPECT_EQ(control<QListWidget>(*box, "1620")->currentItem()->text(), "     3");
 }
 
+// Skew members 0.4 m apart along the first one's local z, connected by a coupling from the page.
+TEST_F(MemberPagesTest, IntersectPageCouplesSkewMembersWithinTheTypedDistance) {
+    member(1, {0, 0, 0}, {4, 0, 0});
+    member(2, {2, -2, 0.4}, {2, 2, 0.4});
+    auto box = open(TBX_INTERSECT);
+    choose(control<QRadioButton>(*box, "1308"));
+    EXPECT_FALSE(control<QLineEdit>(*box, "1401")->isEnabled());
+    auto* distance = control<QLineEdit>(*box, "1400");
+    type(distance, "0.3");
+    EXPECT_EQ(control<QListWidget>(*box, "1621")->count(), 0);
+    type(distance, "0.5");
+    ASSERT_EQ(control<QListWidget>(*box, "1621")->count(), 1);
+    EXPECT_TRUE(fake->view_sink.saw("preview 1 lines 2 points")) << "both points and the guide";
+    auto* coupling = control<QCheckBox>(*box, "1200");
+    ASSERT_TRUE(coupling->isEnabled());
+    QTest::mouseClick(coupling, Qt::LeftButton, {}, QPoint(6, coupling->height() / 2));
+    QTest::mouseClick(control<QPushButton>(*box, "1"), Qt::LeftButton);
+    EXPECT_EQ(dbm_nrec(CHAP_STAB), 4);
+    ASSERT_EQ(dbm_nrec(CHAP_KOPP), 1);
+    KoppRecord c;
+    for (int nr = 1; nr <= dbm_mrec(CHAP_KOPP); ++nr)
+        if (dbm_get(CHAP_KOPP, nr, &c) > 0) break;
+    KnotRecord a, b;
+    ASSERT_GT(dbm_get(CHAP_KNOT, c.node_a, &a), 0);
+    ASSERT_GT(dbm_get(CHAP_KNOT, c.node_b, &b), 0);
+    EXPECT_NEAR(std::fabs(a.z - b.z), 0.4, 1e-6);
+    EXPECT_EQ(std::string(c.name), std::to_string(c.node_a) + "-" + std::to_string(c.node_b));
+}
+
 }  // namespace
 }  // namespace rumo
