@@ -10,6 +10,7 @@
 
 #include "edit/edit_texts.h"
 #include "edit/ui/toolbox_group_pages.h"
+#include "edit/ui/toolbox_member_pages.h"
 #include "frame/toolbox/dialog_toolbox.h"
 
 namespace rumo {
@@ -24,6 +25,12 @@ constexpr int PAGE_X = 9, PAGE_Y = 40, PAGE_W = 402, PAGE_H = 252;
 std::array<ToolboxPageFactory, TBX_TABS>& factories() {
     static std::array<ToolboxPageFactory, TBX_TABS> all = [] {
         std::array<ToolboxPageFactory, TBX_TABS> f;
+        f[TBX_DIVIDE] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
+            return new DividePageWidget(parent, s);
+        };
+        f[TBX_INTERSECT] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
+            return new IntersectPageWidget(parent, s);
+        };
         f[TBX_DELETE] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
             return new DeletePage(parent, s);
         };
