@@ -143,6 +143,9 @@ void Toolbox::keyPressEvent(QKeyEvent* event) {
         if (const char* topic = tbx_help_topic(page_index_)) tool_help(this, topic);
         return;
     }
+    // Return in a field takes the typed value (the field has seen it already); the dialog must
+    // not pass it on to a button, or typing a value would carry out the page's operation.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
     ModelessDialog::keyPressEvent(event);
 }
 

@@ -166,8 +166,6 @@ DividePageWidget::DividePageWidget(QWidget* parent, EditServices& services)
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
     ok_ = ok_button();
-    // Return takes a typed value; only a click carries the operation out.
-    ok_->setAutoDefault(false);
     grid->addWidget(ok_, 7, 1, 1, 4, Qt::AlignRight);
 
     connect(members_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -260,8 +258,6 @@ IntersectPageWidget::IntersectPageWidget(QWidget* parent, EditServices& services
     coupling_->setObjectName("1200");
     grid->addWidget(coupling_, 9, 2, 1, 2);
     ok_ = ok_button();
-    // Return takes a typed value; only a click carries the operation out.
-    ok_->setAutoDefault(false);
     grid->addWidget(ok_, 10, 2, 1, 2, Qt::AlignRight);
     grid->setColumnStretch(2, 1);
 

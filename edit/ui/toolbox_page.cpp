@@ -57,6 +57,9 @@ QPushButton* ToolboxPage::ok_button() {
     ok->setObjectName("1");
     ok->setIcon(toolbox_undo_icon());
     ok->setIconSize(QSize(20, 20));
+    // Return in a field takes the typed value; only a click carries the operation out.
+    ok->setAutoDefault(false);
+    ok->setDefault(false);
     tool_tooltip(this, ok, 40027);
     return ok;
 }

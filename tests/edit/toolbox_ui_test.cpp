@@ -184,6 +184,10 @@ TEST_F(ToolboxTest, PagesReopenWithTheValuesOfTheirLastUse) {
     QFocusEvent leave(QEvent::FocusOut);  // leaving the field takes the value
     QApplication::sendEvent(field, &leave);
     EXPECT_EQ(tbx_cleanup_page_values().a_over_l, 0.25);
+    // Return in the field takes the value but never runs the clean-up: only a click does.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(fake->undo_pushes, 0);
     box->choose_tab(TBX_DELETE);
     QTest::mouseClick(control<QCheckBox>(*box, "1200"), Qt::LeftButton);
     box.reset();
