@@ -43,7 +43,8 @@ CopyPageWidget::CopyPageWidget(QWidget* parent, EditServices& services, int page
     : ToolboxPage(parent, services), page_(services, page), saved_radius_(g_camera.model_radius) {
     setObjectName(QString("page_%1").arg(page));
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
+    layout->setSpacing(2);
+    layout->setContentsMargins(8, 6, 8, 6);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
@@ -64,6 +65,7 @@ CopyPageWidget::CopyPageWidget(QWidget* parent, EditServices& services, int page
         grid->addWidget(make_field(IDC_TBX_1404), row, 1);
         grid->addWidget(new QLabel(qs("Achse"), this), row, 2, Qt::AlignRight);
         axis_ = page_combo(this, "2458");
+        axis_->setFixedWidth(72);
         grid->addWidget(axis_, row, 3);
         connect(axis_, &QComboBox::activated, this, [this](int) {
             if (updating_) return;
@@ -77,13 +79,15 @@ CopyPageWidget::CopyPageWidget(QWidget* parent, EditServices& services, int page
         grid->addWidget(make_field(rotates ? IDC_TBX_COPIES_186 : IDC_TBX_1404), row, 1);
         grid->addWidget(new QLabel(qs("Inkrement"), this), row, 2, Qt::AlignRight);
         grid->addWidget(make_field(IDC_TBX_INCREMENT), row, 3);
+        ++row;
         loads_ = new QCheckBox(qs("inklusive Belastung"), this);
         loads_->setObjectName("2448");
-        grid->addWidget(loads_, row, 4, 1, 2);
+        grid->addWidget(loads_, row, 1, 1, 5, Qt::AlignLeft);
         connect(loads_, &QCheckBox::clicked, this, [this](bool on) { page_.set_loads(on); });
         ++row;
     }
-    for (int c = 1; c < 6; c += 2) grid->setColumnStretch(c, 1);
+    // Fields of one width in even columns; what is left goes to the right.
+    grid->setColumnStretch(6, 1);
     layout->addLayout(grid);
 
     radios_ = new QButtonGroup(this);
@@ -118,7 +122,7 @@ CopyPageWidget::~CopyPageWidget() {
 
 QLineEdit* CopyPageWidget::make_field(int control) {
     QLineEdit* field = page_field(this, QString::number(control).toLatin1().constData());
-    field->setMinimumWidth(56);
+    field->setFixedWidth(72);
     fields_[control - IDC_TBX_X] = field;
     connect(field, &QLineEdit::editingFinished, this, [this, control] { field_done(control); });
     return field;
