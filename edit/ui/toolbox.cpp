@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "edit/edit_texts.h"
+#include "edit/ui/toolbox_copy_pages.h"
 #include "edit/ui/toolbox_group_pages.h"
 #include "edit/ui/toolbox_member_pages.h"
 #include "frame/toolbox/dialog_toolbox.h"
@@ -25,6 +26,18 @@ constexpr int PAGE_X = 9, PAGE_Y = 40, PAGE_W = 402, PAGE_H = 252;
 std::array<ToolboxPageFactory, TBX_TABS>& factories() {
     static std::array<ToolboxPageFactory, TBX_TABS> all = [] {
         std::array<ToolboxPageFactory, TBX_TABS> f;
+        f[TBX_SHIFT_COPY] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
+            return new CopyPageWidget(parent, s, PAGE_SHIFT_COPY);
+        };
+        f[TBX_ROTATE_COPY] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
+            return new CopyPageWidget(parent, s, PAGE_ROTATE_COPY);
+        };
+        f[TBX_SHIFT] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
+            return new CopyPageWidget(parent, s, PAGE_SHIFT);
+        };
+        f[TBX_ROTATE] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
+            return new CopyPageWidget(parent, s, PAGE_ROTATE);
+        };
         f[TBX_DIVIDE] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
             return new DividePageWidget(parent, s);
         };

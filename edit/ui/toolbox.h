@@ -5,8 +5,7 @@
 // view go to the page, F1 opens its help topic.
 //
 // Pages are plugged in per tab with toolbox_set_page_factory; a tab without a factory shows a page
-// that says it is not in this version yet. The divide, intersect, delete and clean-up pages are
-// plugged in already.
+// that says it is not in this version yet. The program's own pages are the defaults.
 #pragma once
 
 #include <functional>
