@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "edit/edit_texts.h"
+#include "edit/ui/toolbox_change_pages.h"
 #include "edit/ui/toolbox_group_pages.h"
 #include "frame/toolbox/dialog_toolbox.h"
 
@@ -24,6 +25,12 @@ constexpr int PAGE_X = 9, PAGE_Y = 40, PAGE_W = 402, PAGE_H = 252;
 std::array<ToolboxPageFactory, TBX_TABS>& factories() {
     static std::array<ToolboxPageFactory, TBX_TABS> all = [] {
         std::array<ToolboxPageFactory, TBX_TABS> f;
+        f[TBX_MEMBER] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
+            return new MemberChangeWidget(parent, s);
+        };
+        f[TBX_NODES] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
+            return new NodeChangeWidget(parent, s);
+        };
         f[TBX_DELETE] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
             return new DeletePage(parent, s);
         };
