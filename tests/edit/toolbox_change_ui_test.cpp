@@ -166,6 +166,11 @@ TEST_F(ToolboxChangeTest, MemberPageRenumbersAndReversesWithoutUndoCopies) {
     box->on_reread();
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(field->text(), "12");
+    QTest::mouseClick(swap, Qt::LeftButton);
+    box.reset();
+    box = open(TBX_MEMBER);  // the selection lives for the run
+    EXPECT_EQ(control<QLineEdit>(*box, "1400")->text(), "12");
+    EXPECT_EQ(get<StabRecord>(CHAP_STAB, 12).node_a, 1) << "reversed twice";
 }
 
 TEST_F(ToolboxChangeTest, NodePageMergesByPickScalesOnOkAndKeepsItsValues) {
