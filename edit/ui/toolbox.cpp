@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "edit/edit_texts.h"
+#include "edit/ui/toolbox_change_pages.h"
 #include "edit/ui/toolbox_copy_pages.h"
 #include "edit/ui/toolbox_group_pages.h"
 #include "edit/ui/toolbox_member_pages.h"
@@ -43,6 +44,12 @@ std::array<ToolboxPageFactory, TBX_TABS>& factories() {
         };
         f[TBX_INTERSECT] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
             return new IntersectPageWidget(parent, s);
+        };
+        f[TBX_MEMBER] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
+            return new MemberChangeWidget(parent, s);
+        };
+        f[TBX_NODES] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
+            return new NodeChangeWidget(parent, s);
         };
         f[TBX_DELETE] = [](QWidget* parent, EditServices& s) -> ToolboxPage* {
             return new DeletePage(parent, s);
