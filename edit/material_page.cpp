@@ -283,7 +283,6 @@ bool MaterialPage::on_pick(int number, int kind_picked, int modifier) {
     if (number < 1 || modifier != 0) return false;
     if (mode_ == 0 && kind_picked == PICK_MATERIAL) {
         select(number);
-        fill_lists();
         return true;
     }
     if (mode_ == MODE_SECTIONS && kind_picked >= PICK_SEGMENT_FIRST &&
@@ -330,6 +329,7 @@ void MaterialPage::load(int nr) {
     MateRecord& m = run_mate();
     if (!read_record(CHAP_MATE, nr, m)) m = MateRecord{};
     correct_service_class();
+    fill_lists();
 }
 
 void MaterialPage::create(int nr) {

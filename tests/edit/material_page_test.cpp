@@ -247,6 +247,18 @@ TEST_F(MaterialPageTest, EmptyModelProposesTheFirstSteelAndInsertStoresIt) {
     EXPECT_EQ(page.state().database.items[page.state().database.selected].text, "S235");
 }
 
+TEST_F(MaterialPageTest, SelectingAnotherKindRefillsTheDatabaseList) {
+    from_database(1, EC + MAT_STEEL, "S235");
+    from_database(2, EC + MAT_TIMBER, "C24");
+    MaterialPage page(services);
+    page.refill();
+    page.select(2);
+    const ComboState list = page.state().database;
+    ASSERT_GE(list.selected, 0);
+    EXPECT_EQ(list.items[list.selected].text, "C24");
+    EXPECT_EQ(page.state().values[0].label, "f.tk ");
+}
+
 TEST_F(MaterialPageTest, PickAssignsToTheSectionOfTheSegment) {
     entered(2, MAT_STEEL);
     for (int q = 1; q <= 2; ++q) {
