@@ -19,7 +19,7 @@ enum class PageSymbols { node_axes, coupling_axes, supports, member_hinges, coup
 
 // Objects that have no list of their own in the view but a state list that the lists of the
 // objects using them call: drawn highlighted, it shows where the object is used.
-enum class HighlightKind { kosy, hinge_type };
+enum class HighlightKind { kosy, hinge_type, material };
 
 // The display lists of the model's objects. A build of an object whose record is gone removes
 // its list; so does every build after a delete, and that is how pages remove lists.
@@ -46,6 +46,9 @@ class ViewSink {
     // Deletes the marker lists of objects 1..count.
     virtual void unmark_all(MarkBlock block, int count) = 0;
     virtual void repaint() = 0;
+    // Forgets the cached scaling of the result display, so utilisations are drawn again against
+    // changed material values.
+    virtual void invalidate_result_scale() {}
     // Fits the camera to the model after objects came, went or moved.
     virtual void fit_view() {}
     // Rebuilds the lists of every object (types, sections, nodes, couplings, members) after a

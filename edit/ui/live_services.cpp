@@ -57,8 +57,10 @@ class LiveView final : public ViewSink {
         if (block == MarkBlock::members) gl_build_members(0);
     }
     void highlight(HighlightKind kind, int nr) override {
-        g_highlight_list =
-            list_id(kind == HighlightKind::kosy ? BLOCK_KOSY_STATES : BLOCK_HINGE_TYPE_STATES, nr);
+        const ListBlock block = kind == HighlightKind::kosy       ? BLOCK_KOSY_STATES
+                                : kind == HighlightKind::material ? BLOCK_MATERIAL_STATES
+                                                                  : BLOCK_HINGE_TYPE_STATES;
+        g_highlight_list = list_id(block, nr);
     }
     void page_symbols(PageSymbols symbols, bool on) override {
         int32_t& word = scene_draw_settings()[switch_of(symbols)];

@@ -11,6 +11,7 @@
 #include "edit/ui/gele_page_widget.h"
 #include "edit/ui/kosy_page_widget.h"
 #include "edit/ui/load_page_widget.h"
+#include "edit/ui/material_page_widget.h"
 #include "edit/ui/member_page_widget.h"
 #include "edit/ui/node_page_widget.h"
 #include "edit/ui/section_page_widget.h"
@@ -36,6 +37,7 @@ constexpr TabDef TABS[ObjectDialog::TAB_COUNT] = {
 constexpr int TAB_SECTIONS = 3;
 constexpr int TAB_KOSY = 0;
 constexpr int TAB_GELE = 1;
+constexpr int TAB_MATERIALS = 2;
 constexpr int TAB_NODES = 4;
 constexpr int TAB_COUPLINGS = 5;
 constexpr int TAB_MEMBERS = 6;
@@ -122,6 +124,8 @@ void ObjectDialog::tab_changed() {
         page = new KosyPageWidget(this, *services_);
     else if (tab == TAB_GELE)
         page = new GelePageWidget(this, *services_);
+    else if (tab == TAB_MATERIALS)
+        page = new MaterialPageWidget(this, *services_);
     else if (tab == TAB_NODES)
         page = new NodePageWidget(this, *services_);
     else if (tab == TAB_COUPLINGS)

@@ -40,8 +40,11 @@ class RecordingView final : public ViewSink {
         calls.push_back(format_c("build all %s", name(block)));
     }
     void highlight(HighlightKind kind, int nr) override {
-        calls.push_back(
-            format_c("highlight %s %i", kind == HighlightKind::kosy ? "kosy" : "type", nr));
+        calls.push_back(format_c("highlight %s %i",
+                                 kind == HighlightKind::kosy       ? "kosy"
+                                 : kind == HighlightKind::material ? "material"
+                                                                   : "type",
+                                 nr));
     }
     void page_symbols(PageSymbols symbols, bool on) override {
         static const char* const names[] = {"node axes", "coupling axes", "supports",
@@ -61,6 +64,7 @@ class RecordingView final : public ViewSink {
         calls.push_back(format_c("unmark %s 1..%i", name(block), count));
     }
     void repaint() override { ++repaints; }
+    void invalidate_result_scale() override { calls.push_back("invalidate result scale"); }
     void fit_view() override { calls.push_back("fit"); }
     void pick_state(int mode, int first, int second) override {
         calls.push_back(format_c("pick mode %i ends %i %i", mode, first, second));

@@ -86,7 +86,7 @@ TEST_F(ObjectDialogTest, AClickOnTheCurrentTabMakesNoNewPage) {
     EXPECT_EQ(dlg->current_page(), page);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
     EXPECT_EQ(dlg->pages_made(), made + 1);
-    EXPECT_EQ(dlg->current_page()->objectName(), "page_pending");
+    EXPECT_EQ(dlg->current_page()->objectName(), "dlg_obj_mate");
     EXPECT_EQ(ObjectDialog::help_topic(4), std::string("/dlg_knot.htm"));
 }
 
