@@ -33,6 +33,7 @@
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
+#include "tests/support/main_window_session.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "view/camera.h"
@@ -99,48 +100,21 @@ std::array<double, 2> project(const double p[3]) {
 
 class FirstStart : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "first_start_xvfb_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete app_;
-        app_ = nullptr;
-    }
+    static void SetUpTestSuite() { test::gui_app_start("first_start_xvfb_test"); }
+    static void TearDownTestSuite() { test::gui_app_stop(); }
 
     // The start of the program on a copy of the sample, up to its event loop.
     void SetUp() override {
-        host_set_config_dir(dir.path() / "config");
-        RTFX_InitHost();
-        app_settings_reset();
-        std::filesystem::copy_file(RUMO_SAMPLE_POSITION, dir / "portal.rmo");
-        const std::string position = (dir / "portal.rmo").string();
-        const char* args[] = {"rumo", position.c_str()};
-        host_parse_command_line(2, args);
         set_yes_no_cancel([](const std::string&, const std::string&) { return 0; });
-
-        window = std::make_unique<MainWindow>();
-        set_command_window(window.get());
-        window->resize(900, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_EQ(file_open(0), 1);
-        app_position_opened();
+        window.calc_pump = false;
+        ASSERT_NO_FATAL_FAILURE(window.open(dir, "portal.rmo", 900, 700));
         ASSERT_NE(view_window(), nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view_window()));
         QTest::qWait(50);
     }
     void TearDown() override {
-        close_work();
-        close_display();
-        QApplication::processEvents();
-        set_command_window(nullptr);
-        window.reset();
+        window.close();
         set_yes_no_cancel(nullptr);
-        view_input_reset();
-        host_set_config_dir(dir.path() / "gone");
     }
 
     // What the X server shows of the view now.
@@ -156,13 +130,11 @@ class FirstStart : public ::testing::Test {
         return {image.width() - side, image.height() - side, side, side};
     }
 
-    static QApplication* app_;
     test::TempDir dir;
     test::RecordingMessages boxes;
     ScriptedFiles files;
-    std::unique_ptr<MainWindow> window;
+    test::MainWindowSession window;
 };
-QApplication* FirstStart::app_ = nullptr;
 
 TEST_F(FirstStart, SampleOpensInItsViewWithEveryNodeInThePicture) {
     // No question for the global section database (or anything else) on the way.

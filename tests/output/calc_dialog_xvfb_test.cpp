@@ -35,6 +35,7 @@
 #include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
+#include "tests/support/main_window_session.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "view/scene/list_layout.h"
@@ -51,55 +52,22 @@ W* control(const char* name) {
 
 class CalcDialogRun : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "calc_dialog_xvfb_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete app_;
-        app_ = nullptr;
-    }
+    static void SetUpTestSuite() { test::gui_app_start("calc_dialog_xvfb_test"); }
+    static void TearDownTestSuite() { test::gui_app_stop(); }
 
     void SetUp() override {
-        host_set_config_dir(dir.path() / "config");
-        RTFX_InitHost();
-        app_settings_reset();
-        std::filesystem::copy_file(RUMO_SAMPLE_POSITION, dir / "portal.rmo");
-        const std::string position = (dir / "portal.rmo").string();
-        const char* args[] = {"rumo", position.c_str()};
-        host_parse_command_line(2, args);
-        window = std::make_unique<MainWindow>();
-        set_command_window(window.get());
-        install_calc_wait_pump();
-        window->resize(900, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_EQ(file_open(0), 1);
-        app_position_opened();
+        ASSERT_NO_FATAL_FAILURE(window.open(dir, "portal.rmo", 900, 700));
         ASSERT_EQ(app_command(40032), 1);
         ASSERT_TRUE(g_work_dlg);
         ASSERT_EQ(g_work_dlg->objectName(), "dlg_calc");
         ASSERT_TRUE(QTest::qWaitForWindowExposed(g_work_dlg.data()));
     }
-    void TearDown() override {
-        close_work();
-        close_display();
-        QApplication::processEvents();
-        set_command_window(nullptr);
-        window.reset();
-        calc_set_wait_pump(nullptr);
-        view_input_reset();
-        host_set_config_dir(dir.path() / "gone");
-    }
+    void TearDown() override { window.close(); }
 
-    static QApplication* app_;
     test::TempDir dir;
     test::RecordingMessages boxes;
-    std::unique_ptr<MainWindow> window;
+    test::MainWindowSession window;
 };
-QApplication* CalcDialogRun::app_ = nullptr;
 
 TEST_F(CalcDialogRun, TabsMakeOnePageEachAndTheTabIsRemembered) {
     auto* tabs = control<QTabBar>("c1073");

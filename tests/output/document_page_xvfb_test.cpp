@@ -29,6 +29,7 @@
 #include "store/chapters.h"
 #include "store/model_load.h"
 #include "store/record_store.h"
+#include "tests/support/gui_app.h"
 #include "tests/support/office_read_back.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
@@ -40,23 +41,12 @@ namespace fs = std::filesystem;
 
 class DocumentPageOnScreen : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "document_page_xvfb_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete app_;
-        app_ = nullptr;
-    }
+    static void SetUpTestSuite() { test::gui_app_start("document_page_xvfb_test"); }
+    static void TearDownTestSuite() { test::gui_app_stop(); }
     void SetUp() override {
         host_set_config_dir(dir / "config");
         RTFX_InitHost();
-        fs::copy_file(RUMO_SAMPLE_POSITION, dir / "portal.rmo");
-        const std::string position = (dir / "portal.rmo").string();
-        const char* args[] = {"rumo", position.c_str()};
-        host_parse_command_line(2, args);
+        const std::string position = test::sample_on_command_line(dir, "portal.rmo");
         ASSERT_GE(model_load(position.c_str(), 0), 0);
         ASSERT_EQ(calc_run(RUN_LINEAR), RUN_OK);
         document_install(spectrum_picture_png);
@@ -93,11 +83,9 @@ class DocumentPageOnScreen : public ::testing::Test {
         ADD_FAILURE() << "no item " << data;
     }
 
-    static QApplication* app_;
     test::TempDir dir;
     test::RecordingMessages boxes;
 };
-QApplication* DocumentPageOnScreen::app_ = nullptr;
 
 TEST_F(DocumentPageOnScreen, WritesListsAndShowsTheSamplesDocument) {
     std::unique_ptr<QWidget> page(document_page_create(nullptr));

@@ -44,6 +44,7 @@
 #include "store/chapters.h"
 #include "store/model_rules.h"
 #include "store/record_store.h"
+#include "tests/support/main_window_session.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "tests/view/gl_feedback.h"
@@ -135,45 +136,16 @@ void build_cantilever(int type, const Cantilever& c) {
 
 class DynamicPageRun : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "dynamic_page_xvfb_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete app_;
-        app_ = nullptr;
-    }
+    static void SetUpTestSuite() { test::gui_app_start("dynamic_page_xvfb_test"); }
+    static void TearDownTestSuite() { test::gui_app_stop(); }
 
     void SetUp() override {
-        host_set_config_dir(dir.path() / "config");
-        RTFX_InitHost();
-        app_settings_reset();
-        fs::copy_file(RUMO_SAMPLE_POSITION, dir / "beam.rmo");
-        const std::string position = (dir / "beam.rmo").string();
-        const char* args[] = {"rumo", position.c_str()};
-        host_parse_command_line(2, args);
         calc_dialog_set_page_factory(TAB_DYNAMIC, dynamic_page_create);
-        window = std::make_unique<MainWindow>();
-        set_command_window(window.get());
-        install_calc_wait_pump();
-        window->resize(1000, 760);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_EQ(file_open(0), 1);
-        app_position_opened();
+        ASSERT_NO_FATAL_FAILURE(window.open(dir, "beam.rmo", 1000, 760));
     }
     void TearDown() override {
-        close_work();
-        close_display();
-        QApplication::processEvents();
-        set_command_window(nullptr);
-        window.reset();
-        calc_set_wait_pump(nullptr);
-        view_input_reset();
+        window.close();
         calc_dialog_set_page_factory(TAB_DYNAMIC, nullptr);
-        host_set_config_dir(dir.path() / "gone");
     }
 
     // Opens the calculation dialog on the dynamic tab.
@@ -188,12 +160,10 @@ class DynamicPageRun : public ::testing::Test {
         ASSERT_TRUE(control<DynamicCalcPage>("page_db"));
     }
 
-    static QApplication* app_;
     test::TempDir dir;
     test::RecordingMessages boxes;
-    std::unique_ptr<MainWindow> window;
+    test::MainWindowSession window;
 };
-QApplication* DynamicPageRun::app_ = nullptr;
 
 TEST_F(DynamicPageRun, CantileverFrequenciesFromThePageMatchTheClosedForm) {
     const Cantilever c;

@@ -32,6 +32,7 @@
 #include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
+#include "tests/support/main_window_session.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "view/picture_output.h"
@@ -73,48 +74,19 @@ void shot(const QImage& image, const char* name) {
 
 class GraphicPageRun : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "graphic_page_xvfb_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete app_;
-        app_ = nullptr;
-    }
+    static void SetUpTestSuite() { test::gui_app_start("graphic_page_xvfb_test"); }
+    static void TearDownTestSuite() { test::gui_app_stop(); }
 
     void SetUp() override {
-        host_set_config_dir(dir.path() / "config");
-        RTFX_InitHost();
-        app_settings_reset();
-        fs::copy_file(RUMO_SAMPLE_POSITION, dir / "portal.rmo");
-        const std::string position = (dir / "portal.rmo").string();
-        const char* args[] = {"rumo", position.c_str()};
-        host_parse_command_line(2, args);
         calc_dialog_set_page_factory(TAB_GRAPHIC, graphic_page_create);
-        window = std::make_unique<MainWindow>();
-        set_command_window(window.get());
-        install_calc_wait_pump();
-        window->resize(1000, 760);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_EQ(file_open(0), 1);
-        app_position_opened();
+        ASSERT_NO_FATAL_FAILURE(window.open(dir, "portal.rmo", 1000, 760));
         ASSERT_EQ(app_command(40032), 1);
         ASSERT_TRUE(g_work_dlg);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(g_work_dlg.data()));
     }
     void TearDown() override {
-        close_work();
-        close_display();
-        QApplication::processEvents();
-        set_command_window(nullptr);
-        window.reset();
-        calc_set_wait_pump(nullptr);
-        view_input_reset();
+        window.close();
         calc_dialog_set_page_factory(TAB_GRAPHIC, nullptr);
-        host_set_config_dir(dir.path() / "gone");
     }
 
     void open_graphic_tab() {
@@ -122,12 +94,10 @@ class GraphicPageRun : public ::testing::Test {
         QApplication::processEvents();
     }
 
-    static QApplication* app_;
     test::TempDir dir;
     test::RecordingMessages boxes;
-    std::unique_ptr<MainWindow> window;
+    test::MainWindowSession window;
 };
-QApplication* GraphicPageRun::app_ = nullptr;
 
 TEST_F(GraphicPageRun, MomentOfTheLoadCaseMatchesThePortalFrameAndGoesIntoTheDocument) {
     control<QTabBar>("c1073")->setCurrentIndex(TAB_LINEAR);

@@ -39,6 +39,7 @@
 #include "store/model_rules.h"
 #include "store/record_store.h"
 #include "tests/engine/model_fixture.h"
+#include "tests/support/main_window_session.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "view/view_input.h"
@@ -74,34 +75,12 @@ class NonlinearPage : public test::LinearFixture {
   protected:
     static constexpr double L = 4.0, H = 10.0;
 
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "nonlinear_page_xvfb_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete app_;
-        app_ = nullptr;
-    }
+    static void SetUpTestSuite() { test::gui_app_start("nonlinear_page_xvfb_test"); }
+    static void TearDownTestSuite() { test::gui_app_stop(); }
 
     void SetUp() override {
-        host_set_config_dir(dir.path() / "config");
-        RTFX_InitHost();
-        app_settings_reset();
-        std::filesystem::copy_file(RUMO_SAMPLE_POSITION, dir / "column.rmo");
-        const std::string position = (dir / "column.rmo").string();
-        const char* args[] = {"rumo", position.c_str()};
-        host_parse_command_line(2, args);
-        window = std::make_unique<MainWindow>();
-        set_command_window(window.get());
-        install_calc_wait_pump();
         calc_dialog_set_page_factory(TAB_NONLINEAR, nonlinear_page_create);
-        window->resize(900, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_EQ(file_open(0), 1);
-        app_position_opened();
+        ASSERT_NO_FATAL_FAILURE(window.open(dir, "column.rmo", 900, 700));
         column();
         open_dialog(g_work_dlg, calc_dialog_create(window.get(), 2));
         ASSERT_TRUE(g_work_dlg);
@@ -109,16 +88,7 @@ class NonlinearPage : public test::LinearFixture {
         page = control<NonlinearCalcPage>("page_nb");
         ASSERT_NE(page, nullptr);
     }
-    void TearDown() override {
-        close_work();
-        close_display();
-        QApplication::processEvents();
-        set_command_window(nullptr);
-        window.reset();
-        calc_set_wait_pump(nullptr);
-        view_input_reset();
-        host_set_config_dir(dir.path() / "gone");
-    }
+    void TearDown() override { window.close(); }
 
     // The cantilever in place of the sample's model: clamped at node 1, P and H at node 2 in
     // load case 1, equal bending stiffness about both axes.
@@ -151,13 +121,11 @@ class NonlinearPage : public test::LinearFixture {
         return r.val[0];
     }
 
-    static QApplication* app_;
     test::TempDir dir;
     test::RecordingMessages boxes;
-    std::unique_ptr<MainWindow> window;
+    test::MainWindowSession window;
     NonlinearCalcPage* page = nullptr;
 };
-QApplication* NonlinearPage::app_ = nullptr;
 
 TEST_F(NonlinearPage, CantileverRunFromThePageReachesTheClosedForm) {
     auto* collectives = control<QTreeWidget>("c1620");
