@@ -18,6 +18,7 @@
 #include "platform/sections/teq.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/sections_db/section_db_objects.h"
+#include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"
 #include "store/messages.h"
 #include "store/section_link.h"
@@ -28,7 +29,9 @@
 namespace rumo {
 namespace {
 
+// The page writes numbers with '.', whatever the desktop's locale.
 double number_in(const std::string& text) {
+    const CLocaleScope c_numbers;
     return std::strtod(text.c_str(), nullptr);
 }
 
