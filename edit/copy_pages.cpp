@@ -29,7 +29,7 @@ CopyStatics* statics_of(int page) {
     return nullptr;
 }
 
-struct FieldSpec {
+struct FieldRange {
     int decimals = 3;
     double min = 0;
     double max = 0;
@@ -120,11 +120,11 @@ bool CopyPage::has_field(int control) const {
 
 namespace {
 
-FieldSpec spec_of(int page, int control) {
+FieldRange range_of(int page, int control) {
     const bool rotating = page == PAGE_ROTATE_COPY || page == PAGE_ROTATE;
     if (control >= IDC_TBX_X && control < IDC_TBX_1404)
-        return rotating ? FieldSpec{3, -9999, 9999} : FieldSpec{3, -100, 100};
-    if (control == IDC_TBX_1404) return rotating ? FieldSpec{3, -360, 360} : FieldSpec{0, 1, 100};
+        return rotating ? FieldRange{3, -9999, 9999} : FieldRange{3, -100, 100};
+    if (control == IDC_TBX_1404) return rotating ? FieldRange{3, -360, 360} : FieldRange{0, 1, 100};
     if (control == IDC_TBX_COPIES_186) return {0, 1, 100};
     return {0, 0, 10000};
 }
@@ -134,7 +134,7 @@ FieldSpec spec_of(int page, int control) {
 FieldState CopyPage::field(int control) const {
     FieldState f;
     if (!has_field(control)) return f;
-    const FieldSpec spec = spec_of(page_, control);
+    const FieldRange range = range_of(page_, control);
     double value = 0;
     if (control >= IDC_TBX_X && control < IDC_TBX_1404)
         value = vector_[static_cast<size_t>(control - IDC_TBX_X)];
@@ -144,7 +144,7 @@ FieldState CopyPage::field(int control) const {
         value = copies();
     else
         value = increment();
-    f.text = tool_format_number(value, spec.decimals);
+    f.text = tool_format_number(value, range.decimals);
     const int type = services_.header().sys_type;
     f.enabled = !(control == IDC_TBX_X + 1 && type == SYS_PLANE_FRAME) &&
                 !(control == IDC_TBX_X + 2 && type == SYS_GRILLAGE);
@@ -154,7 +154,7 @@ FieldState CopyPage::field(int control) const {
 Entry CopyPage::commit(int control, std::string_view text) {
     Entry e;
     if (!has_field(control) || !field(control).enabled) return e;
-    const FieldSpec spec = spec_of(page_, control);
+    const FieldRange range = range_of(page_, control);
     double old = 0;
     if (control >= IDC_TBX_X && control < IDC_TBX_1404)
         old = vector_[static_cast<size_t>(control - IDC_TBX_X)];
@@ -164,7 +164,7 @@ Entry CopyPage::commit(int control, std::string_view text) {
         old = copies();
     else
         old = increment();
-    const NumberCheck check = tool_number_check(text, spec.decimals, old, spec.min, spec.max);
+    const NumberCheck check = tool_number_check(text, range.decimals, old, range.min, range.max);
     e.accepted = check.accepted;
     e.message = check.message;
     if (!check.accepted) return e;
