@@ -7,42 +7,15 @@
 
 #include <cmath>
 
+#include "bench/edit_bench_services.h"
 #include "edit/copy_transform.h"
-#include "edit/edit_services.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "store/records.h"
 
 namespace {
 
-class NullView final : public rumo::ViewSink {
-  public:
-    void build_node(int) override {}
-    void build_coupling(int) override {}
-    void build_member(int) override {}
-    void update_member_geometry(int) override {}
-    void mark(rumo::MarkBlock, int) override {}
-    void unmark_all(rumo::MarkBlock, int) override {}
-    void repaint() override {}
-    void build_loads(int, int, const int*) override {}
-    void set_caption(const std::string&) override {}
-};
-
-class BenchServices final : public rumo::EditServices {
-  public:
-    NullView sink;
-    rumo::SystemRecord sys = rumo::default_system_record(rumo::SYS_SPACE_FRAME);
-    rumo::ViewSink& view() override { return sink; }
-    const rumo::SystemRecord& header() override { return sys; }
-    void set_header(const rumo::SystemRecord& s) override { sys = s; }
-    bool results_exist() override { return false; }
-    int group_b() override { return -1; }
-    bool is_outside(int, int) override { return false; }
-    void update_group_states() override {}
-    void purge(int) override {}
-    void message(const std::string&) override {}
-    bool ask(const std::string&) override { return true; }
-};
+using rumo::bench::BenchServices;
 
 // A plane grid of nodes in x-y at 1 m, members along x; the members of the first `group` nodes lie
 // in group 0, all others outside it.

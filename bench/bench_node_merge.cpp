@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "edit/edit_services.h"
+#include "bench/edit_bench_services.h"
 #include "edit/node_merge.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
@@ -15,34 +15,7 @@
 
 namespace {
 
-class NullView final : public rumo::ViewSink {
-  public:
-    void build_node(int) override {}
-    void build_coupling(int) override {}
-    void build_member(int) override {}
-    void update_member_geometry(int) override {}
-    void mark(rumo::MarkBlock, int) override {}
-    void unmark_all(rumo::MarkBlock, int) override {}
-    void repaint() override {}
-    void build_loads(int, int, const int*) override {}
-    void set_caption(const std::string&) override {}
-};
-
-class BenchServices final : public rumo::EditServices {
-  public:
-    NullView sink;
-    rumo::SystemRecord sys = rumo::default_system_record(rumo::SYS_SPACE_FRAME);
-    rumo::ViewSink& view() override { return sink; }
-    const rumo::SystemRecord& header() override { return sys; }
-    void set_header(const rumo::SystemRecord& s) override { sys = s; }
-    bool results_exist() override { return false; }
-    int group_b() override { return -1; }
-    bool is_outside(int, int) override { return false; }
-    void update_group_states() override {}
-    void purge(int) override {}
-    void message(const std::string&) override {}
-    bool ask(const std::string&) override { return true; }
-};
+using rumo::bench::BenchServices;
 
 // `model` nodes on a square grid at 1 m in x-y; with `twins` each grid point holds two nodes, the
 // second 3 mm above the first, and the members along x alternate between the two.
