@@ -26,9 +26,7 @@ ChainLoadsDialog::ChainLoadsDialog(QWidget* parent, EditServices& services, int 
     heading->setFont(bold);
     grid->addWidget(heading, 0, 0, 1, 3);
     group_ = page_label(this, "", "2520");
-    auto* groups = new QPushButton(page_text("Gruppe definieren"), this);
-    groups->setObjectName("1010");
-    groups->setAutoDefault(false);
+    auto* groups = page_group_button(this, services_);
     grid->addWidget(group_, 1, 0, 1, 2);
     grid->addWidget(groups, 1, 2);
     message_ = page_label(this, "", "2521");
@@ -71,18 +69,13 @@ ChainLoadsDialog::ChainLoadsDialog(QWidget* parent, EditServices& services, int 
             field_done(values_[i], &ChainLoadToolbox::enter_value, static_cast<int>(i));
         });
     }
-    ok_ = new QPushButton(page_text("OK"), this);
-    ok_->setObjectName("1");
-    ok_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    ok_->setToolTip(page_text("Diese Aktion kann rückgängig\ngemacht werden"));
-    ok_->setAutoDefault(false);
+    ok_ = page_undo_ok(this, "OK");
     close_ = new QPushButton(page_text("Schließen"), this);
     close_->setObjectName("2");
     close_->setDefault(true);
     grid->addWidget(ok_, 10, 0);
     grid->addWidget(close_, 10, 2);
 
-    connect(groups, &QPushButton::clicked, this, [this] { services_.open_groups(); });
     connect(types_, &QComboBox::activated, this, [this] {
         box_.choose_type(tool_combo_get_data(types_));
         show_state();

@@ -24,9 +24,7 @@ LoadToolboxDialog::LoadToolboxDialog(QWidget* parent, EditServices& services, La
     setWindowModality(Qt::WindowModal);
     auto* grid = new QGridLayout(this);
     group_ = page_label(this, "", "2500");
-    auto* groups = new QPushButton(page_text("Gruppe definieren"), this);
-    groups->setObjectName("1010");
-    groups->setAutoDefault(false);
+    auto* groups = page_group_button(this, services_);
     grid->addWidget(group_, 0, 0, 1, 2);
     grid->addWidget(groups, 0, 2);
 
@@ -69,18 +67,13 @@ LoadToolboxDialog::LoadToolboxDialog(QWidget* parent, EditServices& services, La
                              " Diese Aktionen umfassen alle Knoten, Stäbe und Lasten\n in der "
                              "aktuell sichtbaren Gruppe A");
     grid->addWidget(fixed, 14, 0, 1, 3);
-    ok_ = new QPushButton(page_text("OK (undo)"), this);
-    ok_->setObjectName("1");
-    ok_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    ok_->setToolTip(page_text("Diese Aktion kann rückgängig\ngemacht werden"));
-    ok_->setAutoDefault(false);
+    ok_ = page_undo_ok(this, "OK (undo)");
     cancel_ = new QPushButton(page_text("Abbrechen"), this);
     cancel_->setObjectName("2");
     cancel_->setDefault(true);
     grid->addWidget(ok_, 15, 0);
     grid->addWidget(cancel_, 15, 2);
 
-    connect(groups, &QPushButton::clicked, this, [this] { services_.open_groups(); });
     connect(filter_, &QComboBox::activated, this, [this] {
         box_.choose_filter(tool_combo_get_data(filter_));
         show_state();

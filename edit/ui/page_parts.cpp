@@ -49,6 +49,23 @@ QComboBox* page_combo(QWidget* parent, const char* id) {
     return c;
 }
 
+QPushButton* page_group_button(QWidget* parent, EditServices& services) {
+    auto* b = new QPushButton(page_text("Gruppe definieren"), parent);
+    b->setObjectName("1010");
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, parent, [&services] { services.open_groups(); });
+    return b;
+}
+
+QPushButton* page_undo_ok(QWidget* parent, std::string_view text) {
+    auto* ok = new QPushButton(page_text(text), parent);
+    ok->setObjectName("1");
+    ok->setIcon(parent->style()->standardIcon(QStyle::SP_DialogApplyButton));
+    ok->setToolTip(page_text("Diese Aktion kann rückgängig\ngemacht werden"));
+    ok->setAutoDefault(false);
+    return ok;
+}
+
 void show_combo(QComboBox* combo, const ComboState& state) {
     combo->clear();
     for (const ListEntry& e : state.items)

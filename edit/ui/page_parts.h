@@ -31,6 +31,11 @@ QLabel* page_label(QWidget* parent, std::string_view text, const char* id = null
 QLabel* page_warning(QWidget* parent, const char* id);
 QLineEdit* page_field(QWidget* parent, const char* id);
 QComboBox* page_combo(QWidget* parent, const char* id);
+// "Gruppe definieren" (1010): opens the display parameters on their groups tab.
+QPushButton* page_group_button(QWidget* parent, EditServices& services);
+// The OK button (1) of an operation that can be undone, with its tool tip; Return does not
+// press it, so typing a value never carries the operation out.
+QPushButton* page_undo_ok(QWidget* parent, std::string_view text);
 void show_combo(QComboBox* combo, const ComboState& state);
 void show_field(QLineEdit* field, const FieldState& state);
 
