@@ -126,7 +126,7 @@ bool choose_system_type() {
 // import or a save under another name.
 bool save_position(const fs::path& position) {
     if (g_preview) g_preview(300);
-    file_export_reactions();
+    file_export_reactions(g_header);
     header_store();
     if (model_save(position.c_str()) != 1) return false;
     model_bind_section_db(position.c_str());

@@ -74,16 +74,16 @@ std::optional<SetText> set_text(const ReactionSelection& s, const SystemRecord& 
                 format_c("%s %s", tr("LB").c_str(), tr("Lastfälle einzeln (char.)").c_str()),
                 tr("Lastfall")};
         case 12:
-            if (sys.n_evnb_coll == 0) return std::nullopt;
+            if (sys.n_evnb_coll == 0 || dbm_nrec(CHAP_EVNB) == 0) return std::nullopt;
             return SetText{single(nb), tr("Kollektiv")};
         case 14:
-            if (sys.n_evn1_coll == 0) return std::nullopt;
+            if (sys.n_evn1_coll == 0 || dbm_nrec(CHAP_EVN1) == 0) return std::nullopt;
             return SetText{single(n1), tr("Kollektiv")};
         case RSET_NB_GROUP:
-            if (sys.n_evnb_coll == 0) return std::nullopt;
+            if (sys.n_evnb_coll == 0 || dbm_nrec(CHAP_EVNB) == 0) return std::nullopt;
             return SetText{group(nb), tr("Kollektiv")};
         case RSET_N1_GROUP:
-            if (sys.n_evn1_coll == 0) return std::nullopt;
+            if (sys.n_evn1_coll == 0 || dbm_nrec(CHAP_EVN1) == 0) return std::nullopt;
             return SetText{group(n1), tr("Kollektiv")};
         case RSET_DB_QUAKE:
             if (dbm_nrec(CHAP_EVDB) == 0) return std::nullopt;
@@ -107,6 +107,7 @@ class NodeWriter {
         : set_(set_folder), sys_(sys), word_(std::move(word)) {}
 
     int node(int frame, int nr, int rows, const int* cases, const double* values) {
+        ++nodes_;
         const char* const* names = frame == NODE_REACTIONS ? kLocalNames : kGlobalNames;
         KvdomElement folder = KVDOM_AddChildElement(set_, "folder");
         KVDOM_SetString(
@@ -146,6 +147,8 @@ class NodeWriter {
         return 1;
     }
 
+    int nodes() const { return nodes_; }
+
   private:
     static void value(KvdomElement parent, const char* const* names, int i, double v,
                       const std::string& var_name) {
@@ -159,6 +162,7 @@ class NodeWriter {
     KvdomElement set_;
     const SystemRecord& sys_;
     std::string word_;
+    int nodes_ = 0;
 };
 
 }  // namespace
@@ -167,7 +171,7 @@ ReactionSelection decode_reaction_selection(int result_sel) {
     return {result_sel / 100000, (result_sel / 1000) % 100, (result_sel / 10) % 10 == 2 ? 2 : 3};
 }
 
-int file_export_reactions() {
+int file_export_reactions(const SystemRecord& sys) {
     const std::filesystem::path position = host_current_position();
     if (position.empty()) return 0;
     const std::string path = position_base(position).string() + "~last.kvx";
@@ -177,8 +181,7 @@ int file_export_reactions() {
     dbm_sort(CHAP_STLB, "pack");
     dbm_sort(CHAP_STNB, "pack");
     ListRecord list;
-    SystemRecord sys;
-    if (dbm_get(CHAP_LIST, 1, &list) < 1 || dbm_get(CHAP_RUMO, 1, &sys) < 1) return 0;
+    if (dbm_get(CHAP_LIST, 1, &list) < 1) return 0;
     const ReactionSelection sel = decode_reaction_selection(list.result_sel);
     const auto text = set_text(sel, sys);
     if (!text) return 0;
@@ -198,7 +201,7 @@ int file_export_reactions() {
                       [&](int, int frame, int nr, int rows, const int* cases, const double* values,
                           double) { return writer.node(frame, nr, rows, cases, values); });
     combi_close();
-    const int written = KVDOM_SaveDoc(doc);
+    const int written = writer.nodes() > 0 ? KVDOM_SaveDoc(doc) : 0;
     KVDOM_CloseDoc(doc);
     return written == 1 ? 1 : 0;
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "store/records.h"
+
 namespace rumo {
 
 // The chosen result set decoded: set index, result-set kind and the node frame of the reactions
@@ -18,7 +20,10 @@ struct ReactionSelection {
 ReactionSelection decode_reaction_selection(int result_sel);
 
 // Deletes the old export of the current position and writes it anew when the chosen set has
-// results. Returns 1 when a file was written, 0 when none.
-int file_export_reactions();
+// results. `sys` is the system record as the program holds it now (the stored record 1 may be
+// older, e.g. still count collectives whose results were deleted). A set without results, or
+// without a supported node to report, writes no file. Returns 1 when a file was written, 0 when
+// none.
+int file_export_reactions(const SystemRecord& sys);
 
 }  // namespace rumo

@@ -12,6 +12,7 @@
 #include "frame/position_start.h"
 #include "platform/host/host.h"
 #include "platform/text/c_format.h"
+#include "store/model_rules.h"
 #include "tests/engine/model_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -184,7 +185,7 @@ TEST_F(ReactionExport, SimplySupportedBeamOnSave) {
 
 TEST_F(ReactionExport, WithoutResultsTheOldFileGoes) {
     std::ofstream(file()) << "<old/>";
-    EXPECT_EQ(file_export_reactions(), 0);
+    EXPECT_EQ(file_export_reactions(system()), 0);
     EXPECT_FALSE(fs::exists(file()));
 
     ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
@@ -193,13 +194,63 @@ TEST_F(ReactionExport, WithoutResultsTheOldFileGoes) {
     list.result_sel = 12 * 1000;  // nonlinear collectives: none calculated
     dbm_put(CHAP_LIST, 1, &list);
     std::ofstream(file()) << "<old/>";
-    EXPECT_EQ(file_export_reactions(), 0);
+    EXPECT_EQ(file_export_reactions(system()), 0);
     EXPECT_FALSE(fs::exists(file()));
+}
+
+// "Ergebnisse löschen" clears the result chapters and the collective counts of the program's
+// system record, while the stored record 1 still counts them until the next save: the export
+// follows the program's record and the chapters, and the old file goes instead of an empty one.
+TEST_F(ReactionExport, AfterDeletingTheResultsTheOldFileGoes) {
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
+    koll_set_factor(1, 0, 1.0);
+    koll_set_factor(1, 3, 1.0);
+    ASSERT_EQ(run(RUN_NONLINEAR), RUN_OK) << ::testing::PrintToString(texts());
+    struct Row {
+        const char* name;
+        int sel;
+    };
+    const Row rows[] = {{"nonlinear single", 12000},
+                        {"first iteration single", 14000},
+                        {"nonlinear group A", 22000},
+                        {"first iteration group A", 24000},
+                        {"linear load cases", 11000}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ListRecord list;
+        dbm_get(CHAP_LIST, 1, &list);
+        list.result_sel = r.sel;
+        dbm_put(CHAP_LIST, 1, &list);
+        ASSERT_EQ(file_export_reactions(system()), 1) << "written while the results exist";
+        EXPECT_FALSE(read_back(file()).nodes.empty());
+    }
+    const SystemRecord stored = system();
+    ASSERT_NE(stored.n_evnb_coll, 0);
+    ASSERT_NE(stored.n_evn1_coll, 0);
+    for (const int ic : {CHAP_EVLB, CHAP_EVN1, CHAP_EVNB, CHAP_EVDB, CHAP_DYNA}) dbm_clear(ic);
+    SystemRecord current = stored;
+    current.n_evn1_coll = 0;
+    current.n_evnb_coll = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ListRecord list;
+        dbm_get(CHAP_LIST, 1, &list);
+        list.result_sel = r.sel;
+        dbm_put(CHAP_LIST, 1, &list);
+        for (const SystemRecord& sys : {current, stored}) {
+            std::ofstream(file()) << "<old/>";
+            EXPECT_EQ(file_export_reactions(sys), 0);
+            EXPECT_FALSE(fs::exists(file()));
+        }
+    }
 }
 
 // The set folder's description follows the chosen kind and set; a kind without its results, or
 // one the export does not serve, writes no file.
 TEST_F(ReactionExport, DescribesTheChosenSet) {
+    koll_set_factor(1, 0, 1.0);
+    koll_set_factor(1, 3, 1.0);
+    ASSERT_EQ(run(RUN_NONLINEAR), RUN_OK) << ::testing::PrintToString(texts());
     struct Row {
         const char* name;
         int sel, evnb, evn1;
@@ -215,15 +266,14 @@ TEST_F(ReactionExport, DescribesTheChosenSet) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        edit_system([&](SystemRecord& sys) {
-            sys.n_evnb_coll = r.evnb;
-            sys.n_evn1_coll = r.evn1;
-        });
+        SystemRecord sys = system();
+        sys.n_evnb_coll = r.evnb;
+        sys.n_evn1_coll = r.evn1;
         ListRecord list;
         dbm_get(CHAP_LIST, 1, &list);
         list.result_sel = r.sel;
         dbm_put(CHAP_LIST, 1, &list);
-        EXPECT_EQ(file_export_reactions(), r.desc ? 1 : 0);
+        EXPECT_EQ(file_export_reactions(sys), r.desc ? 1 : 0);
         EXPECT_EQ(fs::exists(file()), r.desc != nullptr);
         if (r.desc) {
             EXPECT_EQ(read_back(file()).set, r.desc);
