@@ -213,10 +213,10 @@ int save_template() {
     const uint8_t type = g_header.sys_type;
     g_header.sys_type = 0;
     header_store();
-    model_save(model_template.c_str());
+    const int saved = model_save(model_template.c_str());
     g_header.sys_type = type;
     header_store();
-    return 1;
+    return saved == 1 ? 1 : 0;
 }
 
 }  // namespace

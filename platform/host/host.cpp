@@ -23,6 +23,9 @@
 #ifndef RUMO_DEFAULT_COMMON_DIR
 #define RUMO_DEFAULT_COMMON_DIR ""
 #endif
+#ifndef RUMO_DEFAULT_TEMPLATE_DIR
+#define RUMO_DEFAULT_TEMPLATE_DIR ""
+#endif
 
 namespace fs = std::filesystem;
 
@@ -143,6 +146,11 @@ std::optional<std::string> read_key(std::string_view key) {
         std::error_code ec;
         if (name == "Profil2" && *RUMO_DEFAULT_PROFILE_DB && fs::exists(RUMO_DEFAULT_PROFILE_DB, ec))
             return std::string(RUMO_DEFAULT_PROFILE_DB);
+        // Our common folder holds only what is shipped; the templates the user saves live in the
+        // folder the build made. A suite that names its common folder keeps its "vorlagen" there.
+        if (name == "vorlagendir" && !s.ini.get(kSuite, "common") && *RUMO_DEFAULT_TEMPLATE_DIR &&
+            fs::is_directory(RUMO_DEFAULT_TEMPLATE_DIR, ec))
+            return std::string(RUMO_DEFAULT_TEMPLATE_DIR);
         return std::nullopt;
     }
     if (op == "Option")

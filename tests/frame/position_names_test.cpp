@@ -3,12 +3,14 @@
 #include "frame/position_names.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "platform/host/host.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -69,6 +71,20 @@ TEST_F(PositionFolder, DeletionTakesOnlyThePositionsOwnFiles) {
 TEST_F(PositionFolder, SaveAsTakesExchangeFilesButNoDocumentsOrPictures) {
     EXPECT_EQ(names(save_as_companions(dir / "pos")),
               (std::vector<std::string>{"pos~BD-001.kvx", "pos~last.kvx"}));
+}
+
+// Without settings of the suite, "Speichern als Vorbelegung" has a folder the build made, in which
+// it may write.
+TEST(DefaultsTemplate, BuiltFolderWithoutSuiteSettings) {
+    test::TempDir dir;
+    host_set_config_dir(dir / "config");
+    bool configured = false;
+    const fs::path model_template = defaults_template(dir / "position", &configured);
+    host_set_config_dir(dir / "gone");
+    EXPECT_TRUE(configured);
+    EXPECT_EQ(model_template.filename(), "KV-RUMO Vorbelegung.rmo");
+    EXPECT_TRUE(fs::is_directory(model_template.parent_path())) << model_template;
+    EXPECT_EQ(::access(model_template.parent_path().c_str(), W_OK), 0) << model_template;
 }
 
 TEST(UndoPlace, BesideThePositionOrInAPrivateFolderPerPosition) {

@@ -54,7 +54,7 @@ TEST_F(HostTest, ProfileValuesSurviveARestart) {
 
 TEST_F(HostTest, MissingValuesAndBadCallsGiveNoLength) {
     EXPECT_EQ(read("getp/Test"), "<0>");
-    EXPECT_EQ(read("gets/vorlagendir"), "<0>");
+    EXPECT_EQ(read("gets/RecentDir"), "<0>");
     EXPECT_EQ(read("nonsense"), "<0>");
     char buf[4] = "abc";
     EXPECT_EQ(RTFX_Setting(nullptr, buf, 4), 0);
@@ -63,6 +63,17 @@ TEST_F(HostTest, MissingValuesAndBadCallsGiveNoLength) {
     // Keys that only describe the host cannot be stored.
     EXPECT_EQ(RTFX_Setting("file/dpfe", buf, 0), 0);
     EXPECT_EQ(RTFX_Setting("prog/dp", buf, 0), 0);
+}
+
+// The templates live in the folder the build makes for them, unless the suite names its common
+// folder (which then holds its own "vorlagen") or a template folder.
+TEST_F(HostTest, TemplateFolderIsTheBuiltOneUnlessTheSuiteNamesOne) {
+    EXPECT_EQ(read("gets/vorlagendir"), RUMO_TEMPLATE_DIR);
+    EXPECT_TRUE(std::filesystem::is_directory(RUMO_TEMPLATE_DIR));
+    host_set_suite_value("common", (dir / "suite").string());
+    EXPECT_EQ(read("gets/vorlagendir"), "<0>");
+    host_set_suite_value("vorlagendir", "/opt/vorlagen");
+    EXPECT_EQ(read("gets/vorlagendir"), "/opt/vorlagen");
 }
 
 TEST_F(HostTest, ReadingCutsToTheBuffer) {
