@@ -14,6 +14,7 @@
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/text/c_format.h"
+#include "store/model_load.h"
 
 namespace rumo {
 namespace fs = std::filesystem;
@@ -114,6 +115,14 @@ fs::path undo_base_for(const fs::path& position, bool in_temp) {
         root / format_c("%016llx", static_cast<unsigned long long>(path_key(full.string())));
     if (!private_folder(folder)) return base;
     return folder / base.filename();
+}
+
+PositionPlace position_place(const fs::path& chosen) {
+    std::error_code ec;
+    if (fs::exists(model_path_for_load(chosen.string()), ec)) return PositionPlace::existing;
+    const fs::path folder = chosen.parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec)) return PositionPlace::folder_missing;
+    return PositionPlace::new_position;
 }
 
 bool deletable_position_name(std::string_view typed) {

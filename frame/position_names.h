@@ -34,6 +34,11 @@ void set_private_undo_root(const std::filesystem::path& root);
 // path, so that positions of the same name in different folders never share copies.
 std::filesystem::path undo_base_for(const std::filesystem::path& position, bool in_temp);
 
+// Where a name chosen to open or create a position leads: an existing model file (".kv1" read as
+// ".rdb"), a new position in an existing folder, or a folder that does not exist.
+enum class PositionPlace { existing, new_position, folder_missing };
+PositionPlace position_place(const std::filesystem::path& chosen);
+
 // Whether a name typed into the open dialog may be handed to the delete button: not empty or
 // blank, and free of wildcard characters.
 bool deletable_position_name(std::string_view typed);

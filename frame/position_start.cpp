@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "frame/app_settings.h"
 #include "frame/position_names.h"
@@ -76,28 +77,39 @@ std::string start_folder() {
     return {};
 }
 
-bool ask_position(const char* title, std::string& path) {
+// `folder`, when not empty, is where the dialog starts instead of the usual folders.
+bool ask_position(const char* title, std::string& path, const std::string& folder = {}) {
     const std::string t = file_translate(title);
-    path = start_folder();
+    path = folder.empty() ? start_folder() : folder;
     if (g_open_dialog) return g_open_dialog(t, path, path);
     return ask_open_file(t, "KV-RUMO (*.rmo);;KV-RUMO-Classic (*.rdb)", "rmo", path);
 }
 
+void remove_files(std::vector<fs::path>& files) {
+    std::error_code ec;
+    for (const fs::path& p : files) fs::remove(p, ec);
+    files.clear();
+}
+
 // A new position: the defaults template copied onto the chosen name (never over an existing
-// file), else an empty model. Its system type is 0 until the settings dialog chose one.
-bool create_position(const fs::path& chosen) {
+// file), else an empty model. Its system type is 0 until the settings dialog chose one. The files
+// copied from the template are added to `created`.
+bool create_position(const fs::path& chosen, std::vector<fs::path>& created) {
     const fs::path rmo = with_extension(chosen, ".rmo");
     const fs::path model_template = defaults_template(chosen.parent_path());
     std::error_code ec;
     if (fs::exists(model_template, ec) && !fs::exists(rmo, ec)) {
-        copy_file_replacing(model_template, rmo);
+        if (copy_file_replacing(model_template, rmo)) created.push_back(rmo);
         const fs::path teq = with_extension(model_template, ".teq");
-        if (fs::exists(teq, ec) && !fs::exists(with_extension(rmo, ".teq"), ec))
-            copy_file_replacing(teq, with_extension(rmo, ".teq"));
+        if (fs::exists(teq, ec) && !fs::exists(with_extension(rmo, ".teq"), ec) &&
+            copy_file_replacing(teq, with_extension(rmo, ".teq")))
+            created.push_back(with_extension(rmo, ".teq"));
     }
-    if (!(fs::exists(rmo, ec) && model_load(rmo.c_str(), 0) >= 0) &&
-        model_load(rmo.c_str(), SYS_SPACE_FRAME) < 0)
-        return false;
+    if (!(fs::exists(rmo, ec) && model_load(rmo.c_str(), 0) >= 0)) {
+        // A template that cannot be read is not left behind as the new position's file.
+        remove_files(created);
+        if (model_load(rmo.c_str(), SYS_SPACE_FRAME) < 0) return false;
+    }
     header_read();
     g_header.sys_type = 0;
     header_store();
@@ -119,6 +131,58 @@ bool choose_system_type() {
     std::copy(std::begin(space.dof_active), std::end(space.dof_active), g_header.dof_active);
     header_store();
     return true;
+}
+
+// The position that was open before another one was loaded for opening comes back, because the
+// other was not opened after all. When it cannot be read again, no position stays current, so
+// that no save can write the other model over its file.
+void reopen_position(const fs::path& old) {
+    if (model_load(old.c_str(), 0) < 0) {
+        report(
+            "Die Position \"%s\" kann nicht wieder geöffnet werden; ihre Dateien bleiben "
+            "unverändert.",
+            old);
+        RTFX_SetCurrentFile("");
+    }
+    header_read();
+    refresh();
+}
+
+enum class Opening { opened, not_opened, no_system_type };
+
+// Opens or creates the position `chosen` in place of `old` (empty when none is open). Nothing of
+// the old position (model, undo copies, current name) changes before the new one is complete:
+// a name that cannot be opened is reported once and leaves everything as it was; a new position
+// whose system type was not chosen is not created, and the old position is loaded again.
+Opening open_chosen(const fs::path& chosen, const fs::path& old) {
+    std::vector<fs::path> created;
+    switch (position_place(chosen)) {
+        case PositionPlace::folder_missing:
+            report("Der Ordner \"%s\" existiert nicht.", chosen.parent_path());
+            return Opening::not_opened;
+        case PositionPlace::existing:
+            // An existing file that cannot be read is never replaced by a new position.
+            if (model_load(chosen.c_str(), 0) < 0) {
+                report("Die Position \"%s\" kann nicht gelesen werden.", chosen);
+                return Opening::not_opened;
+            }
+            break;
+        case PositionPlace::new_position:
+            if (!create_position(chosen, created)) return Opening::not_opened;
+            break;
+    }
+    if (!choose_system_type()) {
+        remove_files(created);
+        if (!old.empty()) reopen_position(old);
+        return Opening::no_system_type;
+    }
+    // The copies of the position that was open go only now that the new one is in memory; at
+    // start, those a previous run of the chosen position left behind.
+    undo_ring().clear(names_of(old.empty() ? chosen : old), g_undo_max);
+    RTFX_SetCurrentFile((with_extension(chosen, ".rmo").string() + " /p").c_str());
+    header_read();
+    file_undo(10);
+    return Opening::opened;
 }
 
 // Writes the position's model and section database (with the preview and the support-reaction
@@ -310,29 +374,32 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
 
 int file_open(int mode) {
     if (mode == 2) return import_position();
-    std::string path;
-    if (mode == 0) path = host_get("file/dpfe").value_or("");
-    if (path.empty() && !ask_position("Neue Position anlegen / vorhandene Position öffnen", path))
-        return 0;
-    const fs::path chosen(path);
-    std::error_code ec;
-    if (fs::exists(model_path_for_load(path), ec)) {
-        // An existing file that cannot be read is never replaced by a new position.
-        if (model_load(path.c_str(), 0) < 0) {
-            report("Die Position \"%s\" kann nicht gelesen werden.", chosen);
+    // At start nothing is open yet; later the current position is the one in memory.
+    const fs::path old = mode == 0 ? fs::path() : host_current_position();
+    std::string path = mode == 0 ? host_get("file/dpfe").value_or("") : std::string();
+    std::string folder;
+    for (;;) {
+        if (path.empty() &&
+            !ask_position("Neue Position anlegen / vorhandene Position öffnen", path, folder))
             return 0;
+        fs::path chosen(path);
+        if (!chosen.has_extension()) chosen += ".rmo";
+        switch (open_chosen(chosen, old)) {
+            case Opening::opened:
+                return 1;
+            case Opening::no_system_type:
+                return 0;
+            case Opening::not_opened:
+                break;
         }
-    } else if (!create_position(chosen)) {
-        return 0;
+        if (mode != 0) return 0;
+        // A position that cannot be opened at start is not kept as the current one, so the next
+        // start does not fail on it again; the user chooses another here.
+        RTFX_SetCurrentFile("");
+        std::error_code ec;
+        folder = fs::is_directory(chosen.parent_path(), ec) ? chosen.parent_path().string() : "";
+        path.clear();
     }
-    // The copies of the position that was open go only now that the new one is in memory.
-    if (const fs::path old = host_current_position(); !old.empty())
-        undo_ring().clear(names_of(old), g_undo_max);
-    if (!choose_system_type()) return 0;
-    RTFX_SetCurrentFile((with_extension(chosen, ".rmo").string() + " /p").c_str());
-    header_read();
-    file_undo(10);
-    return 1;
 }
 
 int file_save(int mode) {

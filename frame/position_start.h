@@ -63,7 +63,11 @@ void set_position_import(PositionImport* import);
 
 // mode 0 at start: the host's current position, else a name from the open dialog; 1: always the
 // dialog; 2: import of another position. A name that does not exist yet becomes a new position
-// from the defaults template; a file that exists but cannot be read is reported and left alone.
+// from the defaults template, once the settings dialog chose its system type; a file that exists
+// but cannot be read, or a name in a folder that does not exist, is reported and left alone.
+// Until the new position is open, the open one keeps its model, undo copies and name; when the
+// system type is not chosen it is loaded again. At start a position that cannot be opened is no
+// longer the host's current one, and the dialog offers another.
 // Returns 1 when a position was opened or replaced, 2 after an import that added to the model, 0
 // when nothing happened.
 int file_open(int mode);

@@ -73,6 +73,35 @@ TEST_F(PositionFolder, SaveAsTakesExchangeFilesButNoDocumentsOrPictures) {
               (std::vector<std::string>{"pos~BD-001.kvx", "pos~last.kvx"}));
 }
 
+struct PlaceCase {
+    const char* name;
+    const char* chosen;  // relative to the test's folder, or as typed when `relative`
+    PositionPlace place;
+    bool relative = false;
+};
+
+class ChosenPosition : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ChosenPosition, LeadsToAFileANewPositionOrAMissingFolder) {
+    test::TempDir dir;
+    std::ofstream(dir / "da.rmo") << "x";
+    std::ofstream(dir / "alt.rdb") << "x";
+    std::ofstream(dir / "datei") << "x";
+    const PlaceCase& c = GetParam();
+    EXPECT_EQ(position_place(c.relative ? fs::path(c.chosen) : dir / c.chosen), c.place);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ChosenPosition,
+    ::testing::Values(PlaceCase{"Existing", "da.rmo", PositionPlace::existing},
+                      PlaceCase{"OldDatabaseAsKv1", "alt.kv1", PositionPlace::existing},
+                      PlaceCase{"NewInTheFolder", "neu.rmo", PositionPlace::new_position},
+                      PlaceCase{"NewWithoutFolder", "rumo-keine-solche-datei.rmo",
+                                PositionPlace::new_position, true},
+                      PlaceCase{"FolderMissing", "fehlt/neu.rmo", PositionPlace::folder_missing},
+                      PlaceCase{"FolderIsAFile", "datei/neu.rmo", PositionPlace::folder_missing}),
+    [](const ::testing::TestParamInfo<PlaceCase>& p) { return std::string(p.param.name); });
+
 // Without settings of the suite, "Speichern als Vorbelegung" has a folder the build made, in which
 // it may write.
 TEST(DefaultsTemplate, BuiltFolderWithoutSuiteSettings) {

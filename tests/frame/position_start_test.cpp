@@ -12,6 +12,7 @@
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/sections_db/section_db.h"
+#include "platform/text/c_format.h"
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/model_file.h"
@@ -31,12 +32,14 @@ class ScriptedFiles final : public FileDialogSink {
     bool open_file(std::string_view title, std::string_view, std::string_view,
                    std::string& path) override {
         titles.emplace_back(title);
+        proposals.push_back(path);
         if (choice.empty()) return false;
         path = choice;
         return true;
     }
     std::string choice;
     std::vector<std::string> titles;
+    std::vector<std::string> proposals;  // the folder each dialog started in
 };
 
 std::string bytes_of(const std::filesystem::path& p) {
@@ -48,6 +51,8 @@ class PositionStart : public ::testing::Test {
   protected:
     void SetUp() override {
         host_set_config_dir(dir / "config");
+        // The test's own template folder, so that templates saved elsewhere do not count.
+        host_set_suite_value("vorlagendir", (dir / "vorlagen").string());
         messages_reset();
         msg_out(MSGKIND_CAPTION, "KV-RUMO");
         sample::build_portal_frame();
@@ -103,6 +108,65 @@ TEST_F(PositionStart, UnreadableFileIsReportedAndLeftAlone) {
     EXPECT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(bytes_of(dir / "kaputt.rmo"), before);
 }
+
+// A start on a current position that cannot be opened: it is reported, the host forgets it, and
+// the open dialog offers another, starting in its folder when that exists.
+struct StartCase {
+    const char* name;
+    const char* file;          // the current position, relative to the test's folder
+    const char* contents;      // nullptr: the file is not made
+    const char* message;       // the last message, "%s" the position or its folder
+    const char* message_path;  // relative to the test's folder
+    bool dialog_in_folder;     // the dialog starts in the test's folder, else in none
+};
+
+class StartOnBadPosition : public PositionStart, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartOnBadPosition, IsForgottenAndTheDialogOffersAnother) {
+    const StartCase& c = GetParam();
+    const std::filesystem::path bad = dir / c.file;
+    if (c.contents) std::ofstream(bad) << c.contents;
+    RTFX_SetCurrentFile(bad.c_str());
+    int asked_type = 0;
+    set_settings_dialog([&] { ++asked_type; });
+
+    EXPECT_EQ(file_open(0), 0) << "the dialog was cancelled";
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().text, format_c(c.message, (dir / c.message_path).c_str()));
+    if (!c.contents) {
+        EXPECT_EQ(boxes.boxes.size(), 1u) << "said once";
+        EXPECT_FALSE(std::filesystem::exists(bad.parent_path()));
+    } else {
+        EXPECT_EQ(bytes_of(bad), c.contents);
+    }
+    EXPECT_EQ(asked_type, 0);
+    EXPECT_EQ(host_get("file/dpfe"), std::nullopt) << "not kept as the current position";
+    ASSERT_EQ(files.titles.size(), 1u);
+    EXPECT_EQ(files.proposals[0], c.dialog_in_folder ? dir.path().string() : "");
+
+    // The next start asks at once, without the errors of the last one.
+    const size_t shown = boxes.boxes.size();
+    EXPECT_EQ(file_open(0), 0);
+    EXPECT_EQ(boxes.boxes.size(), shown);
+    EXPECT_EQ(files.titles.size(), 2u);
+
+    // A readable position chosen in the dialog opens.
+    files.choice = (dir / "portal.rmo").string();
+    ASSERT_EQ(file_open(0), 1);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES);
+    EXPECT_EQ(host_get("file/fe").value_or(""), "portal.rmo");
+    set_settings_dialog(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartOnBadPosition,
+    ::testing::Values(StartCase{"EmptyFile", "leer.rmo", "",
+                                "Die Position \"%s\" kann nicht gelesen werden.", "leer.rmo", true},
+                      StartCase{"NotAModelFile", "text.rmo", "not a model file",
+                                "Die Position \"%s\" kann nicht gelesen werden.", "text.rmo", true},
+                      StartCase{"FolderMissing", "fehlt/neu.rmo", nullptr,
+                                "Der Ordner \"%s\" existiert nicht.", "fehlt", false}),
+    [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PositionStart, SaveQuestionOnClosing) {
     RTFX_SetCurrentFile((dir / "portal.rmo").c_str());
@@ -245,6 +309,98 @@ TEST_F(PositionFiles, UnreadableFileIsNotReplacedByTheTemplate) {
     EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES);
     EXPECT_EQ(g_header.sys_type, SYS_GRILLAGE);
     EXPECT_FALSE(std::filesystem::exists(dir / "portal~00.~rmo")) << "old copies deleted";
+}
+
+// "Öffnen... / Neu..." on a position without system type whose settings dialog is cancelled: the
+// open position keeps its model, name and undo copies, a new position leaves no file behind, and
+// the next save writes the old model, not the other one.
+struct NoTypeCase {
+    const char* name;
+    const char* chosen;
+    bool with_template;  // a defaults template exists (node 3 at x = 9.5, no system type)
+};
+
+class OpenWithoutSystemType : public PositionFiles,
+                              public ::testing::WithParamInterface<NoTypeCase> {};
+
+TEST_P(OpenWithoutSystemType, KeepsTheOpenPosition) {
+    const NoTypeCase& c = GetParam();
+    if (c.with_template) {
+        std::filesystem::create_directory(dir / "vorlagen");
+        set_node3_x(9.5);
+        ASSERT_EQ(file_save(3), 1);
+        set_node3_x(6.0);
+    }
+    const std::string portal_before = bytes_of(dir / "portal.rmo");
+    int asked = 0, refreshed = 0;
+    set_settings_dialog([&] {
+        ++asked;
+        EXPECT_EQ(g_header.sys_type, 0);
+        EXPECT_EQ(dbm_nrec(CHAP_KNOT), c.with_template ? sample::NODES : 0);
+        EXPECT_EQ(node3_x(), c.with_template ? 9.5 : 0.0);
+    });
+    set_position_refresh([&] { ++refreshed; });
+
+    files.choice = (dir / c.chosen).string();
+    EXPECT_EQ(file_open(1), 0);
+    set_position_refresh(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_GE(refreshed, 1) << "the view follows the model loaded again";
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES);
+    EXPECT_EQ(node3_x(), 6.0);
+    EXPECT_EQ(g_header.sys_type, SYS_PLANE_FRAME);
+    EXPECT_EQ(host_get("file/dpfe").value_or(""), (dir / "portal.rmo").string());
+    EXPECT_EQ(listed(), "A*");
+    expect_listed_copies_exist(dir / "portal");
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(position_files(position_base(dir / c.chosen)).empty())
+        << "no file of the new position is left";
+    EXPECT_EQ(bytes_of(dir / "portal.rmo"), portal_before);
+
+    ASSERT_EQ(file_save(4), 1);
+    EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenWithoutSystemType,
+                         ::testing::Values(NoTypeCase{"NewName", "neu.rmo", false},
+                                           NoTypeCase{"NewNameWithoutExtension", "neu", false},
+                                           NoTypeCase{"NewNameFromTheTemplate", "neu.rmo", true}),
+                         [](const ::testing::TestParamInfo<NoTypeCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// The open position cannot be read again after the other's system type was not chosen: no
+// position stays current, so no save writes the other model over the old file.
+TEST_F(PositionFiles, OpenPositionThatCannotBeLoadedAgainIsNotOverwritten) {
+    set_settings_dialog([&] { std::ofstream(dir / "portal.rmo") << "kaputt"; });
+    files.choice = (dir / "neu.rmo").string();
+    EXPECT_EQ(file_open(1), 0);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().text,
+              "Die Position \"" + (dir / "portal.rmo").string() +
+                  "\" kann nicht wieder geöffnet werden; ihre Dateien bleiben unverändert.");
+    EXPECT_EQ(host_get("file/dpfe"), std::nullopt);
+    EXPECT_EQ(file_save(4), 0);
+    EXPECT_EQ(bytes_of(dir / "portal.rmo"), "kaputt");
+}
+
+// A new position in a folder that does not exist: said once, before anything is asked or changed.
+TEST_F(PositionFiles, NewPositionInAMissingFolderChangesNothing) {
+    int asked = 0;
+    set_settings_dialog([&] { ++asked; });
+    set_node3_x(7.5);
+    files.choice = (dir / "fehlt" / "neu.rmo").string();
+    EXPECT_EQ(file_open(1), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Der Ordner \"" + (dir / "fehlt").string() + "\" existiert nicht.");
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "fehlt"));
+    EXPECT_EQ(node3_x(), 7.5) << "the model in memory is untouched";
+    EXPECT_EQ(host_get("file/fe").value_or(""), "portal.rmo");
+    EXPECT_EQ(listed(), "A*");
+    expect_listed_copies_exist(dir / "portal");
 }
 
 TEST_F(PositionFiles, FailedSaveKeepsTheRingAndTheProgramOpen) {
