@@ -162,6 +162,7 @@ ViewWindow::~ViewWindow() {
     if (g_view == this) {
         view_set_surface({});
         view_set_invalidate_hook(nullptr);
+        set_label_glyph_source({});  // the fonts of the toolkit may go with the window
     }
     if (context_) context_->doneCurrent();
 }

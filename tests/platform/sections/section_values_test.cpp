@@ -389,7 +389,6 @@ TEST(SolidTorsionGuards, OutlinesBeyondAnyGridGiveNoTorsion) {
     }
 }
 
-
 // Shear areas: each wall adds t L cos² and t L sin² of its angle to the principal axes; a wall
 // tapering from t1 to t2 counts with its mean thickness; connections and solids carry none.
 TEST(ShearAreas, WallsCarryTheForceAlongThem) {
