@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -89,11 +90,34 @@ bool stored_unreadable(const std::string& name) {
            !SectionObject::deserialise(entry.data);
 }
 
-// Rebuilds the record's objects and values from the project database; always 1.
-int rebuild(QuerRecord& rec) {
+bool owned(int h) {
+    std::lock_guard lock(g_owned_mutex);
+    return g_owned.count(h) > 0;
+}
+
+bool same_area(double a, double b) {
+    return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
+}
+
+// Whether the record's shear areas follow its shape on this rebuild: a profile just chosen
+// (`fresh`), a record without shear areas (positions written before profiles brought theirs), or
+// areas equal to those of the shape the record had until now, so that they turn and stretch with
+// it. Areas the user typed stay.
+bool shear_follows_shape(const QuerRecord& rec, bool fresh) {
+    if (fresh || (rec.A1 == 0 && rec.A2 == 0)) return true;
+    const int mid = rec.npro > 0 ? rec.pro[std::min(rec.npro, SECTION_POSITIONS) / 2] : -1;
+    double a1 = 0, a2 = 0;
+    return mid >= 0 && owned(mid) && TEQEXT_GetShearAreas(mid, a1, a2) == 1 &&
+           same_area(a1, rec.A1) && same_area(a2, rec.A2);
+}
+
+// Rebuilds the record's objects and values from the project database; always 1. `fresh`: the
+// record's profile was just chosen or edited.
+int rebuild(QuerRecord& rec, bool fresh) {
     // Without the databases behind the section library every named section would look missing
     // and be turned into static values with its name cleared.
     section_db_connect();
+    const bool shear_follows = shear_follows_shape(rec, fresh);
     for (int32_t& h : rec.pro) {
         release(h);
         h = -1;
@@ -145,6 +169,11 @@ int rebuild(QuerRecord& rec) {
         rec.Ix = v.v[SV_IT_CELLS] + v.v[SV_IT_OPEN];
         rec.I1 = v.v[SV_I1];
         rec.I2 = v.v[SV_I2];
+        double a1 = 0, a2 = 0;
+        if (shear_follows && TEQEXT_GetShearAreas(mid, a1, a2) == 1) {
+            rec.A1 = a1;
+            rec.A2 = a2;
+        }
     } else {
         // Without values the record keeps the ones it had rather than taking undefined ones.
         std::string text = LOC_TranslateFormat("Brix Eingabe", "rumo_i", "dbs_rumo",
@@ -191,7 +220,7 @@ int pick(QuerRecord& rec, int db) {
     }
     int object = TEQ_PRO_Create();
     if (object < 0) return 0;
-    std::string name;
+    std::string name = record_name(rec);  // the picker starts at the current profile
     int picked = TEQ_DB_ProjectDialog(db, object, 0, name, 0);
     if (picked < 0 || name.empty() || name.size() > sizeof rec.name) {
         TEQ_PRO_Delete(object);
@@ -204,7 +233,7 @@ int pick(QuerRecord& rec, int db) {
     if (stored < 0) return 0;
     set_field_text(rec.name, sizeof rec.name, name);
     rec.IQT = IQT_UNRESOLVED;
-    return rebuild(rec);
+    return rebuild(rec, true);
 }
 
 int choose_global() {
@@ -364,7 +393,7 @@ int section_db_op(QuerRecord& rec, int code, void* sub_dialog, void* owner) {
                 return 0;
             }
             rec.IQT = IQT_UNRESOLVED;
-            return rebuild(rec);
+            return rebuild(rec, true);
         }
         case SECTION_OP_TO_STATIC: {
             int yes = msg_out(MSGKIND_QUESTION_BEEP,
@@ -374,7 +403,7 @@ int section_db_op(QuerRecord& rec, int code, void* sub_dialog, void* owner) {
                                   .c_str());
             if (yes != 1) return 0;
             std::memset(rec.name, 0, sizeof rec.name);
-            return rebuild(rec);
+            return rebuild(rec, false);
         }
         case SECTION_OP_EDIT_VALUES: {
             double values[8];
@@ -384,7 +413,7 @@ int section_db_op(QuerRecord& rec, int code, void* sub_dialog, void* owner) {
                 return 0;
             }
             std::copy(std::begin(values), std::end(values), rec.fv);
-            return rebuild(rec);
+            return rebuild(rec, false);
         }
         case SECTION_OP_CHOOSE_GLOBAL:
             return choose_global();
@@ -396,7 +425,8 @@ int section_db_op(QuerRecord& rec, int code, void* sub_dialog, void* owner) {
                         .c_str());
             return 0;
         default:
-            return rebuild(rec);
+            // A refresh after the caller put a profile's name into the record counts as a choice.
+            return rebuild(rec, rec.IQT == IQT_UNRESOLVED);
     }
 }
 
@@ -447,7 +477,7 @@ void sections_update() {
         }
         TEQ_PRO_Delete(object);
         if (rec.npro == 0) std::fill(std::begin(rec.fv), std::end(rec.fv), 0.0);
-        rebuild(rec);
+        rebuild(rec, false);
         dbm_put(CHAP_QUER, rec.nr, &rec);
     }
     status_out(STATUS_PROGRESS, 0, 1);

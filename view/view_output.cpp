@@ -27,6 +27,7 @@
 #include "store/record_store.h"
 #include "store/records.h"
 #include "view/camera.h"
+#include "view/label_glyphs.h"
 #include "view/picture_output.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/picture_draw.h"
@@ -77,6 +78,7 @@ std::vector<uint8_t> offscreen_pixels(int w, int h, int mode, double aspect) {
         QOpenGLContext context;
         context.setFormat(format);
         if (surface.isValid() && context.create() && context.makeCurrent(&surface)) {
+            install_qt_label_glyphs();  // the picture's labels in the view's font
             GLint most[2] = {0, 0};
             glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
             if (w > 0 && h > 0 && w <= most[0] && h <= most[1]) {

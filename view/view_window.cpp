@@ -19,6 +19,7 @@
 #include "platform/translate/translate.h"
 #include "store/messages.h"
 #include "view/camera.h"
+#include "view/label_glyphs.h"
 #include "view/picture_output.h"
 #include "view/scene/colours.h"
 #include "view/scene/picture_draw.h"
@@ -132,6 +133,7 @@ ViewWindow::ViewWindow() {
         context_ = nullptr;
     }
     make_current();
+    install_qt_label_glyphs();
 
     view_set_surface({[] {
                           if (g_view) g_view->draw_now();
@@ -160,6 +162,7 @@ ViewWindow::~ViewWindow() {
     if (g_view == this) {
         view_set_surface({});
         view_set_invalidate_hook(nullptr);
+        set_label_glyph_source({});  // the fonts of the toolkit may go with the window
     }
     if (context_) context_->doneCurrent();
 }

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/qt/section_dialogs.h"
@@ -34,7 +35,8 @@ std::string item_path(const QTreeWidgetItem* item) {
 
 }  // namespace
 
-ProfilePicker::ProfilePicker(int db, QWidget* parent) : QDialog(parent), db_(db) {
+ProfilePicker::ProfilePicker(int db, std::string_view current, QWidget* parent)
+    : QDialog(parent), db_(db) {
     setObjectName("profile_picker");
     setWindowTitle(section_text("Querschnitt wählen"));
 
@@ -43,7 +45,12 @@ ProfilePicker::ProfilePicker(int db, QWidget* parent) : QDialog(parent), db_(db)
     tree_->setColumnCount(5);
     tree_->setHeaderLabels({section_text("Name"), section_text("A [cm²]"), section_text("I1 [cm⁴]"),
                             section_text("I2 [cm⁴]"), section_text("It [cm⁴]")});
+    // The values stand right-aligned under right-aligned headings, each column as wide as its
+    // widest text; a stretched last column would push its values away from their heading.
+    for (int c = 1; c < 5; ++c)
+        tree_->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tree_->header()->setStretchLastSection(false);
     tree_->setMinimumWidth(480);
     outline_ = new SectionOutlineView(this);
     outline_->setObjectName("outline");
@@ -65,8 +72,35 @@ ProfilePicker::ProfilePicker(int db, QWidget* parent) : QDialog(parent), db_(db)
         if (!item->data(0, kFolderRole).toBool()) accept();
     });
     fill(nullptr, "\\");
+    select(current);
     show_current();
     resize(860, 480);
+}
+
+void ProfilePicker::select(std::string_view name) {
+    std::string path;
+    if (name.empty() || TEQ_DB_FindFirstMember(db_, name, path) < 0) return;
+    // Open the folders down to the entry (each fills as it opens), then make it current.
+    QTreeWidgetItem* item = nullptr;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        const std::size_t next = path.find('\\', at + 1);
+        const std::string upto = path.substr(0, next);
+        QTreeWidgetItem* found = nullptr;
+        const int count = item ? item->childCount() : tree_->topLevelItemCount();
+        for (int i = 0; i < count && !found; ++i) {
+            QTreeWidgetItem* child = item ? item->child(i) : tree_->topLevelItem(i);
+            if (item_path(child) == upto) found = child;
+        }
+        if (!found) return;
+        item = found;
+        if (next == std::string::npos) break;
+        item->setExpanded(true);
+        at = next;
+    }
+    if (!item || item->data(0, kFolderRole).toBool()) return;
+    tree_->setCurrentItem(item);
+    tree_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
 void ProfilePicker::fill(QTreeWidgetItem* folder_item, const std::string& folder) {

@@ -27,7 +27,7 @@ void open_modeless(QDialog* dialog, void* sub_dialog) {
 }  // namespace
 
 bool QtSectionDialogs::pick_profile(int db, std::string& name, SectionObject& section) {
-    ProfilePicker picker(db, QApplication::activeWindow());
+    ProfilePicker picker(db, name, QApplication::activeWindow());
     if (picker.exec() != QDialog::Accepted) return false;
     name = picker.picked_name();
     section = picker.picked_section();

@@ -43,7 +43,9 @@ class SectionOutlineView;
 class ProfilePicker : public QDialog {
     Q_OBJECT
   public:
-    ProfilePicker(int db, QWidget* parent);
+    // `current` (Windows-1252, may be empty) is the section the caller has now: its entry is the
+    // current item when the database holds it.
+    ProfilePicker(int db, std::string_view current, QWidget* parent);
 
     // After acceptance: the section's name (without its folders, Windows-1252) and the section.
     const std::string& picked_name() const { return picked_name_; }
@@ -54,6 +56,7 @@ class ProfilePicker : public QDialog {
   private:
     void fill(QTreeWidgetItem* folder_item, const std::string& folder);
     void show_current();
+    void select(std::string_view name);
 
     int db_;
     QTreeWidget* tree_;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/sections/shear_areas.h"
+
 namespace rumo {
 namespace {
 
@@ -391,6 +393,18 @@ int TEQEXT_Clone(int object) {
     return add(e->object);
 }
 
+int TEQEXT_GetShearAreas(int object, double& a1, double& a2) {
+    return with_object(object, [&](Entry& e) {
+        const SectionResults* r = results(e);
+        if (!r) return 0;
+        const auto areas = thin_walled_shear_areas(e.object, r->values.v[SV_PHI]);
+        if (!areas) return 0;
+        a1 = areas->a1;
+        a2 = areas->a2;
+        return 1;
+    });
+}
+
 int TEQEXT_Transform(int object, int mode, double angle) {
     if (mode != 0) return -1;
     return with_object(object, [&](Entry& e) {
@@ -431,7 +445,7 @@ int TEQ_DB_ProjectDialog(int db, int object, int, std::string& name, int) {
     SectionDialogs* dialogs = g_dialogs.load();
     if (!dialogs) return -1;
     SectionObject picked;
-    std::string picked_name;
+    std::string picked_name = name;
     if (!dialogs->pick_profile(db, picked_name, picked)) return -1;
     const int rc = with_object(object, [&](Entry& e) {
         e.object = std::move(picked);

@@ -68,7 +68,8 @@ class SectionDialogOwner {
 class SectionDialogs {
   public:
     virtual ~SectionDialogs() = default;
-    // Lets the user pick a profile of database `db`; true with its name and section on a pick.
+    // Lets the user pick a profile of database `db`, starting at the section `name` names (the
+    // caller's current one, may be empty); true with the picked name and section on a pick.
     virtual bool pick_profile(int db, std::string& name, SectionObject& section) = 0;
     // Edits the parametrised section `name` of database `db`; false when cancelled. `sub_dialog`
     // and `owner` are passed through for a dialog that stays open after the call: `owner` is then
@@ -152,6 +153,9 @@ int TEQEXT_OpenSection(int db, std::string_view name, int mirror, double angle,
 int TEQEXT_Interpolate(int start, int end, double t);
 // A new object equal to `object`, -1 on failure.
 int TEQEXT_Clone(int object);
+// The shear areas of a thin-walled object in its principal axes (shear_areas.h): 1 with `a1` and
+// `a2` [cm2]; 0 for a solid object or one without values (then both are left as they were).
+int TEQEXT_GetShearAreas(int object, double& a1, double& a2);
 // Mode 0 turns the object about its origin by `angle` (rad, from y towards z); other modes fail.
 int TEQEXT_Transform(int object, int mode, double angle);
 
@@ -162,7 +166,7 @@ int TEQEXT_GetTypeName(int type_code, std::string& name);
 int TEQEXT_TypeText(int type_code, std::string& name);
 
 // Dialogs: a profile picked from database `db` is loaded into `object` and its name returned;
-// -1 when cancelled.
+// -1 when cancelled. The dialog starts at the section `name` holds on the call (may be empty).
 int TEQ_DB_ProjectDialog(int db, int object, int reserved, std::string& name, int reserved2);
 // 0 when cancelled, 1 when edited. `flags` is passed on to the dialog. A dialog that stays open
 // returns 0 and tells its owner later (SectionDialogOwner).

@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include "platform/sections_db/section_db_objects.h"
 #include "platform/text/cp1252.h"
 #include "store/messages.h"
+#include "store/model_load.h"
 #include "store/section_link.h"
 #include "tests/edit/edit_fakes.h"
 #include "tests/support/recording_sinks.h"
@@ -141,6 +144,45 @@ TEST_F(SectionPageUi, OpenerWaitsForTheDialogAndHearsItsResultCode) {
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_EQ(owner.told, std::vector<int>{RESULT_LONGITUDINAL});
     EXPECT_EQ(open_reinforcement_dialog(nullptr, 9, services, &owner, &open), 0) << "no section 9";
+}
+
+// The shipped sample position opened as the program opens it (load, then the section refresh):
+// its IPE 300 shows its name, and the shear areas of its web and flanges, 0.71 (30 - 1.07) and
+// 2 x 15 x 1.07 cm2 from the published dimensions.
+TEST_F(SectionPageUi, SamplePositionShowsItsProfileByName) {
+    const std::filesystem::path copy = dir / "portal_frame.rmo";
+    std::filesystem::copy_file(RUMO_SAMPLE_POSITION, copy);
+    ASSERT_GE(model_load(copy.string().c_str(), 0), 0);
+    if (g_section_db.global < 0) g_section_db.global = TEQ_DB_Open(RUMO_PROFILE_DB, TEQ_DB_OPEN);
+    sections_update();
+    SectionPage::reset_current();
+
+    ObjectDialog::set_last_tab(3);
+    ObjectDialog dlg(nullptr, 0, std::make_unique<FakeEditServices>());
+    auto* page = dynamic_cast<SectionPageWidget*>(dlg.current_page());
+    ASSERT_NE(page, nullptr);
+    page->on_reread();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* name = dlg.findChild<QLineEdit*>("1087");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "IPE 300");
+    EXPECT_EQ(dlg.findChild<QLineEdit*>("1090")->text(), "32.1");
+    EXPECT_EQ(dlg.findChild<QLineEdit*>("1091")->text(), "20.5");
+    // The name is shown whole: the field is at least as wide as its text.
+    EXPECT_GE(name->contentsRect().width(), name->fontMetrics().horizontalAdvance(name->text()));
+    EXPECT_TRUE(dlg.grab().save(RUMO_SCREENSHOT_DIR "/section_page_sample.png"));
+
+    // The members' segment list names the section too.
+    ObjectDialog::set_last_tab(6);
+    ObjectDialog members(nullptr, 0, std::make_unique<FakeEditServices>());
+    members.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&members));
+    auto* segments = members.findChild<QListWidget*>("1079");
+    ASSERT_NE(segments, nullptr);
+    ASSERT_GE(segments->count(), 1);
+    EXPECT_TRUE(segments->item(0)->text().endsWith("1: IPE 300"))
+        << segments->item(0)->text().toStdString();
 }
 
 }  // namespace

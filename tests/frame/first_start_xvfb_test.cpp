@@ -3,12 +3,14 @@
 // database; the view holds the position's view fitted to its nodes and draws the axis symbol; a
 // drag turns the picture; "Öffnen... / Neu..." names the new file in the title; the status bar
 // is ready again and its clock is not cut; Qt's own buttons speak German.
+#include <GL/gl.h>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTest>
 #include <QTranslator>
 
@@ -26,6 +28,7 @@
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
 #include "frame/ui/commands.h"
+#include "frame/ui/display_dialog.h"
 #include "frame/ui/main_window.h"
 #include "frame/ui/startup.h"
 #include "platform/host/host.h"
@@ -37,6 +40,8 @@
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "view/camera.h"
+#include "view/scene/scene_settings.h"
+#include "view/scene/symbols.h"
 #include "view/view_input.h"
 #include "view/view_window.h"
 
@@ -209,6 +214,59 @@ TEST_F(FirstStart, AxisSymbolShowsItsArrowsAndADragTurnsThePicture) {
         for (int x0 = corner.left(); x0 <= corner.right(); ++x0)
             if (after.pixel(x0, y) != before.pixel(x0, y)) ++changed;
     EXPECT_GT(changed, 50);
+}
+
+// The node labels at the sizes of the "Schrift" tab: the slider rebuilds the node font in the
+// view's own context, and a label drawn with it is read back from the view: a digit some 0.5 to
+// 0.85 of the font's height, taller with every size.
+TEST_F(FirstStart, LabelSlidersResizeTheNodeLabelFont) {
+    display_open(3);
+    ASSERT_TRUE(g_view_dlg);
+    auto* slider = g_view_dlg->findChild<QSlider*>("ctl_1072");
+    auto* shown = g_view_dlg->findChild<QLabel*>("ctl_1004");
+    ASSERT_TRUE(slider && shown);
+    int last = 0;
+    for (int size : {8, 12, 16, 24}) {
+        SCOPED_TRACE(size);
+        slider->setValue(size);
+        EXPECT_EQ(scene_size_settings()[SIZE_FONT0 + 1], size);
+        EXPECT_EQ(shown->text(), QString::number(size));
+        ASSERT_TRUE(view_make_current());
+        const int w = g_camera.width, h = g_camera.height;
+        glViewport(0, 0, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, w, 0, h, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(1, 1, 1);
+        glListBase(LIST_FONT1);
+        gl_text(30, 30, 0, " %.0lf", 3);
+        glFinish();
+        std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        int top = -1, bottom = 1 << 20;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (rgba[(static_cast<size_t>(y) * w + x) * 4 + 1] > 127) {
+                    top = std::max(top, y);
+                    bottom = std::min(bottom, y);
+                }
+        ASSERT_GE(top, 0) << "no label drawn";
+        EXPECT_EQ(bottom, 30) << "the digit stands on the baseline";
+        const int height = top - bottom + 1;
+        EXPECT_GE(height, 0.5 * size);
+        EXPECT_LE(height, 0.85 * size);
+        EXPECT_GT(height, last);
+        last = height;
+    }
+    view_window()->requestUpdate();
 }
 
 TEST_F(FirstStart, OpenOrNewPutsTheNewFileIntoTitleAndView) {

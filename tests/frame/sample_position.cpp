@@ -31,10 +31,12 @@ void build_portal_frame() {
     steel.extra3 = 0.5;
     dbm_put(CHAP_MATE, 1, &steel);
 
-    // IPE 300 by its published static values (cm, cm², cm⁴).
+    // IPE 300 of the global profile database: the name is resolved when the position is opened;
+    // until then the record carries the published values (cm, cm², cm⁴).
     QuerRecord ipe;
     ipe.nr = 1;
-    ipe.IQT = IQT_STATIC;
+    ipe.IQT = IQT_UNRESOLVED;
+    ipe.npro = 1;
     ipe.material = 1;
     std::strncpy(ipe.name, "IPE 300", sizeof ipe.name - 1);
     ipe.hy = 15.0;

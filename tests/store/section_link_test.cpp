@@ -551,5 +551,86 @@ INSTANTIATE_TEST_SUITE_P(Faults, NamedSectionKeeps,
                              return std::string(p.param.name);
                          });
 
+// Shear areas by hand from the published dimensions (mm): the walls that run along a force carry
+// it, an I-section's web between the flanges' middle lines (h - tf) tw and its flanges 2 b tf.
+struct ShearRow {
+    const char* id;
+    const char* name;
+    double a1, a2;  // cm2
+};
+
+class ShearAreasOfProfiles : public SectionLinkTest,
+                             public ::testing::WithParamInterface<ShearRow> {};
+
+TEST_P(ShearAreasOfProfiles, ComeFromTheirWalls) {
+    const ShearRow& row = GetParam();
+    QuerRecord q = section(1, row.name);
+    dbm_put(CHAP_QUER, 1, &q);
+    sections_update();
+    const QuerRecord r = stored(1);
+    EXPECT_EQ(r.IQT, IQT_THIN_WALLED);
+    EXPECT_NEAR(r.A1, row.a1, 1e-9 * row.a1);
+    EXPECT_NEAR(r.A2, row.a2, 1e-9 * row.a2);
+}
+
+// A thin tube of diameter D and wall t, drawn as 36 walls on its middle line: half its area in
+// each direction.
+const double kTubeHalfArea = 0.8 * 36 * (16.83 - 0.8) * std::sin(std::numbers::pi / 36) / 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ShearAreasOfProfiles,
+    ::testing::Values(
+        // IPE 300: h 300, b 150, tw 7.1, tf 10.7.
+        ShearRow{"Ipe300", "IPE 300", 2 * 15 * 1.07, 0.71 * (30 - 1.07)},
+        // HEB 200: h 200, b 200, tw 9, tf 15.
+        ShearRow{"Heb200", "HEB 200", 2 * 20 * 1.5, 0.9 * (20 - 1.5)},
+        // LG 100x10: two legs of 100 - 10/2 mm, each at 45 degrees to the principal axes.
+        ShearRow{"EqualAngle", "LG 100x10", 0.5 * 2 * 9.5 * 1.0, 0.5 * 2 * 9.5 * 1.0},
+        ShearRow{"Tube", "Rohr 168.3x8", kTubeHalfArea, kTubeHalfArea}),
+    [](const ::testing::TestParamInfo<ShearRow>& p) { return std::string(p.param.id); });
+
+TEST_F(SectionLinkTest, ShearAreasTurnWithTheProfileButTypedOnesStay) {
+    const double flanges = 2 * 15 * 1.07, web = 0.71 * (30 - 1.07);  // IPE 300
+    QuerRecord q = section(1, "IPE 300");
+    dbm_put(CHAP_QUER, 1, &q);
+    sections_update();
+    q = stored(1);
+    ASSERT_NEAR(q.A2, web, 1e-9);
+
+    // Turned by 90 degrees the web lies along y.
+    q.dphi = std::numbers::pi / 2;
+    ASSERT_EQ(section_db_op(q, SECTION_OP_REBUILD), 1);
+    EXPECT_NEAR(q.A1, web, 1e-9);
+    EXPECT_NEAR(q.A2, flanges, 1e-9);
+
+    // Values the user typed survive refreshes, turns and loading.
+    q.A1 = 12.5;
+    q.A2 = 0;
+    q.dphi = 0;
+    ASSERT_EQ(section_db_op(q, SECTION_OP_REBUILD), 1);
+    EXPECT_EQ(q.A1, 12.5);
+    EXPECT_EQ(q.A2, 0.0);
+    dbm_put(CHAP_QUER, 1, &q);
+    sections_update();
+    q = stored(1);
+    EXPECT_EQ(q.A1, 12.5);
+    EXPECT_EQ(q.A2, 0.0);
+
+    // A profile picked anew brings its own: HEB 300 (h 300, b 300, tw 11, tf 19).
+    ScriptedDialogs dialogs;
+    dialogs.pick_path = "\\HEB\\HEB 300";
+    ASSERT_EQ(section_db_op(q, SECTION_OP_PICK_GLOBAL), 1);
+    EXPECT_NEAR(q.A1, 2 * 30 * 1.9, 1e-9);
+    EXPECT_NEAR(q.A2, 1.1 * (30 - 1.9), 1e-9);
+
+    // A section given by its values keeps what it has, none included.
+    QuerRecord values = section(2, "");
+    values.IQT = IQT_STATIC;
+    values.A2 = 7;
+    ASSERT_EQ(section_db_op(values, SECTION_OP_REBUILD), 1);
+    EXPECT_EQ(values.A1, 0.0);
+    EXPECT_EQ(values.A2, 7.0);
+}
+
 }  // namespace
 }  // namespace rumo

@@ -354,7 +354,7 @@ TEST_F(CameraTest, StoredViewFollowsTheModel) {
 struct OpenRow {
     const char* label;
     int current_view;
-    bool stored;  // the model has the VIEW record current_view + 1
+    bool stored;                   // the model has the VIEW record current_view + 1
     std::array<double, 3> angles;  // of the stored record, or the default ones expected
 };
 

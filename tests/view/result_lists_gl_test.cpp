@@ -126,7 +126,6 @@ class ResultLists : public test::ListSceneTest {
             },
             nullptr);
     }
-
 };
 
 TEST_F(ResultLists, ReactionArrowsEndAtTheirScaledLengths) {

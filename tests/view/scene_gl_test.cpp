@@ -237,8 +237,10 @@ TEST_F(SceneGl, LabelAppearsAtItsRasterPosition) {
         int base;
         int height;  // label font height [px]
     };
+    int last_height = 0;
     for (const Row& r :
-         {Row{"font 1 at 10 px", LIST_FONT1, 10}, Row{"font 3 at 20 px", LIST_FONT3, 20}}) {
+         {Row{"font 1 at 10 px", LIST_FONT1, 10}, Row{"font 3 at 16 px", LIST_FONT3, 16},
+          Row{"font 3 at 20 px", LIST_FONT3, 20}, Row{"font 3 at 24 px", LIST_FONT3, 24}}) {
         scene_size_settings()[SIZE_FONT0 + 1] = 10;
         scene_size_settings()[SIZE_FONT0 + 3] = r.height;
         gl_symbols(SYM_FONT3);
@@ -247,16 +249,21 @@ TEST_F(SceneGl, LabelAppearsAtItsRasterPosition) {
         gl_text(p[0], p[1], p[2], "%.0lf", 4711);
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         const Box b = lit_pixels();
-        const int scale = r.height <= 15 ? 1 : (r.height + 4) / 10;
+        // Without a font of the window toolkit the built-in design (11 rows to the cell, digits
+        // 7 rows and at most 6 columns wide with their gap) is drawn at the font's height, and
+        // never below 11 rows.
+        const double f = std::max(r.height, 11) / 11.0;
         const int ax = static_cast<int>(std::floor(wx)), ay = static_cast<int>(std::floor(wy));
         ASSERT_GT(b.count, 0) << r.name;
         // Digits stand on the baseline at the anchor and rise seven rows of the design.
         EXPECT_GE(b.x0, ax) << r.name;
-        EXPECT_LE(b.x0, ax + scale) << r.name;
+        EXPECT_LE(b.x0, ax + f + 1) << r.name;
         EXPECT_EQ(b.y0, ay) << r.name;
-        EXPECT_EQ(b.y1, ay + 7 * scale - 1) << r.name;
-        EXPECT_LT(b.x1, ax + 4 * 6 * scale) << r.name;  // four digits of at most 6 columns
-        EXPECT_GT(b.x1, ax + 3 * 4 * scale) << r.name;
+        EXPECT_NEAR(b.y1 - b.y0 + 1, 7 * f, 1.0) << r.name;
+        EXPECT_LT(b.x1, ax + 4 * 6 * f + 1) << r.name;  // four digits of at most 6 columns
+        EXPECT_GT(b.x1, ax + 3 * 4 * f) << r.name;
+        EXPECT_GT(b.y1 - b.y0 + 1, last_height) << r.name << ": every size shows";
+        last_height = b.y1 - b.y0 + 1;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "view/scene/label_font.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace rumo {
@@ -238,6 +239,12 @@ bool grid_of(unsigned char code, Grid& g) {
     return true;
 }
 
+// The installed source; the view and its pictures build fonts on the user interface's thread.
+GlyphSource& glyph_source() {
+    static GlyphSource source;
+    return source;
+}
+
 }  // namespace
 
 bool GlyphBitmap::pixel(int x, int row_from_bottom) const {
@@ -246,29 +253,36 @@ bool GlyphBitmap::pixel(int x, int row_from_bottom) const {
     return (bits[static_cast<size_t>(row_from_bottom * stride + x / 8)] >> (7 - x % 8)) & 1;
 }
 
-int glyph_scale(int height) {
-    return height <= 15 ? 1 : (height + 4) / 10;
-}
-
-GlyphBitmap glyph_bitmap(unsigned char code, int scale) {
-    scale = std::max(scale, 1);
+GlyphBitmap glyph_bitmap(unsigned char code, int height) {
+    const int rows = std::max(GLYPH_ROWS, height);
+    const double f = static_cast<double>(rows) / GLYPH_ROWS;
     GlyphBitmap out;
-    out.descent = GLYPH_DESCENT * scale;
+    // The baseline lies under the first row that samples a grid row above the descent.
+    out.descent = (GLYPH_DESCENT * rows + GLYPH_ROWS - 1) / GLYPH_ROWS;
     Grid g;
     if (!grid_of(code, g)) return out;  // control codes: no pixels, no movement
-    out.width = g.width * scale;
-    out.height = GLYPH_ROWS * scale;
-    out.advance = (g.width + 1) * scale;
+    out.width = std::max(1, static_cast<int>(std::lround(g.width * f)));
+    out.height = rows;
+    out.advance = static_cast<int>(std::lround((g.width + 1) * f));
     const int stride = (out.width + 7) / 8;
     out.bits.assign(static_cast<size_t>(stride * out.height), 0);
     for (int y = 0; y < out.height; ++y) {
-        const int grid_row = GLYPH_ROWS - 1 - y / scale;
+        const int grid_row = GLYPH_ROWS - 1 - std::min(GLYPH_ROWS - 1, y * GLYPH_ROWS / rows);
         for (int x = 0; x < out.width; ++x)
-            if (g.cell[grid_row][x / scale])
+            if (g.cell[grid_row][std::min(g.width - 1, x * g.width / out.width)])
                 out.bits[static_cast<size_t>(y * stride + x / 8)] |=
                     static_cast<uint8_t>(0x80 >> (x % 8));
     }
     return out;
+}
+
+void set_label_glyph_source(GlyphSource source) {
+    glyph_source() = std::move(source);
+}
+
+GlyphBitmap label_glyph(unsigned char code, int height) {
+    const GlyphSource& source = glyph_source();
+    return source ? source(code, height) : glyph_bitmap(code, height);
 }
 
 }  // namespace rumo

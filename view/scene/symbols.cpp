@@ -21,13 +21,16 @@ namespace {
 
 const double kPi = std::acos(-1.0);
 
-void glyph_list(GLuint id, unsigned char code, int scale) {
-    const GlyphBitmap g = glyph_bitmap(code, scale);
+void glyph_list(GLuint id, unsigned char code, int height) {
+    const GlyphBitmap g = label_glyph(code, height);
     glNewList(id, GL_COMPILE);
     // Control codes get an empty list: nothing drawn, the raster position stays.
-    if (!g.bits.empty())
-        glBitmap(g.width, g.height, 0, static_cast<float>(g.descent), static_cast<float>(g.advance),
-                 0, g.bits.data());
+    const size_t needed = static_cast<size_t>((g.width + 7) / 8) * static_cast<size_t>(g.height);
+    if (g.width > 0 && g.height > 0 && g.bits.size() >= needed)
+        glBitmap(g.width, g.height, static_cast<float>(g.left), static_cast<float>(g.descent),
+                 static_cast<float>(g.advance), 0, g.bits.data());
+    else if (g.advance > 0)
+        glBitmap(0, 0, 0, 0, static_cast<float>(g.advance), 0, nullptr);  // a blank moves on
     glEndList();
 }
 
@@ -37,17 +40,16 @@ void build_font(int base, int height, bool axes_only) {
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const int scale = glyph_scale(height);
     if (axes_only) {
         const char letters[] = "XYZ";
         glDeleteLists(static_cast<GLuint>(base), 3);
         for (int i = 0; i < 3; ++i)
             glyph_list(static_cast<GLuint>(base + i), static_cast<unsigned char>(letters[i]),
-                       scale);
+                       height);
     } else {
         glDeleteLists(static_cast<GLuint>(base), 255);
         for (int code = 0; code <= 254; ++code)
-            glyph_list(static_cast<GLuint>(base + code), static_cast<unsigned char>(code), scale);
+            glyph_list(static_cast<GLuint>(base + code), static_cast<unsigned char>(code), height);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }

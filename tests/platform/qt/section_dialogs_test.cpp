@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -184,6 +186,69 @@ INSTANTIATE_TEST_SUITE_P(Global, ProfilePick,
                                            PickCase{"Cancelled", "IPE", "IPE 200", 28.5, 1943,
                                                     true}),
                          [](const auto& p) { return std::string(p.param.label); });
+
+// The rightmost dark pixel of `picture` in columns [x0, x1) and rows [y0, y1); -1 for none.
+int rightmost_ink(const QImage& picture, int x0, int x1, int y0, int y1) {
+    int right = -1;
+    for (int y = std::max(y0, 0); y < std::min(y1, picture.height()); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, picture.width()); ++x)
+            if (qGray(picture.pixel(x, y)) < 110) right = std::max(right, x);
+    return right;
+}
+
+// The picker opens at the section the record has, and its value columns stand under their
+// headings: the right edge of each heading's text and of the values below it agree, and no
+// column is wider than its texts need.
+TEST_F(SectionDialogsTest, PickerStartsAtTheCurrentProfileWithValuesUnderTheirHeadings) {
+    QuerRecord q = resolved("HEB 200");
+    QString current;
+    bool visible = false;
+    struct Column {
+        int heading_right = -1, value_right = -1, width = 0, needed = 0;
+    };
+    std::vector<Column> columns;
+    answer_dialog([&](QDialog* d) {
+        auto* tree = control<QTreeWidget>(d, "profiles");
+        ASSERT_NE(tree, nullptr);
+        QTreeWidgetItem* item = tree->currentItem();
+        ASSERT_NE(item, nullptr);
+        current = item->text(0);
+        visible = tree->viewport()->rect().intersects(tree->visualItemRect(item));
+        // A row that is not highlighted, below the current one.
+        QTreeWidgetItem* row =
+            tree->itemBelow(item) ? tree->itemBelow(item) : tree->itemAbove(item);
+        ASSERT_NE(row, nullptr);
+        const QImage picture = tree->grab().toImage();
+        const QHeaderView* header = tree->header();
+        const int top = tree->viewport()->y();
+        const QRect r = tree->visualItemRect(row).translated(tree->viewport()->pos());
+        for (int c = 1; c < 5; ++c) {
+            const int x0 = header->sectionViewportPosition(c) + tree->viewport()->x();
+            const int x1 = x0 + header->sectionSize(c);
+            Column col;
+            col.heading_right = rightmost_ink(picture, x0, x1, header->y(), top);
+            col.value_right = rightmost_ink(picture, x0, x1, r.top(), r.bottom() + 1);
+            col.width = header->sectionSize(c);
+            const QFontMetrics fm(tree->font());
+            col.needed = std::max(fm.horizontalAdvance(tree->headerItem()->text(c)),
+                                  fm.horizontalAdvance(row->text(c)));
+            columns.push_back(col);
+        }
+        screenshot(d, "profile_picker_current.png");
+        click(d, "cancel");
+    });
+    EXPECT_EQ(section_db_op(q, SECTION_OP_PICK_GLOBAL), 0);
+    EXPECT_EQ(current, "HEB 200");
+    EXPECT_TRUE(visible);
+    ASSERT_EQ(columns.size(), 4u);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        SCOPED_TRACE(c + 1);
+        ASSERT_GE(columns[c].heading_right, 0);
+        ASSERT_GE(columns[c].value_right, 0);
+        EXPECT_NEAR(columns[c].heading_right, columns[c].value_right, 6);
+        EXPECT_LE(columns[c].width, columns[c].needed + 40);
+    }
+}
 
 // MSHr 200x100x8 with its walls made 10 mm thick: mid-lines (+-4.6, +-9.6) cm, so the body is
 // the 10.2 x 20.2 outline less the 8.2 x 18.2 inside, A = 2 t (b + h) = 56.8 cm², less the

@@ -7,6 +7,7 @@
 
 #include "platform/sections/section_values.h"
 #include "platform/sections/shapes.h"
+#include "platform/sections/shear_areas.h"
 #include "platform/sections/torsion.h"
 
 namespace rumo {
@@ -386,6 +387,40 @@ TEST(SolidTorsionGuards, OutlinesBeyondAnyGridGiveNoTorsion) {
         EXPECT_LT(st.torsion, 0.0);
         EXPECT_FALSE(st.has_shear_centre);
     }
+}
+
+// Shear areas: each wall adds t L cos² and t L sin² of its angle to the principal axes; a wall
+// tapering from t1 to t2 counts with its mean thickness; connections and solids carry none.
+TEST(ShearAreas, WallsCarryTheForceAlongThem) {
+    const double deg = std::numbers::pi / 180;
+    SectionObject o;
+    o.init(SECTION_THIN_WALLED);
+    WLine wall;
+    wall.y2 = 10 * std::cos(30 * deg);
+    wall.z2 = 10 * std::sin(30 * deg);
+    wall.t1 = 0.5;
+    wall.t2 = 1.5;  // mean 1.0
+    o.add_line(wall);
+    WLine link;
+    link.kind = 1;
+    link.y2 = 50;
+    link.t1 = link.t2 = 3;
+    o.add_line(link);
+    struct Row {
+        const char* name;
+        double phi_deg, a1, a2;
+    } rows[] = {
+        {"axes along y and z", 0, 10 * 0.75, 10 * 0.25},
+        {"axis 1 along the wall", 30, 10, 0},
+        {"axis 1 across the wall", -60, 0, 10},
+    };
+    for (const Row& r : rows) {
+        const auto a = thin_walled_shear_areas(o, r.phi_deg * deg);
+        ASSERT_TRUE(a.has_value()) << r.name;
+        EXPECT_NEAR(a->a1, r.a1, 1e-12) << r.name;
+        EXPECT_NEAR(a->a2, r.a2, 1e-12) << r.name;
+    }
+    EXPECT_FALSE(thin_walled_shear_areas(make_solid_rectangle(10, 20), 0).has_value());
 }
 
 }  // namespace
