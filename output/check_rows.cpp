@@ -16,8 +16,7 @@ namespace rumo {
 
 void rtf_check_chapter(int level, int code, int case_filter, const member_row_fn& row) {
     const ResultItem item = result_item_of(code);
-    g_rtf_heading_level = level;
-    g_rtf_last_object = 0;
+    rtf_chapter_start(level);
     rtf_member_walk(item.source, MEMBER_FORCES_DEFORMED, case_filter, row);
     rtf_chapter_end(item.set_group, false);
 }

@@ -7,6 +7,7 @@
 #include "output/member_checks.h"
 #include "output/result_document.h"
 #include "output/result_tables.h"
+#include "output/section_checks.h"
 
 namespace rumo {
 
@@ -16,8 +17,9 @@ void document_install(SpectrumPictureMaker spectrum_pictures) {
     rtf_register_result_tables();
     rtf_register_protocol_chapters(std::move(spectrum_pictures));
     rtf_register_member_checks();
+    rtf_register_section_checks();
     rtf_register_concrete_design_chapter();
-    calc_set_job_driver(RUN_DOCUMENT, rtf_document_job);
+    calc_set_job_driver(RUN_DOCUMENT, rtf_document_run);
 }
 
 }  // namespace rumo

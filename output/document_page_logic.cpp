@@ -156,6 +156,10 @@ std::string document_option_block(std::string_view product_title, std::string_vi
     return block;
 }
 
+std::string document_product_title(int sys_type) {
+    return LOC_Translate("Brix Ausgabe", "rumo_o", "rumo_dlg_main", system_type_title(sys_type));
+}
+
 SectionDigits section_digits_split(int32_t value) {
     SectionDigits d;
     d.projection = std::clamp(value % 10 - 1, 0, 2);
@@ -248,16 +252,19 @@ DocumentModel document_model_read(bool all_verifications) {
         m.collectives.push_back({nb.nr * 10 + CASE_COLLECTIVE, head + text, nb.output != 0});
     }
     std::sort(m.letters.begin(), m.letters.end());
+    // A mode is its record number: the calculation leaves the records' own number at 0.
     DynaRecord dy{};
     for (int irec = 1; irec <= dbm_mrec(CHAP_DYNA); ++irec)
         if (dbm_get(CHAP_DYNA, irec, &dy) > 0)
             m.modes.push_back(
-                {dy.nr * 10 + CASE_MODE, format_c("F%i = %.4fHz", dy.nr, dy.freq), dy.output != 0});
+                {irec * 10 + CASE_MODE, format_c("F%i = %.4fHz", irec, dy.freq), dy.output != 0});
     if (m.linear && m.actions) {
         const int session = LADEX_StartSession();
-        LADEX_SetNorm(session, norm_name(sys.norm));
+        // The verifications belong to the superposition's design code, not to the code base of
+        // the materials.
+        LADEX_SetNorm(session, norm_name(sys.superposition));
         int n = LADEX_GetNumOfNachweise(session);
-        if (!all_verifications) n = std::min(n, norm_value(sys.norm));
+        if (!all_verifications) n = std::min(n, norm_value(sys.superposition));
         for (int i = 0; i < n; ++i) {
             const char* name = LADEX_GetNachweis(session, i);
             m.verifications.push_back(tr(name ? name : ""));
@@ -429,7 +436,8 @@ DocumentResult document_create(const DocumentCreate& r) {
         rtf_discard_document();
         return DocumentResult::run_failed;
     }
-    if (RTFX_CloseDoc(0) == 0) {
+    // The program's job closes the document on the worker; one that left it open is closed here.
+    if (rtf_document_open() && RTFX_CloseDoc(0) == 0) {
         rtf_discard_document();
         RTFX_MessageBox(
             ("w Das Dokument kann nicht geschrieben werden:\n" + path.string()).c_str());

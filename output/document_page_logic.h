@@ -51,6 +51,10 @@ struct DocumentListButtons {
 };
 DocumentListButtons document_list_buttons(int selected);
 
+// The product title of the page headers, translated: the name of the system type ("Ebenes
+// Stabwerk", "Trägerrost", "Räumliches Stabwerk").
+std::string document_product_title(int sys_type);
+
 // ---- packed settings of ListRecord
 
 // The option block: "Titel=<product title>", "@T=<document title>", then "toc", "dbl1", "ebl" for

@@ -354,4 +354,14 @@ void rtf_document_job() {
     msg_out(MSGKIND_ERROR, tr("Keine Kapitel für die Ausgabe gewählt!").c_str());
 }
 
+void rtf_document_run() {
+    rtf_document_job();
+    const auto tr_input = [](const char* text) {
+        return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_rtf", text);
+    };
+    status_out(STATUS_TEXT, 0, 0, tr_input("Dokument wird gespeichert ...").c_str());
+    if (RTFX_CloseDoc(0) == 0)
+        msg_out(MSGKIND_ERROR, tr_input("Das Dokument kann nicht geschrieben werden!").c_str());
+}
+
 }  // namespace rumo

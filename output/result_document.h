@@ -60,6 +60,12 @@ int rtf_write_document();
 // empty one.
 void rtf_document_job();
 
+// The document job as the program runs it: rtf_document_job, then the document is closed on the
+// worker as well, with the status line saying so, because closing a large document (filling its
+// contents, writing it to the disk and putting it in place of the file) takes seconds. A close
+// that fails ends the job as failed after an error message; the previous file stays as it was.
+void rtf_document_run();
+
 // The group note of a table's title: when the current group of g_output_header is described in
 // AGRP, a paragraph naming it; `flag` 0 "output only for", 1 "evaluation only for".
 void rtf_group_note(int flag);

@@ -84,6 +84,10 @@ int member_table_component(int source, int component) {
 // The component of the member chapter being written (rtf_member_results).
 int g_member_component = 0;
 
+// Whether the chapter being written was handed any result row: without one there is nothing to
+// choose from, whatever the selection says.
+bool g_rows_found = false;
+
 // The block row that opens a coupling's or member's rows: number, nodes, name.
 void object_block(int nr, int node_a, int node_b, const char* name, size_t name_size,
                   int n_values) {
@@ -145,6 +149,7 @@ void rtf_table_head(const RtfTableHead& head) {
 
 void rtf_object_rows(int source, int rows, const int* cases, const double* values,
                      const RtfRowRule& rule, const std::function<void()>& start_row) {
+    if (rows > 0) g_rows_found = true;
     const std::vector<int> active = rtf_active_components();
     const int decimals = rtf_precision();
     auto value_cells = [&](const double* v, int governing) {
@@ -178,17 +183,26 @@ void rtf_object_rows(int source, int rows, const int* cases, const double* value
     }
 }
 
+void rtf_chapter_start(int level) {
+    g_rtf_heading_level = level;
+    g_rtf_last_object = 0;
+    g_rows_found = false;
+}
+
 void rtf_chapter_end(int set_group, bool say_empty) {
+    const bool rows_found = g_rows_found;
+    g_rows_found = false;
     if (g_rtf_last_object > 0) {
         RTFX_EndTable();
         return;
     }
     if (!say_empty) return;
-    RTFX_Paragraph(
-        0,
-        tr(set_group > 1
-               ? "Ausgabe nicht möglich, da Auswahl der Leitgrößen für Überlagerung nicht gesetzt!"
-               : "Ausgabe nicht möglich, da Auswahl für Einzelausgabe nicht gesetzt!"));
+    const char* why =
+        !rows_found ? "Ausgabe nicht möglich, da keine Ergebnisse vorhanden sind!"
+        : set_group > 1
+            ? "Ausgabe nicht möglich, da Auswahl der Leitgrößen für Überlagerung nicht gesetzt!"
+            : "Ausgabe nicht möglich, da Auswahl für Einzelausgabe nicht gesetzt!";
+    RTFX_Paragraph(0, tr(why));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,8 +251,7 @@ int rtf_node_row(int source, int component, int node, int rows, const int* cases
 
 void rtf_node_results(int level, int code, int case_filter) {
     const ResultItem item = result_item_of(code);
-    g_rtf_heading_level = level;
-    g_rtf_last_object = 0;
+    rtf_chapter_start(level);
     result_iter_nodes(item.source, item.component, 0, case_filter, rtf_node_row);
     rtf_chapter_end(item.set_group, true);
 }
@@ -284,8 +297,7 @@ int rtf_coupling_row(int source, int component, int coupling, int rows, const in
 
 void rtf_coupling_results(int level, int code, int case_filter) {
     const ResultItem item = result_item_of(code);
-    g_rtf_heading_level = level;
-    g_rtf_last_object = 0;
+    rtf_chapter_start(level);
     result_iter_couplings(item.source, item.component, 0, case_filter, rtf_coupling_row);
     rtf_chapter_end(item.set_group, false);
 }
@@ -375,8 +387,7 @@ void rtf_member_walk(int source, int component, int case_filter, const member_ro
 
 void rtf_member_results(int level, int code, int case_filter) {
     const ResultItem item = result_item_of(code);
-    g_rtf_heading_level = level;
-    g_rtf_last_object = 0;
+    rtf_chapter_start(level);
     g_member_component = item.component;
     rtf_member_walk(item.source, item.component, case_filter, rtf_member_row);
     rtf_chapter_end(item.set_group, true);

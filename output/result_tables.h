@@ -79,8 +79,11 @@ struct RtfRowRule {
 void rtf_object_rows(int source, int rows, const int* cases, const double* values,
                      const RtfRowRule& rule, const std::function<void()>& start_row);
 
+// The start of a result chapter of heading level `level`: no row written and none handed over.
+void rtf_chapter_start(int level);
 // The end of a result chapter: ends its table when a row was written; otherwise, when
-// `say_empty`, a paragraph saying that the selection gave nothing to write.
+// `say_empty`, a paragraph saying why nothing was written: no result rows at all, or a selection
+// (single cases, governing quantities) that chose none of them.
 void rtf_chapter_end(int set_group, bool say_empty);
 
 // Walks the members of the chapter (all members, `case_filter`) at the result points chosen in

@@ -322,10 +322,12 @@ int stress_timber_parts(int source, int section, const QuerRecord& quer, const M
             int kled = -1;
             const int number =
                 combi_extreme(n, kMaxValues, code, cases, vec.data(), out, 0.01, &kled);
+            // Every governing combination is checked for both: the extreme of one stress need
+            // not be the worst of the other, and its class changes k_mod.
             double r[2];
             evaluate(out, design_factor(mate, kled), r);
-            const int c = code >= 16 ? 1 : 0;
-            keep(hits[c], {c, number, kled, e, edge, t, r[c], out});
+            for (int c = 0; c < checks; ++c)
+                keep(hits[c], {c, number, kled, e, edge, t, r[c], out});
         }
     });
     return per_case ? 0 : governing_of(2, hits);

@@ -64,6 +64,17 @@ void set_system_type(SystemRecord& sys, int type) {
     for (int d = 0; d < DOF_COUNT; ++d) sys.dof_active[d] = kDof[type - 1][d];
 }
 
+const char* system_type_title(int type) {
+    switch (type) {
+        case SYS_PLANE_FRAME:
+            return "Ebenes Stabwerk";
+        case SYS_GRILLAGE:
+            return "Trägerrost";
+        default:
+            return "Räumliches Stabwerk";
+    }
+}
+
 SystemRecord default_system_record(int type) {
     SystemRecord s;
     s.version = PROGRAM_VERSION;

@@ -73,6 +73,10 @@ constexpr double PROGRAM_VERSION = 12.23;
 // space frame.
 void set_system_type(SystemRecord& sys, int type);
 
+// The name of a system type as the documents' page headers show it (German source text):
+// "Ebenes Stabwerk", "Trägerrost", "Räumliches Stabwerk" (also for a type other than 1..3).
+const char* system_type_title(int type);
+
 // The default records of a new model.
 SystemRecord default_system_record(int type);
 ListRecord default_list_record();

@@ -192,8 +192,10 @@ int gl_to_document(int rotated) {
     dbm_get(CHAP_LIST, 1, &list);
     const std::string base = host("file/dpf");
     if (base.empty()) return 0;
-    std::string product = host("KV-Titel/");
-    if (product.size() > 64) product.resize(64);
+    SystemRecord sys;
+    if (dbm_get(CHAP_RUMO, 1, &sys) <= 0) sys = SystemRecord{};
+    // The page headers name the system type of the position.
+    const std::string product = output_text(system_type_title(sys.sys_type));
     const std::string options = rtf_option_block(
         {"Titel=" + product,
          "@T=" + cp1252_to_utf8(std::string(list.title, strnlen(list.title, sizeof list.title)))});

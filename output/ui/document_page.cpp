@@ -601,9 +601,7 @@ void DocumentPage::create() {
     request.name = rec_.doc_numeric;
     request.first_page = rec_.first_page;
     request.options =
-        document_option_block(LOC_Translate("Brix Ausgabe", "rumo_o", "rumo_dlg_main",
-                                            host_get("KV-Titel/").value_or("").substr(0, 63)),
-                              rec_.title, rec_.doc_flags);
+        document_option_block(document_product_title(header_.sys_type), rec_.title, rec_.doc_flags);
     request.ask = [this] {
         QMessageBox box(QMessageBox::Question, "KV-RUMO",
                         tr_dlg("Vorhandenes Dokument fortsetzen?"),

@@ -139,4 +139,67 @@ inline int concrete_beams(bool with_circle, std::vector<int>& handles) {
     return result;
 }
 
+// The rectangular beam of concrete_beams continued over two spans of 6 m (supports at x = 0, 6
+// and 12 m) under 200/3 kN/m along gravity (+z): M = -q L^2 / 8 = -300 kNm over the middle
+// support and 150 kNm at x = 1.5 and 3.0 m of each span (3 q L x / 8 - q x^2 / 2). Results every
+// 1.5 m, the load case flagged for output.
+inline int concrete_continuous_beam(std::vector<int>& handles) {
+    model_init(SYS_PLANE_FRAME);
+    SystemRecord s;
+    dbm_get(CHAP_RUMO, 1, &s);
+    s.norm = 1100;
+    dbm_put(CHAP_RUMO, 1, &s);
+    g_calc_header = s;
+    put_concrete_material(1);
+    QuerRecord rect = concrete_section(1, IQT_RECTANGLE, make_solid_rectangle(30, 60), handles);
+    rect.Ax = 1800;
+    rect.I1 = 540000;
+    rect.I2 = 135000;
+    rect.Ix = 370800;
+    dbm_put(CHAP_QUER, 1, &rect);
+    for (int nr : {1, 2}) {
+        GeleRecord g;
+        g.nr = nr;
+        g.spring[2] = -1.0;
+        if (nr == 1) g.spring[0] = -1.0;
+        dbm_put(CHAP_GELE, nr, &g);
+    }
+    for (int n = 1; n <= 3; ++n) {
+        KnotRecord k;
+        k.nr = n;
+        k.x = 6.0 * (n - 1);
+        k.support = n == 1 ? 1 : 2;
+        dbm_put(CHAP_KNOT, n, &k);
+    }
+    for (int m = 1; m <= 2; ++m) {
+        StabRecord b;
+        b.nr = m;
+        b.node_a = m;
+        b.node_b = m + 1;
+        b.nseg = 1;
+        b.seg_quer[0] = 1;
+        dbm_put(CHAP_STAB, m, &b);
+        LastRecord l;
+        l.target_kind = LOAD_ON_MEMBER;
+        l.target = m;
+        l.lc = 1;
+        l.type = 18;  // line load, global z, from start to end of the member
+        l.x = l.y = 200.0 / 3.0;
+        l.ref = 8;
+        dbm_put(CHAP_LAST, 0, &l);
+    }
+    lastfall_sync(0);
+    const int result = calc_run(RUN_LINEAR);
+    StlbRecord lc;
+    dbm_get(CHAP_STLB, 1, &lc);
+    lc.output = 1;
+    dbm_put(CHAP_STLB, 1, &lc);
+    ListRecord list;
+    dbm_get(CHAP_LIST, 1, &list);
+    list.at_discontinuities = 0;
+    list.divisions = 4;
+    dbm_put(CHAP_LIST, 1, &list);
+    return result;
+}
+
 }  // namespace rumo::test

@@ -446,6 +446,61 @@ TEST_F(ConcreteBeam, ReinforcementMatchesTheHandCalculation) {
     for (size_t i = 1; i < body.size(); ++i) EXPECT_EQ(cells_of(body[i]).size(), 15u) << body[i];
 }
 
+// The hand calculation above for a moment of `m` kNm on the 30 x 60 section: A_s [cm²] of the
+// tension bars alone.
+double hand_bending_steel(double m) {
+    const double b = 300, d = 550, fcd = 0.85 * 30 / 1.5, fyd = 500 / 1.15;  // mm, N/mm²
+    const double alpha = 17.0 / 21.0, ka = 99.0 / 238.0;
+    const double mu = m * 1e6 / (b * d * d * fcd);
+    const double xi = (1 - std::sqrt(1 - 4 * ka * mu / alpha)) / (2 * ka);
+    EXPECT_GT(3.5 * (1 - xi) / xi, fyd / 200) << "the bars yield";
+    return alpha * xi * b * d * fcd / fyd / 100;
+}
+
+// The section continued over two spans under a load along gravity (+z, downwards): the spans sag
+// and need their steel below (A_S,u), the middle support hogs and needs it above (A_S,o).
+class ConcreteContinuousBeam : public ConcreteChapter {
+  protected:
+    void SetUp() override {
+        ConcreteChapter::SetUp();
+        rc_library() = RcLibrary{};
+        ASSERT_EQ(concrete_continuous_beam(objects), RUN_OK) << ::testing::PrintToString(texts());
+        rtf_register_concrete_design_chapter();
+    }
+};
+
+TEST_F(ConcreteContinuousBeam, SpansGetSteelBelowAndTheSupportAbove) {
+    const double span = hand_bending_steel(150), support = hand_bending_steel(300);
+    EXPECT_NEAR(span, 6.62, 0.01);
+    EXPECT_NEAR(support, 14.1, 0.05);
+
+    dbm_clear(CHAP_DOKU);
+    int r = 0;
+    for (const DokuRecord& rec : output_list_pack({11000, 11360})) dbm_put(CHAP_DOKU, ++r, &rec);
+    path = dir.path() / "continuous.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, nullptr), 1);
+    ASSERT_EQ(rtf_write_document(), 1);
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    const std::vector<std::string> body = body_of(read_document_items(path));
+    // Per member its object row and the points at 0, 1.5, 3, 4.5 and 6 m.
+    ASSERT_EQ(body.size(), 12u) << ::testing::PrintToString(body);
+    struct Point {
+        size_t row;
+        const char* x;
+        double lower, upper;  // A_S,u and A_S,o
+    };
+    const Point points[] = {{2, "1.500", span, 0},    {3, "3.000", span, 0},
+                            {5, "6.000", 0, support}, {7, "0.000", 0, support},
+                            {9, "3.000", span, 0},    {10, "4.500", span, 0}};
+    for (const Point& p : points) {
+        const std::vector<std::string> cells = cells_of(body[p.row]);
+        ASSERT_EQ(cells.size(), 15u) << body[p.row];
+        EXPECT_EQ(cells[1], p.x) << body[p.row];
+        EXPECT_NEAR(number_of(cells[6]), p.lower, 0.02 * p.lower + 0.005) << body[p.row];
+        EXPECT_NEAR(number_of(cells[8]), p.upper, 0.02 * p.upper + 0.005) << body[p.row];
+    }
+}
+
 // Column widths [cm] of the two head rows, the object row and the data rows.
 TEST_F(ConcreteBeam, TablesHaveTheirColumnWidths) {
     const DocumentItems doc = document();

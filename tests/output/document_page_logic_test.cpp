@@ -2,18 +2,24 @@
 // creation of a document over an existing one.
 #include "output/document_page_logic.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/calc_run.h"
+#include "output/document_install.h"
 #include "output/output_codes.h"
+#include "output/result_document.h"
 #include "platform/host/host.h"
 #include "platform/rtf/rtf_document.h"
 #include "store/chapters.h"
+#include "store/messages.h"
 #include "store/record_store.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
@@ -253,6 +259,138 @@ TEST_F(TreeStore, PartlyCheckedSetIsRestoredPartlyChecked) {
     EXPECT_EQ(again.find(151000)->check, CHECK_OFF);
 }
 
+// Whatever the chapter tree offers for a model that has everything is served by the program's
+// document set-up: every fixed chapter and result item has its writer and every result set the
+// set writer the builder calls for it, so a ticked item never vanishes without a word.
+TEST(DocumentSetUp, EveryItemThePageOffersHasAWriter) {
+    DocumentModel m;
+    m.materials = 2 | 4 | 8 | 16;
+    m.actions = m.check_collective = true;
+    m.linear = m.nonlinear = m.first_order = m.dynamic = true;
+    m.coordinate_systems = m.couplings = true;
+    m.quake_dirs = 7;
+    m.verifications = {"Tragfähigkeit", "Gebrauchstauglichkeit"};
+    m.letters = {0, 19};
+    OutputTree tree;
+    document_chapter_tree(tree, m);
+    ASSERT_NE(tree.find(151000 + 350), nullptr) << "the checks per cross-section are offered";
+
+    rtf_writers() = RtfWriters{};
+    document_install();
+    const RtfWriters& w = rtf_writers();
+    const std::vector<int> headings = {OUT_INPUT_DATA, OUT_LB_HEADING, OUT_NB_HEADING,
+                                       OUT_DB_HEADING, OUT_N1_HEADING};
+    std::vector<std::string> missing;
+    int items = 0;
+    for (const OutputTree::Item* i = tree.first(); i; i = tree.next(i)) {
+        const OutputCode c = output_code_decode(i->data);
+        const std::string what = std::to_string(c.value) + " " + i->text;
+        if (c.item != 0) {
+            ++items;
+            const auto it = w.items.find(c.item);
+            if (it == w.items.end() || !it->second) missing.push_back(what);
+        } else if (std::find(headings.begin(), headings.end(), c.value) != headings.end()) {
+            continue;  // written by the builder itself
+        } else if (output_fixed_title(c.value) != nullptr) {
+            const auto it = w.chapters.find(c.value);
+            if (it == w.chapters.end() || !it->second) missing.push_back(what);
+        } else if (c.kind == RSET_LB_LADEX) {
+            if (!w.set_ladex) missing.push_back(what);
+        } else if (c.kind == RSET_NB_SINGLE || c.kind == RSET_N1_SINGLE ||
+                   c.kind == RSET_NB_GROUP || c.kind == RSET_N1_GROUP) {
+            if (!w.set_collectives) missing.push_back(what);
+        } else if (c.kind == RSET_DB_QUAKE) {
+            if (!w.set_quake) missing.push_back(what);
+        }
+    }
+    rtf_writers() = RtfWriters{};
+    calc_set_job_driver(RUN_DOCUMENT, nullptr);
+    EXPECT_GT(items, 100);
+    EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+// Modes as the calculation stores them: record i is mode i, its own number field stays 0.
+TEST_F(TreeStore, EveryModeTickedIsStoredForTheSingleModeOutput) {
+    const double freqs[] = {1.25, 3.5, 7.125};
+    for (int i = 1; i <= 3; ++i) {
+        DynaRecord d;
+        d.freq = freqs[i - 1];
+        dbm_put(CHAP_DYNA, i, &d);
+    }
+    ResultRecord r;
+    r.source = RESULT_DYNAMIC;
+    dbm_put(CHAP_EVDB, 1, &r);
+
+    const DocumentModel m = document_model_read(false);
+    OutputTree chapters, cases;
+    document_chapter_tree(chapters, m);
+    document_case_tree(cases, m);
+    OutputTree::Item* heading = cases.find(CASE_MODE);
+    ASSERT_NE(heading, nullptr);
+    std::vector<std::pair<int, std::string>> shown;
+    for (const auto& c : heading->children) shown.emplace_back(c->data, c->text);
+    EXPECT_EQ(shown, (std::vector<std::pair<int, std::string>>{
+                         {13, "F1 = 1.2500Hz"}, {23, "F2 = 3.5000Hz"}, {33, "F3 = 7.1250Hz"}}));
+
+    document_tree_click(cases, heading);
+    output_selection_store(chapters, cases);
+    for (int i = 1; i <= 3; ++i) {
+        DynaRecord d;
+        ASSERT_TRUE(dbm_get(CHAP_DYNA, i, &d));
+        EXPECT_EQ(d.output, 1) << "mode " << i;
+        EXPECT_EQ(d.freq, freqs[i - 1]) << "mode " << i;
+    }
+}
+
+// The verification sets follow the superposition's design code (EN 1990 6.10, 6.11a, 6.12,
+// 6.14b, 6.15b, 6.16b; DIN 18800-1 7.2), whatever the code base of the materials.
+struct VerificationRow {
+    const char* label;
+    int superposition;
+    int norm;  // code base
+    std::vector<std::string> names;
+};
+class VerificationSets : public TreeStore, public ::testing::WithParamInterface<VerificationRow> {};
+TEST_P(VerificationSets, AreThoseOfTheSuperposition) {
+    const VerificationRow& row = GetParam();
+    SystemRecord sys;
+    ASSERT_TRUE(dbm_get(CHAP_RUMO, 1, &sys));
+    sys.superposition = row.superposition;
+    sys.norm = row.norm;
+    dbm_put(CHAP_RUMO, 1, &sys);
+    StlbRecord lc;
+    lc.nr = 1;
+    lc.action = 1;
+    dbm_put(CHAP_STLB, 1, &lc);
+    ResultRecord r;
+    r.source = RESULT_LINEAR;
+    dbm_put(CHAP_EVLB, 1, &r);
+
+    const DocumentModel m = document_model_read(false);
+    EXPECT_EQ(m.verifications, row.names);
+    OutputTree tree;
+    document_chapter_tree(tree, m);
+    std::vector<std::string> sets;
+    for (int k = 1; k <= 9; ++k)
+        if (const OutputTree::Item* set = tree.find(k * 100000 + RSET_LB_LADEX * 1000))
+            sets.push_back(set->text);
+    EXPECT_EQ(sets, row.names);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Codes, VerificationSets,
+    ::testing::Values(VerificationRow{"en_with_din_base",
+                                      3,
+                                      200,
+                                      {"GZT ständig/vorübergehend", "GZT außergewöhnlich",
+                                       "GZT Erdbeben", "GZG charakteristisch", "GZG häufig",
+                                       "GZG quasi-ständig"}},
+                      VerificationRow{"din18800_with_en_base",
+                                      0,
+                                      1100,
+                                      {"Grundkombinationen", "Außergewöhnliche Kombinationen",
+                                       "Gebrauchstauglichkeit"}}),
+    [](const auto& p) { return std::string(p.param.label); });
+
 TEST(TreeClick, PartlyGoesToCheckedCheckedToUnchecked) {
     OutputTree tree;
     OutputTree::Item* root = tree.add(nullptr, 1, CHECK_OFF, 1, "root");
@@ -361,6 +499,101 @@ TEST_P(CreateDocument, KeepsTheOldDocumentUnlessARunSucceeded) {
         if (e.path().filename() != "config") left.push_back(e.path().filename().string());
     EXPECT_EQ(left, (std::vector<std::string>{target.filename().string()})) << "no temporary files";
 }
+// Records the status texts with the thread that set them.
+class RecordingBar final : public StatusBarSink {
+  public:
+    void set_text(int, int, std::string_view text) override {
+        std::lock_guard lock(mutex);
+        texts.emplace_back(std::string(text), std::this_thread::get_id());
+    }
+    void clear() override {}
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::thread::id>> texts;
+};
+
+class DocumentRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host_set_config_dir(dir / "config");
+        model_init(SYS_SPACE_FRAME);
+    }
+    void TearDown() override {
+        rtf_discard_document();
+        dbm_free_chapters();
+    }
+    test::TempDir dir;
+    test::RecordingMessages messages;
+};
+
+// The program's document job closes the document on the worker: when the run returns, the
+// document is already in its file, and the status line said so from the worker's thread.
+TEST_F(DocumentRun, ProgramsJobClosesTheDocumentOnTheWorker) {
+    const fs::path position = dir / "R.rmo";
+    const std::vector<DokuRecord> recs = output_list_pack({OUT_SYSTEM_PROTOCOL});
+    dbm_put(CHAP_DOKU, 1, &recs[0]);
+    document_install();
+    RecordingBar bar;
+    status_attach(&bar, nullptr);
+    bool open_after_run = true, written_after_run = false;
+    DocumentCreate request;
+    request.position = position;
+    request.options = document_option_block("KV-RUMO", "T", 0);
+    request.run = [&](int job) {
+        const int rc = calc_run(job);
+        open_after_run = rtf_document_open();
+        written_after_run = fs::exists(document_path(position, ""));
+        return rc;
+    };
+    EXPECT_EQ(document_create(request), DocumentResult::written);
+    status_attach(nullptr, nullptr);
+    calc_set_job_driver(RUN_DOCUMENT, nullptr);
+    rtf_writers() = RtfWriters{};
+    EXPECT_FALSE(open_after_run);
+    EXPECT_TRUE(written_after_run);
+    EXPECT_NE(bytes_of(document_path(position, "")).find("Systemprotokoll"), std::string::npos);
+    const auto saving = std::find_if(bar.texts.begin(), bar.texts.end(), [](const auto& t) {
+        return t.first == "Dokument wird gespeichert ...";
+    });
+    ASSERT_NE(saving, bar.texts.end());
+    EXPECT_NE(saving->second, std::this_thread::get_id());
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+// The page header of every page names the position's system type. The titles are told apart by
+// their plain-letter parts, whichever way the writer escapes the umlauts.
+struct HeaderRow {
+    const char* label;
+    int type;
+    const char* title;
+};
+class PageHeader : public DocumentRun, public ::testing::WithParamInterface<HeaderRow> {};
+TEST_P(PageHeader, NamesTheSystemType) {
+    const fs::path position = dir / "R.rmo";
+    const std::vector<DokuRecord> recs = output_list_pack({OUT_SYSTEM_PROTOCOL});
+    dbm_put(CHAP_DOKU, 1, &recs[0]);
+    DocumentCreate request;
+    request.position = position;
+    request.options = document_option_block(document_product_title(GetParam().type), "T", 0);
+    request.run = [](int) {
+        RTFX_Paragraph(0, "Text");
+        return RUN_OK;
+    };
+    ASSERT_EQ(document_create(request), DocumentResult::written);
+    const std::string rtf = bytes_of(document_path(position, ""));
+    const size_t header = rtf.find("{\\header");
+    ASSERT_NE(header, std::string::npos);
+    const std::string head = rtf.substr(header, rtf.find('}', header) - header);
+    for (const char* title : {"Ebenes Stabwerk", "gerrost", "umliches Stabwerk"})
+        EXPECT_EQ(head.find(title) != std::string::npos, title == std::string(GetParam().title))
+            << title << " in " << head;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Types, PageHeader,
+    ::testing::Values(HeaderRow{"plane_frame", SYS_PLANE_FRAME, "Ebenes Stabwerk"},
+                      HeaderRow{"grillage", SYS_GRILLAGE, "gerrost"},
+                      HeaderRow{"space_frame", SYS_SPACE_FRAME, "umliches Stabwerk"}),
+    [](const auto& p) { return std::string(p.param.label); });
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, CreateDocument,
     ::testing::Values(CreateRow{"replace_cancelled", "stat", true, DocumentAnswer::no,

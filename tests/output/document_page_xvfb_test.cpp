@@ -143,6 +143,9 @@ TEST_F(DocumentPageOnScreen, WritesListsAndShowsTheSamplesDocument) {
     for (const char* heading : {"Eingabedaten", "Lagerreaktionen global", "Stabschnittgrößen"})
         EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;
     EXPECT_NE(read.html.find("Halle {Nord}"), std::string::npos) << "title in the header";
+    // The sample is a plane frame: no page header calls it a space frame.
+    EXPECT_EQ(read.html.find("Räumliches Stabwerk"), std::string::npos) << read.html;
+    EXPECT_NE(read.html.find("Ebenes Stabwerk"), std::string::npos);
     EXPECT_GE(read.tables.size(), 2u);
     // The reactions hold the wind load of 10 kN in x: ΣAX = 10 kN, ΣAZ = 0 (equilibrium).
     const test::OfficeTable* reactions = nullptr;

@@ -314,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         "| \\cf16 1 | 2 | min | 0.00 | \\cf6\\b -3.00 | 0.00"}}),
     [](const ::testing::TestParamInfo<SuperpositionRow>& p) { return std::string(p.param.name); });
 
-// A single set whose flags are all 0: nodes and members say so, couplings write nothing.
+// A single set whose flags are all 0 on a calculated beam: nodes and members say so, couplings
+// write nothing.
 struct EmptyRow {
     const char* name;
     int item;
@@ -324,7 +325,14 @@ struct EmptyRow {
 class ResultTableEmpty : public ResultTables, public ::testing::WithParamInterface<EmptyRow> {};
 
 TEST_P(ResultTableEmpty, SaysWhyNothingIsWritten) {
-    node_results(CHAP_EVLB, 1, {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}});
+    section(1, Section{});
+    gele(1, {RIGID, FREE, RIGID, FREE, FREE, FREE});
+    gele(2, {FREE, FREE, RIGID, FREE, FREE, FREE});
+    node(1, 0, 0, 0, 1);
+    node(2, 6, 0, 0, 2);
+    member(1, 1, 2);
+    member_line_load(1, 1, 2, 12);
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
     flagged_load_case(1, 0);
     std::vector<std::string> lines = {"#2 LB Lastfälle einzeln (charakteristische Werte)"};
     lines.insert(lines.end(), GetParam().lines.begin(), GetParam().lines.end());
@@ -342,6 +350,46 @@ INSTANTIATE_TEST_SUITE_P(
                  {"#0 Ausgabe nicht möglich, da Auswahl für Einzelausgabe nicht gesetzt!"}},
         EmptyRow{"Couplings", 230, {}}),
     [](const ::testing::TestParamInfo<EmptyRow>& p) { return std::string(p.param.name); });
+
+// A set whose results are gone (none stored): the reason is that there are none, whatever the
+// flags or the governing quantities say.
+struct NoResultRow {
+    const char* name;
+    int set;
+    int item;
+    std::vector<std::string> lines;
+};
+
+class ResultTableNoResults : public ResultTables,
+                             public ::testing::WithParamInterface<NoResultRow> {};
+
+TEST_P(ResultTableNoResults, SaysThatThereAreNone) {
+    node(1, 0, 0, 0, 1);
+    flagged_load_case(1, 1);
+    EXPECT_EQ(document({GetParam().set, GetParam().set + GetParam().item}).lines, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ResultTableNoResults,
+    ::testing::Values(
+        NoResultRow{"SingleNodes",
+                    11000,
+                    110,
+                    {"#2 LB Lastfälle einzeln (charakteristische Werte)",
+                     "#0 Ausgabe nicht möglich, da keine Ergebnisse vorhanden sind!"}},
+        NoResultRow{"SingleMembers",
+                    11000,
+                    320,
+                    {"#2 LB Lastfälle einzeln (charakteristische Werte)",
+                     "#0 Ausgabe nicht möglich, da keine Ergebnisse vorhanden sind!"}},
+        NoResultRow{"GroupNodes",
+                    22000,
+                    110,
+                    {"#2 NB Kollektive Gruppe A alternativ",
+                     "#0 Ausgabe nicht möglich, da keine Ergebnisse vorhanden sind!"}},
+        NoResultRow{
+            "SingleCouplings", 11000, 230, {"#2 LB Lastfälle einzeln (charakteristische Werte)"}}),
+    [](const ::testing::TestParamInfo<NoResultRow>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo::test

@@ -532,5 +532,61 @@ TEST_F(SearchStore, TimberCombinationFindsTheCaseAndClassOfTheBruteForceScan) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(combined[0].forces[i], forces[6 * worst + i]);
 }
 
+// The part search under a superposition of alternative collectives checks the normal and the
+// shear stress of every governing combination, whichever stress made it govern: the interaction
+// of N and M can make a collective the worst that is the extreme of neither sigma_N nor sigma_M.
+// Rectangle 10 x 20, three short-term collectives (g = 1.3 / 0.9): sigma_N = N / 20, on the upper
+// edge sigma_M = 1000 My 10 / I1 = 1.5 My [N/mm2]. Collective 1 alone has a shear force, so on
+// the upper edge it is the extreme of tau.
+struct TimberGroupRow {
+    const char* name;
+    double forces[18];  // collectives 1, 2, 3
+    double expected;    // normal-stress utilisation of collective 1
+};
+
+class TimberPartsGroup : public SearchStore,
+                         public ::testing::WithParamInterface<TimberGroupRow> {};
+
+TEST_P(TimberPartsGroup, ChecksBothStressesOfEveryGoverningCombination) {
+    for (int c = 1; c <= 3; ++c) {
+        StnbRecord nb;
+        nb.nr = c;
+        nb.letter = 19;
+        dbm_put(CHAP_STNB, c, &nb);
+        KollRecord k;
+        k.nr = c + 1;
+        k.kled = KLED_SHORT;
+        dbm_put(CHAP_KOLL, c + 1, &k);
+    }
+    Handle s(make_solid_rectangle(10, 20));
+    const int cases[3] = {1, 2, 3};
+    combi_prepare(RSET_NB_GROUP, 19);
+    combi_set_timber_class(1);
+    ASSERT_NE(combi_mode(), 0);
+    StressHit hits[3];
+    stress_timber_parts(2, s.h, quer_of(IQT_RECTANGLE), c24(), 3, cases, GetParam().forces, hits);
+    EXPECT_EQ(hits[0].kind, 0);
+    EXPECT_NEAR(hits[0].utilisation, GetParam().expected, 1e-9);
+    EXPECT_EQ(hits[0].case_number, 1);
+    EXPECT_EQ(hits[0].duration, KLED_SHORT);
+}
+
+constexpr double kShort = 1.3 / 0.9;
+
+INSTANTIATE_TEST_SUITE_P(
+    C24, TimberPartsGroup,
+    ::testing::Values(
+        // 6.2.3: collective 2 has the largest sigma_N (3.0, utilisation 0.30), 3 the largest
+        // sigma_M (7.5, 0.45); 1 combines 2.0 and 6.0.
+        TimberGroupRow{"TensionAndBending",
+                       {40, 2, 0, 0, 4, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0},
+                       (2.0 / 14.5 + 6.0 / 24) * kShort},
+        // 6.2.4: collective 2 has the largest compression (-6.0, 0.41), 3 the largest bending
+        // (7.2, 0.43); 1 combines -5.0 with -6.0 on the upper edge.
+        TimberGroupRow{"CompressionAndBending",
+                       {-100, 2, 0, 0, -4, 0, -120, 0, 0, 0, 0, 0, 0, 0, 0, 0, -4.8, 0},
+                       std::pow(5.0 / 21 * kShort, 2) + 6.0 / 24 * kShort}),
+    search_row_name<TimberGroupRow>);
+
 }  // namespace
 }  // namespace rumo
