@@ -201,7 +201,7 @@ Entry CouplingPage::enter_node(int end, std::string_view text) {
 }
 
 double CouplingPage::length_d() const {
-    return geo_distance(ref_, run_coupling().node_a, run_coupling().node_b);
+    return geo_node_distance(ref_, run_coupling().node_a, run_coupling().node_b);
 }
 
 double CouplingPage::shown_distance() const {

@@ -120,6 +120,8 @@ class LoadPage final : public ObjectPage {
 
   protected:
     int current_number() const override { return rec().lc; }
+    // A new load case takes the first free number from 1.
+    int insert_after() const override { return 0; }
     void load(int nr) override;
     void create(int nr) override;
     void before_delete(int nr) override;

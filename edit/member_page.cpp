@@ -354,7 +354,7 @@ MemberPageState MemberPage::state() const {
     st.reference.items = reference_combo_items();
     st.reference.selected = ref_;
     st.reference.enabled = current;
-    st.length = current ? format_c("%.3lf ", geo_distance(ref_, s.node_a, s.node_b)) : "";
+    st.length = current ? format_c("%.3lf ", geo_node_distance(ref_, s.node_a, s.node_b)) : "";
     st.unit = reference_unit(ref_);
     st.rotation.enabled = current;
     st.rotation.text = current ? format_c("%.3lf", degrees(s.phi_x)) : std::string();

@@ -19,7 +19,7 @@ void ObjectPage::select(int number) {
 
 bool ObjectPage::insert() {
     if (read_only()) return false;
-    const int nr = next_free_number(chapter_, current_number(), max_nr_);
+    const int nr = next_free_number(chapter_, insert_after(), max_nr_);
     if (nr == 0) return false;
     list_.begin_number_edit();
     proposal_ = format_c("%i", nr);

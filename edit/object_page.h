@@ -70,6 +70,9 @@ class ObjectPage {
 
   protected:
     virtual int current_number() const = 0;
+    // Where insert() starts its search for a free number: the first free number above this one
+    // (then from 1). Pages propose the number after their current object.
+    virtual int insert_after() const { return current_number(); }
     // Makes record `nr` current (cleared when there is none).
     virtual void load(int nr) = 0;
     // Stores the current record as the new record `nr` and makes it current.

@@ -63,6 +63,10 @@ void calc_dynamic_masses() {
         const double weight =
             length > 0 ? std::fabs(g[0] * force[0] + g[1] * force[1] + g[2] * force[2]) / length
                        : 0.0;
+        // A factor of the weighting collective that is no finite number reaches the masses here.
+        if (!std::isfinite(weight))
+            run_message_field('X', "Ungültiger Wert in Knoten %i: %s ist keine endliche Zahl!",
+                              k.nr, 0, "Masse");
         double mass[3] = {weight / 10.0, weight / 10.0, weight / 10.0};
         eigen_calc(EIGEN_ADD_MASS, k.mark / f, 0, mass);
         k.mass = weight;

@@ -85,20 +85,24 @@ void run_job(int job) {
             g_calc_header.n_evnb_coll = 0;
             dbm_clear(CHAP_EVDB);
             dbm_clear(CHAP_DYNA);
+            plausi_settings(job);
             plausi_check(0);
             break;
         case RUN_LINEAR:
+            plausi_settings(job);
             prepare_calculation(results_exist);
             define_result_chapter(CHAP_EVLB, dbm_nrec(CHAP_STLB), "EVLB");
             calc_linear();
             break;
         case RUN_NONLINEAR:
+            plausi_settings(job);
             prepare_calculation(results_exist);
             define_result_chapter(CHAP_EVN1, dbm_nrec(CHAP_STNB), "EVN1");
             define_result_chapter(CHAP_EVNB, dbm_nrec(CHAP_STNB), "EVNB");
             if (!call_driver(job)) calc_nonlinear();
             break;
         case RUN_DYNAMIC:
+            plausi_settings(job);
             prepare_calculation(results_exist);
             dbm_clear(CHAP_DYNA);
             define_result_chapter(CHAP_EVDB, dynamic_rows(), "EVDB");

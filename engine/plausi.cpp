@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "engine/band_optimize.h"
+#include "engine/calc_run.h"
 #include "engine/calc_state.h"
 #include "engine/load_prep.h"
 #include "engine/matrix.h"
@@ -23,6 +24,8 @@ constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kRigid = -1e15;
 constexpr double kMinLength = 0.001;
 constexpr double kMinGravity = 1e-9;
+constexpr int kMaxIterations = 9999;
+constexpr int kMaxFrequencies = 500;
 
 bool exists(int ic, int nr) {
     return nr > 0 && dbm_get(ic, nr, nullptr) != 0;
@@ -89,6 +92,39 @@ void plausi_check(int renumber) {
         run_progress(++k, 9);
     }
     band_trials(renumber);
+}
+
+void plausi_settings(int job) {
+    const SystemRecord& sys = g_calc_header;
+    // The components that plausi_check drops for the system type are not looked at.
+    const char* const axes[3] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        const bool kept = sys.sys_type == SYS_SPACE_FRAME || i == 2 ||
+                          (sys.sys_type == SYS_PLANE_FRAME && i == 0);
+        if (kept && !std::isfinite(sys.gravity[i]))
+            run_message_field('X',
+                              "Ungültiger Wert im Richtungsvektor des Konstruktionsgewichts: "
+                              "%s ist keine endliche Zahl!",
+                              0, 0, axes[i]);
+    }
+    if (job == RUN_NONLINEAR) {
+        if (sys.max_iter < 1 || sys.max_iter > kMaxIterations)
+            run_message_field('X',
+                              "Ungültige Einstellung der nichtlinearen Berechnung:\n"
+                              "%s = %i liegt nicht zwischen 1 und %i!",
+                              sys.max_iter, kMaxIterations, "Iterationen max.");
+        if (!std::isfinite(sys.delta))
+            run_message_field('X',
+                              "Ungültige Einstellung der nichtlinearen Berechnung:\n"
+                              "%s ist keine endliche Zahl!",
+                              0, 0, "delta");
+    }
+    // No frequency asked for is a run that finds no mode; fewer is no count.
+    if (job == RUN_DYNAMIC && (sys.nfreq < 0 || sys.nfreq > kMaxFrequencies))
+        run_message_field('X',
+                          "Ungültige Einstellung der dynamischen Berechnung:\n"
+                          "%s = %i liegt nicht zwischen 0 und %i!",
+                          sys.nfreq, kMaxFrequencies, "Anzahl der Eigenfrequenzen");
 }
 
 void plausi_kosy() {
@@ -321,6 +357,8 @@ void plausi_stab() {
             ++deleted;
             return;
         }
+        require_finite("Ungültiger Wert in Stab %i: %s ist keine endliche Zahl!", irec, 0,
+                       {{"Drehwinkel", s.phi_x}});
         hinge_removed |= drop_undefined(s.hinge_a, CHAP_GELE);
         hinge_removed |= drop_undefined(s.hinge_b, CHAP_GELE);
         // A mark left from an earlier check goes; results do not exist while the check runs.

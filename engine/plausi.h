@@ -15,6 +15,13 @@ namespace rumo {
 // With `renumber` 0 (input check only) the renumbering makes one trial.
 void plausi_check(int renumber);
 
+// Checks the settings of g_calc_header that job `job` (RUN_CHECK .. RUN_DYNAMIC) uses: the
+// gravity direction the system type keeps, the nonlinear iteration limit and convergence limit,
+// the number of eigenfrequencies. Ends the worker naming the setting when one is not a finite
+// number or lies outside what the calculation can do. Runs also where results exist and the input
+// check is skipped, before the job changes anything.
+void plausi_settings(int job);
+
 // The steps, in their order. Each walks its chapter by record number, skips holes, writes changed
 // records back under their number and ends by giving the chapter its record order ("pack").
 void plausi_kosy();

@@ -30,6 +30,8 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {40042, "Einschiffige Halle in 3D erzeugen"},
     {40043, "Wendeltreppen erzeugen"},
     {40044, "Trag- und Abfangjoche der QBN erzeugen"},
+    {40045, "Eingabe und Optimierung von Fachwerkträgern mit KV-VELM"},
+    {40046, "Eingabe und Optimierung eingeschossiger Gebäude mit KV-OSTR"},
     {40047, "Eingabe und Optimierung mehrgeschossiger Gebäude mit KV-MERU"},
     {40048, "Tabellendialog: System und Belastung tabellarisch eingeben"},
     {40049, "Systemdaten aus Zeichungsdatei importieren"},

@@ -136,9 +136,15 @@ bool hint_suppressed(int32_t mask, int n) {
     return n >= 0 && n < 31 && (mask >> n & 1) != 0;
 }
 
-int32_t hint_mask_after(int32_t mask, int n, bool box_ticked, int result) {
-    if (box_ticked && result == 1 && n >= 0 && n < 31) mask |= int32_t{1} << n;
+int32_t hint_mask_toggled(int32_t mask, int n) {
+    if (n >= 0 && n < 31) mask ^= int32_t{1} << n;
     return mask;
+}
+
+int32_t hint_mask_after(int32_t before, int32_t now, int n, bool question, int result) {
+    if (!question || result == 1 || n < 0 || n >= 31) return now;
+    const int32_t bit = int32_t{1} << n;
+    return (now & ~bit) | (before & bit);
 }
 
 }  // namespace rumo

@@ -70,8 +70,11 @@ std::string hint_resource(int n);
 
 // Whether hint n is suppressed by the mask. Bits beyond 31 are never set.
 bool hint_suppressed(int32_t mask, int n);
-// The mask after a showing of hint n ended: the box suppresses the hint only when the first
-// button ended it, so a cancelled question is asked again.
-int32_t hint_mask_after(int32_t mask, int n, bool box_ticked, int result);
+// Hint n's bit flipped: each click of the box changes the mask at once.
+int32_t hint_mask_toggled(int32_t mask, int n);
+// The mask a showing of hint n leaves, from the mask `before` it and the clicked mask `now`: the
+// clicks count, except that a question (a hint with two buttons) that the first button did not
+// end keeps its bit from before, so a declined question is not turned into a lasting yes.
+int32_t hint_mask_after(int32_t before, int32_t now, int n, bool question, int result);
 
 }  // namespace rumo

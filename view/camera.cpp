@@ -17,6 +17,7 @@ CameraBlock g_camera;
 namespace {
 
 void (*g_invalidate_hook)() = nullptr;
+void (*g_pan_observer)(const double centre[3], const double window[3]) = nullptr;
 
 double degree() {
     return std::atan(1.0) / 45.0;
@@ -48,6 +49,24 @@ void invalidate() {
 
 void view_set_invalidate_hook(void (*hook)()) {
     g_invalidate_hook = hook;
+}
+
+void view_set_pan_observer(void (*observer)(const double centre[3], const double window[3])) {
+    g_pan_observer = observer;
+}
+
+void view_project(const double point[3], double window[3]) {
+    double proj[16], mv[16], eye[4] = {}, clip[4] = {};
+    view_projection(proj);
+    view_modelview(mv);
+    for (int i = 0; i < 4; ++i)
+        eye[i] = mv[i] * point[0] + mv[4 + i] * point[1] + mv[8 + i] * point[2] + mv[12 + i];
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) clip[i] += proj[4 * k + i] * eye[k];
+    const double w = clip[3] != 0 ? clip[3] : 1.0;
+    window[0] = (clip[0] / w + 1) / 2 * g_camera.width;
+    window[1] = (clip[1] / w + 1) / 2 * g_camera.height;
+    window[2] = (clip[2] / w + 1) / 2;
 }
 
 void view_set_angles(double a, double b, double c) {
@@ -135,6 +154,11 @@ void view_modelview(double out[16]) {
 void view_move(double dx, double dy, double dz, double ax, double ay, double az) {
     const CameraBlock& cam = g_camera;
     if ((std::fabs(dx) > 0.001 || std::fabs(dy) > 0.001) && cam.width > 0 && cam.height > 0) {
+        if (g_pan_observer) {
+            double window[3];
+            view_project(cam.view_centre, window);
+            g_pan_observer(cam.view_centre, window);
+        }
         // The rotation centre lies on the line of sight at eye depth −d. The point dx, dy pixels
         // away on the screen at that depth becomes the new centre. When the centre lies behind
         // the far plane or the eye (window depth ≥ 1) the directions turn round.

@@ -61,6 +61,15 @@ void view_open_position(int current_view);
 // Called by view_move to ask for a repaint; the view window installs it. nullptr: none.
 void view_set_invalidate_hook(void (*hook)());
 
+// Called by view_move at each pan with the rotation centre before the pan and its window
+// coordinates (x from the left, y from the bottom, depth 0..1, as gluProject gives them); the
+// support panel shows them. nullptr: none.
+void view_set_pan_observer(void (*observer)(const double centre[3], const double window[3]));
+
+// The window coordinates of a model point through view_projection, view_modelview and the
+// viewport of g_camera (x from the left, y from the bottom, depth 0..1).
+void view_project(const double point[3], double window[3]);
+
 // Camera distance of the scene: (radius / sin 15° + zoom) · tan 15° / tan(view_angle / 2), so
 // the model keeps its apparent size when the angle changes.
 double view_distance();

@@ -83,15 +83,13 @@ void geo_update_members(int member) {
 }
 
 double geo_distance(int mode, int a, int b) {
-    if (b == 0) {
-        StabRecord s;
-        if (dbm_get(CHAP_STAB, a, &s) < 1) {
-            a = 0;
-        } else {
-            a = s.node_a;
-            b = s.node_b;
-        }
-    }
+    if (b != 0) return geo_node_distance(mode, a, b);
+    StabRecord s;
+    if (dbm_get(CHAP_STAB, a, &s) < 1) return geo_node_distance(mode, 0, 0);
+    return geo_node_distance(mode, s.node_a, s.node_b);
+}
+
+double geo_node_distance(int mode, int a, int b) {
     double d[3] = {0, 0, 0};
     KnotRecord na, nb;
     if (a > 0 && b > 0 && dbm_get(CHAP_KNOT, a, &na) > 0 && dbm_get(CHAP_KNOT, b, &nb) > 0) {

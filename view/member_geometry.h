@@ -27,4 +27,8 @@ void geo_update_members(int member);
 // nodes are used. d is 0 when a node or the member is missing.
 double geo_distance(int mode, int a, int b);
 
+// The same between the nodes a and b only: never reads a member, so an end that is not set yet
+// (0) measures nothing.
+double geo_node_distance(int mode, int a, int b);
+
 }  // namespace rumo

@@ -113,6 +113,16 @@ void repaint_view() {
     if (view_window()) view_window()->requestUpdate();
 }
 
+void clear_marked() {
+    if (view_make_current()) glDeleteLists(LIST_MARKED, 1);
+}
+
+// The objects a failed input check marked (nodes out of reach, members with two free ends).
+void show_marked() {
+    if (view_make_current()) gl_build_marked();
+    repaint_view();
+}
+
 // After an import: the toolbox on its third tab when the model was added to, else the object
 // dialog.
 void import_end(int mode) {
@@ -173,13 +183,8 @@ void set_command_window(MainWindow* window) {
     CalcDialogServices services;
     services.run = frame_calc_run;
     services.update_menus = app_update_menus;
-    services.clear_marked = [] {
-        if (view_make_current()) glDeleteLists(LIST_MARKED, 1);
-    };
-    services.show_marked = [] {
-        if (view_make_current()) gl_build_marked();
-        repaint_view();
-    };
+    services.clear_marked = clear_marked;
+    services.show_marked = show_marked;
     services.repaint_view = repaint_view;
     calc_dialog_set_services(std::move(services));
     // "Gruppe definieren": the display parameters on their groups tab, beside the toolbox.
@@ -327,8 +332,12 @@ int app_command(int command) {
             break;
         case 40035:
             close_work();
-            if (frame_calc_run(RUN_CHECK) != RUN_FATAL)
+            clear_marked();
+            if (frame_calc_run(RUN_CHECK) == RUN_FATAL)
+                show_marked();
+            else
                 RTFX_MessageBox(("W " + frame_translate("Eingabedaten wurden überprüft")).c_str());
+            repaint_view();
             object_dialog();
             break;
         case 40034:
@@ -388,11 +397,17 @@ int app_command(int command) {
             break;
         case 40054:
         case 40055:
-        case 40056:
+        case 40056: {
             close_display();
-            if (file_save(command == 40054 ? 4 : command == 40055 ? 2 : 3) != 0 && g_window)
+            // The work dialog stays open, out of the way of the save's own windows.
+            const int saved = [command] {
+                HiddenPopups hidden(g_window);
+                return file_save(command == 40054 ? 4 : command == 40055 ? 2 : 3);
+            }();
+            if (saved != 0 && g_window)
                 g_window->setWindowTitle(QString::fromStdString(app_title_text()));
             break;
+        }
         case 40330: {
             close_work();
             close_display();

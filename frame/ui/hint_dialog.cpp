@@ -57,8 +57,11 @@ int app_show_hint(int n, QWidget* parent) {
     QObject::connect(second, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(0); });
     dialog.resize(420, dialog.sizeHint().height());
 
+    const int32_t before = mask;
+    QObject::connect(box, &QCheckBox::clicked, &dialog,
+                     [&mask, n] { mask = hint_mask_toggled(mask, n); });
     const int result = dialog.exec() == 1 ? 1 : 0;
-    mask = hint_mask_after(mask, n, f.offer_box && box->isChecked(), result);
+    mask = hint_mask_after(before, mask, n, f.second.has_value(), result);
     return result;
 }
 

@@ -8,7 +8,8 @@ namespace rumo {
 
 // Shows hint n modally over `parent` unless its bit in the hint mask is set (then 1 at once).
 // Returns 1 for the first button, 0 for the second, for closing the dialog and for a hint that
-// does not exist. The box sets the hint's bit only when the first button ends the dialog.
+// does not exist. Each click of the box flips the hint's bit at once; a hint with two buttons
+// that the first button does not end keeps its bit as it was before.
 int app_show_hint(int n, QWidget* parent = nullptr);
 
 }  // namespace rumo

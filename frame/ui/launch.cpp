@@ -109,8 +109,7 @@ int launch_overview_drawing(QWidget* window) {
     const std::string drawing = host_get("file/dpf").value_or("") + ".dwo";
     std::error_code ec;
     if (std::filesystem::exists(drawing, ec)) {
-        const std::string question =
-            "A " + drawing + "\n" + gen_text("Vorhandene Zeichnung ersetzen?");
+        const std::string question = "A " + gen_text("Vorhandene Zeichnung ersetzen?");
         if (RTFX_MessageBox(question.c_str()) == 1) remove_file(drawing);
     }
     save_position();

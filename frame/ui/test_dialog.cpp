@@ -15,7 +15,9 @@
 #include "frame/ui/commands.h"
 #include "platform/host/host.h"
 #include "platform/sections/plastic_check.h"
+#include "platform/text/c_format.h"
 #include "store/model_load.h"
+#include "view/camera.h"
 
 namespace rumo {
 
@@ -143,12 +145,19 @@ void TestDialog::on_refresh() {
 
 void TestDialog::show_rotation_centre(const double centre[3], const double window[3]) {
     for (int i = 0; i < 3; ++i) {
-        findChild<QLabel*>(QString("ctl_%1").arg(2530 + i))->setText(QString::number(centre[i]));
-        findChild<QLabel*>(QString("ctl_%1").arg(2533 + i))->setText(QString::number(window[i]));
+        findChild<QLabel*>(QString("ctl_%1").arg(2530 + i))
+            ->setText(QString::fromStdString(format_c("%.3lf", centre[i])));
+        findChild<QLabel*>(QString("ctl_%1").arg(2533 + i))
+            ->setText(QString::fromStdString(format_c("%.3lf", window[i])));
     }
 }
 
 void test_dialog_open(QWidget* owner) {
+    // Each pan of the view shows its rotation centre in the open panel.
+    view_set_pan_observer([](const double centre[3], const double window[3]) {
+        if (auto* d = qobject_cast<TestDialog*>(g_test_dlg.data()))
+            d->show_rotation_centre(centre, window);
+    });
     if (g_test_dlg) {
         g_test_dlg->show();
         g_test_dlg->raise();

@@ -158,6 +158,42 @@ TEST_F(CouplingPageTest, NewCouplingFromPickedNodesJoinsGroupB) {
     EXPECT_EQ(page.current().nr, 12);
 }
 
+TEST_F(CouplingPageTest, ACouplingWithOnePickedEndMeasuresNothingUntilItsSecondEnd) {
+    // Member 3 is 5 m long: a coupling ending at node 3 must not take that as its length.
+    node(3, 0);
+    node(8, 4);
+    node(9, 3, 4, 0);
+    StabRecord m;
+    m.nr = 3;
+    m.node_a = 8;
+    m.node_b = 9;
+    dbm_put(CHAP_STAB, 3, &m);
+    CouplingPage page(services);
+    page.refill();
+    page.choose_mode(MODE_ENDS);
+    page.on_pick(3, PICK_NODE, 0);
+    ASSERT_TRUE(page.insert_new());
+    ASSERT_TRUE(page.accept_new_number("12").changed);
+    ASSERT_EQ(stored(12).node_a, 3);
+    ASSERT_EQ(stored(12).node_b, 0);
+    for (int reference = 0; reference <= 6; ++reference) {
+        SCOPED_TRACE(reference);
+        page.choose_reference(reference);
+        const CouplingPageState st = page.state();
+        EXPECT_EQ(st.length, "0.000 ");
+        EXPECT_TRUE(st.distance.read_only);
+        EXPECT_FALSE(page.enter_distance("1").accepted);
+    }
+    EXPECT_TRUE(page.state().warning[1]);
+
+    page.choose_mode(MODE_SHOW);
+    ASSERT_TRUE(page.enter_node(1, "8").changed);
+    page.choose_reference(0);
+    EXPECT_EQ(page.state().length, "4.000 ");
+    EXPECT_FALSE(page.state().distance.read_only);
+    EXPECT_FALSE(page.state().warning[1]);
+}
+
 TEST_F(CouplingPageTest, ACancelledNumberLetsTheNextPickStartAgain) {
     node(3, 0);
     node(8, 2);

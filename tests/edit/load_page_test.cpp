@@ -331,6 +331,43 @@ INSTANTIATE_TEST_SUITE_P(Closing, LoadPageClose,
                                            LoadCloseRow{"with_self_weight", true, true}),
                          EditRowName{});
 
+struct ProposalRow {
+    const char* name;
+    std::vector<int> existing;
+    int current;           // 0: the self-weight entry
+    const char* proposed;  // "": nothing is free
+};
+
+class LoadCaseProposal : public LoadPageTest, public ::testing::WithParamInterface<ProposalRow> {};
+
+TEST_P(LoadCaseProposal, IsTheFirstFreeNumberFromOne) {
+    const ProposalRow& r = GetParam();
+    for (const int lc : r.existing) load_case(lc);
+    LoadPage::record().lc = r.current;
+    page.refill();
+    const bool started = page.insert();
+    EXPECT_EQ(started, *r.proposed != 0);
+    if (started) EXPECT_EQ(page.number_proposal(), r.proposed);
+}
+
+std::vector<int> all_load_cases_but(int missing) {
+    std::vector<int> cases;
+    for (int lc = 1; lc <= MAX_LOAD_CASES; ++lc)
+        if (lc != missing) cases.push_back(lc);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LoadCaseProposal,
+    ::testing::Values(ProposalRow{"gap_below_the_current", {1, 3}, 3, "2"},
+                      ProposalRow{"gap_below_the_current_on_the_first", {1, 3}, 1, "2"},
+                      ProposalRow{"none_yet", {}, 0, "1"},
+                      ProposalRow{"from_the_self_weight_entry", {2, 3}, 0, "1"},
+                      ProposalRow{"after_a_run", {1, 2, 3}, 2, "4"},
+                      ProposalRow{"only_the_last_free", all_load_cases_but(500), 7, "500"},
+                      ProposalRow{"all_used", all_load_cases_but(0), 7, ""}),
+    EditRowName{});
+
 std::vector<std::vector<std::byte>> model_snapshot() {
     std::vector<std::vector<std::byte>> out;
     for (int ic = 1; ic <= 21; ++ic) {

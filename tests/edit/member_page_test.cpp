@@ -259,6 +259,25 @@ TEST_F(MemberPageTest, NewMemberFromTwoPickedNodes) {
     EXPECT_TRUE(services.view_sink.saw("build member 7"));
 }
 
+TEST_F(MemberPageTest, AMemberWithOnePickedEndShowsNoLength) {
+    // Member 1 runs from node 1 to node 2 (6 m): a member ending at node 1 must not show that.
+    member(1, {0}, {1});
+    MemberPage page(services);
+    page.refill();
+    page.choose_mode(MODE_ENDS);
+    page.on_pick(1, PICK_NODE, 0);
+    ASSERT_TRUE(page.insert_new());
+    ASSERT_TRUE(page.accept_new_number("7").changed);
+    StabRecord s;
+    ASSERT_GT(dbm_get(CHAP_STAB, 7, &s), 0);
+    ASSERT_EQ(s.node_b, 0);
+    for (int reference = 0; reference <= 6; ++reference) {
+        SCOPED_TRACE(reference);
+        page.choose_reference(reference);
+        EXPECT_EQ(page.state().length, "0.000 ");
+    }
+}
+
 TEST_F(MemberPageTest, DeletingAMemberDeletesItsLoads) {
     member(1, {6}, {1});
     member(2, {6}, {1});

@@ -126,13 +126,24 @@ enum class Spoil {
     nan_section_value,
     nan_material_value,
     nan_load_value,
-    infinite_load_position
+    infinite_load_position,
+    infinite_roll,
+    nan_gravity,
+    infinite_gravity_in_plane,
+    no_iterations,
+    too_many_iterations,
+    nan_delta,
+    infinite_delta,
+    negative_frequencies,
+    too_many_frequencies,
+    infinite_mass_factor
 };
 
 struct RefusedRow {
     const char* name;
     Spoil spoil;
     const char* text;
+    int job = RUN_LINEAR;
 };
 
 class CheckRefuses : public CalcRun, public ::testing::WithParamInterface<RefusedRow> {
@@ -183,6 +194,40 @@ class CheckRefuses : public CalcRun, public ::testing::WithParamInterface<Refuse
             case Spoil::infinite_load_position:
                 member_point_force(1, 1, -HUGE_VAL, 1, 0, 0);
                 break;
+            case Spoil::infinite_roll: {
+                StabRecord m;
+                dbm_get(CHAP_STAB, 1, &m);
+                m.phi_x = HUGE_VAL;
+                dbm_put(CHAP_STAB, 1, &m);
+                break;
+            }
+            case Spoil::nan_gravity:
+                edit_system([](SystemRecord& sys) { sys.gravity[2] = std::nan(""); });
+                break;
+            case Spoil::infinite_gravity_in_plane:
+                edit_system([](SystemRecord& sys) { sys.gravity[0] = -HUGE_VAL; });
+                break;
+            case Spoil::no_iterations:
+                edit_system([](SystemRecord& sys) { sys.max_iter = 0; });
+                break;
+            case Spoil::too_many_iterations:
+                edit_system([](SystemRecord& sys) { sys.max_iter = 10000; });
+                break;
+            case Spoil::nan_delta:
+                edit_system([](SystemRecord& sys) { sys.delta = std::nan(""); });
+                break;
+            case Spoil::infinite_delta:
+                edit_system([](SystemRecord& sys) { sys.delta = HUGE_VAL; });
+                break;
+            case Spoil::negative_frequencies:
+                edit_system([](SystemRecord& sys) { sys.nfreq = -1; });
+                break;
+            case Spoil::too_many_frequencies:
+                edit_system([](SystemRecord& sys) { sys.nfreq = 501; });
+                break;
+            case Spoil::infinite_mass_factor:
+                koll_set_factor(0, 1, HUGE_VAL);
+                break;
         }
         dbm_put(CHAP_QUER, 1, &q);
     }
@@ -190,43 +235,81 @@ class CheckRefuses : public CalcRun, public ::testing::WithParamInterface<Refuse
 
 TEST_P(CheckRefuses, WithAMessageNamingTheObject) {
     column();
+    koll_set_factor(0, 1, 1.0);  // load case 1 weighs in the dynamic calculation
+    koll_set_factor(1, 0, 1.0);  // and forms a nonlinear collective
+    koll_set_factor(1, 1, 1.0);
     spoil(GetParam().spoil);
-    EXPECT_EQ(run(), RUN_FATAL);
+    EXPECT_EQ(run(GetParam().job), RUN_FATAL);
     ASSERT_FALSE(texts().empty());
     EXPECT_EQ(texts().back(), GetParam().text);
-    EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
+    EXPECT_EQ(boxes.boxes.back().kind, BoxKind::error);
+    for (int ic : {CHAP_EVLB, CHAP_EVN1, CHAP_EVNB, CHAP_EVDB}) EXPECT_EQ(dbm_nrec(ic), 0) << ic;
 }
 
+constexpr const char* GRAVITY_Z =
+    "Ungültiger Wert im Richtungsvektor des Konstruktionsgewichts: z ist keine endliche Zahl!";
+constexpr const char* NO_DELTA =
+    "Ungültige Einstellung der nichtlinearen Berechnung:\n"
+    "delta ist keine endliche Zahl!";
 constexpr const char* NO_STIFFNESS =
     "Querschnitt 1 in Stab 1 hat keine Dehn- oder Biegesteifigkeit\n"
     "(E·A oder E·I nicht größer als Null)!";
 
 INSTANTIATE_TEST_SUITE_P(
     CalcRun, CheckRefuses,
-    ::testing::Values(RefusedRow{"TemperatureAcrossNoHeight", Spoil::temperature_across_no_height,
-                                 "Temperaturunterschied auf Stab 1:\n"
-                                 "Querschnitt 1 hat in dieser Richtung keine Höhe!"},
-                      RefusedRow{"SelfWeightAcrossThePlane", Spoil::self_weight_across_plane,
-                                 "Die Erdbeschleunigung hat keine Richtung in der Systemebene:\n"
-                                 "das Eigengewicht (Lastfall 1) kann nicht angesetzt werden!"},
-                      RefusedRow{"NoAxialStiffness", Spoil::no_area, NO_STIFFNESS},
-                      RefusedRow{"NoBendingStiffness", Spoil::no_inertia, NO_STIFFNESS},
-                      RefusedRow{"SpringNotANumber", Spoil::nan_spring,
-                                 "Ungültiger Federwert im Lager- oder Gelenktyp 1!"},
-                      RefusedRow{"SpringInfinite", Spoil::infinite_spring,
-                                 "Ungültiger Federwert im Lager- oder Gelenktyp 1!"},
-                      RefusedRow{"CoordinateInfinite", Spoil::infinite_coordinate,
-                                 "Ungültiger Wert in Knoten 2: z ist keine endliche Zahl!"},
-                      RefusedRow{"SectionValueNotANumber", Spoil::nan_section_value,
-                                 "Ungültiger Wert in Querschnitt 1: I2 ist keine endliche Zahl!"},
-                      RefusedRow{"MaterialValueNotANumber", Spoil::nan_material_value,
-                                 "Ungültiger Wert in Material 1: G ist keine endliche Zahl!"},
-                      RefusedRow{"LoadValueNotANumber", Spoil::nan_load_value,
-                                 "Ungültiger Wert in einer Last auf Knoten 2 im Lastfall 1: "
-                                 "X ist keine endliche Zahl!"},
-                      RefusedRow{"LoadPositionInfinite", Spoil::infinite_load_position,
-                                 "Ungültiger Wert in einer Last auf Stab 1 im Lastfall 1: "
-                                 "a ist keine endliche Zahl!"}),
+    ::testing::Values(
+        RefusedRow{"TemperatureAcrossNoHeight", Spoil::temperature_across_no_height,
+                   "Temperaturunterschied auf Stab 1:\n"
+                   "Querschnitt 1 hat in dieser Richtung keine Höhe!"},
+        RefusedRow{"SelfWeightAcrossThePlane", Spoil::self_weight_across_plane,
+                   "Die Erdbeschleunigung hat keine Richtung in der Systemebene:\n"
+                   "das Eigengewicht (Lastfall 1) kann nicht angesetzt werden!"},
+        RefusedRow{"NoAxialStiffness", Spoil::no_area, NO_STIFFNESS},
+        RefusedRow{"NoBendingStiffness", Spoil::no_inertia, NO_STIFFNESS},
+        RefusedRow{"SpringNotANumber", Spoil::nan_spring,
+                   "Ungültiger Federwert im Lager- oder Gelenktyp 1!"},
+        RefusedRow{"SpringInfinite", Spoil::infinite_spring,
+                   "Ungültiger Federwert im Lager- oder Gelenktyp 1!"},
+        RefusedRow{"CoordinateInfinite", Spoil::infinite_coordinate,
+                   "Ungültiger Wert in Knoten 2: z ist keine endliche Zahl!"},
+        RefusedRow{"SectionValueNotANumber", Spoil::nan_section_value,
+                   "Ungültiger Wert in Querschnitt 1: I2 ist keine endliche Zahl!"},
+        RefusedRow{"MaterialValueNotANumber", Spoil::nan_material_value,
+                   "Ungültiger Wert in Material 1: G ist keine endliche Zahl!"},
+        RefusedRow{"LoadValueNotANumber", Spoil::nan_load_value,
+                   "Ungültiger Wert in einer Last auf Knoten 2 im Lastfall 1: "
+                   "X ist keine endliche Zahl!"},
+        RefusedRow{"LoadPositionInfinite", Spoil::infinite_load_position,
+                   "Ungültiger Wert in einer Last auf Stab 1 im Lastfall 1: "
+                   "a ist keine endliche Zahl!"},
+        RefusedRow{"RollAngleInfinite", Spoil::infinite_roll,
+                   "Ungültiger Wert in Stab 1: Drehwinkel ist keine endliche Zahl!"},
+        RefusedRow{"GravityNotANumber", Spoil::nan_gravity, GRAVITY_Z},
+        RefusedRow{"GravityNotANumberInTheInputCheck", Spoil::nan_gravity, GRAVITY_Z, RUN_CHECK},
+        RefusedRow{"GravityInfiniteAlongThePlane", Spoil::infinite_gravity_in_plane,
+                   "Ungültiger Wert im Richtungsvektor des Konstruktionsgewichts: "
+                   "x ist keine endliche Zahl!"},
+        RefusedRow{"NoIterations", Spoil::no_iterations,
+                   "Ungültige Einstellung der nichtlinearen Berechnung:\n"
+                   "Iterationen max. = 0 liegt nicht zwischen 1 und 9999!",
+                   RUN_NONLINEAR},
+        RefusedRow{"TooManyIterations", Spoil::too_many_iterations,
+                   "Ungültige Einstellung der nichtlinearen Berechnung:\n"
+                   "Iterationen max. = 10000 liegt nicht zwischen 1 und 9999!",
+                   RUN_NONLINEAR},
+        RefusedRow{"DeltaNotANumber", Spoil::nan_delta, NO_DELTA, RUN_NONLINEAR},
+        RefusedRow{"DeltaInfinite", Spoil::infinite_delta, NO_DELTA, RUN_NONLINEAR},
+        RefusedRow{"NegativeFrequencies", Spoil::negative_frequencies,
+                   "Ungültige Einstellung der dynamischen Berechnung:\n"
+                   "Anzahl der Eigenfrequenzen = -1 liegt nicht zwischen 0 und 500!",
+                   RUN_DYNAMIC},
+        RefusedRow{"TooManyFrequencies", Spoil::too_many_frequencies,
+                   "Ungültige Einstellung der dynamischen Berechnung:\n"
+                   "Anzahl der Eigenfrequenzen = 501 liegt nicht zwischen 0 und "
+                   "500!",
+                   RUN_DYNAMIC},
+        RefusedRow{"MassInfinite", Spoil::infinite_mass_factor,
+                   "Ungültiger Wert in Knoten 2: Masse ist keine endliche Zahl!", RUN_DYNAMIC}),
     [](const ::testing::TestParamInfo<RefusedRow>& p) { return std::string(p.param.name); });
 
 QuerRecord section_record(int nr) {

@@ -2,6 +2,7 @@
 // work-dialog protocol through the commands.
 #include "frame/ui/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,12 +11,15 @@
 #include <QToolBar>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "edit/ui/toolbox.h"
 #include "engine/calc_run.h"
 #include "frame/app_settings.h"
+#include "frame/frame_texts.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
 #include "frame/ui/commands.h"
@@ -251,6 +255,66 @@ TEST_F(Main, PictureCommandsExistAndTheBackgroundSwitchFlipsTheSign) {
     app_command(40106);
     EXPECT_EQ(g_background_width, -32);
     g_background_width = 0;
+}
+
+TEST_F(Main, EveryMenuItemShowsItsStatusTextWhileHovered) {
+    PartStatusBar* bar = window->part_status_bar();
+    int items = 0;
+    for (QAction* a : window->menuBar()->findChildren<QAction*>()) {
+        const int id = a->data().toInt();
+        if (id <= 0) continue;
+        ++items;
+        a->hover();
+        EXPECT_FALSE(frame_string(id).empty()) << id;
+        EXPECT_EQ(bar->part_text(0).toStdString(), frame_string(id)) << id;
+    }
+    EXPECT_GE(items, 35) << "the items of menu 104 without the optional ones";
+    const struct {
+        int command;
+        const char* text;
+    } imports[] = {{40045, "Eingabe und Optimierung von Fachwerkträgern mit KV-VELM"},
+                   {40046, "Eingabe und Optimierung eingeschossiger Gebäude mit KV-OSTR"},
+                   {40047, "Eingabe und Optimierung mehrgeschossiger Gebäude mit KV-MERU"}};
+    for (const auto& row : imports) {
+        find_command(window->menuBar(), row.command)->hover();
+        EXPECT_EQ(bar->part_text(0), QString::fromUtf8(row.text)) << row.command;
+    }
+}
+
+TEST_F(Main, SavingHidesTheWorkDialogMeanwhileAndKeepsItOpen) {
+    sample::build_portal_frame();
+    header_read();
+    const std::filesystem::path pos = dir.path() / "pos.rmo";
+    RTFX_SetCurrentFile(pos.c_str());
+    std::vector<std::string> seen;
+    auto look = [&seen](const char* step) {
+        const bool shown = g_work_dlg && g_work_dlg->isVisible();
+        seen.push_back(std::string(step) + (shown ? ": dialog shown" : ": dialog hidden"));
+    };
+    set_preview_writer([&look](int) { look("preview"); });
+    set_position_dialogs(nullptr, [&look](const std::string&, const std::string&, std::string&) {
+        look("save as");
+        return false;
+    });
+    const struct {
+        int command;
+        const char* step;  // what the save does while the dialogs are away
+    } rows[] = {{40054, "preview: dialog hidden"}, {40055, "save as: dialog hidden"}};
+    for (const auto& row : rows) {
+        app_command(40031);
+        app_command(40021);
+        const QPointer<ModelessDialog> work = g_work_dlg;
+        ASSERT_TRUE(work && work->isVisible());
+        seen.clear();
+        ASSERT_EQ(app_command(row.command), 1);
+        EXPECT_EQ(seen, std::vector<std::string>{row.step}) << row.command;
+        EXPECT_EQ(g_work_dlg, work) << row.command;
+        EXPECT_TRUE(work->isVisible()) << row.command;
+        EXPECT_FALSE(g_view_dlg && g_view_dlg->isVisible()) << row.command;
+    }
+    EXPECT_TRUE(std::filesystem::exists(pos)) << "40054 saved";
+    set_preview_writer(nullptr);
+    set_position_dialogs(nullptr, nullptr);
 }
 
 TEST_F(Main, HintsOnAgainClearsTheMask) {

@@ -228,11 +228,31 @@ TEST(Hints, TextsAndEdges) {
     EXPECT_EQ(*extra.second, "c@d") << "only the first three at signs split";
 }
 
-TEST(Hints, TheBoxSuppressesOnlyAfterTheFirstButton) {
-    EXPECT_EQ(hint_mask_after(0, 7, true, 1), 0x80);
-    EXPECT_EQ(hint_mask_after(0, 1, true, 0), 0) << "a cancelled question is asked again";
-    EXPECT_EQ(hint_mask_after(0x2, 7, false, 1), 0x2);
-    EXPECT_EQ(hint_mask_after(0, 40, true, 1), 0);
+TEST(Hints, TheBoxCountsAtEachClickButADeclinedQuestionIsAskedAgain) {
+    // (before, after the clicks, hint, question, result) -> the mask left.
+    struct Row {
+        const char* name;
+        int32_t before, clicked;
+        int n;
+        bool question;
+        int result;
+        int32_t left;
+    } rows[] = {
+        {"confirmed question", 0, 0x80, 7, true, 1, 0x80},
+        {"cancelled question is asked again", 0, 0x2, 1, true, 0, 0},
+        {"cancelled question keeps other bits", 0x100, 0x102, 1, true, 0, 0x100},
+        {"cancelled question keeps an old bit", 0x2, 0, 1, true, 0, 0x2},
+        {"box left alone", 0x2, 0x2, 7, true, 1, 0x2},
+        {"one button closed counts", 0, 0x8, 3, false, 0, 0x8},
+        {"one button confirmed", 0, 0x10, 4, false, 1, 0x10},
+        {"beyond the mask", 0, 0, 40, true, 1, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(hint_mask_after(r.before, r.clicked, r.n, r.question, r.result), r.left)
+            << r.name;
+    EXPECT_EQ(hint_mask_toggled(0, 7), 0x80);
+    EXPECT_EQ(hint_mask_toggled(0x80, 7), 0) << "ticked and unticked";
+    EXPECT_EQ(hint_mask_toggled(0x5, 40), 0x5);
     EXPECT_TRUE(hint_suppressed(0x80, 7));
     EXPECT_FALSE(hint_suppressed(0x80, 6));
     EXPECT_FALSE(hint_suppressed(-1, 40));

@@ -35,6 +35,7 @@
 #include "store/record_store.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
+#include "view/camera.h"
 
 namespace rumo {
 namespace {
@@ -254,6 +255,41 @@ TEST_F(Frame, TestDialogBitCalculatorFlagsAndDump) {
     EXPECT_TRUE(fs::exists(dir / "p q" / "pos~dump.txt"));
 }
 
+TEST_F(Frame, TestDialogShowsTheRotationCentreAtEachPan) {
+    test_dialog_open(window.get());
+    auto* d = qobject_cast<TestDialog*>(g_test_dlg.data());
+    ASSERT_NE(d, nullptr);
+    for (int id = 2530; id <= 2535; ++id) EXPECT_TRUE(child<QLabel>(d, id)->text().isEmpty()) << id;
+
+    const CameraBlock kept = g_camera;
+    g_camera = CameraBlock{};
+    g_camera.width = 400;
+    g_camera.height = 300;
+    g_camera.aspect = 400.0 / 300.0;
+    g_camera.model_radius = 5;
+    const double centre[3] = {1.25, -2, 3.5};
+    std::copy(std::begin(centre), std::end(centre), g_camera.view_centre);
+    view_set_angles(30, 20, 10);
+    view_move(0, 0, 0.5, 0, 0, 0);  // a zoom is no pan
+    EXPECT_TRUE(child<QLabel>(d, 2530)->text().isEmpty());
+
+    // The centre lies on the line of sight, in the middle of the window, at eye distance d:
+    // its depth is that of the perspective with near n = d - 2r and far f = d + 2r.
+    const double dist = view_distance(), n = dist - 10, f = dist + 10;
+    const double depth = ((f + n) / (f - n) - 2 * f * n / ((f - n) * dist) + 1) / 2;
+    view_move(12, -7, 0, 0, 0, 0);
+    const char* want[] = {"1.250", "-2.000", "3.500", "200.000", "150.000"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(child<QLabel>(d, 2530 + i)->text(), want[i]) << i;
+    EXPECT_NEAR(child<QLabel>(d, 2535)->text().toDouble(), depth, 5e-4);
+    EXPECT_EQ(child<QLabel>(d, 2535)->text().size(), 5) << "three decimals";
+    EXPECT_NE(g_camera.view_centre[0], centre[0]) << "the pan moved the centre";
+
+    close_dialog(g_test_dlg);
+    QApplication::processEvents();
+    view_move(3, 3, 0, 0, 0, 0);  // no panel, nothing to show
+    g_camera = kept;
+}
+
 // A program that writes its arguments, one a line, to "<program>.args", and for the truss
 // program the model database and the section database beside the exchange name.
 void write_stub(const fs::path& path, bool import) {
@@ -353,6 +389,31 @@ TEST_F(Launch, AMissingProgramIsReportedAndChangesNothing) {
     }
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(g_work_dlg) << "closed before the start, no second one";
+}
+
+TEST_F(Launch, OverviewDrawingAsksWhetherToReplaceAnExistingDrawing) {
+    write_stub(prog / "rumoze", false);
+    const fs::path drawing = folder / "pos.dwo";
+    const struct {
+        const char* name;
+        int answer;
+        bool kept;
+    } rows[] = {{"no keeps the drawing", 0, true}, {"yes deletes it", 1, false}};
+    for (const auto& r : rows) {
+        std::ofstream(drawing) << "drawing";
+        boxes.boxes.clear();
+        boxes.answer(r.answer);
+        launch_overview_drawing(window.get());
+        ASSERT_EQ(boxes.boxes.size(), 1u) << r.name;
+        EXPECT_EQ(boxes.boxes[0].kind, BoxKind::question) << r.name;
+        EXPECT_EQ(boxes.boxes[0].text, "Vorhandene Zeichnung ersetzen?") << r.name;
+        EXPECT_EQ(fs::exists(drawing), r.kept) << r.name;
+        EXPECT_EQ(read_text(prog / "rumoze.args"), pos.string() + "\n") << r.name;
+    }
+    fs::remove(drawing);
+    boxes.boxes.clear();
+    launch_overview_drawing(window.get());
+    EXPECT_TRUE(boxes.boxes.empty()) << "no drawing, no question";
 }
 
 TEST_F(Launch, TimberLibraryOnlyFromTheProgramFolder) {

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -283,6 +284,45 @@ TEST_F(Bar, TheBoxSuppressesAHintOnlyWhenTheFirstButtonEndsIt) {
     EXPECT_EQ(s.shown, 3) << "a suppressed hint shows no dialog";
 
     EXPECT_EQ(app_show_hint(12, window.get()), 0) << "no such hint";
+}
+
+TEST_F(Bar, EachClickOfTheBoxSetsTheBitAtOnce) {
+    int32_t& mask = g_win_placement[WP_HINT_MASK];
+    mask = 0x1;
+    struct Row {
+        const char* name;
+        int hint;
+        int clicks;
+        bool escape;  // closed with Escape instead of the first button
+        int32_t while_open;
+        int32_t left;
+        int result;
+    } rows[] = {
+        // Hint 3 has one button: closing it counts like its button.
+        {"one button, ticked, escape", 3, 1, true, 0x9, 0x9, 0},
+        {"one button, unticked again", 3, 2, false, 0x1, 0x1, 1},
+        {"question, ticked, confirmed", 7, 1, false, 0x81, 0x81, 1},
+    };
+    for (const Row& r : rows) {
+        mask = 0x1;
+        std::vector<int32_t> seen;
+        HintScript s;
+        s.act = [&](QDialog* d) {
+            for (int i = 0; i < r.clicks; ++i) {
+                hint_button(d, 1522)->click();
+                seen.push_back(mask);
+            }
+            if (r.escape)
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                hint_button(d, 1)->click();
+        };
+        s.arm();
+        EXPECT_EQ(app_show_hint(r.hint, window.get()), r.result) << r.name;
+        ASSERT_EQ(seen.size(), static_cast<size_t>(r.clicks)) << r.name;
+        EXPECT_EQ(seen.back(), r.while_open) << r.name;
+        EXPECT_EQ(mask, r.left) << r.name;
+    }
 }
 
 TEST_F(Bar, TitleAfterTheSystemType) {

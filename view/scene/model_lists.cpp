@@ -565,7 +565,7 @@ int gl_build_couplings(int start) {
         load_name(nr * 100 + PICK_KOPP);
         colour(7);
         call(list_id(BLOCK_COUPLING_STATES, nr));
-        if (geo_distance(6, c.node_a, c.node_b) > 0) {
+        if (geo_node_distance(6, c.node_a, c.node_b) > 0) {
             glBegin(GL_LINES);
             glVertex3d(a.x, a.y, a.z);
             glVertex3d(b.x, b.y, b.z);
