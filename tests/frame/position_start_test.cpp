@@ -296,6 +296,20 @@ TEST_F(PositionFiles, NoOnClosingPutsTheSavedStateBackAndDeletesTheCopies) {
     EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
 }
 
+// No on closing a position whose files are write-protected leaves them as they are, protection
+// included.
+TEST_F(PositionFiles, NoOnClosingLeavesAWriteProtectedPositionAlone) {
+    const std::filesystem::path pos = dir / "portal.rmo";
+    ASSERT_EQ(file_save(4), 1);
+    const std::string saved = bytes_of(pos);
+    std::filesystem::permissions(pos, std::filesystem::perms(0444));
+    set_node3_x(7.5);
+    answer(0);
+    ASSERT_EQ(file_save(0), 1);
+    EXPECT_EQ(std::filesystem::status(pos).permissions(), std::filesystem::perms(0444));
+    EXPECT_EQ(bytes_of(pos), saved);
+}
+
 // Save as after a restore: the old position keeps its last saved state, the new one has the model
 // and the exchange files, but no documents or pictures.
 TEST_F(PositionFiles, SaveAsCopiesExchangeFilesAndLeavesTheOldPositionSaved) {
