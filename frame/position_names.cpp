@@ -13,6 +13,7 @@
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 #include "store/model_load.h"
 
@@ -119,7 +120,9 @@ fs::path undo_base_for(const fs::path& position, bool in_temp) {
 
 PositionPlace position_place(const fs::path& chosen) {
     std::error_code ec;
-    if (fs::exists(model_path_for_load(chosen.string()), ec)) return PositionPlace::existing;
+    // A dangling link or a link loop is something that exists and cannot be read, never room for
+    // a new position.
+    if (!path_is_free(model_path_for_load(chosen.string()))) return PositionPlace::existing;
     const fs::path folder = chosen.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) return PositionPlace::folder_missing;
     return PositionPlace::new_position;

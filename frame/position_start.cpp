@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "frame/app_settings.h"
@@ -10,6 +11,8 @@
 #include "frame/reaction_export.h"
 #include "frame/undo_ring.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
+#include "platform/host/position_lock.h"
 #include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -34,19 +37,93 @@ std::function<void()> g_settings_dialog;
 std::function<void()> g_refresh;
 PositionImport* g_import = nullptr;
 
+// The lock of the open position; none when it could not be taken (read-only medium) or the
+// position was opened read-only (g_read_only names it then).
+std::unique_ptr<PositionLock> g_lock;
+fs::path g_read_only;
+fs::path g_suspended;  // the position whose lock a launched program has for the time being
+
 std::string file_translate(std::string_view text) {
     return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_file", text);
 }
 
-void report(const char* format, const fs::path& path) {
-    msg_out('W',
-            format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file", format).c_str(),
-                     path.c_str())
-                .c_str());
+// A warning about `path`; `why`, when given, follows on a line of its own.
+void report(const char* format, const fs::path& path, const std::string& why = {}) {
+    std::string text = format_c(
+        LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file", format).c_str(), path.c_str());
+    if (!why.empty()) text += "\n" + why;
+    msg_out('W', text.c_str());
 }
 
 void refresh() {
     if (g_refresh) g_refresh();
+}
+
+bool read_only_open() {
+    return !g_read_only.empty();
+}
+
+fs::path with_extension(fs::path p, const char* ext) {
+    return p.replace_extension(ext);
+}
+
+// Whether this program may write the files of `position` (and its undo copies): nobody else
+// holds it, and it was not opened read-only.
+bool may_write(const fs::path& position) {
+    const PositionAccess access = position_access(with_extension(position, ".rmo"));
+    return access == PositionAccess::own || access == PositionAccess::free;
+}
+
+// The claim on a position about to be opened: its lock, or read-only.
+struct Claim {
+    bool granted = false;
+    bool keep = false;  // the open position itself: its lock stays
+    std::unique_ptr<PositionLock> lock;
+    fs::path read_only;
+};
+
+// Takes the lock of the position `rmo`; when another program holds it the user is told who and
+// may open it read-only. Not granted when the user declines.
+Claim claim_position(const fs::path& rmo) {
+    Claim c;
+    if (g_lock && g_lock->held() && fs::path(g_lock->model_path()) == rmo) {
+        c.granted = c.keep = true;
+        return c;
+    }
+    c.lock = std::make_unique<PositionLock>();
+    const PositionLock::Result result = c.lock->acquire(rmo);
+    if (result != PositionLock::Result::held_elsewhere) {
+        // A lock that cannot be made at all (a read-only medium) does not keep anyone out.
+        if (result == PositionLock::Result::failed) c.lock.reset();
+        c.granted = true;
+        return c;
+    }
+    const std::string text =
+        format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                     "Die Position \"%s\" wird gerade von %s bearbeitet.\n"
+                                     "Soll sie schreibgeschützt geöffnet werden?")
+                     .c_str(),
+                 rmo.c_str(), lock_holder_text(c.lock->holder()).c_str());
+    c.lock.reset();
+    if (msg_out('a', text.c_str()) != 1) return c;
+    c.granted = true;
+    c.read_only = rmo;
+    return c;
+}
+
+// The claimed position is the open one now: the lock of the one before goes.
+void adopt_claim(Claim& c) {
+    if (c.keep) return;
+    if (read_only_open()) position_mark_read_only(g_read_only, false);
+    g_lock = std::move(c.lock);
+    g_read_only = c.read_only;
+    if (read_only_open()) position_mark_read_only(g_read_only, true);
+    g_suspended.clear();
+}
+
+// A position that cannot be read, with the system's reason when the file could not be opened.
+void report_unreadable(const fs::path& path) {
+    report("Die Position \"%s\" kann nicht gelesen werden.", path, model_open_error());
 }
 
 // The program's store behind the undo ring.
@@ -64,10 +141,6 @@ ProgramStore g_store;
 
 UndoNames names_of(const fs::path& position) {
     return {position_base(position), undo_base_for(position, g_undo_in_temp == 1)};
-}
-
-fs::path with_extension(fs::path p, const char* ext) {
-    return p.replace_extension(ext);
 }
 
 // The start folder of the dialogs: the position's folder, else the recent ones.
@@ -156,20 +229,22 @@ enum class Opening { opened, not_opened, no_system_type };
 // whose system type was not chosen is not created, and the old position is loaded again.
 Opening open_chosen(const fs::path& chosen, const fs::path& old) {
     std::vector<fs::path> created;
-    switch (position_place(chosen)) {
-        case PositionPlace::folder_missing:
-            report("Der Ordner \"%s\" existiert nicht.", chosen.parent_path());
+    const PositionPlace place = position_place(chosen);
+    if (place == PositionPlace::folder_missing) {
+        report("Der Ordner \"%s\" existiert nicht.", chosen.parent_path());
+        return Opening::not_opened;
+    }
+    Claim claim = claim_position(with_extension(chosen, ".rmo"));
+    if (!claim.granted) return Opening::not_opened;
+    if (place == PositionPlace::existing) {
+        // An existing file that cannot be read, a dangling link or a link loop is never replaced
+        // by a new position.
+        if (model_load(chosen.c_str(), 0) < 0) {
+            report_unreadable(chosen);
             return Opening::not_opened;
-        case PositionPlace::existing:
-            // An existing file that cannot be read is never replaced by a new position.
-            if (model_load(chosen.c_str(), 0) < 0) {
-                report("Die Position \"%s\" kann nicht gelesen werden.", chosen);
-                return Opening::not_opened;
-            }
-            break;
-        case PositionPlace::new_position:
-            if (!create_position(chosen, created)) return Opening::not_opened;
-            break;
+        }
+    } else if (!create_position(chosen, created)) {
+        return Opening::not_opened;
     }
     if (!choose_system_type()) {
         remove_files(created);
@@ -177,8 +252,11 @@ Opening open_chosen(const fs::path& chosen, const fs::path& old) {
         return Opening::no_system_type;
     }
     // The copies of the position that was open go only now that the new one is in memory; at
-    // start, those a previous run of the chosen position left behind.
-    undo_ring().clear(names_of(old.empty() ? chosen : old), g_undo_max);
+    // start, those a previous run of the chosen position left behind. Copies of a position that
+    // another program holds (this one reads it only) are the holder's.
+    if (const fs::path mine = old.empty() ? chosen : old; may_write(mine))
+        undo_ring().clear(names_of(mine), g_undo_max);
+    adopt_claim(claim);
     RTFX_SetCurrentFile((with_extension(chosen, ".rmo").string() + " /p").c_str());
     header_read();
     file_undo(10);
@@ -189,6 +267,8 @@ Opening open_chosen(const fs::path& chosen, const fs::path& old) {
 // export before). The open section database then belongs to the saved files, also after an
 // import or a save under another name.
 bool save_position(const fs::path& position) {
+    // A position opened read-only is left alone, its companions too; the store says why.
+    if (read_only_open()) return model_save(position.c_str()) == 1;
     if (g_preview) g_preview(300);
     file_export_reactions(g_header);
     header_store();
@@ -222,7 +302,7 @@ int import_position() {
     }
     if (mode != 1 && mode != -1) return 0;
     if (model_load(chosen.c_str(), 0) < 0) {
-        report("Die Position \"%s\" kann nicht gelesen werden.", chosen);
+        report_unreadable(chosen);
         return 0;
     }
     const fs::path position = host_current_position();
@@ -249,12 +329,20 @@ int save_as() {
     if (!target.has_extension()) target += ".rmo";
     std::error_code ec;
     if (!old.empty() && fs::equivalent(target, old, ec)) return file_save(4);
+    // The copy is the open position from now on: it is locked before it is written (a copy that
+    // another program holds is refused by the save).
+    Claim claim;
+    claim.granted = true;
+    claim.lock = std::make_unique<PositionLock>();
+    if (claim.lock->acquire(target) != PositionLock::Result::taken) claim.lock.reset();
     header_store();
     if (model_save(target.c_str()) != 1) return 0;
     const fs::path new_base = position_base(target);
     if (!old.empty()) {
         const UndoNames names = names_of(old);
-        if (undo_ring().back_to_saved(g_store, names, false)) undo_ring().clear(names, g_undo_max);
+        // A position opened read-only is left as it is on disk, with the copies of its holder.
+        if (!read_only_open() && undo_ring().back_to_saved(g_store, names, false))
+            undo_ring().clear(names, g_undo_max);
         const fs::path old_base = position_base(old);
         const size_t stem = old_base.filename().string().size();
         for (const fs::path& p : save_as_companions(old_base))
@@ -262,6 +350,7 @@ int save_as() {
                                 fs::path(new_base.string() + p.filename().string().substr(stem)));
         copy_generator_file(old_base, new_base);
     }
+    adopt_claim(claim);
     RTFX_SetCurrentFile((with_extension(target, ".rmo").string() + " /p").c_str());
     model_bind_section_db(target.c_str());
     file_undo(-1);
@@ -449,6 +538,43 @@ int file_save(int mode) {
     }
 }
 
+bool position_read_only() {
+    return read_only_open();
+}
+
+void position_lock_suspend() {
+    if (!g_lock || !g_lock->held()) return;
+    g_suspended = g_lock->model_path();
+    g_lock->release();
+}
+
+bool position_lock_resume() {
+    if (g_suspended.empty()) return true;
+    const fs::path rmo = g_suspended;
+    g_suspended.clear();
+    if (!g_lock) g_lock = std::make_unique<PositionLock>();
+    const PositionLock::Result result = g_lock->acquire(rmo);
+    if (result != PositionLock::Result::held_elsewhere) return true;
+    const std::string text =
+        format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                     "Die Position \"%s\" wird inzwischen von %s bearbeitet.\n"
+                                     "Sie ist nun schreibgeschützt geöffnet.")
+                     .c_str(),
+                 rmo.c_str(), lock_holder_text(g_lock->holder()).c_str());
+    g_lock.reset();
+    g_read_only = rmo;
+    position_mark_read_only(rmo, true);
+    msg_out('W', text.c_str());
+    return false;
+}
+
+void position_close() {
+    g_suspended.clear();
+    if (read_only_open()) position_mark_read_only(g_read_only, false);
+    g_read_only.clear();
+    g_lock.reset();
+}
+
 int file_undo(int op) {
     UndoRing& ring = undo_ring();
     if (op == -3) {
@@ -458,6 +584,15 @@ int file_undo(int op) {
     const fs::path position = host_current_position();
     if (position.empty()) return 0;
     const UndoNames names = names_of(position);
+    // The copies belong to the program that holds the position: one that only reads it keeps
+    // none and never writes the position's files.
+    if (read_only_open()) {
+        if (op == 12 && model_load(names.model().c_str(), 0) >= 0) {
+            header_read();
+            refresh();
+        }
+        return op == 0 || op == 1 ? 0 : 1;
+    }
     switch (op) {
         case -1:
             ring.clear(names, g_undo_max);

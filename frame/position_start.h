@@ -84,6 +84,19 @@ int file_delete_position(const std::string& folder, const std::string& typed);
 // failed (the program then stays open with the position and its undo copies), else 1.
 int file_save(int mode);
 
+// The open position is locked against other programs (and other copies of this one) from its
+// opening to its closing; a position that another program held when it was opened is open
+// read-only: it is not saved (only "Speichern unter..." to another name) and keeps no undo copies.
+bool position_read_only();
+// Around a program started on the open position and waited for: the lock is let go after the
+// position was saved, so that the program can have it, and taken back before the position is read
+// again. resume returns false when another program took it meanwhile: the position is then open
+// read-only (reported).
+void position_lock_suspend();
+bool position_lock_resume();
+// The program closes the position: its lock goes.
+void position_close();
+
 // The undo ring of the current position: -3 the list is shown anew; -1 delete every copy; 0 push
 // the current model; 1 restore the state selected in the list; 10 take copy 00 after an open or
 // save; 11 put copy 00 back onto the position's files; 12 as 11 and reload; 20 move the copies

@@ -43,6 +43,8 @@ bool copy_pair(const fs::path& model_from, const fs::path& sections_from, const 
     const auto model = read_all(model_from);
     const auto sections = read_all(sections_from);
     if (!model || !sections) return false;
+    // A pair that holds these bytes already is left alone: a write-protected position stays so.
+    if (read_all(model_to) == model && read_all(sections_to) == sections) return true;
     std::error_code ec;
     for (const fs::path& p : {model_to, sections_to})
         if (fs::exists(p, ec))

@@ -2,6 +2,7 @@
 #include "store/model_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -126,6 +127,10 @@ class ModelFileReader {
     int read(int n, void* buffer);
     void close();
     int lost() const { return lost_; }
+    int found_records() const { return found_nrec_; }
+    int found_length() const { return found_lrec_; }
+    std::vector<UnreadPart> unread();
+    const std::string& open_error() const { return open_error_; }
 
   private:
     enum class Kind { none, current, indexed };
@@ -138,6 +143,8 @@ class ModelFileReader {
     // every chapter looked up walks the directory.
     bool dir_entry(int32_t j, unsigned char* e);
     void damaged(const char* chapter);
+    // Bytes after the directory that no entry with records claims.
+    int64_t unclaimed_bytes();
     int64_t block_offset(int k) const {
         return static_cast<int64_t>(k - 1) * ISAM_BLOCK_SIZE + ISAM_FIRST_BLOCK_OFFSET;
     }
@@ -158,6 +165,13 @@ class ModelFileReader {
     int64_t offset_ = 0;
     int32_t done_ = 0;
     int32_t lost_ = 0;  // records of the found chapter cut off by the end of the file
+    int32_t found_nrec_ = 0;
+    int32_t found_lrec_ = 0;
+    std::string name_;                  // of the found chapter
+    std::vector<unsigned char> taken_;  // per directory entry: a lookup found it
+    std::vector<UnreadPart> refused_;   // chapters found but not read
+    int64_t unclaimed_ = 0;
+    std::string open_error_;
     // Records done_.. are served from a block of the chapter read at once; the block's storage
     // is kept from chapter to chapter.
     std::vector<unsigned char> block_;
@@ -200,6 +214,11 @@ void ModelFileReader::close() {
     dir_.clear();
     kind_ = Kind::none;
     nrec_ = done_ = pending_ = lost_ = 0;
+    found_nrec_ = found_lrec_ = 0;
+    name_.clear();
+    taken_.clear();
+    refused_.clear();
+    unclaimed_ = 0;
     block_count_ = 0;
     block_.clear();
     block_.shrink_to_fit();
@@ -225,9 +244,11 @@ bool ModelFileReader::walk_directory(Visit visit) {
 
 int ModelFileReader::open(const char* name) {
     close();
+    open_error_.clear();
     if (!name) return 0;
     bool special = false;
     f_ = fopen_plain(name, special);
+    if (!f_ && !special) open_error_ = std::strerror(errno);
     if (special) {
         char text[1200];
         snprintf_c(text, sizeof text,
@@ -255,6 +276,8 @@ int ModelFileReader::open(const char* name) {
         constexpr int32_t kKeptEntries = 256;
         dir_.resize(static_cast<size_t>(std::min(n, kKeptEntries)) * MODEL_DIR_ENTRY_SIZE);
         if (!read_at(MODEL_HEADER_SIZE, dir_.data(), dir_.size())) dir_.clear();
+        taken_.assign(static_cast<size_t>(n), 0);
+        unclaimed_ = unclaimed_bytes();
         return 1;
     }
 
@@ -315,10 +338,65 @@ int64_t ModelFileReader::next_chapter(int64_t offset) {
     return next;
 }
 
+int64_t ModelFileReader::unclaimed_bytes() {
+    const int64_t data = static_cast<int64_t>(chapters_ + 1) * MODEL_DIR_ENTRY_SIZE;
+    std::vector<std::pair<int64_t, int64_t>> claimed;
+    for (int32_t j = 0; j < chapters_; ++j) {
+        unsigned char e[MODEL_DIR_ENTRY_SIZE];
+        if (!dir_entry(j, e)) break;
+        const int32_t nrec = get<int32_t>(e + DIR_NREC);
+        const int32_t lrec = get<int32_t>(e + DIR_LREC);
+        const int64_t from = std::max<int64_t>(get<int32_t>(e + DIR_OFFSET), data);
+        if (nrec <= 0 || lrec <= 0) continue;
+        const int64_t to =
+            std::min(get<int32_t>(e + DIR_OFFSET) + static_cast<int64_t>(nrec) * lrec, size_);
+        if (from < to) claimed.emplace_back(from, to);
+    }
+    std::sort(claimed.begin(), claimed.end());
+    int64_t covered = 0, reach = data;
+    for (const auto& [from, to] : claimed) {
+        if (to <= reach) continue;
+        covered += to - std::max(from, reach);
+        reach = to;
+    }
+    return size_ - data - covered;
+}
+
+std::vector<UnreadPart> ModelFileReader::unread() {
+    std::vector<UnreadPart> parts = refused_;
+    if (kind_ != Kind::current) return parts;
+    for (int32_t j = 0; j < chapters_ && static_cast<size_t>(j) < taken_.size(); ++j) {
+        if (taken_[j]) continue;
+        unsigned char e[MODEL_DIR_ENTRY_SIZE];
+        if (!dir_entry(j, e)) break;
+        bool doubled = false;
+        for (int32_t i = 0; i < j && !doubled; ++i) {
+            unsigned char other[MODEL_DIR_ENTRY_SIZE];
+            doubled = dir_entry(i, other) && std::memcmp(other, e, 8) == 0;
+        }
+        UnreadPart part;
+        for (int i = 0; i < 8 && e[i] != 0; ++i)
+            part.chapter += (e[i] >= 0x20 && e[i] < 0x7f) ? static_cast<char>(e[i]) : '?';
+        part.version = get<int32_t>(e + DIR_IVER);
+        part.records = std::max(0, get<int32_t>(e + DIR_NREC));
+        part.reason = doubled ? "Kapitel doppelt im Verzeichnis" : "unbekannter Kapitelname";
+        parts.push_back(std::move(part));
+    }
+    if (unclaimed_ > 0) {
+        UnreadPart part;
+        part.bytes = unclaimed_;
+        part.reason = "keinem Kapitel zugeordnet";
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
 int ModelFileReader::find(const char* name) {
     nrec_ = done_ = pending_ = lost_ = 0;
+    found_nrec_ = found_lrec_ = 0;
     block_count_ = 0;
     if (!f_ || !name) return 0;
+    name_.assign(name, strnlen(name, 8));
     if (kind_ == Kind::indexed) {
         int32_t first = 0;
         const bool intact = walk_directory([&](const char* chapter, int32_t block) {
@@ -326,15 +404,12 @@ int ModelFileReader::find(const char* name) {
             first = block;
             return true;
         });
-        if (!intact) {
+        if (!intact || (first != 0 && (first < 1 || first > blocks_))) {
             damaged(name);
+            refused_.push_back({name_, 1, 0, 0, "beschädigt", true});
             return 0;
         }
         if (first == 0) return 0;
-        if (first < 1 || first > blocks_) {
-            damaged(name);
-            return 0;
-        }
         first_block_ = pending_ = first;
         visited_.assign(static_cast<size_t>(blocks_) + 1, false);
         return 1;
@@ -343,14 +418,19 @@ int ModelFileReader::find(const char* name) {
         unsigned char e[MODEL_DIR_ENTRY_SIZE];
         if (!dir_entry(j, e)) break;
         if (std::strncmp(reinterpret_cast<const char*>(e), name, 4) != 0) continue;
+        if (static_cast<size_t>(j) < taken_.size()) taken_[j] = 1;
         const int32_t nrec = get<int32_t>(e + DIR_NREC);
         const int32_t offset = get<int32_t>(e + DIR_OFFSET);
         const int32_t lrec = get<int32_t>(e + DIR_LREC);
         const int32_t iver = get<int32_t>(e + DIR_IVER);
+        found_nrec_ = std::max(nrec, 0);
+        found_lrec_ = std::max(lrec, 0);
         const int64_t data = static_cast<int64_t>(chapters_ + 1) * MODEL_DIR_ENTRY_SIZE;
         const int64_t end = offset + static_cast<int64_t>(nrec) * lrec;
         if (nrec < 0 || lrec <= 0 || iver < 1 || offset < data || end > next_chapter(offset)) {
             damaged(name);
+            refused_.push_back({name_, iver, found_nrec_, 0, "beschädigt", true});
+            found_nrec_ = found_lrec_ = 0;
             return 0;
         }
         // A file cut short keeps the records that are whole; the rest count as lost.
@@ -366,6 +446,7 @@ int ModelFileReader::find(const char* name) {
                        "neueren Version erstellt wurde!",
                        name);
             msg_out('w', text);
+            refused_.push_back({name_, iver, nrec, 0, "neuere Version", true});
             return 0;
         }
         nrec_ = whole;
@@ -400,8 +481,9 @@ int ModelFileReader::read(int n, void* buffer) {
     if (lrec_ > kBlockBytes) {
         // A record longer than a block (only a damaged file has one): just the bytes asked for.
         if (!read_at(at, buffer, static_cast<size_t>(take))) {
+            refused_.push_back({name_, 0, nrec_ - done_, 0, "beschädigt", true});
             done_ = nrec_;
-            damaged("");
+            damaged(name_.c_str());
             return 0;
         }
         ++done_;
@@ -420,8 +502,9 @@ int ModelFileReader::read(int n, void* buffer) {
             whole = read_at(at, block_.data(), static_cast<size_t>(lrec_));
         }
         if (!whole) {
+            refused_.push_back({name_, 0, nrec_ - done_, 0, "beschädigt", true});
             done_ = nrec_;
-            damaged("");
+            damaged(name_.c_str());
             return 0;
         }
         block_first_ = done_;
@@ -442,6 +525,22 @@ ModelFileReader& reader() {
 
 int dbf_lost_records() {
     return reader().lost();
+}
+
+int dbf_chapter_records() {
+    return reader().found_records();
+}
+
+int dbf_record_length() {
+    return reader().found_length();
+}
+
+std::vector<UnreadPart> dbf_unread() {
+    return reader().unread();
+}
+
+std::string dbf_open_error() {
+    return reader().open_error();
 }
 
 }  // namespace rumo

@@ -8,15 +8,19 @@
 // chapter `name`, > 0 read the next record into a buffer of n bytes, -2 close. It reads the current
 // format and the older indexed database. Everything read is checked against the file's size: a
 // damaged chapter is reported once and yields no records; a chapter cut short by the end of the
-// file yields its whole records, and dbf_lost_records tells how many it lost. Records are read
+// file yields its whole records, and dbf_lost_records tells how many it lost. What was not read at
+// all (directory entries no lookup asked for, refused chapters, bytes no entry claims) dbf_unread
+// lists, so that a damaged directory never drops chapters without a word. Records are read
 // from the file in blocks of about 1 MB, not one call per record. Only plain files are opened: a
 // pipe, device or folder is refused with a message before anything blocks.
 #pragma once
 
 #include <sys/types.h>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace rumo {
 
@@ -32,6 +36,28 @@ bool write_model_file(const RecordStore& store, AtomicFile& file, std::string* e
 
 // Records of the chapter found last (dbf_read with n = 0) that the file lost at its end.
 int dbf_lost_records();
+// Record count and record length the directory gives for the chapter found last; 0 and 0 for the
+// older indexed database and when none was found.
+int dbf_chapter_records();
+int dbf_record_length();
+
+// A part of the open file that was not read: a directory entry that no lookup asked for (an
+// unknown or doubled chapter name), a chapter refused as damaged or newer, or bytes after the
+// directory that no entry claims.
+struct UnreadPart {
+    std::string chapter;  // the entry's name as far as printable, empty for unclaimed bytes
+    int version = 0;
+    int records = 0;         // records not read
+    int64_t bytes = 0;       // unclaimed bytes
+    std::string reason;      // in German for the user
+    bool announced = false;  // the reader has shown a message of its own about it
+};
+// What of the file open now was not read so far; the loader asks after its last chapter.
+std::vector<UnreadPart> dbf_unread();
+
+// Why the last dbf_read(-1) could not open its file (the system's reason: permission denied, too
+// many levels of links, no such file); empty when it opened or the file was not a model file.
+std::string dbf_open_error();
 
 // Replaces the low-level write (for tests that simulate a full disk); nullptr restores ::write.
 using WriteHook = std::function<ssize_t(int fd, const void* data, size_t size)>;

@@ -12,7 +12,9 @@
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/position_lock.h"
 #include "platform/sections_db/section_db.h"
+#include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/material_db.h"
@@ -39,10 +41,10 @@ std::string trf(const char* text) {
 
 struct LoaderState {
     std::string teq_path;  // file of the open project database
-    // The position's model file was cut short when it was loaded: the next save into it asks
-    // before it replaces what is left of it.
+    // The position's model file did not load completely: the next save into it asks before it
+    // replaces the file, and says what was not read.
     std::string damaged_path;
-    int damaged_lost = 0;
+    std::string damaged_lines;
     // The position's ".teq" existed but could not be read: it is kept until the user agrees to
     // replace it.
     bool teq_unreadable = false;
@@ -121,12 +123,33 @@ class ChapterReader {
         load.version = version;
         load.lost = dbf_lost_records();
         const int length = old_record_length(name, version);
+        const int lrec = dbf_record_length();
         const ChapterDef* def = chapter_def(target);
-        if (length > 0 && def) read_records(load, length, *def, counter);
+        if (length <= 0) {
+            load.skipped = dbf_chapter_records();
+            load.reason = "Version " + std::to_string(version) + " unbekannt";
+        } else if (!fits_record_length(name, version, length, lrec)) {
+            // Records of another length would be decoded through the wrong layout.
+            load.skipped = dbf_chapter_records();
+            load.reason = "Version " + std::to_string(version) +
+                          " passt nicht zur Datensatzlänge " + std::to_string(lrec);
+        } else if (def) {
+            read_records(load, length, *def, counter);
+        }
+        if (load.skipped > 0) load.lost = 0;
         g_report.chapters.push_back(std::move(load));
     }
 
   private:
+    // The record length the directory gives (0: not known, as in the indexed database) against
+    // the layout of the version. Members of version 3 carry a variable number of segment slots;
+    // their records are checked one by one.
+    static bool fits_record_length(std::string_view name, int version, int length, int lrec) {
+        if (lrec == 0) return true;
+        if (name == "STAB" && version == 3) return true;
+        return lrec == length;
+    }
+
     void refuse(ChapterLoad& load, const std::string& reason) {
         if (load.refused++ == 0) load.reason = reason;
     }
@@ -227,13 +250,19 @@ class ChapterReader {
     double& model_version_;
 };
 
-// One warning that lists what the file gave that could not be taken as it was.
-void report_repairs() {
+// One line per chapter of the last load that lost records (with `corrected`: also the chapters
+// whose values were only corrected), and one per part of the file that was not read.
+std::string report_lines(bool corrected) {
     std::string lines;
     for (const ChapterLoad& c : g_report.chapters) {
-        if (c.refused == 0 && c.corrected == 0 && c.lost == 0) continue;
+        if (c.refused == 0 && c.lost == 0 && c.skipped == 0 && (!corrected || c.corrected == 0))
+            continue;
         char line[300];
-        if (c.lost > 0)
+        if (c.skipped > 0)
+            std::snprintf(line, sizeof line,
+                          trf("Kapitel %s: %i Datensätze nicht gelesen (%s)\n").c_str(),
+                          c.name.c_str(), c.skipped, c.reason.c_str());
+        else if (c.lost > 0)
             std::snprintf(
                 line, sizeof line,
                 trf("Kapitel %s: %i Datensätze gelesen, %i am Dateiende verloren\n").c_str(),
@@ -247,6 +276,32 @@ void report_repairs() {
                           c.name.c_str(), c.corrected);
         lines += line;
     }
+    for (const UnreadPart& p : g_report.unread) {
+        char line[300];
+        if (p.bytes > 0)
+            std::snprintf(line, sizeof line,
+                          trf("%lli Bytes nach dem Kapitelverzeichnis gehören zu keinem Kapitel "
+                              "und wurden nicht gelesen\n")
+                              .c_str(),
+                          static_cast<long long>(p.bytes));
+        else
+            std::snprintf(line, sizeof line,
+                          trf("Kapitel %s: %i Datensätze nicht gelesen (%s)\n").c_str(),
+                          p.chapter.c_str(), p.records, p.reason.c_str());
+        lines += line;
+    }
+    return lines;
+}
+
+// One warning that lists what the file gave that could not be taken as it was; the reader's own
+// messages are not repeated.
+void report_repairs() {
+    std::vector<UnreadPart> unread = std::move(g_report.unread);
+    g_report.unread.clear();
+    for (const UnreadPart& p : unread)
+        if (!p.announced) g_report.unread.push_back(p);
+    const std::string lines = report_lines(true);
+    g_report.unread = std::move(unread);
     if (lines.empty()) return;
     msg_out('w', (tr("Die RUMO-Datei enthält ungültige Daten:\n") + lines).c_str());
 }
@@ -272,6 +327,7 @@ void read_model_file(RecordStore& store) {
         }
         status_out(STATUS_PROGRESS, s.step, CHAPTER_STEPS);
     }
+    g_report.unread = dbf_unread();
     dbf_read(-2, nullptr, nullptr);
     status_out(STATUS_PROGRESS, 0, CHAPTER_STEPS);
     status_out(STATUS_TEXT, 0, 0, "");
@@ -280,20 +336,53 @@ void read_model_file(RecordStore& store) {
 }
 
 // Reads the file dbf_read has open into the program's store (made empty by model_init before) and
-// marks the position when the file was cut short.
+// marks the position when the file did not load completely.
 void read_opened_file(const std::string& path) {
     g_state.damaged_path.clear();
-    g_state.damaged_lost = 0;
+    g_state.damaged_lines.clear();
     g_report = LoadReport{};
     read_model_file(dbm_store());
-    if (const int lost = g_report.lost(); lost > 0) {
+    if (!g_report.complete()) {
         g_state.damaged_path = path;
-        g_state.damaged_lost = lost;
+        g_state.damaged_lines = report_lines(false);
     }
 }
 
 std::string current_position() {
     return host_get("file/dpfe").value_or(std::string());
+}
+
+std::string g_open_error;
+
+// A save that died between the position and its section database left a journal: the complete
+// older pair comes back before either is read, and leftovers of the save go. That deletes files,
+// so it happens only under the position's lock: a save that another program is making right now
+// keeps its temporary files.
+void recover_unfinished_save(const std::string& path, const std::string& teq) {
+    const std::filesystem::path pair[] = {path, teq};
+    const PositionAccess access = position_access(path);
+    if (access == PositionAccess::own) {
+        recover_together(pair);
+    } else if (access == PositionAccess::free) {
+        PositionLock lock;
+        if (lock.acquire(path) == PositionLock::Result::taken) recover_together(pair);
+    }
+}
+
+// Why this process may not write the position `path` now; empty when it may.
+std::string save_refusal(const std::string& path) {
+    const PositionAccess access = position_access(path);
+    if (access != PositionAccess::read_only && access != PositionAccess::other) return {};
+    const auto holder = position_lock_holder(path);
+    std::string why = access == PositionAccess::read_only
+                          ? tr("Die Position ist schreibgeschützt geöffnet.")
+                          : std::string();
+    if (holder) {
+        if (!why.empty()) why += "\n";
+        why +=
+            format_c(trf("Sie wird von %s bearbeitet.").c_str(), lock_holder_text(*holder).c_str());
+    }
+    return why;
 }
 
 }  // namespace
@@ -310,8 +399,18 @@ int LoadReport::lost() const {
     return n;
 }
 
+bool LoadReport::complete() const {
+    for (const ChapterLoad& c : chapters)
+        if (c.lost > 0 || c.skipped > 0 || c.refused > 0) return false;
+    return unread.empty();
+}
+
 const LoadReport& model_load_report() {
     return g_report;
+}
+
+std::string model_open_error() {
+    return g_open_error;
 }
 
 std::string model_path_for_load(std::string_view path) {
@@ -344,11 +443,12 @@ int model_load(const char* path_arg, int mode) {
     if (path.empty()) return -1;
     const std::string teq = section_db_path(path);
     if (mode == 0) {
-        // A save that died between the position and its section database left a journal: the
-        // complete older pair comes back before either is read.
-        const std::filesystem::path pair[] = {path, teq};
-        recover_together(pair);
-        if (dbf_read(-1, nullptr, path.c_str()) != 1) return -1;
+        recover_unfinished_save(path, teq);
+        g_open_error.clear();
+        if (dbf_read(-1, nullptr, path.c_str()) != 1) {
+            g_open_error = dbf_open_error();
+            return -1;
+        }
     }
 
     // The new project database is open before the old one is let go.
@@ -383,7 +483,7 @@ int model_load(const char* path_arg, int mode) {
     section_objects_release();
     model_init(mode);
     g_state.damaged_path.clear();
-    g_state.damaged_lost = 0;
+    g_state.damaged_lines.clear();
     if (mode != 0) return db;
 
     read_opened_file(path);
@@ -392,7 +492,12 @@ int model_load(const char* path_arg, int mode) {
 
 int model_read(const char* path) {
     using namespace rumo;
-    if (!path || dbf_read(-1, nullptr, path) != 1) return -1;
+    g_open_error.clear();
+    if (!path) return -1;
+    if (dbf_read(-1, nullptr, path) != 1) {
+        g_open_error = dbf_open_error();
+        return -1;
+    }
     model_init(SYS_SPACE_FRAME);
     read_opened_file(path);
     return 1;
@@ -407,19 +512,18 @@ void report_save_failure(const char* text, const std::string& path, const std::s
     msg_out('W', line);
 }
 
-// The model file was cut short when it was loaded: asks before what is left of it is replaced,
-// else keeps it as "<name>.bak". False when it could not be kept (the save must not go on).
+// The model file did not load completely: asks before it is replaced, else keeps it as
+// "<name>.bak". False when it could not be kept (the save must not go on).
 bool keep_damaged_original(const std::string& path) {
     std::error_code ec;
     if (path != g_state.damaged_path || !std::filesystem::exists(path, ec)) return true;
     const std::string bak = path + ".bak";
-    char text[1600];
-    std::snprintf(text, sizeof text,
-                  trf("Die Datei %s war beim Laden unvollständig: %i Datensätze fehlten.\n"
-                      "Soll sie überschrieben werden?\n(Nein: sie bleibt als %s erhalten.)")
-                      .c_str(),
-                  path.c_str(), g_state.damaged_lost, bak.c_str());
-    if (msg_out('a', text) == 1) return true;
+    const std::string text =
+        format_c(trf("Die Datei %s war beim Laden unvollständig:\n%s"
+                     "Soll sie überschrieben werden?\n(Nein: sie bleibt als %s erhalten.)")
+                     .c_str(),
+                 path.c_str(), g_state.damaged_lines.c_str(), bak.c_str());
+    if (msg_out('a', text.c_str()) == 1) return true;
     std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
         report_save_failure("Die Datei %s kann nicht gespeichert werden!\n%s", bak, ec.message());
@@ -439,6 +543,19 @@ int model_save(const char* path_arg) {
         "Die Querschnittsdatenbank %s kann nicht gespeichert werden!\n%s";
     if (path.empty()) {
         report_save_failure(kModelFailed, path, std::string());
+        return -1;
+    }
+    // Another program has the position, or it was opened only to be read.
+    if (const std::string why = save_refusal(path); !why.empty()) {
+        report_save_failure(kModelFailed, path, why);
+        return -1;
+    }
+    // A save outside an open position holds the lock while it writes: nobody tidies its
+    // temporary files away meanwhile.
+    PositionLock saving;
+    if (position_access(path) == PositionAccess::free &&
+        saving.acquire(path) == PositionLock::Result::held_elsewhere) {
+        report_save_failure(kModelFailed, path, save_refusal(path));
         return -1;
     }
     // The file says which program version wrote it.

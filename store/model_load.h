@@ -8,38 +8,54 @@
 //
 // Everything read from the file is converted from older layouts and checked before it is stored:
 // records with numbers outside their chapter's range are skipped, indexes are clamped; both are
-// reported in one warning after the load and kept in model_load_report().
+// reported in one warning after the load and kept in model_load_report(). So is every part of the
+// file that was not read: a chapter whose version does not fit its record length, a directory
+// entry with an unknown or doubled name, bytes no entry claims. A position that did not load
+// completely is not silently made smaller: its next save asks and can keep the file as ".bak".
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "store/model_file.h"
+
 namespace rumo {
 
 // What one chapter of the last loaded file gave.
 struct ChapterLoad {
     std::string name;
-    int version = 0;     // version found in the file
-    int read = 0;        // records read
-    int stored = 0;      // records stored (KOLL version 1: factors set)
-    int refused = 0;     // records skipped
-    int corrected = 0;   // values replaced by safe ones
-    int lost = 0;        // records cut off by the end of the file
-    std::string reason;  // why the first skipped record was skipped
+    int version = 0;    // version found in the file
+    int read = 0;       // records read
+    int stored = 0;     // records stored (KOLL version 1: factors set)
+    int refused = 0;    // records skipped
+    int corrected = 0;  // values replaced by safe ones
+    int lost = 0;       // records cut off by the end of the file
+    int skipped = 0;    // records of a chapter that was not read at all (layout unknown or damaged)
+    std::string reason;  // why the first skipped record (or the chapter) was skipped
 };
 
 struct LoadReport {
     double model_version = 0;
     std::vector<ChapterLoad> chapters;  // the chapters found in the file, in reading order
+    std::vector<UnreadPart> unread;     // what the reader refused or no chapter asked for
     // nullptr when the chapter was not in the file.
     const ChapterLoad* find(std::string_view name) const;
     // Records of all chapters cut off by the end of the file.
     int lost() const;
+    // True when everything the file holds is in the model: nothing lost, skipped, refused or
+    // left unread. Otherwise the next save into the file asks first and can keep it as ".bak".
+    bool complete() const;
 };
 
 // The report of the last model_load that read a file.
 const LoadReport& model_load_report();
+
+// Why the last model_load (mode 0) or model_read could not open its model file: the system's
+// reason ("Permission denied", "Too many levels of symbolic links", "No such file or directory",
+// this last one also for a link whose target is missing). Empty when the file opened, or when it
+// was refused for its contents (the reader has said why).
+std::string model_open_error();
 
 // The model path with ".kv1" (an extension beginning with it) replaced by ".rdb".
 std::string model_path_for_load(std::string_view path);
@@ -54,7 +70,8 @@ std::string section_db_path(std::string_view model_path);
 // ("file/dpfe") is taken. Returns the project section database handle, or -1 when the model file
 // cannot be read (mode 0) or no project database can be opened or created; the current model and
 // databases then stay as they were. Before reading, a save of the pair that did not finish is
-// rolled back and our own stale temporary files beside the position are removed.
+// rolled back and our own stale temporary files beside the position are removed, under the
+// position's lock: when another program holds it, nothing is removed.
 int model_load(const char* path, int mode);
 
 // Reads a model file into the program's store like model_load with mode 0, but leaves the section
@@ -63,10 +80,13 @@ int model_load(const char* path, int mode);
 int model_read(const char* path);
 
 // Writes the model file and the project section database beside it as one unit (see
-// commit_together): both are replaced or neither. A model file that was cut short when it was
-// loaded is replaced only after the user agreed; otherwise it is kept as "<name>.bak" first.
-// Without a path the current position is taken. Returns 1, or -1 when the pair could not be
-// written (reported to the user; both files keep their last good contents).
+// commit_together): both are replaced or neither. A position that another program holds locked,
+// or that this one opened read-only, is not written (reported with the holder); a save into a
+// position nobody holds takes its lock while it writes. A write-protected model file is refused. A
+// model file that was cut short when it was loaded is replaced only after the user agreed;
+// otherwise it is kept as "<name>.bak" first. Without a path the current position is taken. Returns
+// 1, or -1 when the pair could not be written (reported to the user; both files keep their last
+// good contents).
 int model_save(const char* path);
 
 // Opens the section database beside `path` (which a save or a copy has just written with the

@@ -27,12 +27,15 @@ std::string gen_text(const char* german) {
     return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_gen", german);
 }
 
-void save_position() {
+// Saves the position and lets the started program have its lock while it runs.
+void hand_over_position() {
     header_store();
     frame_model_save(nullptr);
+    position_lock_suspend();
 }
 
 void reload_position() {
+    position_lock_resume();
     const std::string path = host_get("file/dpfe").value_or("");
     if (!path.empty()) frame_model_load(path.c_str());
     header_read();
@@ -99,7 +102,7 @@ int launch_run_and_wait(QWidget* owner, const LaunchCommand& command) {
 }
 
 int launch_table_input(QWidget* window) {
-    save_position();
+    hand_over_position();
     launch_run_and_wait(window, launch_command_table_input());
     reload_position();
     return 1;
@@ -112,12 +115,14 @@ int launch_overview_drawing(QWidget* window) {
         const std::string question = "A " + gen_text("Vorhandene Zeichnung ersetzen?");
         if (RTFX_MessageBox(question.c_str()) == 1) remove_file(drawing);
     }
-    save_position();
-    return launch_run_and_wait(window, launch_command_overview());
+    hand_over_position();
+    const int ran = launch_run_and_wait(window, launch_command_overview());
+    position_lock_resume();
+    return ran;
 }
 
 int launch_cad_interface(QWidget* window) {
-    save_position();
+    hand_over_position();
     launch_run_and_wait(window, launch_command_cad_interface());
     reload_position();
     return 1;
@@ -174,7 +179,8 @@ int launch_timber_conn(QWidget* window) {
                 .c_str());
         return 0;
     }
-    save_position();
+    header_store();
+    frame_model_save(nullptr);
     int result = 0;
     {
         const HiddenWindow hidden(window);

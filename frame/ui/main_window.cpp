@@ -158,6 +158,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    position_close();
     dbm_free_chapters();
     event->accept();
     QCoreApplication::exit(0);

@@ -106,6 +106,23 @@ bool is_own_temp(const std::string& name, const std::string& target_name) {
 
 }  // namespace
 
+bool target_writable(const fs::path& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) return false;  // a link loop, a folder that may not be searched
+        // A link to a missing file: saving would put a file in place of the link.
+        struct stat link {};
+        return ::lstat(target.c_str(), &link) != 0;
+    }
+    if (!S_ISREG(st.st_mode)) return true;
+    // The mode bits decide even where the access check would let the caller through (root).
+    if ((st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 void AtomicFile::set_write_hook(WriteHook hook) {
     std::lock_guard lock(g_hook_mutex);
     g_hook = std::move(hook);
@@ -125,6 +142,11 @@ bool sync_folder_of(const fs::path& file) {
 }
 
 AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
+    if (!target_writable(target_)) {
+        fail(errno == EACCES || errno == EPERM || errno == EROFS ? "ist schreibgeschützt"
+                                                                 : "kann nicht ersetzt werden");
+        return;
+    }
     temp_ = target_.string() + std::string(kTempInfix) + std::string(kTempPattern);
     fd_ = ::mkstemp(temp_.data());
     if (fd_ < 0) {

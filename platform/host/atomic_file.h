@@ -3,6 +3,9 @@
 // commit; the folder is flushed after the rename so that a power cut cannot undo it. Until then,
 // and on any failure, the target stays as it was.
 //
+// A target that exists and is write-protected is never replaced: the file fails at once with the
+// reason. Its mode bits decide, so that root, whom the system lets write anyway, keeps to them too.
+//
 // Files that belong together (a position and its section database) are replaced as one unit by
 // commit_together: should the program die between the renames, recover_together, called before
 // the files are next read, puts the complete older set back.
@@ -57,6 +60,11 @@ class AtomicFile {
     std::string buffer_;
     std::string error_;
 };
+
+// False when `target` may not be replaced: it has no write permission bit at all, this process
+// may not write it, or it is a link that loops or leads to a missing file (errno then tells why).
+// A missing target is writable.
+bool target_writable(const std::filesystem::path& target);
 
 // Writes `bytes` to `path` through an AtomicFile.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes);

@@ -1,5 +1,7 @@
 #include "platform/host/plain_file.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +19,19 @@ bool is_plain_file(const std::filesystem::path& path, std::string& why) {
     return false;
 }
 
+bool path_is_free(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 std::FILE* fopen_plain(const std::filesystem::path& path, bool& special) {
     special = false;
     // O_NONBLOCK keeps open() itself from waiting for a pipe's writer; fstat then decides.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        const int why = errno;
         special = is_special_file(path);
+        errno = why;
         return nullptr;
     }
     struct stat st {};

@@ -19,8 +19,13 @@ bool is_special_file(const std::filesystem::path& path);
 // is left to the caller's own handling).
 bool is_plain_file(const std::filesystem::path& path, std::string& why);
 
+// True when nothing at all is named `path`, not even a link: a link whose target is missing or
+// that loops is not free. Only a free name may become a new file.
+bool path_is_free(const std::filesystem::path& path);
+
 // Opens `path` for binary reading without blocking on a pipe or device; nullptr when it cannot be
-// opened or is not a plain file, with `special` telling the second case.
+// opened or is not a plain file, with `special` telling the second case. When the file cannot be
+// opened, errno tells why.
 std::FILE* fopen_plain(const std::filesystem::path& path, bool& special);
 
 }  // namespace rumo

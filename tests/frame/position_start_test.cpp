@@ -1,8 +1,14 @@
 // Opening the start position and the save question on closing, over real files.
 #include "frame/position_start.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +17,7 @@
 #include "frame/undo_ring.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/position_lock.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
@@ -60,6 +67,7 @@ class PositionStart : public ::testing::Test {
         model_init(SYS_SPACE_FRAME);
     }
     void TearDown() override {
+        position_close();
         set_yes_no_cancel(nullptr);
         messages_reset();
         host_set_config_dir(dir.path() / "gone");
@@ -444,6 +452,20 @@ TEST_F(PositionFiles, NoOnClosingPutsTheSavedStateBackAndDeletesTheCopies) {
     EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
 }
 
+// No on closing a position whose files are write-protected leaves them as they are, protection
+// included.
+TEST_F(PositionFiles, NoOnClosingLeavesAWriteProtectedPositionAlone) {
+    const std::filesystem::path pos = dir / "portal.rmo";
+    ASSERT_EQ(file_save(4), 1);
+    const std::string saved = bytes_of(pos);
+    std::filesystem::permissions(pos, std::filesystem::perms(0444));
+    set_node3_x(7.5);
+    answer(0);
+    ASSERT_EQ(file_save(0), 1);
+    EXPECT_EQ(std::filesystem::status(pos).permissions(), std::filesystem::perms(0444));
+    EXPECT_EQ(bytes_of(pos), saved);
+}
+
 // Save as after a restore: the old position keeps its last saved state, the new one has the model
 // and the exchange files, but no documents or pictures.
 TEST_F(PositionFiles, SaveAsCopiesExchangeFilesAndLeavesTheOldPositionSaved) {
@@ -609,6 +631,158 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteCase{"Wildcard", "al?", 1, -1}, DeleteCase{"Blank", " ", 1, -1},
                       DeleteCase{"OpenPosition", "portal.rmo", 1, -1}),
     [](const ::testing::TestParamInfo<DeleteCase>& p) { return std::string(p.param.name); });
+
+// A link that leads nowhere or loops is reported with the system's reason; it is never taken for
+// a new position, and the open position stays.
+struct BadLinkCase {
+    const char* name;
+    const char* link;
+    const char* target;
+    int error;
+};
+
+class BadLink : public PositionFiles, public ::testing::WithParamInterface<BadLinkCase> {};
+
+TEST_P(BadLink, IsReportedAndNeverBecomesANewPosition) {
+    const BadLinkCase& c = GetParam();
+    std::filesystem::create_symlink(c.target, dir / c.link);
+    files.choice = (dir / c.link).string();
+    boxes.boxes.clear();
+    EXPECT_EQ(file_open(1), 0);
+    ASSERT_FALSE(boxes.boxes.empty());
+    const std::string& text = boxes.boxes.back().text;
+    EXPECT_NE(text.find("kann nicht gelesen werden"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(c.error)), std::string::npos) << text;
+    EXPECT_EQ(std::filesystem::read_symlink(dir / c.link).string(), c.target);
+    EXPECT_FALSE(std::filesystem::exists(dir / "fehlt.rmo"));
+    EXPECT_EQ(host_get("file/fe").value_or(""), "portal.rmo");
+    EXPECT_EQ(listed(), "A*");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, BadLink,
+    ::testing::Values(BadLinkCase{"Dangling", "zeiger.rmo", "fehlt.rmo", ENOENT},
+                      BadLinkCase{"Loop", "schleife.rmo", "schleife.rmo", ELOOP}),
+    [](const ::testing::TestParamInfo<BadLinkCase>& p) { return std::string(p.param.name); });
+
+// Another program on the same position, in a child process: it opens the position (or, with
+// `take_lock` only, takes the lock as a launched program would), says so through `ready` and
+// holds it until it reads from `go`.
+class OtherProgram {
+  public:
+    explicit OtherProgram(const std::filesystem::path& position, bool take_lock = false) {
+        if (pipe(ready_) != 0 || pipe(go_) != 0) return;
+        pid_ = fork();
+        if (pid_ != 0) return;
+        bool holds = false;
+        PositionLock lock;
+        if (take_lock) {
+            holds = lock.acquire(position, "rumod") == PositionLock::Result::taken;
+        } else {
+            RTFX_SetCurrentFile(position.c_str());
+            holds = file_open(0) == 1 && !position_read_only();
+        }
+        const char c = holds ? 'h' : 'n';
+        if (write(ready_[1], &c, 1) != 1) _exit(1);
+        char g;
+        if (read(go_[0], &g, 1) != 1) _exit(1);
+        _exit(0);
+    }
+    ~OtherProgram() { finish(); }
+    // True once the other program holds the position.
+    bool holds() {
+        char c = 0;
+        return pid_ > 0 && read(ready_[0], &c, 1) == 1 && c == 'h';
+    }
+    void finish() {
+        if (pid_ <= 0) return;
+        const char g = 'g';
+        if (write(go_[1], &g, 1) != 1) kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        for (int fd : {ready_[0], ready_[1], go_[0], go_[1]}) close(fd);
+        pid_ = -1;
+    }
+    pid_t pid() const { return pid_; }
+
+  private:
+    pid_t pid_ = -1;
+    int ready_[2] = {-1, -1};
+    int go_[2] = {-1, -1};
+};
+
+// A second program that opens a held position is told who holds it: it opens nothing, or the
+// position read-only, which it never writes (not its files, not the holder's undo copies).
+TEST_F(PositionFiles, SecondOpenerIsToldWhoHoldsThePosition) {
+    const std::filesystem::path pos = dir / "portal.rmo";
+    position_close();
+    OtherProgram other(pos);
+    ASSERT_TRUE(other.holds());
+    const std::string saved = bytes_of(pos);
+    const std::string holder = "(Prozess " + std::to_string(other.pid());
+
+    boxes.boxes.clear();
+    boxes.answer(0);
+    EXPECT_EQ(file_open(0), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, BoxKind::question);
+    EXPECT_NE(boxes.boxes[0].text.find("wird gerade von"), std::string::npos);
+    EXPECT_NE(boxes.boxes[0].text.find(holder), std::string::npos) << boxes.boxes[0].text;
+
+    boxes.answer(1);
+    ASSERT_EQ(file_open(0), 1);
+    EXPECT_TRUE(position_read_only());
+    set_node3_x(7.5);
+    EXPECT_EQ(file_undo(0), 0);
+    boxes.boxes.clear();
+    EXPECT_EQ(file_save(4), 0);
+    ASSERT_FALSE(boxes.boxes.empty());
+    const std::string& refusal = boxes.boxes.back().text;
+    EXPECT_NE(refusal.find("schreibgeschützt geöffnet"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(holder), std::string::npos) << refusal;
+    answer(0);
+    EXPECT_EQ(file_save(0), 1);
+    EXPECT_EQ(bytes_of(pos), saved);
+    EXPECT_TRUE(std::filesystem::exists(dir / "portal~00.~rmo")) << "the holder's copy stays";
+
+    // Once the other program has ended, the position opens for writing again.
+    other.finish();
+    boxes.boxes.clear();
+    ASSERT_EQ(file_open(0), 1);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(position_read_only());
+    set_node3_x(7.5);
+    EXPECT_EQ(file_save(4), 1);
+    EXPECT_EQ(node3_x_in(pos), 7.5);
+}
+
+// Around a launched program the lock is let go and taken back; when someone else took it
+// meanwhile, the position is read-only from then on.
+TEST_F(PositionFiles, LaunchedProgramGetsThePositionForItsRun) {
+    const std::filesystem::path pos = dir / "portal.rmo";
+    EXPECT_EQ(position_access(pos), PositionAccess::own);
+    position_lock_suspend();
+    {
+        OtherProgram launched(pos, true);
+        EXPECT_TRUE(launched.holds());
+    }
+    EXPECT_TRUE(position_lock_resume());
+    EXPECT_EQ(position_access(pos), PositionAccess::own);
+    EXPECT_EQ(file_save(4), 1);
+
+    position_lock_suspend();
+    OtherProgram intruder(pos, true);
+    ASSERT_TRUE(intruder.holds());
+    boxes.boxes.clear();
+    EXPECT_FALSE(position_lock_resume());
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_NE(boxes.boxes.back().text.find("schreibgeschützt"), std::string::npos);
+    EXPECT_TRUE(position_read_only());
+    const std::string saved = bytes_of(pos);
+    set_node3_x(9.0);
+    EXPECT_EQ(file_save(4), 0);
+    EXPECT_EQ(bytes_of(pos), saved);
+}
 
 TEST(SamplePosition, ShippedFileHoldsThePortalFrame) {
     model_init(SYS_SPACE_FRAME);

@@ -1,0 +1,199 @@
+#include "platform/host/position_lock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rumo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kLockSuffix = ".~lck";
+
+std::mutex g_mutex;
+std::map<std::string, int> g_own;  // positions held by locks of this process
+std::set<std::string> g_read_only;
+
+// One name per position, however the path was spelt.
+std::string key_of(const fs::path& p) {
+    std::error_code ec;
+    const fs::path a = fs::absolute(p, ec);
+    return (ec ? p : a).lexically_normal().string();
+}
+
+std::string this_user() {
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
+    return std::to_string(::geteuid());
+}
+
+std::string this_host() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+std::string holder_file_text(const LockHolder& h) {
+    std::ostringstream out;
+    out << "program=" << h.program << "\npid=" << h.pid << "\nuser=" << h.user
+        << "\nhost=" << h.host << "\n";
+    return out.str();
+}
+
+LockHolder read_holder(int fd) {
+    char buffer[1024] = {};
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    LockHolder h;
+    if (n <= 0) return h;
+    std::istringstream in(std::string(buffer, static_cast<size_t>(n)));
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "program") h.program = value;
+        if (key == "user") h.user = value;
+        if (key == "host") h.host = value;
+        if (key == "pid") h.pid = std::strtol(value.c_str(), nullptr, 10);
+    }
+    return h;
+}
+
+bool same_file(int fd, const fs::path& path) {
+    struct stat a {
+    }, b{};
+    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+std::string lock_holder_text(const LockHolder& h) {
+    std::string text = h.program.empty() ? std::string("einem anderen Programm") : h.program;
+    if (h.pid > 0 || !h.user.empty() || !h.host.empty()) {
+        text += " (";
+        if (h.pid > 0) text += "Prozess " + std::to_string(h.pid);
+        if (!h.user.empty() || !h.host.empty()) {
+            if (h.pid > 0) text += ", ";
+            text += h.user + "@" + h.host;
+        }
+        text += ")";
+    }
+    return text;
+}
+
+fs::path position_lock_file(const fs::path& model_path) {
+    return fs::path(model_path.string() + std::string(kLockSuffix));
+}
+
+PositionLock::~PositionLock() {
+    release();
+}
+
+PositionLock::Result PositionLock::acquire(const fs::path& model_path, std::string_view program) {
+    if (held() && key_of(path_) == key_of(model_path)) return Result::taken;
+    release();
+    holder_ = LockHolder{};
+    error_.clear();
+    const fs::path file = position_lock_file(model_path);
+    // The last holder removes the file as it lets go: a lock taken on a file that is no longer
+    // there is tried again on a new one.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            error_ = "Die Sperrdatei " + file.string() +
+                     " kann nicht angelegt werden: " + std::strerror(errno);
+            return Result::failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int why = errno;
+            if (why == EWOULDBLOCK) holder_ = read_holder(fd);
+            ::close(fd);
+            if (why == EWOULDBLOCK) return Result::held_elsewhere;
+            error_ = "Die Sperrdatei " + file.string() +
+                     " kann nicht gesperrt werden: " + std::strerror(why);
+            return Result::failed;
+        }
+        if (!same_file(fd, file)) {
+            ::close(fd);
+            continue;
+        }
+        LockHolder me;
+        me.program =
+            program.empty() ? std::string(program_invocation_short_name) : std::string(program);
+        me.pid = ::getpid();
+        me.user = this_user();
+        me.host = this_host();
+        const std::string text = holder_file_text(me);
+        // Who holds it is information only: the lock holds without it.
+        [[maybe_unused]] const bool written =
+            ::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.data(), text.size(), 0) > 0;
+        fd_ = fd;
+        path_ = model_path;
+        std::lock_guard lock(g_mutex);
+        ++g_own[key_of(path_)];
+        return Result::taken;
+    }
+    error_ = "Die Sperrdatei " + file.string() + " kann nicht gesperrt werden.";
+    return Result::failed;
+}
+
+void PositionLock::release() {
+    if (fd_ < 0) return;
+    {
+        std::lock_guard lock(g_mutex);
+        const auto it = g_own.find(key_of(path_));
+        if (it != g_own.end() && --it->second <= 0) g_own.erase(it);
+    }
+    // Removed while still locked, so nobody takes a lock on a file that is about to go.
+    const fs::path file = position_lock_file(path_);
+    if (same_file(fd_, file)) ::unlink(file.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+std::optional<LockHolder> position_lock_holder(const fs::path& model_path) {
+    const fs::path file = position_lock_file(model_path);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    std::optional<LockHolder> holder;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) holder = read_holder(fd);
+    } else {
+        ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    return holder;
+}
+
+PositionAccess position_access(const fs::path& model_path) {
+    {
+        const std::string key = key_of(model_path);
+        std::lock_guard lock(g_mutex);
+        if (g_own.count(key)) return PositionAccess::own;
+        if (g_read_only.count(key)) return PositionAccess::read_only;
+    }
+    return position_lock_holder(model_path) ? PositionAccess::other : PositionAccess::free;
+}
+
+void position_mark_read_only(const fs::path& model_path, bool on) {
+    const std::string key = key_of(model_path);
+    std::lock_guard lock(g_mutex);
+    if (on)
+        g_read_only.insert(key);
+    else
+        g_read_only.erase(key);
+}
+
+}  // namespace rumo

@@ -1,0 +1,96 @@
+// The lock of a position: one holder at a time, who it is, and that a dead holder lets go.
+#include "platform/host/position_lock.h"
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace rumo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PositionLockTest : public ::testing::Test {
+  protected:
+    fs::path pos() const { return dir / "Halle.rmo"; }
+    test::TempDir dir;
+};
+
+TEST_F(PositionLockTest, OneHolderAtATimeAndItSaysWhoItIs) {
+    PositionLock first, second;
+    ASSERT_EQ(first.acquire(pos(), "rumod"), PositionLock::Result::taken);
+    EXPECT_EQ(position_access(pos()), PositionAccess::own);
+    // Spelt another way, the path names the same position.
+    EXPECT_EQ(position_access(dir / "." / "Halle.rmo"), PositionAccess::own);
+
+    ASSERT_EQ(second.acquire(pos(), "rumo"), PositionLock::Result::held_elsewhere);
+    EXPECT_EQ(second.holder().program, "rumod");
+    EXPECT_EQ(second.holder().pid, getpid());
+    EXPECT_FALSE(second.holder().user.empty());
+    const std::string text = lock_holder_text(second.holder());
+    EXPECT_EQ(text.rfind("rumod (Prozess " + std::to_string(getpid()) + ", ", 0), 0u) << text;
+
+    first.release();
+    EXPECT_FALSE(fs::exists(position_lock_file(pos())));
+    EXPECT_EQ(position_access(pos()), PositionAccess::free);
+    EXPECT_FALSE(position_lock_holder(pos()).has_value());
+    ASSERT_EQ(second.acquire(pos(), "rumo"), PositionLock::Result::taken);
+    EXPECT_EQ(position_lock_holder(pos())->program, "rumo");
+}
+
+TEST_F(PositionLockTest, ReadOnlyMarkAndAFolderThatCannotHoldTheLock) {
+    position_mark_read_only(pos(), true);
+    EXPECT_EQ(position_access(pos()), PositionAccess::read_only);
+    position_mark_read_only(pos(), false);
+    EXPECT_EQ(position_access(pos()), PositionAccess::free);
+
+    PositionLock lock;
+    EXPECT_EQ(lock.acquire(dir / "fehlt" / "Halle.rmo"), PositionLock::Result::failed);
+    EXPECT_NE(lock.error().find("Sperrdatei"), std::string::npos);
+    EXPECT_FALSE(lock.held());
+}
+
+// A lock file left behind by a holder that died means nothing: the kernel let go of its lock.
+TEST_F(PositionLockTest, AHolderThatDiesLetsGo) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PositionLock lock;
+        const char c = lock.acquire(pos(), "rumoze") == PositionLock::Result::taken ? 't' : 'f';
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 't');
+    EXPECT_EQ(position_access(pos()), PositionAccess::other);
+    PositionLock mine;
+    ASSERT_EQ(mine.acquire(pos()), PositionLock::Result::held_elsewhere);
+    EXPECT_EQ(mine.holder().program, "rumoze");
+    EXPECT_EQ(mine.holder().pid, child);
+
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_TRUE(fs::exists(position_lock_file(pos())));
+    EXPECT_EQ(position_access(pos()), PositionAccess::free);
+    ASSERT_EQ(mine.acquire(pos(), "rumo"), PositionLock::Result::taken);
+    std::ifstream in(position_lock_file(pos()));
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("pid=" + std::to_string(getpid())), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace rumo
