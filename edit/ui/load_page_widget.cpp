@@ -56,6 +56,16 @@ QSlider* track_bar(QWidget* parent, const char* id, int min, int max, int step) 
     return s;
 }
 
+// Makes `field` wide enough for its widest value, so that every value shows whole at the page's
+// first size, whatever room the lists beside it take.
+void fit_field(QLineEdit* field, const char* widest) {
+    const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+    const QMargins m = field->textMargins();
+    // The edit's own margin of 2 pixels on either side and one for the cursor.
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) +
+                           2 * frame + m.left() + m.right() + 2 * 2 + 1);
+}
+
 void show_field(QLineEdit* field, const FieldState& f) {
     field->setText(q(f.text));
     field->setEnabled(f.enabled);
@@ -169,6 +179,11 @@ LoadPageWidget::LoadPageWidget(QWidget* parent, EditServices& services)
         connect(values_[i], &QLineEdit::editingFinished, this,
                 [this, i] { field_done(values_[i], &LoadPage::enter_value, i); });
     }
+    // The widest values of each field's range.
+    fit_field(target_, "100000");
+    fit_field(ref_length_, "9999.999");
+    for (QLineEdit* f : pos_) fit_field(f, "9999.999");
+    for (QLineEdit* f : values_) fit_field(f, "-9999.999");
     warning_ = named(new QLabel(this), "2521");
     warning_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
     fields->addWidget(warning_, 1, 2);
