@@ -78,9 +78,11 @@ inline void check_label(std::vector<TextCut>& cuts, const QLabel* l) {
 
 inline void check_push_button(std::vector<TextCut>& cuts, const QPushButton* b) {
     if (b->text().isEmpty()) return;
-    const QStyle* s = b->style();
-    int room = b->width() - 2 * s->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) -
-               2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+    // The label is drawn inside the frame (and the default indicator), centred.
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    if (b->autoDefault() || b->isDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+    int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
     if (!b->icon().isNull()) room -= b->iconSize().width() + 4;
     check(cuts, b, b->text(), text_width(b->fontMetrics(), b->text(), true), room);
 }
