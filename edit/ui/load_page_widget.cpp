@@ -14,6 +14,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 
 #include "edit/edit_texts.h"
 #include "edit/ui/chain_loads_dialog.h"
@@ -77,6 +80,21 @@ void show_combo(QComboBox* combo, const ComboState& state) {
     for (const ListEntry& e : state.items) tool_combo_add_item(combo, e.data, q(e.text));
     combo->setCurrentIndex(state.selected);
     combo->setEnabled(state.enabled);
+}
+
+// The load types' texts are long: the list takes the room of the longest it has offered.
+void fit_combo(QComboBox* combo) {
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    const int width =
+        combo->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                               QSize(widest + 2, combo->fontMetrics().height()), combo)
+            .width();
+    if (width > combo->minimumWidth()) combo->setMinimumWidth(width);
 }
 
 void show_list(QListWidget* list, const std::vector<ListEntry>& entries, int selected) {
@@ -377,6 +395,7 @@ void LoadPageWidget::show_state() {
     load_insert_->setEnabled(s.load_insert_enabled);
     load_delete_->setEnabled(s.load_delete_enabled);
     show_combo(types_, s.types);
+    fit_combo(types_);
     show_combo(refs_, s.references);
     target_label_->setText(q(s.target_label));
     show_field(target_, s.target);

@@ -166,6 +166,9 @@ TEST_P(LoadPageFieldWidth, EveryFieldShowsItsWholeValueAtTheFirstSize) {
         const std::vector<test::TextCut> cuts = test::texts_without_room(f);
         EXPECT_TRUE(cuts.empty()) << test::describe(cuts);
     }
+    // So does the list of load types, whichever type is chosen.
+    const std::vector<test::TextCut> type_cuts = test::texts_without_room(types);
+    EXPECT_TRUE(type_cuts.empty()) << test::describe(type_cuts);
     if (const char* dir = std::getenv("EDIT_SHOT_DIR")) {
         EXPECT_TRUE(dlg->grab().save(QString(dir) + "/load_fields_" + row.name + ".png"));
     }
