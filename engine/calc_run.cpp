@@ -199,6 +199,9 @@ int calc_run(int job) {
     try {
         std::thread worker([job, &result, &running] {
             result = calc_thread(job);
+            // The bar shows a run's progress only while it goes. Sent from the worker, the reset
+            // reaches the bar after every step the worker reported, never before one of them.
+            status_out(STATUS_PROGRESS, 0, 1);
             running = false;
         });
         if (wait_pump()) wait_pump()([&running] { return running.load(); });

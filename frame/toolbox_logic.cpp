@@ -142,7 +142,7 @@ int tool_version_check_text(const char* file, std::string_view installed_text, d
     }
     if (installed > version) return 1;
     if (installed == version) return 0;
-    show_box(BoxKind::error, "RUMO",
+    show_box(BoxKind::error, host_get("KV-Name/").value_or(""),
              format_c("%s Version %.2f oder höher erforderlich!", file ? file : "", version));
     return -1;
 }

@@ -45,7 +45,7 @@ const char* tool_angle_unit_name();
 // Version check of a companion module or program.
 //  version >= 0: the installed version is the number in the host value "KV-Version/" + file from
 //   its second character (0 when unset). 1 when it is higher, 0 when equal; when lower, the stop
-//   box "%s Version %.2f oder höher erforderlich!" (caption "RUMO") and -1.
+//   box "%s Version %.2f oder höher erforderlich!" (caption: the product name) and -1.
 //  version -n: compares the first n parts of "ProductVersion/" + file with the four-part version
 //   last stored under "getp/version_" + the file's name without extension. When the product is
 //   newer it is stored (parts joined by commas) and its first part returned; otherwise 0.

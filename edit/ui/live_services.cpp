@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <vector>
 
-#include <QMessageBox>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "frame/group_tests.h"
 #include "frame/group_tools.h"
 #include "frame/position_start.h"
+#include "platform/host/host.h"
+#include "platform/host/sinks.h"
 #include "store/model_rules.h"
 #include "view/camera.h"
 #include "view/member_geometry.h"
@@ -181,7 +181,7 @@ class LiveView final : public ViewSink {
 
 class LiveServices final : public EditServices {
   public:
-    LiveServices(QWidget* owner, LiveHooks hooks) : owner_(owner), hooks_(std::move(hooks)) {}
+    explicit LiveServices(LiveHooks hooks) : hooks_(std::move(hooks)) {}
 
     ViewSink& view() override { return view_; }
     const SystemRecord& header() override { return g_header; }
@@ -200,24 +200,23 @@ class LiveServices final : public EditServices {
     void show_hint(int nr) override {
         if (hooks_.show_hint) hooks_.show_hint(nr);
     }
+    // The program's message boxes: its product name as caption, German buttons.
     void message(const std::string& text) override {
-        QMessageBox::information(owner_, QString(), QString::fromStdString(text));
+        show_box(BoxKind::warning, host_get("KV-Name/").value_or(""), text);
     }
     bool ask(const std::string& question) override {
-        return QMessageBox::question(owner_, QString(), QString::fromStdString(question),
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return show_box(BoxKind::question, host_get("KV-Name/").value_or(""), question) == 1;
     }
 
   private:
-    QPointer<QWidget> owner_;
     LiveHooks hooks_;
     LiveView view_;
 };
 
 }  // namespace
 
-std::unique_ptr<EditServices> make_live_services(QWidget* owner, LiveHooks hooks) {
-    return std::make_unique<LiveServices>(owner, std::move(hooks));
+std::unique_ptr<EditServices> make_live_services(QWidget* /*owner*/, LiveHooks hooks) {
+    return std::make_unique<LiveServices>(std::move(hooks));
 }
 
 }  // namespace rumo

@@ -21,7 +21,8 @@ struct LiveHooks {
     std::function<void(int)> show_hint;   // the frame's hint display
 };
 
-// `owner` is the message boxes' parent.
+// The message boxes go through the program's message sink (caption: the product name, parent:
+// the active window); `owner` is not needed for them.
 std::unique_ptr<EditServices> make_live_services(QWidget* owner, LiveHooks hooks);
 
 }  // namespace rumo

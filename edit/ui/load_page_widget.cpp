@@ -14,6 +14,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 
 #include "edit/edit_texts.h"
 #include "edit/ui/chain_loads_dialog.h"
@@ -56,6 +59,16 @@ QSlider* track_bar(QWidget* parent, const char* id, int min, int max, int step) 
     return s;
 }
 
+// Makes `field` wide enough for its widest value, so that every value shows whole at the page's
+// first size, whatever room the lists beside it take.
+void fit_field(QLineEdit* field, const char* widest) {
+    const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+    const QMargins m = field->textMargins();
+    // The edit's own margin of 2 pixels on either side and one for the cursor.
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) +
+                           2 * frame + m.left() + m.right() + 2 * 2 + 1);
+}
+
 void show_field(QLineEdit* field, const FieldState& f) {
     field->setText(q(f.text));
     field->setEnabled(f.enabled);
@@ -67,6 +80,21 @@ void show_combo(QComboBox* combo, const ComboState& state) {
     for (const ListEntry& e : state.items) tool_combo_add_item(combo, e.data, q(e.text));
     combo->setCurrentIndex(state.selected);
     combo->setEnabled(state.enabled);
+}
+
+// The load types' texts are long: the list takes the room of the longest it has offered.
+void fit_combo(QComboBox* combo) {
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    const int width =
+        combo->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                               QSize(widest + 2, combo->fontMetrics().height()), combo)
+            .width();
+    if (width > combo->minimumWidth()) combo->setMinimumWidth(width);
 }
 
 void show_list(QListWidget* list, const std::vector<ListEntry>& entries, int selected) {
@@ -169,6 +197,11 @@ LoadPageWidget::LoadPageWidget(QWidget* parent, EditServices& services)
         connect(values_[i], &QLineEdit::editingFinished, this,
                 [this, i] { field_done(values_[i], &LoadPage::enter_value, i); });
     }
+    // The widest values of each field's range.
+    fit_field(target_, "100000");
+    fit_field(ref_length_, "9999.999");
+    for (QLineEdit* f : pos_) fit_field(f, "9999.999");
+    for (QLineEdit* f : values_) fit_field(f, "-9999.999");
     warning_ = named(new QLabel(this), "2521");
     warning_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
     fields->addWidget(warning_, 1, 2);
@@ -362,6 +395,7 @@ void LoadPageWidget::show_state() {
     load_insert_->setEnabled(s.load_insert_enabled);
     load_delete_->setEnabled(s.load_delete_enabled);
     show_combo(types_, s.types);
+    fit_combo(types_);
     show_combo(refs_, s.references);
     target_label_->setText(q(s.target_label));
     show_field(target_, s.target);

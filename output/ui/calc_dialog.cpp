@@ -5,10 +5,17 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 
 #include "frame/app_settings.h"
 #include "frame/toolbox/dialog_toolbox.h"
@@ -35,6 +42,13 @@ constexpr std::array<TabInfo, CALC_TABS> kTabs = {{
 
 int g_calc_tab = 0;
 CalcDialogServices g_services;
+CalcRunClock g_run_clock;
+
+double run_clock_now() {
+    if (g_run_clock) return g_run_clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::array<CalcPageFactory, CALC_TABS>& factories() {
     static std::array<CalcPageFactory, CALC_TABS> all = {
@@ -55,24 +69,30 @@ QWidget* pending_page(QWidget* parent) {
 }
 
 // Template 200: 410 x 170 dialog units with a page of 401 x 146 at 5, 20, at the dialog unit of
-// this program's larger dialog font (about 1.85 x 1.75 pixels).
+// this program's larger dialog font (about 1.85 x 1.75 pixels). The dialog grows beyond that when
+// the tab texts or a page's texts need more room in the font of the desktop.
 constexpr int kWidth = 760, kHeight = 300;
-constexpr int kPageX = 9, kPageY = 35, kPageW = 742, kPageH = 258;
+constexpr int kPageX = 9, kPageY = 35;
+constexpr int kMarginRight = 9, kMarginBottom = 7;
 
 class CalcDialog final : public ModelessDialog {
   public:
     CalcDialog(QWidget* parent, int parameter) : ModelessDialog(parent, WP_CALC_X) {
         setObjectName("dlg_calc");
         setWindowTitle(QString::fromStdString(lb_translate(" Berechnung und Ausgabe")));
-        setFixedSize(kWidth, kHeight);
         g_calc_tab = calc_dialog_tab_for(parameter);
         tabs_ = new QTabBar(this);
         tabs_->setObjectName("c1073");
-        tabs_->setGeometry(4, 4, kWidth - 8, kPageY - 6);
         tabs_->setExpanding(false);
+        // Every tab is seen whole: the strip never scrolls.
+        tabs_->setUsesScrollButtons(false);
+        tabs_->setElideMode(Qt::ElideNone);
         for (const TabInfo& tab : kTabs)
             tabs_->addTab(QString::fromStdString(lb_translate(tab.text)));
         tabs_->setCurrentIndex(g_calc_tab);
+        clock_ = new QTimer(this);
+        clock_->setInterval(200);
+        connect(clock_, &QTimer::timeout, this, [this] { show_run_time(); });
         show_page(g_calc_tab);
         connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
             g_calc_tab = tab;
@@ -85,9 +105,18 @@ class CalcDialog final : public ModelessDialog {
             client->on_pick(number, kind, modifier);
     }
 
-    void lock(bool locked) {
+    void lock(bool locked, QWidget* page) {
         locked_ = locked;
         tabs_->setEnabled(!locked);
+        if (locked) {
+            clock_label_ = page ? page->findChild<QLabel*>("c2511") : nullptr;
+            clock_start_ = run_clock_now();
+            show_run_time();
+            clock_->start();
+        } else {
+            clock_->stop();
+            clock_label_ = nullptr;
+        }
     }
 
   protected:
@@ -118,11 +147,38 @@ class CalcDialog final : public ModelessDialog {
         current_ = tab;
         const CalcPageFactory& factory = factories()[static_cast<size_t>(tab)];
         page_ = factory ? factory(this) : pending_page(this);
-        page_->setGeometry(kPageX, kPageY, kPageW, kPageH);
+        fit_to(page_);
         page_->show();
     }
 
+    // The dialog's size for `page`: the template's, or more where the tab strip or the page's
+    // texts need it.
+    void fit_to(QWidget* page) {
+        const QSize strip = tabs_->sizeHint();
+        const QSize least = page->minimumSizeHint().expandedTo(page->minimumSize());
+        const int width =
+            std::max({kWidth, strip.width() + 8, kPageX + least.width() + kMarginRight});
+        const int height = std::max({kHeight, kPageY + least.height() + kMarginBottom,
+                                     strip.height() + 6 + least.height() + kMarginBottom});
+        const int page_y = std::max(kPageY, strip.height() + 6);
+        setFixedSize(width, height);
+        tabs_->setGeometry(4, 4, width - 8, page_y - 6);
+        page->setGeometry(kPageX, page_y, width - kPageX - kMarginRight,
+                          height - page_y - kMarginBottom);
+    }
+
+    // The seconds since the run began, in the page's run-time text.
+    void show_run_time() {
+        if (!clock_label_) return;
+        const double elapsed = std::max(0.0, run_clock_now() - clock_start_);
+        clock_label_->setText(
+            QString::fromStdString(lb_time_text(static_cast<int>(std::floor(elapsed)))));
+    }
+
     QTabBar* tabs_ = nullptr;
+    QTimer* clock_ = nullptr;
+    QPointer<QLabel> clock_label_;
+    double clock_start_ = 0;
     QPointer<QWidget> page_;
     int current_ = -1;
     bool locked_ = false;
@@ -142,6 +198,38 @@ void calc_dialog_set_page_factory(int tab, CalcPageFactory factory) {
     if (tab >= 0 && tab < CALC_TABS) factories()[static_cast<size_t>(tab)] = std::move(factory);
 }
 
+void calc_fit_columns(QTreeWidget* list) {
+    const int margin =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 6;
+    const QFontMetrics fm = list->fontMetrics();
+    int total = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        int width = list->columnWidth(c);
+        if (!list->isHeaderHidden() && !list->headerItem()->text(c).isEmpty())
+            width = std::max(width, fm.horizontalAdvance(list->headerItem()->text(c)) + margin);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QString text = list->topLevelItem(i)->text(c);
+            if (!text.isEmpty()) width = std::max(width, fm.horizontalAdvance(text) + margin);
+        }
+        list->setColumnWidth(c, width);
+        total += width;
+    }
+    list->setMinimumWidth(total + 2 * list->frameWidth() +
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
+}
+
+void calc_fit_field(QLineEdit* field, const char* widest) {
+    const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+    const QMargins m = field->textMargins();
+    // The edit's own margin of 2 pixels on either side and one for the cursor.
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) +
+                         2 * frame + m.left() + m.right() + 2 * 2 + 1 + 4);
+}
+
+void calc_dialog_set_run_clock(CalcRunClock clock) {
+    g_run_clock = std::move(clock);
+}
+
 ModelessDialog* calc_dialog_create(QWidget* parent, int parameter) {
     return new CalcDialog(parent, parameter);
 }
@@ -153,7 +241,7 @@ int calc_dialog_tab() {
 void calc_dialog_lock(QWidget* page, bool locked) {
     for (QWidget* w = page; w; w = w->parentWidget())
         if (auto* dialog = dynamic_cast<CalcDialog*>(w)) {
-            dialog->lock(locked);
+            dialog->lock(locked, page);
             return;
         }
 }

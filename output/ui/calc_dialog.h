@@ -6,8 +6,10 @@
 
 #include <functional>
 
+class QLineEdit;
 class QWidget;
 class QTabBar;
+class QTreeWidget;
 
 namespace rumo {
 
@@ -40,7 +42,21 @@ ModelessDialog* calc_dialog_create(QWidget* parent, int parameter);
 // The remembered tab (0..4).
 int calc_dialog_tab();
 
-// Locks or frees the dialog's own controls during a run: the tab strip and closing.
+// Locks or frees the dialog's own controls during a run: the tab strip and closing. While
+// locked, the page's run-time text (object name "c2511") counts the seconds of the run; the page
+// shows the stored run time again when the run has ended.
 void calc_dialog_lock(QWidget* page, bool locked);
+
+// Widens each column of a page's list to its widest text (header and lines, never narrower than
+// it was) and the list to hold every column beside a scroll bar, so no text needs scrolling
+// sideways. Pages call it once their lists are filled, before the dialog takes its size.
+void calc_fit_columns(QTreeWidget* list);
+
+// Makes a page's number field wide enough for the widest value of its range.
+void calc_fit_field(QLineEdit* field, const char* widest);
+
+// The clock the run time is counted by: seconds on a steady clock. Tests hand in their own.
+using CalcRunClock = std::function<double()>;
+void calc_dialog_set_run_clock(CalcRunClock clock);
 
 }  // namespace rumo

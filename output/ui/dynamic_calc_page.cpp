@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -116,6 +117,35 @@ void build_quake_list() {
     glEndList();
 }
 
+// The summary's column widths for the widest lines any code can show, with the largest values
+// the spectrum dialogs accept; a line without a tab spans both columns.
+struct SummaryWidths {
+    int label = 0, value = 0, spanned = 0;
+};
+SummaryWidths summary_widths(const QFontMetrics& fm, int margin) {
+    SystemRecord widest = g_header;
+    widest.quake_zone = 3;
+    widest.ground_class = 5;
+    widest.importance = 10;
+    widest.vertical_share = 1;
+    for (double& q : widest.behaviour) q = 10;
+    for (double& v : widest.spectrum_en) v = 5;
+    SummaryWidths w;
+    for (int code = 0; code < 4; ++code) {
+        widest.quake_code = code;
+        for (const std::string& line : db_summary_lines(widest)) {
+            const std::size_t tab = line.find('\t');
+            if (tab == std::string::npos) {
+                w.spanned = std::max(w.spanned, fm.horizontalAdvance(qs(line)) + margin);
+                continue;
+            }
+            w.label = std::max(w.label, fm.horizontalAdvance(qs(line.substr(0, tab))) + margin);
+            w.value = std::max(w.value, fm.horizontalAdvance(qs(line.substr(tab + 1))) + margin);
+        }
+    }
+    return w;
+}
+
 int modes_found() {
     return dbm_nrec(CHAP_EVDB) > 0 ? dbm_nrec(CHAP_DYNA) : 0;
 }
@@ -153,7 +183,10 @@ DynamicCalcPage::DynamicCalcPage(QWidget* parent) : QWidget(parent) {
     time_ = named(new QLabel(this), "c2511");
     tool_tooltip(this, remove_, 40259);
     tool_tooltip(this, assign_, 40260);
-    for (QLineEdit* edit : {factor_, nfreq_, angle_, mass_}) edit->setFixedWidth(52);
+    calc_fit_field(factor_, "9.000");
+    calc_fit_field(nfreq_, "500");
+    calc_fit_field(angle_, "-90.0");
+    calc_fit_field(mass_, "100.0");
 
     cases_->setColumnCount(3);
     cases_->setHeaderLabels({tr_text(" Faktor x"), tr_text(" Lastfall"), ""});
@@ -164,16 +197,18 @@ DynamicCalcPage::DynamicCalcPage(QWidget* parent) : QWidget(parent) {
     summary_->setColumnCount(2);
     summary_->setHeaderHidden(true);
     summary_->setRootIsDecorated(false);
-    summary_->setColumnWidth(0, 48);
+    const int cell_margin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, summary_) + 1) + 4;
+    const SummaryWidths sw = summary_widths(summary_->fontMetrics(), cell_margin);
+    summary_->setColumnWidth(0, sw.label);
+    summary_->setColumnWidth(1, sw.value);
 
     // Left: the check collective.
     auto* caption =
         new QLabel(tr_text(" Kollektiv zur\n Ermittlung\n der Eigen-\n frequenzen\n und "
                            "für den\n Erdbeben-\n nachweis"),
                    this);
-    caption->setFixedWidth(78);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    cases_->setFixedWidth(150);
     auto* left = new QGridLayout;
     left->addWidget(caption, 0, 0);
     left->addWidget(cases_, 0, 1);
@@ -226,7 +261,9 @@ DynamicCalcPage::DynamicCalcPage(QWidget* parent) : QWidget(parent) {
     middle->addWidget(reached_, row++, 0, 1, 3);
     middle->setRowStretch(row, 1);
     // Right: the spectrum.
-    summary_->setFixedWidth(92);
+    // Room for a scroll bar too, as a long summary may need one.
+    summary_->setFixedWidth(std::max(sw.label + sw.value, sw.spanned) + 2 * summary_->frameWidth() +
+                            style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, summary_));
     auto* spectrum_row = new QHBoxLayout;
     spectrum_row->addWidget(spectrum_);
     spectrum_row->addWidget(code_, 1);
@@ -268,6 +305,11 @@ DynamicCalcPage::DynamicCalcPage(QWidget* parent) : QWidget(parent) {
                       number_changed);
     dbm_put(CHAP_RUMO, 1, &g_header);
     update_page(0);
+    // The factor column holds the largest factor; the list every load case's name.
+    cases_->setColumnWidth(
+        0, std::max(cases_->columnWidth(0),
+                    cases_->fontMetrics().horizontalAdvance(qs(format_c("%6.3f x", 9.999))) + 12));
+    calc_fit_columns(cases_);
     draw_preview();
 
     connect(zoom_, &QSlider::valueChanged, this, [this](int pos) {
@@ -391,7 +433,10 @@ void DynamicCalcPage::step(int mode) {
                 const std::size_t tab = line.find('\t');
                 auto* item = new QTreeWidgetItem(summary_);
                 item->setText(0, qs(line.substr(0, tab)));
-                if (tab != std::string::npos) item->setText(1, qs(line.substr(tab + 1)));
+                if (tab != std::string::npos)
+                    item->setText(1, qs(line.substr(tab + 1)));
+                else
+                    item->setFirstColumnSpanned(true);
             }
             reached_->setText(qs(db_mass_text(reached, g_header.nfreq_used)));
             reached_->setEnabled(results);
@@ -431,7 +476,10 @@ void DynamicCalcPage::store_and_refresh() {
 
 void DynamicCalcPage::field_changed(QLineEdit* field) {
     if (field == nfreq_) {
+        // Stored at once: a code switch and the mass count start from record 1, and must not
+        // bring back the number the field held before.
         g_header.nfreq = static_cast<int>(nfreq_value_);
+        dbm_put(CHAP_RUMO, 1, &g_header);
         return;
     }
     if (field == angle_) {
@@ -451,6 +499,8 @@ void DynamicCalcPage::set_factors(bool assign) {
 }
 
 void DynamicCalcPage::code_chosen(int index) {
+    // The switch works on record 1: it starts from what the page shows now.
+    dbm_put(CHAP_RUMO, 1, &g_header);
     spectrum_value(-2, index);
     dbm_get(CHAP_RUMO, 1, &g_header);
     draw_preview();

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -46,8 +47,19 @@ void repaint_view() {
     if (calc_dialog_services().repaint_view) calc_dialog_services().repaint_view();
 }
 
-// Tab stops of the load-case list in dialog units: 15, 90, 100, 160, 260.
-constexpr int kCaseColumns[] = {28, 140, 18, 111, 185, 70};
+// The load-case list's columns: number, name (cut to 140 pixels), action, group (cut to 120),
+// category (cut to 200) and duration class; each wide enough for the longest it can show.
+void size_case_columns(QTreeWidget* list) {
+    const QFontMetrics fm = list->fontMetrics();
+    const int margin =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 6;
+    int kled = 0;
+    for (const char* text : LB_KLED_TEXTS)
+        kled = std::max(kled, fm.horizontalAdvance(qs(lb_translate(text))));
+    const int widths[] = {
+        fm.horizontalAdvance("500"), 140, fm.horizontalAdvance("15"), 120, 200, kled};
+    for (int c = 0; c < 6; ++c) list->setColumnWidth(c, widths[c] + margin);
+}
 
 }  // namespace
 
@@ -77,11 +89,12 @@ LinearCalcPage::LinearCalcPage(QWidget* parent)
     status_ = named(new QLabel(this), "c2510");
     time_ = named(new QLabel(this), "c2511");
     tool_tooltip(this, assign_, 40282);
+    calc_fit_field(height_, "5000");
 
     cases_->setColumnCount(6);
     cases_->setHeaderLabels({"", qs(lb_translate(" Lastfall")), "", qs(lb_translate(" Gruppe")),
                              qs(lb_translate(" Kategorie")), qs(lb_translate(" KLED"))});
-    for (int c = 0; c < 6; ++c) cases_->setColumnWidth(c, kCaseColumns[c]);
+    size_case_columns(cases_);
     cases_->setRootIsDecorated(false);
     cases_->setSelectionMode(QAbstractItemView::MultiSelection);
     stats_->setColumnCount(2);
@@ -131,6 +144,8 @@ LinearCalcPage::LinearCalcPage(QWidget* parent)
     update_page(0);
     update_page(3);
     update_page(4);
+    calc_fit_columns(cases_);
+    calc_fit_columns(stats_);
 
     connect(code_, &QComboBox::activated, this, [this](int index) { code_chosen(index); });
     connect(action_, &QComboBox::activated, this, [this] { update_page(1); });
@@ -226,7 +241,8 @@ void LinearCalcPage::update_page(int mode) {
             }
             if (stats_->topLevelItemCount() > 0) stats_->setCurrentItem(stats_->topLevelItem(0));
             status_->setText(qs(lb_status_text(g_header)));
-            time_->setText(qs(lb_time_text(g_header.lin_seconds)));
+            // While the run goes the dialog's clock counts in this text.
+            if (g_lb_state != CALC_RUNNING) time_->setText(qs(lb_time_text(g_header.lin_seconds)));
             return;
         }
         case 4: {

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/calc_run.h"
@@ -82,6 +83,47 @@ QTreeWidget* list(QWidget* page, const char* name, const int* widths, int column
     return tree;
 }
 
+// Widens the collectives' columns to the widest text each can show (every status code with its
+// largest numbers), and the list to hold all columns, so no text needs scrolling sideways.
+void fit_collective_columns(QTreeWidget* tree) {
+    constexpr int kColumns = 6;
+    const QFontMetrics fm = tree->fontMetrics();
+    const int margin =
+        2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + 6;
+    std::array<int, kColumns> widths{};
+    for (int c = 0; c < kColumns; ++c) widths[static_cast<std::size_t>(c)] = kCollectiveColumns[c];
+    const auto take = [&](const std::string& line) {
+        std::size_t from = 0;
+        for (std::size_t c = 0; c < widths.size() && from <= line.size(); ++c) {
+            const std::size_t tab =
+                c + 1 < widths.size() ? std::min(line.find('\t', from), line.size()) : line.size();
+            widths[c] = std::max(widths[c],
+                                 fm.horizontalAdvance(qs(line.substr(from, tab - from))) + margin);
+            from = tab + 1;
+        }
+    };
+    take(format_c("%6.3f x\t%c%i", 9.999, 'W', MAX_COLLECTIVES));
+    for (int code = 0; code <= 8; ++code) {
+        StnbRecord nb;
+        nb.nr = MAX_COLLECTIVES;
+        nb.letter = 22;
+        nb.nl_code = code;
+        nb.nl_pos = 99999 * 10 + 6;
+        nb.nl_value = 9.999;
+        nb.factor_reached = 999.999;
+        std::string line;
+        calc_nb_status_line(1, nb, line);
+        take(line);
+    }
+    int total = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        tree->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+        total += widths[static_cast<std::size_t>(c)];
+    }
+    tree->setMinimumWidth(total + 2 * tree->frameWidth() +
+                          tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree));
+}
+
 // The list's top entry, kept across a refill.
 int top_index(QTreeWidget* tree) {
     QTreeWidgetItem* top = tree->itemAt(0, 0);
@@ -121,6 +163,7 @@ NonlinearCalcPage::NonlinearCalcPage(QWidget* parent) : QWidget(parent) {
     max_iter_ = named(new QLineEdit(this), "c1400");
     delta_ = named(new QLineEdit(this), "c1401");
     collectives_ = list(this, "c1620", kCollectiveColumns, 6);
+    fit_collective_columns(collectives_);
     cases_ = list(this, "c1621", kCaseColumns, 3);
     case_heading_ = named(new QLabel(this), "c2501");
     generate_ = button(this, "c1604", QStyle::SP_FileDialogNewFolder, "Kollektive erzeugen");
@@ -147,8 +190,8 @@ NonlinearCalcPage::NonlinearCalcPage(QWidget* parent) : QWidget(parent) {
     settings->addWidget(search_);
     settings->addWidget(gamma_m_);
     settings->addStretch();
-    max_iter_->setMaximumWidth(60);
-    delta_->setMaximumWidth(60);
+    calc_fit_field(max_iter_, "9999");
+    calc_fit_field(delta_, "9.999");
 
     auto* left = new QVBoxLayout;
     auto* left_heading = new QHBoxLayout;
@@ -171,7 +214,9 @@ NonlinearCalcPage::NonlinearCalcPage(QWidget* parent) : QWidget(parent) {
     tools->addWidget(new QLabel(qs(lb_translate("Faktor")), this), 5, 1);
     tools->addWidget(own_factor_, 6, 1);
     tools->setRowStretch(7, 1);
-    for (QLineEdit* e : {free_, own_factor_, case_factor_}) e->setMaximumWidth(60);
+    calc_fit_field(free_, "1000");
+    calc_fit_field(own_factor_, "9.000");
+    calc_fit_field(case_factor_, "-9.000");
 
     auto* right = new QVBoxLayout;
     right->addWidget(case_heading_);
@@ -219,6 +264,10 @@ NonlinearCalcPage::NonlinearCalcPage(QWidget* parent) : QWidget(parent) {
     for (int c = 0; c < 26; ++c) letter_->addItem(QString(QChar('A' + c)));
     letter_->setCurrentIndex(std::clamp(vars.letter, 0, 25));
     update_page(0, 0);
+    cases_->setColumnWidth(
+        0, std::max(cases_->columnWidth(0),
+                    cases_->fontMetrics().horizontalAdvance(qs(format_c("%6.3f x", -9.999))) + 12));
+    calc_fit_columns(cases_);
     show_free_number();
     status_attach_notify(this);
 
@@ -346,7 +395,8 @@ void NonlinearCalcPage::enable_controls() {
                                                         : "Berechnung durchführen";
     run_->setText(qs(lb_translate(run_text)));
     status_->setText(qs(calc_nb_status_text(converged_)));
-    time_->setText(qs(lb_time_text(g_header.nl_seconds)));
+    // While the run goes the dialog's clock counts in this text.
+    if (g_nb_state != CALC_RUNNING) time_->setText(qs(lb_time_text(g_header.nl_seconds)));
 }
 
 void NonlinearCalcPage::show_free_number() {

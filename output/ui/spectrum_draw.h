@@ -2,14 +2,35 @@
 // dialogs, and the pictures of the result document.
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
 #include "engine/spectra.h"
 
 class QPainter;
 
 namespace rumo {
 
-// Paints a picture made by spectrum_plot: white area, grid, texts in "Arial" 14 px with a
-// transparent background, lines one pixel wide.
+// The texts of a picture as they are painted: each at its anchor, moved inside the white area
+// where it would stick out, and moved right where it would run into the text before it on its
+// row. When a row does not fit the picture's width so, the font is made smaller.
+struct PlacedText {
+    QString text;
+    QColor color;
+    QRectF box;
+};
+struct SpectrumTextLayout {
+    QFont font;
+    std::vector<PlacedText> texts;
+};
+SpectrumTextLayout spectrum_text_layout(const SpectrumPlot& plot);
+
+// Paints a picture made by spectrum_plot: white area, grid, texts in "Arial" (14 px, smaller
+// when a small picture needs it) with a transparent background, lines one pixel wide.
 void spectrum_paint(QPainter& dc, const SpectrumPlot& plot);
 
 // Draws the spectrum of the earthquake settings in record 1 of the store (read here, so callers

@@ -1,11 +1,13 @@
 // The load page's widget on the offscreen platform, found by its control ids: picks applying the
 // template to members, the imperfection type's fields, and a picture of the page.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QTest>
 
 #include <cstdlib>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "tests/edit/edit_fakes.h"
+#include "tests/support/text_room.h"
 
 namespace rumo {
 namespace {
@@ -119,6 +122,66 @@ TEST_F(LoadPageWidgetTest, ImperfectionTypeShowsRelativePositionsWithoutUnits) {
     for (const char* id : {"2511", "2512", "2513"})
         EXPECT_FALSE(find<QLabel>(*dlg, id)->isVisible()) << id;
 }
+
+// A value typed into one field of a member load between a and b, and what the field then shows.
+struct FieldRow {
+    const char* name;
+    const char* field;
+    const char* typed;
+    const char* shown;
+};
+
+class LoadPageFieldWidth : public LoadPageWidgetTest,
+                           public ::testing::WithParamInterface<FieldRow> {};
+
+// Nobody resizes the dialog: the fields fit at the size it takes by itself.
+TEST_P(LoadPageFieldWidth, EveryFieldShowsItsWholeValueAtTheFirstSize) {
+    const FieldRow& row = GetParam();
+    // The page opens on the self weight, as it does in a new session, so the dialog takes its
+    // size without the load's fields; then the engineer chooses load case 1.
+    LoadPage::record().lc = 0;
+    auto dlg = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    auto* cases = find<QListWidget>(*dlg, "1991");
+    ASSERT_EQ(cases->item(0)->data(Qt::UserRole).toInt(), 1);
+    cases->setCurrentRow(0);
+    dlg->on_pick(2, 6, 0);
+    auto* types = find<QComboBox>(*dlg, "2195");
+    const int sgz = types->findData(LOAD_SGZ);
+    ASSERT_GE(sgz, 0);
+    types->setCurrentIndex(sgz);
+    Q_EMIT types->activated(sgz);
+
+    auto* field = find<QLineEdit>(*dlg, row.field);
+    ASSERT_TRUE(field->isVisible());
+    field->setText(row.typed);
+    Q_EMIT field->editingFinished();
+    QApplication::processEvents();
+    EXPECT_EQ(field->text(), row.shown);
+
+    // Every field of the load, the typed one and its neighbours, shows its value whole.
+    for (const char* id : {"1400", "1401", "1402", "1403", "1404", "1405", "1406"}) {
+        auto* f = find<QLineEdit>(*dlg, id);
+        if (!f->isVisible()) continue;
+        const std::vector<test::TextCut> cuts = test::texts_without_room(f);
+        EXPECT_TRUE(cuts.empty()) << test::describe(cuts);
+    }
+    // So does the list of load types, whichever type is chosen.
+    const std::vector<test::TextCut> type_cuts = test::texts_without_room(types);
+    EXPECT_TRUE(type_cuts.empty()) << test::describe(type_cuts);
+    if (const char* dir = std::getenv("EDIT_SHOT_DIR")) {
+        EXPECT_TRUE(dlg->grab().save(QString(dir) + "/load_fields_" + row.name + ".png"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LoadPageFieldWidth,
+    ::testing::Values(FieldRow{"value_10", "1404", "10", "10.000"},
+                      FieldRow{"start_32_5", "1402", "32.5", "32.500"},
+                      FieldRow{"length_largest", "1403", "9999.999", "9999.999"},
+                      FieldRow{"value_most_negative", "1404", "-9999.999", "-9999.999"},
+                      FieldRow{"member_largest", "1400", "100000", "100000"}),
+    [](const ::testing::TestParamInfo<FieldRow>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace rumo

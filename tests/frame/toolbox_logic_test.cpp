@@ -107,7 +107,7 @@ TEST_F(VersionCheck, OlderModuleShowsTheStopBox) {
     EXPECT_EQ(tool_version_check("teqreg.dll", 2019.01), -1);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].kind, BoxKind::error);
-    EXPECT_EQ(boxes.boxes[0].caption, "RUMO");
+    EXPECT_EQ(boxes.boxes[0].caption, "KV-RUMO");
     EXPECT_EQ(boxes.boxes[0].text, "teqreg.dll Version 2019.01 oder höher erforderlich!");
     EXPECT_EQ(tool_version_check("TEQREG.DLL", 2018.9), 1);
     // An outside program that is not installed here is refused.
