@@ -119,12 +119,18 @@ fs::path undo_base_for(const fs::path& position, bool in_temp) {
 }
 
 PositionPlace position_place(const fs::path& chosen) {
+    const fs::path folder = chosen.parent_path();
     std::error_code ec;
+    if (!folder.empty()) {
+        const fs::file_status st = fs::status(folder, ec);
+        // A folder that cannot be looked at (no permission) is left to the load, which says why.
+        const bool known =
+            !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+        if (known && !fs::is_directory(st)) return PositionPlace::folder_missing;
+    }
     // A dangling link or a link loop is something that exists and cannot be read, never room for
     // a new position.
     if (!path_is_free(model_path_for_load(chosen.string()))) return PositionPlace::existing;
-    const fs::path folder = chosen.parent_path();
-    if (!folder.empty() && !fs::is_directory(folder, ec)) return PositionPlace::folder_missing;
     return PositionPlace::new_position;
 }
 

@@ -221,7 +221,8 @@ void reopen_position(const fs::path& old) {
     refresh();
 }
 
-enum class Opening { opened, not_opened, no_system_type };
+// `declined`: the user chose not to open a position that another program holds.
+enum class Opening { opened, not_opened, no_system_type, declined };
 
 // Opens or creates the position `chosen` in place of `old` (empty when none is open). Nothing of
 // the old position (model, undo copies, current name) changes before the new one is complete:
@@ -235,7 +236,7 @@ Opening open_chosen(const fs::path& chosen, const fs::path& old) {
         return Opening::not_opened;
     }
     Claim claim = claim_position(with_extension(chosen, ".rmo"));
-    if (!claim.granted) return Opening::not_opened;
+    if (!claim.granted) return Opening::declined;
     if (place == PositionPlace::existing) {
         // An existing file that cannot be read, a dangling link or a link loop is never replaced
         // by a new position.
@@ -477,6 +478,7 @@ int file_open(int mode) {
             case Opening::opened:
                 return 1;
             case Opening::no_system_type:
+            case Opening::declined:
                 return 0;
             case Opening::not_opened:
                 break;
