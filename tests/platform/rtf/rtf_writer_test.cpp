@@ -2,8 +2,10 @@
 // shapes, picture merges, continued documents and the safe replacement of the file.
 #include "platform/rtf/rtf_document.h"
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,7 +64,8 @@ TEST(RtfText, FragmentsBecomeSevenBitRtf) {
         {"above U+8000 is negative", "\xEF\xBC\x81", "\\u-255?"},
         {"beyond the BMP as surrogates", "\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
         {"Windows-1252 byte that is no UTF-8", std::string("L\xE4nge"), "L\\'e4nge"},
-        {"symbol font letters stay bytes", "{\\f2 Þ} {\\f2 £}", "{\\f2 \\'de} {\\f2 \\'a3}"},
+        {"symbol font signs become Unicode after their byte", "{\\f2 Þ} {\\f2 £}",
+         "{\\u8658\\'de} {\\u8804\\'a3}"},
         {"markup passes", "\\b\\cf6 @3{\\sub n}\\b0 ", "\\b\\cf6 @3{\\sub n}\\b0 "},
         {"escaped braces pass", "a\\{b\\}c\\\\", "a\\{b\\}c\\\\"},
         {"stray closing brace dropped", "a}b", "ab"},
@@ -81,6 +84,72 @@ TEST(RtfText, FragmentsBecomeSevenBitRtf) {
         {"percent signs are text", "%s %n %% %d", "%s %n %% %d"},
     };
     for (const Row& r : rows) EXPECT_EQ(rtf_encode_fragment(r.in), r.out) << r.name;
+}
+
+// The text a Unicode reader takes from 7-bit RTF: "\uN" gives U+N and skips its one fallback
+// character ("\'hh" or a plain one); other control words show nothing.
+std::u32string unicode_reading(std::string_view rtf) {
+    std::u32string out;
+    for (size_t i = 0; i < rtf.size();) {
+        if (rtf[i] == '{' || rtf[i] == '}') {
+            ++i;
+        } else if (rtf[i] != '\\') {
+            out += static_cast<char32_t>(static_cast<unsigned char>(rtf[i++]));
+        } else if (rtf.substr(i, 2) == "\\u" && i + 2 < rtf.size() &&
+                   (std::isdigit(static_cast<unsigned char>(rtf[i + 2])) || rtf[i + 2] == '-')) {
+            size_t k = i + 3;
+            while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k]))) ++k;
+            const int n = std::stoi(std::string(rtf.substr(i + 2, k - i - 2)));
+            out += static_cast<char32_t>(n < 0 ? n + 0x10000 : n);
+            i = rtf.substr(k, 2) == "\\'" ? k + 4 : k + 1;
+        } else if (rtf.substr(i, 2) == "\\'") {
+            out += static_cast<char32_t>(std::stoi(std::string(rtf.substr(i + 2, 2)), nullptr, 16));
+            i += 4;
+        } else if (i + 1 < rtf.size() && !std::isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
+            out += static_cast<char32_t>(rtf[i + 1]);
+            i += 2;
+        } else {
+            size_t k = i + 1;
+            while (k < rtf.size() && std::isalnum(static_cast<unsigned char>(rtf[k]))) ++k;
+            i = k < rtf.size() && rtf[k] == ' ' ? k + 1 : k;
+        }
+    }
+    return out;
+}
+
+// The bytes of the Symbol font as the signs its code chart shows there, for readers that show
+// no Symbol font: the text font carries the sign, and no font 2 is left to leave it blank.
+TEST(RtfText, SymbolFontBytesAreWrittenAsTheirSigns) {
+    struct Row {
+        const char* name;
+        std::string in;
+        std::u32string shown;
+    };
+    const Row rows[] = {
+        {"the check formula", "{\\f2 S}{\\f2 s} / f = 0.378 {\\f2 \xC2\xA3} 1.0",
+         U"Σσ / f = 0.378 ≤ 1.0"},
+        {"Greek of the checks", "{\\f2 s t g a f j x y p q d e b}", U"σ τ γ α φ ϕ ξ ψ π θ δ ε β"},
+        {"signs above 0x7F as UTF-8", "{\\f2 \xC3\x9E \xC3\x96 \xC2\xB9 \xC2\xA5 \xC2\xB3}",
+         U"⇒ √ ≠ ∞ ≥"},
+        {"signs above 0x7F as hex escapes", "\\f2\\'de\\'d6\\'b9", U"⇒√≠"},
+        {"control word without a blank", "( 1 {\\f2\xC3\x9E} 2 )", U"( 1 ⇒ 2 )"},
+        {"digits and signs stay themselves", "{\\f2 (1+2)=3}", U"(1+2)=3"},
+        {"the font lasts to the end of its group", "{\\f2 a}a", U"αa"},
+        {"another font ends it", "\\f2 a\\f0 a", U"αa"},
+        {"plain ends it", "\\f2 a\\plain a", U"αa"},
+        {"without a group to the fragment's end", "\\qc\\f2 t", U"τ"},
+        {"font 20 is no Symbol font", "{\\f20 a}", U"a"},
+        {"Unicode text inside stays", "{\\f2 \xCF\x83}", U"σ"},
+        {"escaped braces stay braces", "{\\f2 \\{\\}}", U"{}"},
+    };
+    for (const Row& r : rows) {
+        const std::string rtf = rtf_encode_fragment(r.in);
+        EXPECT_EQ(unicode_reading(rtf), r.shown) << r.name << ": " << rtf;
+        EXPECT_FALSE(std::regex_search(rtf, std::regex(R"(\\f2(?![0-9]))")))
+            << r.name << ": " << rtf;
+    }
+    // A reader without Unicode skips "\uN" and shows the Symbol byte after it.
+    EXPECT_EQ(rtf_encode_fragment("{\\f2 s}"), "{\\u963\\'73}");
 }
 
 TEST(RtfText, BracketedTextOfBodyParagraphsBecomesAFootnote) {
@@ -313,8 +382,18 @@ TEST_F(RtfDocumentTest, ContentsListTheHeadingsOfEveryPart) {
     ASSERT_NE(begin, std::string::npos);
     ASSERT_NE(end, std::string::npos);
     const std::string contents = rtf.substr(begin, end - begin);
-    EXPECT_NE(contents.find("\\b 1  Eingabe\\par}"), std::string::npos) << contents;
-    EXPECT_NE(contents.find(" 1.1  Ergebnisse {\\b fett}\\par}"), std::string::npos) << contents;
+    // Each line ends in a reference to the page of its heading's bookmark.
+    EXPECT_NE(contents.find("\\b 1  Eingabe\\tab {\\field{\\*\\fldinst PAGEREF _TocH1 \\\\h}"),
+              std::string::npos)
+        << contents;
+    EXPECT_NE(contents.find(" 1.1  Ergebnisse {\\b fett}\\tab {\\field{\\*\\fldinst PAGEREF "
+                            "_TocH1_1 \\\\h}"),
+              std::string::npos)
+        << contents;
+    EXPECT_NE(rtf.find("{\\*\\bkmkstart _TocH1}{\\*\\bkmkend _TocH1}1  Eingabe\\par}"),
+              std::string::npos);
+    EXPECT_NE(rtf.find("{\\*\\bkmkstart _TocH1_1}{\\*\\bkmkend _TocH1_1}1.1  Ergebnisse"),
+              std::string::npos);
     EXPECT_EQ(contents.find("Knoten"), std::string::npos);
     EXPECT_EQ(contents.find("no heading"), std::string::npos);
 }
@@ -336,7 +415,7 @@ TEST_F(RtfDocumentTest, ContinuingAnotherProgramsDocumentAddsOurFontsAndColoursO
     EXPECT_TRUE(check.ok) << check.problem;
     EXPECT_EQ(count(rtf, "Symbol;"), 1u);
     EXPECT_NE(rtf.find("{\\f5\\ftech\\fcharset2 Symbol;}}"), std::string::npos);
-    EXPECT_EQ(count(rtf, "{\\f5 a} \\cf8 rot"), 2u);  // 3 colours there: ours start at 3
+    EXPECT_EQ(count(rtf, "{\\u945\\'61} \\cf8 rot"), 2u);  // 3 colours there: ours start at 3
     EXPECT_NE(rtf.find("{\\f2 Calibri}"), std::string::npos);
     EXPECT_EQ(count(rtf, "\\red230\\green230\\blue230;"), 1u);
 }
@@ -360,9 +439,12 @@ TEST_F(RtfDocumentTest, NewDocumentsBeginWithTheStyleTemplate) {
     EXPECT_EQ(count(rtf, "\\header"), 1u);  // the template's page header, not ours
     EXPECT_NE(rtf.find("Deckblatt\\page\\par"), std::string::npos);
     EXPECT_NE(rtf.find("{\\f5\\ftech\\fcharset2 Symbol;}"), std::string::npos);
-    EXPECT_NE(rtf.find("1  {\\f5 a}\\par}"), std::string::npos);  // our font 2 behind its three
-    EXPECT_NE(rtf.find("{\\*\\rumotoc}\n{\\pard\\plain\\li0\\sa40\\f3\\fs20\\b 1  {\\f5 a}\\par}"),
-              std::string::npos);
+    EXPECT_NE(rtf.find("1  {\\u945\\'61}\\par}"), std::string::npos);
+    // our font 0 behind its three
+    EXPECT_NE(
+        rtf.find("{\\*\\rumotoc}\n{\\pard\\plain\\li0\\sa40\\tqr\\tldot\\tx9354\\f3\\fs20\\b 1  "
+                 "{\\u945\\'61}"),
+        std::string::npos);
     EXPECT_EQ(slurp(style), template_text);
 
     // A template that is no RTF is passed over.
