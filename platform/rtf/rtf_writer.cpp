@@ -664,8 +664,8 @@ void RtfWriter::fit_columns() {
     for (Row& row : rows_)
         for (Column& col : row.layout.columns) col.right = fitted[index(col.right)];
 
-    // The common end: where the narrowest row ends, or further where a row's last cell needs it;
-    // a row ending beyond gives its last cell's spare room back.
+    // The common end: where the narrowest row ends, or further where a row's last cell needs it
+    // (within the text width); a row ending beyond gives its last cell's spare room back.
     int end = std::numeric_limits<int>::max();
     int needed = 0;
     for (size_t r = 0; r < rows_.size(); ++r) {
@@ -674,8 +674,12 @@ void RtfWriter::fit_columns() {
         end = std::min(end, cols.back().right);
         needed = std::max(needed, left + last_need[r]);
     }
-    end = std::max(end, needed);
-    for (Row& row : rows_) row.layout.columns.back().right = end;
+    end = std::max(end, std::min(needed, limit));
+    for (Row& row : rows_) {
+        std::vector<Column>& cols = row.layout.columns;
+        const int left = cols.size() > 1 ? cols[cols.size() - 2].right : 0;
+        cols.back().right = std::max(end, left + 1);
+    }
 }
 
 void RtfWriter::flush_table() {

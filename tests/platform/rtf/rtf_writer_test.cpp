@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
+#include "platform/rtf/rtf_metrics.h"
 #include "platform/rtf/rtf_text.h"
 #include "platform/rtf/rtf_writer.h"
 #include "tests/platform/rtf/rtf_check.h"
@@ -256,6 +257,121 @@ TEST_F(RtfDocumentTest, RowsEndByThemselvesAndArePaddedWhereTheyEndEarly) {
     EXPECT_EQ(count(rtf, "\\trhdr"), 1u);
     EXPECT_EQ(count(rtf, "\\cellx1134"), 2u);  // 2 cm, both layouts of 3 columns
     EXPECT_EQ(count(rtf, "\\cellx3119"), 2u);  // 5.5 cm, both rows of 2 columns
+}
+
+// A written table row: its cell edges, and each cell's text with the font size and weight the row
+// begins it in.
+struct WrittenRow {
+    std::vector<int> edges;
+    std::vector<std::string> cells;
+    std::vector<bool> bold;
+    bool header = false;
+};
+
+std::vector<WrittenRow> written_rows(const std::string& rtf) {
+    std::vector<WrittenRow> rows;
+    for (size_t at = rtf.find("\\trowd"); at != std::string::npos;
+         at = rtf.find("\\trowd", at + 1)) {
+        WrittenRow row;
+        const size_t end = rtf.find("\\row\n", at);
+        const std::string text = rtf.substr(at, end - at);
+        row.header = text.find("\\trhdr") != std::string::npos;
+        for (size_t x = text.find("\\cellx"); x != std::string::npos;
+             x = text.find("\\cellx", x + 1))
+            row.edges.push_back(std::stoi(text.substr(x + 6)));
+        const std::string prefix = "\\intbl\\qr\\f0\\fs18";
+        for (size_t c = text.find(prefix); c != std::string::npos; c = text.find(prefix, c + 1)) {
+            size_t from = c + prefix.size();
+            const bool bold = text.compare(from, 3, "\\b ") == 0;
+            from += bold ? 3 : 1;
+            row.cells.push_back(text.substr(from, text.find("\\cell\n", from) - from));
+            row.bold.push_back(bold);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Cells as narrow as the design-check tables give them: each is widened to its text and the
+// padding on both sides, the edge a heading shares with the rows below moves with them, columns
+// with room to spare keep their width, and all rows end at one edge.
+TEST_F(RtfDocumentTest, CellsAreAsWideAsTheirTextAndRowsEndTogether) {
+    const auto path = dir / "fit.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
+    const double head[] = {1.3, 1.4, 1.7};
+    const double data[] = {1.3, 0.3, 1.1, 0.7, 1.0};
+    const double object[] = {1.3, 4.0, 9.0};
+    RTFX_BeginTable(3, head);
+    RTFX_RowStyle(1);
+    for (const char* t : {"Stab", "Quer-", "\\qc\\b0\\fs16 Ausnutzung"}) RTFX_CellText(t);
+    RTFX_BeginTable(5, data);
+    for (const char* t : {" ", "T", "schn.", "\\b0\\fs16 max", "[cm\xC2\xB2/m]"}) RTFX_CellText(t);
+    RTFX_BeginTable(3, object);
+    RTFX_RowStyle(3);
+    for (const char* t : {"\\b 1", "\\b ( 1 {\\f2\xC3\x9E} 2 )", "\\b Tr\xC3\xA4ger"})
+        RTFX_CellText(t);
+    RTFX_BeginTable(5, data);
+    RTFX_RowStyle(0);
+    for (const char* t : {"12", "B", "1", "{\\f2 s}\\sub  V", "\\b 0.847"}) RTFX_CellText(t);
+    RTFX_EndTable();
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+
+    const std::string rtf = slurp(path);
+    EXPECT_TRUE(test::check_rtf(rtf).ok) << test::check_rtf(rtf).problem;
+    const std::vector<WrittenRow> rows = written_rows(rtf);
+    ASSERT_EQ(rows.size(), 4u);
+    for (const WrittenRow& row : rows) {
+        ASSERT_EQ(row.cells.size(), row.edges.size());
+        int left = 0;
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            const int text = rtf_fragment_width(row.cells[c], 18, row.bold[c]);
+            EXPECT_GE(row.edges[c] - left, text + 2 * 70) << row.cells[c];
+            left = row.edges[c];
+        }
+        EXPECT_EQ(row.edges.back(), rows[0].edges.back());
+    }
+    const std::vector<int>& d = rows[3].edges;
+    EXPECT_EQ(rows[1].edges, d);  // the data layout's heading row
+    EXPECT_EQ(d[0], 737);         // 1.3 cm was room enough
+    EXPECT_GT(d[1] - d[0], 170);  // 0.3 cm was too narrow for "T" and "B"
+    EXPECT_EQ(rows[0].edges[0], d[0]);
+    EXPECT_EQ(rows[2].edges[0], d[0]);
+    EXPECT_EQ(rows[0].edges[1], d[2]);  // "Quer-" spans the letter and the section
+    // The object row's name keeps what it needs, not the 9 cm it asked for.
+    EXPECT_LT(rows[2].edges.back(), 737 + 4 * 567 + 9 * 567);
+    EXPECT_TRUE(rows[0].header);
+    EXPECT_TRUE(rows[1].header);
+    EXPECT_FALSE(rows[2].header);
+    EXPECT_FALSE(rows[3].header);
+}
+
+// A table whose texts need more than the text width takes it from columns with room to spare,
+// and one that cannot fit shrinks to the text width.
+TEST_F(RtfDocumentTest, WideTablesStayWithinTheTextWidth) {
+    const auto path = dir / "wide.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
+    const double spare[] = {8.0, 0.5, 7.0};
+    RTFX_BeginTable(3, spare);
+    RTFX_CellText("a");
+    RTFX_CellText("Ausnutzung und Querschnitt");  // about 4.5 cm at 9 pt
+    RTFX_CellText("b");
+    RTFX_EndTable();
+    const double tight[] = {4.0, 4.0, 4.0, 4.0};
+    RTFX_BeginTable(4, tight);
+    for (int i = 0; i < 4; ++i) RTFX_CellText("Ausnutzung und Querschnitt und Stab");
+    RTFX_EndTable();
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    const std::vector<WrittenRow> rows = written_rows(slurp(path));
+    ASSERT_EQ(rows.size(), 2u);
+    // 15.5 cm asked for, 2.5 cm more needed: the wide columns give back to the text width.
+    const std::vector<int>& e = rows[0].edges;
+    int left = 0;
+    for (size_t c = 0; c < e.size(); ++c) {
+        EXPECT_GE(e[c] - left, rtf_fragment_width(rows[0].cells[c], 18, false) + 140) << c;
+        left = e[c];
+    }
+    EXPECT_EQ(e.back(), 9354);
+    EXPECT_EQ(rows[1].edges.back(), 9354);  // A4 less the margins
 }
 
 TEST_F(RtfDocumentTest, PictureColumnMergesDownTheRowsAcrossLayouts) {
