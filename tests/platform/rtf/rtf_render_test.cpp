@@ -145,6 +145,12 @@ TEST_F(RtfRenderTest, EveryRowOfANarrowTableIsOneLine) {
         }
     }
     EXPECT_EQ(rows, kLongRows);
+    // The heading rows keep each heading whole on their line ("Komb.", "[cm²/m]" do not wrap).
+    std::vector<std::string> texts;
+    for (const auto& line : lines) texts.push_back(test::line_text(line));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Knoten Stelle Quer- T max Komb."),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "[m] schn. [cm²/m]"), texts.end());
     // 9 pt text: a row of one line is less than two lines high
     EXPECT_GT(height, 9.0);
     EXPECT_LT(height, 18.0);
