@@ -107,6 +107,10 @@ constexpr Advance kArial[] = {
 
 constexpr int kEm = 2048;
 constexpr int kCourier = 1229;  // every character of Courier New
+// Sizes and widths from a fragment stay in bounds: RTF sizes are 16-bit half points, and no line is
+// measured wider than about 17 m.
+constexpr int kMaxHalfPoints = 3276;
+constexpr double kMaxWidth = 1e7;
 
 // Sub- and superscripts are set smaller; two thirds is the larger of the readers' sizes.
 constexpr double kScriptScale = 2.0 / 3.0;
@@ -256,7 +260,7 @@ int rtf_fragment_width(std::string_view s, int half_points, bool bold) {
         if (word == "b") {
             st.bold = !has_value || value != 0;
         } else if (word == "fs" && value > 0) {
-            st.half_points = value;
+            st.half_points = std::min(value, kMaxHalfPoints);
         } else if (word == "f") {
             st.font = value;
         } else if (word == "sub" || word == "super") {
@@ -280,7 +284,7 @@ int rtf_fragment_width(std::string_view s, int half_points, bool bold) {
         }
     }
     widest = std::max(widest, line);
-    return static_cast<int>(std::ceil(widest));
+    return static_cast<int>(std::ceil(std::min(widest, kMaxWidth)));
 }
 
 }  // namespace rumo

@@ -53,6 +53,7 @@ const WidthCase kWidthCases[] = {
     {"courier_is_fixed", "{\\f1 mi}", 18, false, em(2 * 600, 9)},
     {"blanks_count", "a b", 18, false, em(556 + 278 + 556, 9)},
     {"empty", "", 18, false, 0.0},
+    {"size_of_a_damaged_fragment_bounded", "\\fs99999 m", 18, false, em(833, 1638)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfFragmentWidth, ::testing::ValuesIn(kWidthCases),
