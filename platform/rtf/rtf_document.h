@@ -9,10 +9,10 @@
 // dropped ("\par" becomes a line break). Text that comes from a model or a user is no markup and
 // must pass through rtf_escape or rtf_escape_field first.
 //
-// Font 2 of a fragment is the Symbol font, so "{\f2 a}" is α and "{\f2 Þ}" is ⇒; such text is
-// written as the Unicode signs it stands for, in the surrounding text font, since not every reader
-// has a Symbol font. Colours: 1 black, 2 blue, 6 red (governing or exceeded values), 16 light grey
-// (repeated numbers).
+// The document's font 2 is the Symbol font, so "{\f2 a}" is α and "{\f2 Þ}" is ⇒; such text is
+// written as the Unicode signs it stands for, with the Symbol bytes as fallback, since not every
+// reader has a Symbol font. Colours: 1 black, 2 blue, 6 red (governing or exceeded values), 16
+// light grey (repeated numbers).
 //
 // The document calls of the host services live here rather than in platform/host/host.h, which
 // holds the other host calls (settings, messages, file dialog).
@@ -134,6 +134,10 @@ std::string rtf_escape_field(const char* field, std::size_t size);
 
 // An option block of the given texts, each followed by a NUL, ended by an empty text.
 std::string rtf_option_block(std::initializer_list<std::string_view> options);
+
+// Whether tables are sized to their text when they end (on unless switched off). Off, every
+// column keeps the width it was asked for: for tests of the widths the chapter writers ask for.
+void rtf_set_fit_columns(bool fit);
 
 // Whether a document is open.
 bool rtf_document_open();

@@ -122,9 +122,9 @@ void append_unicode_unit(std::string& out, unsigned unit) {
     out += '?';
 }
 
-// A sign of the Symbol font as its Unicode character in the surrounding text font, with the
-// Symbol byte as the fallback of readers without Unicode. Readers differ in what they make of
-// the Symbol font itself: some show its bytes, some private-use codes, some nothing.
+// A sign of the Symbol font as its Unicode character, with the Symbol byte as the fallback of
+// readers without Unicode. Readers differ in what they make of Symbol bytes: some show the sign,
+// some a private-use code that shows nothing without a Symbol font.
 void append_symbol(std::string& out, unsigned char b) {
     const char32_t cp = symbol_sign(b);
     if (cp == 0) return;
@@ -183,8 +183,8 @@ bool is_structural(std::string_view word) {
 std::string rtf_encode_fragment(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 16);
-    // Whether the Symbol font (font 2) is current, per open group; its bytes become the signs
-    // they stand for and the font itself is never written.
+    // Whether the Symbol font (font 2) is current, per open group; its bytes are written as the
+    // signs they stand for.
     std::vector<bool> symbol = {false};
     size_t i = 0;
     while (i < s.size()) {
@@ -202,10 +202,8 @@ std::string rtf_encode_fragment(std::string_view s) {
                 const bool delimiter = k < s.size() && s[k] == ' ';
                 if (word == "par" || word == "line") {
                     out += "\\line ";
-                } else if (word == "f" && s.substr(j, k - j) == "2") {
-                    symbol.back() = true;
                 } else if (!is_structural(word)) {
-                    if (word == "f" || word == "plain") symbol.back() = false;
+                    if (word == "f" || word == "plain") symbol.back() = s.substr(j, k - j) == "2";
                     out.append(s.substr(i, k - i));
                     if (delimiter) out += ' ';
                 }

@@ -3,6 +3,7 @@
 #include "platform/rtf/rtf_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -56,6 +57,8 @@ constexpr const char* kContentsEnd = "{\\*\\rumotocend}";
 // page; readers fill such references when they lay out or update the document.
 constexpr const char* kBookmarkStart = "{\\*\\bkmkstart ";
 constexpr const char* kBookmarkEnd = "{\\*\\bkmkend ";
+
+std::atomic<bool> g_fit_columns{true};
 
 std::string tr(std::string_view text) {
     return LOC_Translate("Brix Ausgabe", "rumo_o", "rumo_rtf", text);
@@ -156,6 +159,10 @@ std::string read_template() {
 }
 
 }  // namespace
+
+void rtf_set_fit_columns(bool fit) {
+    g_fit_columns = fit;
+}
 
 fs::path rtf_template_folder() {
     if (auto dir = host_get("gets/vorlagendir"); dir && !dir->empty()) return fs::path(*dir);
@@ -463,14 +470,11 @@ void RtfWriter::begin_table(const std::vector<double>& widths_cm) {
     if (!file_ || widths_cm.empty()) return;
     if (table_open_) end_row();
     Layout l;
-    // Edges are rounded from the sum of the widths, so that layouts whose columns add up to the
-    // same place share the edge.
-    double x_cm = 0.0;
+    int x = 0;
     const size_t n = std::min(widths_cm.size(), static_cast<size_t>(kMaxColumns));
     for (size_t i = 0; i < n; ++i) {
         const double w = widths_cm[i];
-        x_cm += column_cm(w);
-        const int x = static_cast<int>(std::lround(x_cm * kTwipsPerCm));
+        x += static_cast<int>(std::lround(column_cm(w) * kTwipsPerCm));
         const bool pic = std::isfinite(w) && w < 0;
         l.columns.push_back({x, pic});
         if (!pic) {
@@ -573,6 +577,7 @@ void RtfWriter::end_table() {
 // and a table that grows beyond the text width gives back what its wider columns do not need.
 // All rows then end at one edge, since readers align rows of unlike widths differently.
 void RtfWriter::fit_columns() {
+    if (!g_fit_columns) return;
     std::vector<int> edges = {0};
     for (const Row& row : rows_)
         for (const Column& col : row.layout.columns) edges.push_back(col.right);
@@ -614,6 +619,8 @@ void RtfWriter::fit_columns() {
                     if (text > 0)
                         width = static_cast<int>(std::ceil(text * kFitFactor)) + kFitSlack +
                                 2 * kCellPadding;
+                    // A text longer than the page is wide wraps anyway, in the width it asked for.
+                    if (width > kTextWidth) width = col.right - left;
                 }
                 ++data;
             }
@@ -655,9 +662,17 @@ void RtfWriter::fit_columns() {
         total -= give;
     }
     if (total > limit) {
-        // Too much text for the page: the columns shrink alike and the longest texts wrap.
-        const double scale = static_cast<double>(limit) / total;
-        for (int& w : width) w = std::max(1, static_cast<int>(std::floor(w * scale)));
+        // Too much text for the page: every column keeps what it asked for and a like share of
+        // what it grew by, and the longest texts wrap.
+        int grown = 0;
+        for (size_t k = 0; k < width.size(); ++k)
+            grown += std::max(0, width[k] - (edges[k + 1] - edges[k]));
+        const double keep = grown > 0 ? 1.0 - static_cast<double>(total - limit) / grown : 1.0;
+        for (size_t k = 0; k < width.size(); ++k) {
+            const int asked = edges[k + 1] - edges[k];
+            if (width[k] > asked)
+                width[k] = asked + static_cast<int>(std::floor((width[k] - asked) * keep));
+        }
     }
     std::vector<int> fitted(edges.size(), 0);
     for (size_t k = 0; k < width.size(); ++k) fitted[k + 1] = fitted[k] + width[k];

@@ -66,7 +66,7 @@ TEST(RtfText, FragmentsBecomeSevenBitRtf) {
         {"beyond the BMP as surrogates", "\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
         {"Windows-1252 byte that is no UTF-8", std::string("L\xE4nge"), "L\\'e4nge"},
         {"symbol font signs become Unicode after their byte", "{\\f2 Þ} {\\f2 £}",
-         "{\\u8658\\'de} {\\u8804\\'a3}"},
+         "{\\f2 \\u8658\\'de} {\\f2 \\u8804\\'a3}"},
         {"markup passes", "\\b\\cf6 @3{\\sub n}\\b0 ", "\\b\\cf6 @3{\\sub n}\\b0 "},
         {"escaped braces pass", "a\\{b\\}c\\\\", "a\\{b\\}c\\\\"},
         {"stray closing brace dropped", "a}b", "ab"},
@@ -119,7 +119,7 @@ std::u32string unicode_reading(std::string_view rtf) {
 }
 
 // The bytes of the Symbol font as the signs its code chart shows there, for readers that show
-// no Symbol font: the text font carries the sign, and no font 2 is left to leave it blank.
+// no Symbol font: each is its Unicode character, with the byte only as the fallback.
 TEST(RtfText, SymbolFontBytesAreWrittenAsTheirSigns) {
     struct Row {
         const char* name;
@@ -146,11 +146,12 @@ TEST(RtfText, SymbolFontBytesAreWrittenAsTheirSigns) {
     for (const Row& r : rows) {
         const std::string rtf = rtf_encode_fragment(r.in);
         EXPECT_EQ(unicode_reading(rtf), r.shown) << r.name << ": " << rtf;
-        EXPECT_FALSE(std::regex_search(rtf, std::regex(R"(\\f2(?![0-9]))")))
+        // No Symbol byte is left that a reader would take from the Symbol font alone.
+        EXPECT_FALSE(std::regex_search(rtf, std::regex(R"(\\f2 ?([a-zA-Z]|\\'))")))
             << r.name << ": " << rtf;
     }
     // A reader without Unicode skips "\uN" and shows the Symbol byte after it.
-    EXPECT_EQ(rtf_encode_fragment("{\\f2 s}"), "{\\u963\\'73}");
+    EXPECT_EQ(rtf_encode_fragment("{\\f2 s}"), "{\\f2 \\u963\\'73}");
 }
 
 TEST(RtfText, BracketedTextOfBodyParagraphsBecomesAFootnote) {
@@ -531,7 +532,7 @@ TEST_F(RtfDocumentTest, ContinuingAnotherProgramsDocumentAddsOurFontsAndColoursO
     EXPECT_TRUE(check.ok) << check.problem;
     EXPECT_EQ(count(rtf, "Symbol;"), 1u);
     EXPECT_NE(rtf.find("{\\f5\\ftech\\fcharset2 Symbol;}}"), std::string::npos);
-    EXPECT_EQ(count(rtf, "{\\u945\\'61} \\cf8 rot"), 2u);  // 3 colours there: ours start at 3
+    EXPECT_EQ(count(rtf, "{\\f5 \\u945\\'61} \\cf8 rot"), 2u);  // 3 colours there: ours start at 3
     EXPECT_NE(rtf.find("{\\f2 Calibri}"), std::string::npos);
     EXPECT_EQ(count(rtf, "\\red230\\green230\\blue230;"), 1u);
 }
@@ -555,11 +556,11 @@ TEST_F(RtfDocumentTest, NewDocumentsBeginWithTheStyleTemplate) {
     EXPECT_EQ(count(rtf, "\\header"), 1u);  // the template's page header, not ours
     EXPECT_NE(rtf.find("Deckblatt\\page\\par"), std::string::npos);
     EXPECT_NE(rtf.find("{\\f5\\ftech\\fcharset2 Symbol;}"), std::string::npos);
-    EXPECT_NE(rtf.find("1  {\\u945\\'61}\\par}"), std::string::npos);
+    EXPECT_NE(rtf.find("1  {\\f5 \\u945\\'61}\\par}"), std::string::npos);
     // our font 0 behind its three
     EXPECT_NE(
         rtf.find("{\\*\\rumotoc}\n{\\pard\\plain\\li0\\sa40\\tqr\\tldot\\tx9354\\f3\\fs20\\b 1  "
-                 "{\\u945\\'61}"),
+                 "{\\f5 \\u945\\'61}"),
         std::string::npos);
     EXPECT_EQ(slurp(style), template_text);
 
