@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the readers of the document and translation libraries: as an RTF
-// fragment (whose encoded form must stay 7-bit with balanced braces), as a document to continue,
-// and as a language file.
+// fragment (whose encoded form must stay 7-bit with balanced braces, and whose measured width is
+// never negative), as a document to continue, and as a language file.
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 
 #include "platform/host/host.h"
 #include "platform/rtf/rtf_document.h"
+#include "platform/rtf/rtf_metrics.h"
 #include "platform/rtf/rtf_text.h"
 #include "platform/translate/translate.h"
 
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     check_encoded(rumo::rtf_encode_fragment(bytes));
     check_encoded(rumo::rtf_encode_fragment(rumo::rtf_escape(bytes)));
+    if (rumo::rtf_fragment_width(bytes, 18, size % 2 == 1) < 0) std::abort();
     rumo::rtf_remap_tables(bytes, 7, 20);
     rumo::rtf_format_number(bytes, -0.5);
 

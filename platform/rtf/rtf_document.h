@@ -9,8 +9,10 @@
 // dropped ("\par" becomes a line break). Text that comes from a model or a user is no markup and
 // must pass through rtf_escape or rtf_escape_field first.
 //
-// The document's font 2 is the Symbol font, so "{\f2 a}" is α and "{\f2 Þ}" is ⇒. Colours: 1
-// black, 2 blue, 6 red (governing or exceeded values), 16 light grey (repeated numbers).
+// The document's font 2 is the Symbol font, so "{\f2 a}" is α and "{\f2 Þ}" is ⇒; such text is
+// written as the Unicode signs it stands for, with the Symbol bytes as fallback, since not every
+// reader has a Symbol font. Colours: 1 black, 2 blue, 6 red (governing or exceeded values), 16
+// light grey (repeated numbers).
 //
 // The document calls of the host services live here rather than in platform/host/host.h, which
 // holds the other host calls (settings, messages, file dialog).
@@ -69,15 +71,18 @@ void RTFX_Paragraph(int level, std::string_view text);
 
 // Starts a table, or changes the layout of the following rows of an open one (after ending a
 // partly filled row). Widths in cm; every positive width is a column that takes cells, and a row
-// ends by itself when all of them are filled. A negative width is a picture column: it takes no
-// cells and shows the pictures inserted while it exists in one cell merged down the rows, across
-// later layouts that have their picture column at the same place (first, last, or the same index),
-// until RTFX_EndTable.
+// ends by itself when all of them are filled. When the table ends, a column narrower than its
+// widest text (measured with the fonts' widths) and the cell padding is widened, taking room from
+// columns with more than they need where the table would pass the text width; all rows end at
+// one edge. A negative width is a picture column: it takes no cells and shows the pictures
+// inserted while it exists in one cell merged down the rows, across later layouts that have their
+// picture column at the same place (first, last, or the same index), until RTFX_EndTable.
 void RTFX_BeginTable(int count, const double* widths_cm);
 // Look of the following rows; when the current row has no cell yet it applies to that row too.
-// 0 body, 1 header (bold, rule below, repeated on each page when it leads the table), 3 an object's
-// head line (bold, shaded), 4 an object's first row or a sum row (rule above), 5 bold with a rule
-// above, 13 shaded, 14 rule below, 15 rules above and below.
+// 0 body, 1 header (bold, rule below; when it leads the table a heading row, "\trhdr", which Word
+// repeats on each page and LibreOffice 7.4 does not), 3 an object's head line (bold, shaded), 4 an
+// object's first row or a sum row (rule above), 5 bold with a rule above, 13 shaded, 14 rule
+// below, 15 rules above and below.
 void RTFX_RowStyle(int style);
 // A cell. In a format, "@N" stands for the value with N decimals (one digit N) and "@eN" for its
 // exponent form ("1.23450e+02"); the first such mark is replaced, the rest of the format stays.
@@ -129,6 +134,10 @@ std::string rtf_escape_field(const char* field, std::size_t size);
 
 // An option block of the given texts, each followed by a NUL, ended by an empty text.
 std::string rtf_option_block(std::initializer_list<std::string_view> options);
+
+// Whether tables are sized to their text when they end (on unless switched off). Off, every
+// column keeps the width it was asked for: for tests of the widths the chapter writers ask for.
+void rtf_set_fit_columns(bool fit);
 
 // Whether a document is open.
 bool rtf_document_open();

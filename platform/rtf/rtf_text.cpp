@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/rtf/rtf_document.h"
 #include "platform/text/cp1252.h"
@@ -71,6 +72,42 @@ char32_t next_char(std::string_view s, size_t& i) {
     return from_cp1252(b0);
 }
 
+// The signs the Symbol font shows at its bytes 0x20..0xFE (its code chart as Unicode); 0 where it
+// shows nothing.
+char32_t symbol_sign(unsigned char b) {
+    static const char32_t low[95] = {
+        U' ',      U'!',      U'\u2200', U'#',      U'\u2203', U'%',      U'&',      U'\u220B',
+        U'(',      U')',      U'\u2217', U'+',      U',',      U'\u2212', U'.',      U'/',
+        U'0',      U'1',      U'2',      U'3',      U'4',      U'5',      U'6',      U'7',
+        U'8',      U'9',      U':',      U';',      U'<',      U'=',      U'>',      U'?',
+        U'\u2245', U'\u0391', U'\u0392', U'\u03A7', U'\u0394', U'\u0395', U'\u03A6', U'\u0393',
+        U'\u0397', U'\u0399', U'\u03D1', U'\u039A', U'\u039B', U'\u039C', U'\u039D', U'\u039F',
+        U'\u03A0', U'\u0398', U'\u03A1', U'\u03A3', U'\u03A4', U'\u03A5', U'\u03C2', U'\u03A9',
+        U'\u039E', U'\u03A8', U'\u0396', U'[',      U'\u2234', U']',      U'\u22A5', U'_',
+        U'\u203E', U'\u03B1', U'\u03B2', U'\u03C7', U'\u03B4', U'\u03B5', U'\u03C6', U'\u03B3',
+        U'\u03B7', U'\u03B9', U'\u03D5', U'\u03BA', U'\u03BB', U'\u03BC', U'\u03BD', U'\u03BF',
+        U'\u03C0', U'\u03B8', U'\u03C1', U'\u03C3', U'\u03C4', U'\u03C5', U'\u03D6', U'\u03C9',
+        U'\u03BE', U'\u03C8', U'\u03B6', U'{',      U'|',      U'}',      U'\u223C',
+    };
+    static const char32_t high[95] = {
+        U'\u20AC', U'\u03D2', U'\u2032', U'\u2264', U'\u2044', U'\u221E', U'\u0192', U'\u2663',
+        U'\u2666', U'\u2665', U'\u2660', U'\u2194', U'\u2190', U'\u2191', U'\u2192', U'\u2193',
+        U'\u00B0', U'\u00B1', U'\u2033', U'\u2265', U'\u00D7', U'\u221D', U'\u2202', U'\u2022',
+        U'\u00F7', U'\u2260', U'\u2261', U'\u2248', U'\u2026', U'\u23D0', U'\u23AF', U'\u21B5',
+        U'\u2135', U'\u2111', U'\u211C', U'\u2118', U'\u2297', U'\u2295', U'\u2205', U'\u2229',
+        U'\u222A', U'\u2283', U'\u2287', U'\u2284', U'\u2282', U'\u2286', U'\u2208', U'\u2209',
+        U'\u2220', U'\u2207', U'\u00AE', U'\u00A9', U'\u2122', U'\u220F', U'\u221A', U'\u22C5',
+        U'\u00AC', U'\u2227', U'\u2228', U'\u21D4', U'\u21D0', U'\u21D1', U'\u21D2', U'\u21D3',
+        U'\u25CA', U'\u2329', U'\u00AE', U'\u00A9', U'\u2122', U'\u2211', U'\u239B', U'\u239C',
+        U'\u239D', U'\u23A1', U'\u23A2', U'\u23A3', U'\u23A7', U'\u23A8', U'\u23A9', U'\u23AA',
+        0,         U'\u232A', U'\u222B', U'\u2320', U'\u23AE', U'\u2321', U'\u239E', U'\u239F',
+        U'\u23A0', U'\u23A4', U'\u23A5', U'\u23A6', U'\u23AB', U'\u23AC', U'\u23AD',
+    };
+    if (b >= 0x20 && b <= 0x7E) return low[b - 0x20];
+    if (b >= 0xA0 && b <= 0xFE) return high[b - 0xA0];
+    return 0;
+}
+
 void append_hex_byte(std::string& out, int b) {
     static const char* digits = "0123456789abcdef";
     out += "\\'";
@@ -83,6 +120,22 @@ void append_unicode_unit(std::string& out, unsigned unit) {
     out +=
         std::to_string(unit >= 0x8000 ? static_cast<int>(unit) - 0x10000 : static_cast<int>(unit));
     out += '?';
+}
+
+// A sign of the Symbol font as its Unicode character, with the Symbol byte as the fallback of
+// readers without Unicode. Readers differ in what they make of Symbol bytes: some show the sign,
+// some a private-use code that shows nothing without a Symbol font.
+void append_symbol(std::string& out, unsigned char b) {
+    const char32_t cp = symbol_sign(b);
+    if (cp == 0) return;
+    if (cp < 0x80 && cp == b) {
+        if (b == '{' || b == '}') out += '\\';
+        out += static_cast<char>(b);
+        return;
+    }
+    out += "\\u";
+    out += std::to_string(static_cast<int>(cp));
+    append_hex_byte(out, b);
 }
 
 void append_char(std::string& out, char32_t cp) {
@@ -130,7 +183,9 @@ bool is_structural(std::string_view word) {
 std::string rtf_encode_fragment(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 16);
-    int depth = 0;
+    // Whether the Symbol font (font 2) is current, per open group; its bytes are written as the
+    // signs they stand for.
+    std::vector<bool> symbol = {false};
     size_t i = 0;
     while (i < s.size()) {
         const char c = s[i];
@@ -148,6 +203,7 @@ std::string rtf_encode_fragment(std::string_view s) {
                 if (word == "par" || word == "line") {
                     out += "\\line ";
                 } else if (!is_structural(word)) {
+                    if (word == "f" || word == "plain") symbol.back() = s.substr(j, k - j) == "2";
                     out.append(s.substr(i, k - i));
                     if (delimiter) out += ' ';
                 }
@@ -156,7 +212,13 @@ std::string rtf_encode_fragment(std::string_view s) {
             }
             if (n == '\'') {
                 if (i + 4 <= s.size() && is_hex(s[i + 2]) && is_hex(s[i + 3])) {
-                    out.append(s.substr(i, 4));
+                    if (symbol.back()) {
+                        int b = 0;
+                        std::from_chars(s.data() + i + 2, s.data() + i + 4, b, 16);
+                        append_symbol(out, static_cast<unsigned char>(b));
+                    } else {
+                        out.append(s.substr(i, 4));
+                    }
                     i += 4;
                 } else {
                     i += 2;
@@ -173,22 +235,27 @@ std::string rtf_encode_fragment(std::string_view s) {
             continue;
         }
         if (c == '{') {
-            ++depth;
+            symbol.push_back(symbol.back());
             out += c;
             ++i;
             continue;
         }
         if (c == '}') {
-            if (depth > 0) {
-                --depth;
+            if (symbol.size() > 1) {
+                symbol.pop_back();
                 out += c;
             }
             ++i;
             continue;
         }
-        append_char(out, next_char(s, i));
+        const char32_t cp = next_char(s, i);
+        if (const int b = to_cp1252(cp); symbol.back() && b >= 0x20) {
+            append_symbol(out, static_cast<unsigned char>(b));
+        } else {
+            append_char(out, cp);
+        }
     }
-    out.append(static_cast<size_t>(depth), '}');
+    out.append(symbol.size() - 1, '}');
     return out;
 }
 

@@ -3,11 +3,13 @@
 #include "platform/rtf/rtf_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/host/host.h"
+#include "platform/rtf/rtf_metrics.h"
 #include "platform/rtf/rtf_text.h"
 #include "platform/translate/translate.h"
 
@@ -28,6 +31,13 @@ namespace {
 
 constexpr int kTwipsPerCm = 567;
 constexpr int kTextWidth = 9354;  // A4 less the margins, twips
+// Space between a cell's edge and its text, on either side; in twips.
+constexpr int kCellPadding = 70;
+constexpr int kCellFontSize = 18;  // half points
+// Readers round and place text a little differently; a cell is made this much wider than its
+// text: 2 % and 20 twips.
+constexpr double kFitFactor = 1.02;
+constexpr int kFitSlack = 20;
 constexpr int kMaxColumns = 62;
 constexpr size_t kOptionBlockSize = 260;
 constexpr std::uintmax_t kMaxTextFile = 1u << 20;
@@ -43,6 +53,12 @@ constexpr const char* kOurs = "{\\*\\rumodoc 1}";
 constexpr const char* kEndMark = "{\\*\\rumoend}";
 constexpr const char* kContentsBegin = "{\\*\\rumotoc}";
 constexpr const char* kContentsEnd = "{\\*\\rumotocend}";
+// Each numbered heading begins with a bookmark, to which its line in the contents refers for the
+// page; readers fill such references when they lay out or update the document.
+constexpr const char* kBookmarkStart = "{\\*\\bkmkstart ";
+constexpr const char* kBookmarkEnd = "{\\*\\bkmkend ";
+
+std::atomic<bool> g_fit_columns{true};
 
 std::string tr(std::string_view text) {
     return LOC_Translate("Brix Ausgabe", "rumo_o", "rumo_rtf", text);
@@ -52,9 +68,10 @@ std::string plain(std::string_view text) {
     return rtf_encode_fragment(rtf_escape(text));
 }
 
-int twips(double cm) {
-    if (!std::isfinite(cm)) return kTwipsPerCm;
-    return static_cast<int>(std::lround(std::clamp(std::fabs(cm), 0.1, 60.0) * kTwipsPerCm));
+// A column width as the writer takes it: its magnitude within 0.1 and 60 cm; 1 cm when it is no
+// number.
+double column_cm(double cm) {
+    return std::isfinite(cm) ? std::clamp(std::fabs(cm), 0.1, 60.0) : 1.0;
 }
 
 constexpr const char* kFonts =
@@ -143,6 +160,10 @@ std::string read_template() {
 
 }  // namespace
 
+void rtf_set_fit_columns(bool fit) {
+    g_fit_columns = fit;
+}
+
 fs::path rtf_template_folder() {
     if (auto dir = host_get("gets/vorlagendir"); dir && !dir->empty()) return fs::path(*dir);
     if (auto common = host_get("gets/common"); common && !common->empty())
@@ -163,12 +184,27 @@ std::string rtf_rebuild_contents(const std::string& doc, int font_base, int colo
             const std::string prefix = rtf_remap_tables(
                 std::string("{\\pard\\plain ") + heading_format(level), font_base, colour_base);
             if (line.starts_with(prefix) && line.ends_with("\\par}")) {
-                const std::string_view text =
-                    line.substr(prefix.size(), line.size() - prefix.size() - 5);
-                entries += "{\\pard\\plain\\li" + std::to_string((level - 1) * 340) + "\\sa40\\f" +
+                std::string_view text = line.substr(prefix.size(), line.size() - prefix.size() - 5);
+                // A heading written with its bookmark gets its page number behind a dotted tab.
+                std::string page;
+                const size_t name_end =
+                    text.starts_with(kBookmarkStart) ? text.find('}') : std::string_view::npos;
+                if (name_end != std::string_view::npos) {
+                    const size_t from = std::strlen(kBookmarkStart);
+                    const std::string name(text.substr(from, name_end - from));
+                    const std::string close = kBookmarkEnd + name + "}";
+                    if (text.substr(name_end + 1).starts_with(close)) {
+                        text.remove_prefix(name_end + 1 + close.size());
+                        page =
+                            "\\tab {\\field{\\*\\fldinst PAGEREF " + name + " \\\\h}{\\fldrslt }}";
+                    }
+                }
+                entries += "{\\pard\\plain\\li" + std::to_string((level - 1) * 340) +
+                           "\\sa40\\tqr\\tldot\\tx" + std::to_string(kTextWidth) + "\\f" +
                            std::to_string(font_base) + "\\fs20";
                 entries += level == 1 ? "\\b " : " ";
                 entries.append(text);
+                entries += page;
                 entries += "\\par}\n";
             }
         }
@@ -378,11 +414,14 @@ void RtfWriter::write_opening(const RtfOptions& options) {
     if (options.contents) {
         write("{\\pard\\plain\\keepn\\sb240\\sa120\\f0\\b\\fs28 ");
         write(plain(tr("Inhaltsverzeichnis")));
-        write("\\par}\n{\\field{\\*\\fldinst TOC \\\\o \"1-3\" \\\\h}{\\fldrslt ");
+        // The lines are our own paragraphs, each with a page reference: readers fill those when
+        // they lay out the document or update its fields, and some drop references inside a
+        // contents field.
+        write("\\par}\n");
         write(kContentsBegin);
         contents_ = true;
         write(kContentsEnd);
-        write("}}\n\\pard\\plain\n");
+        write("\n\\pard\\plain\n");
     }
     if (const fs::path dir = rtf_template_folder(); options.preface && !dir.empty())
         write_text_file(dir / "Vortext.txt");
@@ -414,8 +453,14 @@ void RtfWriter::paragraph(int level, std::string_view fragment) {
         }
         number += "  ";
     }
+    std::string bookmark;
+    if (!number.empty()) {
+        bookmark = "_TocH";
+        for (int k = 0; k < level; ++k) bookmark += (k ? "_" : "") + std::to_string(headings_[k]);
+    }
     write("{\\pard\\plain ");
     write(heading_format(level));
+    if (!bookmark.empty()) write(kBookmarkStart + bookmark + "}" + kBookmarkEnd + bookmark + "}");
     write(number);
     write(level == 0 ? rtf_encode_with_footnotes(fragment) : rtf_encode_fragment(fragment));
     write("\\par}\n");
@@ -429,7 +474,7 @@ void RtfWriter::begin_table(const std::vector<double>& widths_cm) {
     const size_t n = std::min(widths_cm.size(), static_cast<size_t>(kMaxColumns));
     for (size_t i = 0; i < n; ++i) {
         const double w = widths_cm[i];
-        x += twips(w);
+        x += static_cast<int>(std::lround(column_cm(w) * kTwipsPerCm));
         const bool pic = std::isfinite(w) && w < 0;
         l.columns.push_back({x, pic});
         if (!pic) {
@@ -527,12 +572,138 @@ void RtfWriter::end_table() {
     active_group_ = -1;
 }
 
+// Every column's width, measured over the rows of the table: a cell is widened to its widest
+// text with the padding on both sides, the edges that rows of other layouts share move with it,
+// and a table that grows beyond the text width gives back what its wider columns do not need.
+// All rows then end at one edge, since readers align rows of unlike widths differently.
+void RtfWriter::fit_columns() {
+    if (!g_fit_columns) return;
+    std::vector<int> edges = {0};
+    for (const Row& row : rows_)
+        for (const Column& col : row.layout.columns) edges.push_back(col.right);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const auto index = [&edges](int x) {
+        return static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), x) - edges.begin());
+    };
+    // The width each span of edges needs: its widest cell; a picture column keeps its width.
+    struct Span {
+        size_t from, to;
+        int need;
+    };
+    std::vector<Span> spans;
+    auto need = [&spans](size_t from, size_t to, int width) {
+        for (Span& sp : spans)
+            if (sp.from == from && sp.to == to) {
+                sp.need = std::max(sp.need, width);
+                return;
+            }
+        spans.push_back({from, to, width});
+    };
+    constexpr int kEmptyCell = 2 * kCellPadding + kFitSlack;
+    std::vector<int> last_need(rows_.size(), kEmptyCell);
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const Row& row = rows_[r];
+        size_t data = 0;
+        int left = 0;
+        for (size_t c = 0; c < row.layout.columns.size(); ++c) {
+            const Column& col = row.layout.columns[c];
+            const size_t from = index(left), to = index(col.right);
+            int width = 0;
+            if (static_cast<int>(c) == row.layout.picture_index) {
+                width = col.right - left;
+            } else if (!col.picture) {
+                if (data < row.cells.size() && !row.cells[data].empty()) {
+                    const int text =
+                        rtf_fragment_width(row.cells[data], kCellFontSize, bold_style(row.style));
+                    if (text > 0)
+                        width = static_cast<int>(std::ceil(text * kFitFactor)) + kFitSlack +
+                                2 * kCellPadding;
+                    // A text longer than the page is wide wraps anyway, in the width it asked for.
+                    if (width > kTextWidth) width = col.right - left;
+                }
+                ++data;
+            }
+            if (width > 0) need(from, to, width);
+            if (c + 1 == row.layout.columns.size()) last_need[r] = std::max(last_need[r], width);
+            left = col.right;
+        }
+    }
+    std::vector<int> width(edges.size() - 1);
+    for (size_t k = 0; k + 1 < edges.size(); ++k) width[k] = edges[k + 1] - edges[k];
+    const auto span_width = [&width](const Span& sp) {
+        int w = 0;
+        for (size_t k = sp.from; k < sp.to; ++k) w += width[k];
+        return w;
+    };
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.to < b.to; });
+    for (const Span& sp : spans)
+        if (const int w = span_width(sp); w < sp.need) width[sp.to - 1] += sp.need - w;
+
+    const int limit = std::max(kTextWidth, edges.back());
+    int total = 0;
+    for (int w : width) total += w;
+    while (total > limit) {
+        // The column that can give most without a cell over it falling short of its need.
+        size_t best = width.size();
+        int best_slack = 0;
+        for (size_t k = 0; k < width.size(); ++k) {
+            int slack = width[k];
+            for (const Span& sp : spans)
+                if (sp.from <= k && k < sp.to) slack = std::min(slack, span_width(sp) - sp.need);
+            if (slack > best_slack) {
+                best_slack = slack;
+                best = k;
+            }
+        }
+        if (best == width.size()) break;
+        const int give = std::min(best_slack, total - limit);
+        width[best] -= give;
+        total -= give;
+    }
+    if (total > limit) {
+        // Too much text for the page: every column keeps what it asked for and a like share of
+        // what it grew by, and the longest texts wrap.
+        int grown = 0;
+        for (size_t k = 0; k < width.size(); ++k)
+            grown += std::max(0, width[k] - (edges[k + 1] - edges[k]));
+        const double keep = grown > 0 ? 1.0 - static_cast<double>(total - limit) / grown : 1.0;
+        for (size_t k = 0; k < width.size(); ++k) {
+            const int asked = edges[k + 1] - edges[k];
+            if (width[k] > asked)
+                width[k] = asked + static_cast<int>(std::floor((width[k] - asked) * keep));
+        }
+    }
+    std::vector<int> fitted(edges.size(), 0);
+    for (size_t k = 0; k < width.size(); ++k) fitted[k + 1] = fitted[k] + width[k];
+    for (Row& row : rows_)
+        for (Column& col : row.layout.columns) col.right = fitted[index(col.right)];
+
+    // The common end: where the narrowest row ends, or further where a row's last cell needs it
+    // (within the text width); a row ending beyond gives its last cell's spare room back.
+    int end = std::numeric_limits<int>::max();
+    int needed = 0;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const std::vector<Column>& cols = rows_[r].layout.columns;
+        const int left = cols.size() > 1 ? cols[cols.size() - 2].right : 0;
+        end = std::min(end, cols.back().right);
+        needed = std::max(needed, left + last_need[r]);
+    }
+    end = std::max(end, std::min(needed, limit));
+    for (Row& row : rows_) {
+        std::vector<Column>& cols = row.layout.columns;
+        const int left = cols.size() > 1 ? cols[cols.size() - 2].right : 0;
+        cols.back().right = std::max(end, left + 1);
+    }
+}
+
 void RtfWriter::flush_table() {
+    fit_columns();
     bool leading_header = true;
     for (const Row& row : rows_) {
         const bool header = row.style == 1 && leading_header;
         if (row.style != 1) leading_header = false;
-        std::string out = "\\trowd\\trgaph70\\trleft0";
+        std::string out = "\\trowd\\trgaph" + std::to_string(kCellPadding) + "\\trleft0";
         if (header) out += "\\trhdr";
         const std::string borders = cell_borders(row.style);
         for (size_t c = 0; c < row.layout.columns.size(); ++c) {

@@ -33,9 +33,10 @@ std::string rtf_encode_with_footnotes(std::string_view fragment);
 std::filesystem::path rtf_template_folder();
 
 // A whole document with its table of contents filled from the numbered headings (levels 1 to 3)
-// it holds; a document without one comes back unchanged. Page numbers are left to the reader's
-// update of the contents field. The bases are those of rtf_remap_tables when our markup was
-// moved behind another document's fonts and colours.
+// it holds; a document without one comes back unchanged. A line refers to its heading's bookmark
+// for the page number, which readers fill when they lay out the document or update its fields.
+// The bases are those of rtf_remap_tables when our markup was moved behind another document's
+// fonts and colours.
 std::string rtf_rebuild_contents(const std::string& doc, int font_base = 0, int colour_base = 1);
 
 class RtfWriter {
@@ -99,6 +100,7 @@ class RtfWriter {
     void write_text_file(const std::filesystem::path& file);
     bool start_from_existing(const std::string& existing);
     void rewrite_contents();
+    void fit_columns();
     void flush_table();
     void start_row_if_needed();
     std::string picture_rtf(const RtfPicture& picture, double width_cm, double height_cm,

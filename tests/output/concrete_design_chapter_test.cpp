@@ -501,9 +501,12 @@ TEST_F(ConcreteContinuousBeam, SpansGetSteelBelowAndTheSupportAbove) {
     }
 }
 
-// Column widths [cm] of the two head rows, the object row and the data rows.
+// Column widths [cm] of the two head rows, the object row and the data rows, as the chapter asks
+// for them (the writer widens columns to their text when it may).
 TEST_F(ConcreteBeam, TablesHaveTheirColumnWidths) {
+    rtf_set_fit_columns(false);
     const DocumentItems doc = document();
+    rtf_set_fit_columns(true);
     size_t head = 0;
     while (head < doc.lines.size() && !doc.lines[head].starts_with("|   | [m]")) ++head;
     ASSERT_LT(head + 2, doc.lines.size()) << ::testing::PrintToString(doc.lines);

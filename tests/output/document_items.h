@@ -1,7 +1,8 @@
 // Reads back what our RTF writer wrote for the chapter writers' tests: the paragraphs and table
 // rows of a document in order, each as one line of text. Cells and paragraphs keep their markup
-// ("\b 1", "\cf6\b 12.30"); "\'hh" escapes are turned back into UTF-8 so that expectations can be
-// written as the writers' source texts. A row reads "| a | b | c"; a paragraph "#<level> text"
+// ("\b 1", "\cf6\b 12.30"); "\'hh" escapes are turned back into UTF-8, and signs of the Symbol
+// font into their byte ("{\f2 s}"), so that expectations can be written as the writers' source
+// texts. A row reads "| a | b | c"; a paragraph "#<level> text"
 // without its heading number.
 #pragma once
 
@@ -21,9 +22,27 @@ struct DocumentItems {
     std::vector<std::vector<int>> cellx;  // per line; empty for paragraphs
 };
 
+inline bool doc_hex_escape(const std::string& rtf, size_t i) {
+    return i + 3 < rtf.size() && rtf[i] == '\\' && rtf[i + 1] == '\'' &&
+           std::isxdigit(static_cast<unsigned char>(rtf[i + 2])) &&
+           std::isxdigit(static_cast<unsigned char>(rtf[i + 3]));
+}
+
 inline std::string doc_unescape(const std::string& rtf) {
     std::string bytes;
     for (size_t i = 0; i < rtf.size(); ++i) {
+        // A sign of the Symbol font, "\uN" with its byte as the fallback, reads as the byte in
+        // font 2, as the writers give it.
+        if (rtf.compare(i, 2, "\\u") == 0 && i + 2 < rtf.size() &&
+            std::isdigit(static_cast<unsigned char>(rtf[i + 2]))) {
+            size_t k = i + 2;
+            while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k]))) ++k;
+            if (doc_hex_escape(rtf, k)) {
+                bytes += static_cast<char>(std::stoi(rtf.substr(k + 2, 2), nullptr, 16));
+                i = k + 3;
+                continue;
+            }
+        }
         if (rtf[i] == '\\' && i + 3 < rtf.size() && rtf[i + 1] == '\'' &&
             std::isxdigit(static_cast<unsigned char>(rtf[i + 2])) &&
             std::isxdigit(static_cast<unsigned char>(rtf[i + 3]))) {

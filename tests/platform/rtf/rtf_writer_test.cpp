@@ -2,8 +2,10 @@
 // shapes, picture merges, continued documents and the safe replacement of the file.
 #include "platform/rtf/rtf_document.h"
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
+#include "platform/rtf/rtf_metrics.h"
 #include "platform/rtf/rtf_text.h"
 #include "platform/rtf/rtf_writer.h"
 #include "tests/platform/rtf/rtf_check.h"
@@ -62,7 +65,8 @@ TEST(RtfText, FragmentsBecomeSevenBitRtf) {
         {"above U+8000 is negative", "\xEF\xBC\x81", "\\u-255?"},
         {"beyond the BMP as surrogates", "\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
         {"Windows-1252 byte that is no UTF-8", std::string("L\xE4nge"), "L\\'e4nge"},
-        {"symbol font letters stay bytes", "{\\f2 Þ} {\\f2 £}", "{\\f2 \\'de} {\\f2 \\'a3}"},
+        {"symbol font signs become Unicode after their byte", "{\\f2 Þ} {\\f2 £}",
+         "{\\f2 \\u8658\\'de} {\\f2 \\u8804\\'a3}"},
         {"markup passes", "\\b\\cf6 @3{\\sub n}\\b0 ", "\\b\\cf6 @3{\\sub n}\\b0 "},
         {"escaped braces pass", "a\\{b\\}c\\\\", "a\\{b\\}c\\\\"},
         {"stray closing brace dropped", "a}b", "ab"},
@@ -81,6 +85,73 @@ TEST(RtfText, FragmentsBecomeSevenBitRtf) {
         {"percent signs are text", "%s %n %% %d", "%s %n %% %d"},
     };
     for (const Row& r : rows) EXPECT_EQ(rtf_encode_fragment(r.in), r.out) << r.name;
+}
+
+// The text a Unicode reader takes from 7-bit RTF: "\uN" gives U+N and skips its one fallback
+// character ("\'hh" or a plain one); other control words show nothing.
+std::u32string unicode_reading(std::string_view rtf) {
+    std::u32string out;
+    for (size_t i = 0; i < rtf.size();) {
+        if (rtf[i] == '{' || rtf[i] == '}') {
+            ++i;
+        } else if (rtf[i] != '\\') {
+            out += static_cast<char32_t>(static_cast<unsigned char>(rtf[i++]));
+        } else if (rtf.substr(i, 2) == "\\u" && i + 2 < rtf.size() &&
+                   (std::isdigit(static_cast<unsigned char>(rtf[i + 2])) || rtf[i + 2] == '-')) {
+            size_t k = i + 3;
+            while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k]))) ++k;
+            const int n = std::stoi(std::string(rtf.substr(i + 2, k - i - 2)));
+            out += static_cast<char32_t>(n < 0 ? n + 0x10000 : n);
+            i = rtf.substr(k, 2) == "\\'" ? k + 4 : k + 1;
+        } else if (rtf.substr(i, 2) == "\\'") {
+            out += static_cast<char32_t>(std::stoi(std::string(rtf.substr(i + 2, 2)), nullptr, 16));
+            i += 4;
+        } else if (i + 1 < rtf.size() && !std::isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
+            out += static_cast<char32_t>(rtf[i + 1]);
+            i += 2;
+        } else {
+            size_t k = i + 1;
+            while (k < rtf.size() && std::isalnum(static_cast<unsigned char>(rtf[k]))) ++k;
+            i = k < rtf.size() && rtf[k] == ' ' ? k + 1 : k;
+        }
+    }
+    return out;
+}
+
+// The bytes of the Symbol font as the signs its code chart shows there, for readers that show
+// no Symbol font: each is its Unicode character, with the byte only as the fallback.
+TEST(RtfText, SymbolFontBytesAreWrittenAsTheirSigns) {
+    struct Row {
+        const char* name;
+        std::string in;
+        std::u32string shown;
+    };
+    const Row rows[] = {
+        {"the check formula", "{\\f2 S}{\\f2 s} / f = 0.378 {\\f2 \xC2\xA3} 1.0",
+         U"Σσ / f = 0.378 ≤ 1.0"},
+        {"Greek of the checks", "{\\f2 s t g a f j x y p q d e b}", U"σ τ γ α φ ϕ ξ ψ π θ δ ε β"},
+        {"signs above 0x7F as UTF-8", "{\\f2 \xC3\x9E \xC3\x96 \xC2\xB9 \xC2\xA5 \xC2\xB3}",
+         U"⇒ √ ≠ ∞ ≥"},
+        {"signs above 0x7F as hex escapes", "\\f2\\'de\\'d6\\'b9", U"⇒√≠"},
+        {"control word without a blank", "( 1 {\\f2\xC3\x9E} 2 )", U"( 1 ⇒ 2 )"},
+        {"digits and signs stay themselves", "{\\f2 (1+2)=3}", U"(1+2)=3"},
+        {"the font lasts to the end of its group", "{\\f2 a}a", U"αa"},
+        {"another font ends it", "\\f2 a\\f0 a", U"αa"},
+        {"plain ends it", "\\f2 a\\plain a", U"αa"},
+        {"without a group to the fragment's end", "\\qc\\f2 t", U"τ"},
+        {"font 20 is no Symbol font", "{\\f20 a}", U"a"},
+        {"Unicode text inside stays", "{\\f2 \xCF\x83}", U"σ"},
+        {"escaped braces stay braces", "{\\f2 \\{\\}}", U"{}"},
+    };
+    for (const Row& r : rows) {
+        const std::string rtf = rtf_encode_fragment(r.in);
+        EXPECT_EQ(unicode_reading(rtf), r.shown) << r.name << ": " << rtf;
+        // No Symbol byte is left that a reader would take from the Symbol font alone.
+        EXPECT_FALSE(std::regex_search(rtf, std::regex(R"(\\f2 ?([a-zA-Z]|\\'))")))
+            << r.name << ": " << rtf;
+    }
+    // A reader without Unicode skips "\uN" and shows the Symbol byte after it.
+    EXPECT_EQ(rtf_encode_fragment("{\\f2 s}"), "{\\f2 \\u963\\'73}");
 }
 
 TEST(RtfText, BracketedTextOfBodyParagraphsBecomesAFootnote) {
@@ -187,6 +258,121 @@ TEST_F(RtfDocumentTest, RowsEndByThemselvesAndArePaddedWhereTheyEndEarly) {
     EXPECT_EQ(count(rtf, "\\trhdr"), 1u);
     EXPECT_EQ(count(rtf, "\\cellx1134"), 2u);  // 2 cm, both layouts of 3 columns
     EXPECT_EQ(count(rtf, "\\cellx3119"), 2u);  // 5.5 cm, both rows of 2 columns
+}
+
+// A written table row: its cell edges, and each cell's text with the font size and weight the row
+// begins it in.
+struct WrittenRow {
+    std::vector<int> edges;
+    std::vector<std::string> cells;
+    std::vector<bool> bold;
+    bool header = false;
+};
+
+std::vector<WrittenRow> written_rows(const std::string& rtf) {
+    std::vector<WrittenRow> rows;
+    for (size_t at = rtf.find("\\trowd"); at != std::string::npos;
+         at = rtf.find("\\trowd", at + 1)) {
+        WrittenRow row;
+        const size_t end = rtf.find("\\row\n", at);
+        const std::string text = rtf.substr(at, end - at);
+        row.header = text.find("\\trhdr") != std::string::npos;
+        for (size_t x = text.find("\\cellx"); x != std::string::npos;
+             x = text.find("\\cellx", x + 1))
+            row.edges.push_back(std::stoi(text.substr(x + 6)));
+        const std::string prefix = "\\intbl\\qr\\f0\\fs18";
+        for (size_t c = text.find(prefix); c != std::string::npos; c = text.find(prefix, c + 1)) {
+            size_t from = c + prefix.size();
+            const bool bold = text.compare(from, 3, "\\b ") == 0;
+            from += bold ? 3 : 1;
+            row.cells.push_back(text.substr(from, text.find("\\cell\n", from) - from));
+            row.bold.push_back(bold);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Cells as narrow as the design-check tables give them: each is widened to its text and the
+// padding on both sides, the edge a heading shares with the rows below moves with them, columns
+// with room to spare keep their width, and all rows end at one edge.
+TEST_F(RtfDocumentTest, CellsAreAsWideAsTheirTextAndRowsEndTogether) {
+    const auto path = dir / "fit.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
+    const double head[] = {1.3, 1.4, 1.7};
+    const double data[] = {1.3, 0.3, 1.1, 0.7, 1.0};
+    const double object[] = {1.3, 4.0, 9.0};
+    RTFX_BeginTable(3, head);
+    RTFX_RowStyle(1);
+    for (const char* t : {"Stab", "Quer-", "\\qc\\b0\\fs16 Ausnutzung"}) RTFX_CellText(t);
+    RTFX_BeginTable(5, data);
+    for (const char* t : {" ", "T", "schn.", "\\b0\\fs16 max", "[cm\xC2\xB2/m]"}) RTFX_CellText(t);
+    RTFX_BeginTable(3, object);
+    RTFX_RowStyle(3);
+    for (const char* t : {"\\b 1", "\\b ( 1 {\\f2\xC3\x9E} 2 )", "\\b Tr\xC3\xA4ger"})
+        RTFX_CellText(t);
+    RTFX_BeginTable(5, data);
+    RTFX_RowStyle(0);
+    for (const char* t : {"12", "B", "1", "{\\f2 s}\\sub  V", "\\b 0.847"}) RTFX_CellText(t);
+    RTFX_EndTable();
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+
+    const std::string rtf = slurp(path);
+    EXPECT_TRUE(test::check_rtf(rtf).ok) << test::check_rtf(rtf).problem;
+    const std::vector<WrittenRow> rows = written_rows(rtf);
+    ASSERT_EQ(rows.size(), 4u);
+    for (const WrittenRow& row : rows) {
+        ASSERT_EQ(row.cells.size(), row.edges.size());
+        int left = 0;
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            const int text = rtf_fragment_width(row.cells[c], 18, row.bold[c]);
+            EXPECT_GE(row.edges[c] - left, text + 2 * 70) << row.cells[c];
+            left = row.edges[c];
+        }
+        EXPECT_EQ(row.edges.back(), rows[0].edges.back());
+    }
+    const std::vector<int>& d = rows[3].edges;
+    EXPECT_EQ(rows[1].edges, d);  // the data layout's heading row
+    EXPECT_EQ(d[0], 737);         // 1.3 cm was room enough
+    EXPECT_GT(d[1] - d[0], 170);  // 0.3 cm was too narrow for "T" and "B"
+    EXPECT_EQ(rows[0].edges[0], d[0]);
+    EXPECT_EQ(rows[2].edges[0], d[0]);
+    EXPECT_EQ(rows[0].edges[1], d[2]);  // "Quer-" spans the letter and the section
+    // The object row's name keeps what it needs, not the 9 cm it asked for.
+    EXPECT_LT(rows[2].edges.back(), 737 + 4 * 567 + 9 * 567);
+    EXPECT_TRUE(rows[0].header);
+    EXPECT_TRUE(rows[1].header);
+    EXPECT_FALSE(rows[2].header);
+    EXPECT_FALSE(rows[3].header);
+}
+
+// A table whose texts need more than the text width takes it from columns with room to spare,
+// and one that cannot fit shrinks to the text width.
+TEST_F(RtfDocumentTest, WideTablesStayWithinTheTextWidth) {
+    const auto path = dir / "wide.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
+    const double spare[] = {8.0, 0.5, 7.0};
+    RTFX_BeginTable(3, spare);
+    RTFX_CellText("a");
+    RTFX_CellText("Ausnutzung und Querschnitt");  // about 4.5 cm at 9 pt
+    RTFX_CellText("b");
+    RTFX_EndTable();
+    const double tight[] = {4.0, 4.0, 4.0, 4.0};
+    RTFX_BeginTable(4, tight);
+    for (int i = 0; i < 4; ++i) RTFX_CellText("Ausnutzung und Querschnitt und Stab");
+    RTFX_EndTable();
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    const std::vector<WrittenRow> rows = written_rows(slurp(path));
+    ASSERT_EQ(rows.size(), 2u);
+    // 15.5 cm asked for, 2.5 cm more needed: the wide columns give back to the text width.
+    const std::vector<int>& e = rows[0].edges;
+    int left = 0;
+    for (size_t c = 0; c < e.size(); ++c) {
+        EXPECT_GE(e[c] - left, rtf_fragment_width(rows[0].cells[c], 18, false) + 140) << c;
+        left = e[c];
+    }
+    EXPECT_EQ(e.back(), 9354);
+    EXPECT_EQ(rows[1].edges.back(), 9354);  // A4 less the margins
 }
 
 TEST_F(RtfDocumentTest, PictureColumnMergesDownTheRowsAcrossLayouts) {
@@ -313,8 +499,18 @@ TEST_F(RtfDocumentTest, ContentsListTheHeadingsOfEveryPart) {
     ASSERT_NE(begin, std::string::npos);
     ASSERT_NE(end, std::string::npos);
     const std::string contents = rtf.substr(begin, end - begin);
-    EXPECT_NE(contents.find("\\b 1  Eingabe\\par}"), std::string::npos) << contents;
-    EXPECT_NE(contents.find(" 1.1  Ergebnisse {\\b fett}\\par}"), std::string::npos) << contents;
+    // Each line ends in a reference to the page of its heading's bookmark.
+    EXPECT_NE(contents.find("\\b 1  Eingabe\\tab {\\field{\\*\\fldinst PAGEREF _TocH1 \\\\h}"),
+              std::string::npos)
+        << contents;
+    EXPECT_NE(contents.find(" 1.1  Ergebnisse {\\b fett}\\tab {\\field{\\*\\fldinst PAGEREF "
+                            "_TocH1_1 \\\\h}"),
+              std::string::npos)
+        << contents;
+    EXPECT_NE(rtf.find("{\\*\\bkmkstart _TocH1}{\\*\\bkmkend _TocH1}1  Eingabe\\par}"),
+              std::string::npos);
+    EXPECT_NE(rtf.find("{\\*\\bkmkstart _TocH1_1}{\\*\\bkmkend _TocH1_1}1.1  Ergebnisse"),
+              std::string::npos);
     EXPECT_EQ(contents.find("Knoten"), std::string::npos);
     EXPECT_EQ(contents.find("no heading"), std::string::npos);
 }
@@ -336,7 +532,7 @@ TEST_F(RtfDocumentTest, ContinuingAnotherProgramsDocumentAddsOurFontsAndColoursO
     EXPECT_TRUE(check.ok) << check.problem;
     EXPECT_EQ(count(rtf, "Symbol;"), 1u);
     EXPECT_NE(rtf.find("{\\f5\\ftech\\fcharset2 Symbol;}}"), std::string::npos);
-    EXPECT_EQ(count(rtf, "{\\f5 a} \\cf8 rot"), 2u);  // 3 colours there: ours start at 3
+    EXPECT_EQ(count(rtf, "{\\f5 \\u945\\'61} \\cf8 rot"), 2u);  // 3 colours there: ours start at 3
     EXPECT_NE(rtf.find("{\\f2 Calibri}"), std::string::npos);
     EXPECT_EQ(count(rtf, "\\red230\\green230\\blue230;"), 1u);
 }
@@ -360,9 +556,12 @@ TEST_F(RtfDocumentTest, NewDocumentsBeginWithTheStyleTemplate) {
     EXPECT_EQ(count(rtf, "\\header"), 1u);  // the template's page header, not ours
     EXPECT_NE(rtf.find("Deckblatt\\page\\par"), std::string::npos);
     EXPECT_NE(rtf.find("{\\f5\\ftech\\fcharset2 Symbol;}"), std::string::npos);
-    EXPECT_NE(rtf.find("1  {\\f5 a}\\par}"), std::string::npos);  // our font 2 behind its three
-    EXPECT_NE(rtf.find("{\\*\\rumotoc}\n{\\pard\\plain\\li0\\sa40\\f3\\fs20\\b 1  {\\f5 a}\\par}"),
-              std::string::npos);
+    EXPECT_NE(rtf.find("1  {\\f5 \\u945\\'61}\\par}"), std::string::npos);
+    // our font 0 behind its three
+    EXPECT_NE(
+        rtf.find("{\\*\\rumotoc}\n{\\pard\\plain\\li0\\sa40\\tqr\\tldot\\tx9354\\f3\\fs20\\b 1  "
+                 "{\\f5 \\u945\\'61}"),
+        std::string::npos);
     EXPECT_EQ(slurp(style), template_text);
 
     // A template that is no RTF is passed over.
