@@ -100,6 +100,41 @@ QTranslator* install_qt_translations() {
     return qt;
 }
 
+void install_view_wiring() {
+    scene_bind_settings(g_draw_settings.data(), g_size_settings.data(), &g_app.test_flags);
+    scene_bind_header(&g_header);
+    ViewHooks view_hooks;
+    view_hooks.draw = gl_draw_scene;
+    view_hooks.pick = gl_pick;
+    view_hooks.command = [](int id) { app_command(id); };
+    view_hooks.menus_changed = [] { app_update_menus(); };
+    view_hooks.test_dialog = [] { test_dialog_open(command_window()); };
+    view_set_hooks(view_hooks);
+    display_set_repaint([] {
+        if (view_window()) view_window()->requestUpdate();
+    });
+    gl_set_pick_clients([]() -> ViewClient* { return g_view_dlg.data(); },
+                        []() -> ViewClient* { return g_work_dlg.data(); });
+    grp_set_hooks({[](int code) {
+                       if (g_work_dlg) g_work_dlg->on_group_changed(code);
+                   },
+                   [] {
+                       if (g_work_dlg) g_work_dlg->on_refresh();
+                   },
+                   [] {
+                       if (view_window()) view_window()->requestUpdate();
+                   }});
+}
+
+void remove_view_wiring() {
+    view_set_hooks({});
+    gl_set_pick_clients(nullptr, nullptr);
+    display_set_repaint(nullptr);
+    grp_set_hooks({});
+    scene_bind_settings(nullptr, nullptr, nullptr);
+    scene_bind_header(nullptr);
+}
+
 int rumo_main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -128,8 +163,7 @@ int rumo_main(int argc, char** argv) {
     host_parse_command_line(argc, argv);
     app_settings_io(0);
     install_qt_translations();
-    scene_bind_settings(g_draw_settings.data(), g_size_settings.data(), &g_app.test_flags);
-    scene_bind_header(&g_header);
+    install_view_wiring();
     picture_bind_settings(g_print_settings.data());
     set_preview_writer([](int width) { gl_save_bitmap(width); });
     toolbar_set_undo_hooks(
@@ -146,28 +180,6 @@ int rumo_main(int argc, char** argv) {
         file_undo(-3);
     });
     set_settings_dialog([] { dlg_settings(command_window()); });
-    ViewHooks view_hooks;
-    view_hooks.draw = gl_draw_scene;
-    view_hooks.pick = gl_pick;
-    view_hooks.command = [](int id) { app_command(id); };
-    view_hooks.menus_changed = [] { app_update_menus(); };
-    view_hooks.test_dialog = [] { test_dialog_open(command_window()); };
-    view_set_hooks(view_hooks);
-    display_set_repaint([] {
-        if (view_window()) view_window()->requestUpdate();
-    });
-    gl_set_pick_clients([]() -> ViewClient* { return g_view_dlg.data(); },
-                        []() -> ViewClient* { return g_work_dlg.data(); });
-    grp_set_hooks({[](int code) {
-                       if (g_work_dlg) g_work_dlg->on_group_changed(code);
-                   },
-                   [] {
-                       if (g_work_dlg) g_work_dlg->on_refresh();
-                   },
-                   [] {
-                       if (view_window()) view_window()->requestUpdate();
-                   }});
-
     MainWindow window;
     set_command_window(&window);
     install_position_dialogs(&window);
@@ -209,12 +221,7 @@ int rumo_main(int argc, char** argv) {
     install_position_dialogs(nullptr);
     set_position_refresh(nullptr);
     set_yes_no_cancel(nullptr);
-    view_set_hooks({});
-    gl_set_pick_clients(nullptr, nullptr);
-    display_set_repaint(nullptr);
-    grp_set_hooks({});
-    scene_bind_settings(nullptr, nullptr, nullptr);
-    scene_bind_header(nullptr);
+    remove_view_wiring();
     picture_bind_settings(nullptr);
     set_preview_writer(nullptr);
     undo_ring().set_listener(nullptr);

@@ -11,6 +11,13 @@ namespace rumo {
 // nullptr for another language or when the translation is not installed on the machine.
 QTranslator* install_qt_translations();
 
+// The view as the program wires it before its main window: the scene reads the program's display
+// settings and system record and draws every frame of the view; picks reach the dialogs, and the
+// display dialog and group changes repaint the view. Without it the view draws only its
+// background and axis symbol. remove_view_wiring undoes it.
+void install_view_wiring();
+void remove_view_wiring();
+
 // The program; returns its exit code: 0 after a normal end or when the user cancels the opening
 // of a position, -1 when a companion module is too old. With the environment variable
 // RUMO_EXIT_AFTER_START set it prints the window title and ends with 0 as soon as its event loop

@@ -1,7 +1,8 @@
 // rumo's start as a new user meets it, under a real X server (Xvfb) with the program's own main
 // window, view and commands: the sample position opens without a question for the section
-// database; the view holds the position's view fitted to its nodes and draws the axis symbol; a
-// drag turns the picture; "Öffnen... / Neu..." names the new file in the title; the status bar
+// database; the view holds the position's view fitted to its nodes and draws the axis symbol,
+// and with the program's scene wired in also the portal's members and nodes; a drag turns the
+// picture; "Öffnen... / Neu..." names the new file in the title; the status bar
 // is ready again and its clock is not cut; Qt's own buttons speak German.
 #include <GL/gl.h>
 #include <QApplication>
@@ -40,6 +41,7 @@
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "view/camera.h"
+#include "view/scene/colours.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
 #include "view/view_input.h"
@@ -267,6 +269,79 @@ TEST_F(FirstStart, LabelSlidersResizeTheNodeLabelFont) {
         last = height;
     }
     view_window()->requestUpdate();
+}
+
+// The start with the program's scene wired into the view, as rumo itself starts.
+class FirstStartWithScene : public FirstStart {
+  protected:
+    void SetUp() override {
+        window.scene = true;
+        FirstStart::SetUp();
+    }
+};
+
+// Whether a pixel within `reach` of (x, y) has the colour `rgba` (floats 0..1) within 40 a channel.
+bool colour_near(const QImage& image, double x, double y, int reach, const float rgba[4]) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QPoint at(static_cast<int>(std::lround(x)) + dx,
+                            static_cast<int>(std::lround(y)) + dy);
+            if (!image.rect().contains(at)) continue;
+            const QRgb p = image.pixel(at);
+            if (std::abs(double(qRed(p)) - 255.0 * rgba[0]) <= 40 &&
+                std::abs(double(qGreen(p)) - 255.0 * rgba[1]) <= 40 &&
+                std::abs(double(qBlue(p)) - 255.0 * rgba[2]) <= 40)
+                return true;
+        }
+    return false;
+}
+
+// What the X server shows of the view holds the portal: its columns and beam in the members'
+// colour all along their projected lines, its nodes in the nodes' colour, and the axis symbol
+// still in its corner.
+TEST_F(FirstStartWithScene, ViewShowsThePortalsMembersAndNodes) {
+    const QImage picture = view_picture();
+    ASSERT_EQ(picture.width(), g_camera.width);
+    ASSERT_EQ(picture.height(), g_camera.height);
+    picture.save(QString::fromStdString((dir / "view.png").string()));
+
+    float member[4], node[4], background[4];
+    ASSERT_TRUE(colour_rgba(8, member));
+    ASSERT_TRUE(colour_rgba(6, node));
+    ASSERT_TRUE(colour_rgba(0, background));
+    auto at = [](int nr) {
+        KnotRecord k;
+        EXPECT_GT(dbm_get(CHAP_KNOT, nr, &k), 0) << "node " << nr;
+        const double p[3] = {k.x, k.y, k.z};
+        return project(p);
+    };
+
+    int members = 0;
+    for (int nr = 1; nr <= dbm_mrec(CHAP_STAB); ++nr) {
+        StabRecord s;
+        if (dbm_get(CHAP_STAB, nr, &s) < 1) continue;
+        ++members;
+        const auto a = at(s.node_a), b = at(s.node_b);
+        // Long enough that the samples lie apart from the nodes and the member's number.
+        ASSERT_GT(std::hypot(b[0] - a[0], b[1] - a[1]), 100) << "member " << nr;
+        for (double t : {0.15, 0.3, 0.7, 0.85}) {
+            const double x = a[0] + t * (b[0] - a[0]), y = a[1] + t * (b[1] - a[1]);
+            EXPECT_TRUE(colour_near(picture, x, y, 2, member))
+                << "member " << nr << " at " << t << " (" << x << ", " << y << ")";
+            // Thin lines, not a filled picture: 15 pixels aside lies the background.
+            const double along[2] = {(b[0] - a[0]), (b[1] - a[1])};
+            const double len = std::hypot(along[0], along[1]);
+            EXPECT_TRUE(colour_near(picture, x - 15 * along[1] / len, y + 15 * along[0] / len, 0,
+                                    background))
+                << "member " << nr << " at " << t;
+        }
+    }
+    EXPECT_EQ(members, 3);  // two columns and the beam
+    for (int nr = 1; nr <= 4; ++nr) {
+        const auto p = at(nr);
+        EXPECT_TRUE(colour_near(picture, p[0], p[1], 3, node)) << "node " << nr;
+    }
+    EXPECT_GT(dominant(picture, 0, axis_corner(picture)).count, 10);
 }
 
 TEST_F(FirstStart, OpenOrNewPutsTheNewFileIntoTitleAndView) {

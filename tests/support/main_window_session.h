@@ -15,6 +15,7 @@
 #include "frame/toolbox/work_dialog.h"
 #include "frame/ui/commands.h"
 #include "frame/ui/main_window.h"
+#include "frame/ui/startup.h"
 #include "platform/host/host.h"
 #include "tests/support/gui_app.h"
 #include "tests/support/temp_dir.h"
@@ -28,6 +29,9 @@ class MainWindowSession {
   public:
     // Whether open() installs the calculation's wait pump (and close() removes it).
     bool calc_pump = true;
+    // Whether open() wires the program's scene into the view as rumo does (and close() removes
+    // it); without it the view draws only its background and axis symbol.
+    bool scene = false;
 
     MainWindow* get() const { return window_.get(); }
     MainWindow* operator->() const { return window_.get(); }
@@ -39,6 +43,7 @@ class MainWindowSession {
         host_set_config_dir(dir_ / "config");
         RTFX_InitHost();
         app_settings_reset();
+        if (scene) install_view_wiring();
         sample_on_command_line(dir, file_name);
         window_ = std::make_unique<MainWindow>();
         set_command_window(window_.get());
@@ -58,6 +63,7 @@ class MainWindowSession {
         window_.reset();
         if (calc_pump) calc_set_wait_pump(nullptr);
         view_input_reset();
+        if (scene) remove_view_wiring();
         // Settings written after the test go nowhere.
         host_set_config_dir(dir_ / "gone");
     }
