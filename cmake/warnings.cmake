@@ -40,3 +40,20 @@ function(rumo_test name)
     add_dependencies(rumo_core_tests ${name})
   endif()
 endfunction()
+
+# A test that needs a display: the command runs under an X server of its own, which chooses a free
+# display itself (tests/support/xvfb_run.sh). Never register xvfb-run -a: its choice of a display
+# races with other tests and test runs started at the same moment.
+#   rumo_xvfb_test(<name> [SCREEN 1280x1024x24] COMMAND <program> [argument ...])
+# Labels, time-out and environment follow with set_tests_properties(<name> ...) as after add_test.
+function(rumo_xvfb_test name)
+  cmake_parse_arguments(X "" "SCREEN" "COMMAND" ${ARGN})
+  if(NOT X_SCREEN)
+    set(X_SCREEN 1280x1024x24)
+  endif()
+  if(NOT X_COMMAND)
+    message(FATAL_ERROR "rumo_xvfb_test(${name}): COMMAND is missing")
+  endif()
+  add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/xvfb_run.sh ${X_SCREEN}
+                                ${X_COMMAND})
+endfunction()
