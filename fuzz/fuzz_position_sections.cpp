@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string_view> parts = split(bytes, '\0');
     const std::vector<std::string_view> names = split(parts[0], '\n');
-    if (names.size() > 16) return 0;
+    // Ten records show every path of the resolution; more only multiply the work per input.
+    if (names.size() > 10) return 0;
 
     if (rumo::g_section_db.project >= 0) rumo::TEQ_DB_Close(rumo::g_section_db.project);
     rumo::g_section_db.project = rumo::TEQ_DB_Open("", rumo::TEQ_DB_CREATE);

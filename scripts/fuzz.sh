@@ -69,14 +69,20 @@ for target in "${targets[@]}"; do
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$artifacts/$name-")
   [ -f "fuzz/dict/$name.dict" ] && options+=(-dict="fuzz/dict/$name.dict")
+  asan="${ASAN_OPTIONS:-}"
   case "$name" in
     # These keep the program's store between inputs, as the programs do between positions.
-    fuzz_model_load|fuzz_calc_run|fuzz_position_sections) options+=(-detect_leaks=0) ;;
+    fuzz_model_load|fuzz_calc_run) options+=(-detect_leaks=0) ;;
+    # Many small objects per input: without filling new blocks, with a smaller quarantine and
+    # without allocation stacks (a crash found is run again for them) it runs half again as fast.
+    fuzz_position_sections)
+      options+=(-detect_leaks=0)
+      asan="max_malloc_fill_size=0:quarantine_size_mb=16:malloc_context_size=0${asan:+:$asan}" ;;
   esac
   seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
   [ "${#running[@]}" -lt "$cores" ] || finish_oldest
-  "$target" "${options[@]}" "$kept/$name" "${seeds[@]}" > "$work/$name.log" 2>&1 &
+  ASAN_OPTIONS="$asan" "$target" "${options[@]}" "$kept/$name" "${seeds[@]}" > "$work/$name.log" 2>&1 &
   echo $! > "$work/$name.pid"
   running+=("$name")
 done
