@@ -19,6 +19,12 @@ endfunction()
 function(rumo_test_compile target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  # In the sanitizer build, which also holds the fuzz targets, the test code itself needs neither
+  # the fuzzers' coverage nor their optimisation: without both it compiles in half the time.
+  if(RUMO_FUZZ)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=fuzzer-no-link
+                                             -Wno-unused-command-line-argument)
+  endif()
 endfunction()
 
 # A GoogleTest executable registered with ctest under the given labels.
