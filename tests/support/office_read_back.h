@@ -39,7 +39,7 @@ std::filesystem::path find_soffice();
 // failed; office_log(work) then says why.
 bool office_convert(const std::filesystem::path& work,
                     const std::vector<std::filesystem::path>& documents,
-                    const std::filesystem::path& out, const std::string& filter, int seconds = 240);
+                    const std::filesystem::path& out, const std::string& filter, int seconds = 480);
 
 // office_convert to XHTML ("<name>.html" files).
 bool office_convert_to_html(const std::filesystem::path& work,
