@@ -19,6 +19,12 @@ endfunction()
 function(rumo_test_compile target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  # In the sanitizer build, which also holds the fuzz targets, the test code itself needs neither
+  # the fuzzers' coverage nor their optimisation: without both it compiles in half the time.
+  if(RUMO_FUZZ)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=fuzzer-no-link
+                                             -Wno-unused-command-line-argument)
+  endif()
 endfunction()
 
 # A GoogleTest executable registered with ctest under the given labels.
@@ -39,4 +45,21 @@ function(rumo_test name)
   if("core" IN_LIST T_LABELS)
     add_dependencies(rumo_core_tests ${name})
   endif()
+endfunction()
+
+# A test that needs a display: the command runs under an X server of its own, which chooses a free
+# display itself (tests/support/xvfb_run.sh). Never register xvfb-run -a: its choice of a display
+# races with other tests and test runs started at the same moment.
+#   rumo_xvfb_test(<name> [SCREEN 1280x1024x24] COMMAND <program> [argument ...])
+# Labels, time-out and environment follow with set_tests_properties(<name> ...) as after add_test.
+function(rumo_xvfb_test name)
+  cmake_parse_arguments(X "" "SCREEN" "COMMAND" ${ARGN})
+  if(NOT X_SCREEN)
+    set(X_SCREEN 1280x1024x24)
+  endif()
+  if(NOT X_COMMAND)
+    message(FATAL_ERROR "rumo_xvfb_test(${name}): COMMAND is missing")
+  endif()
+  add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/xvfb_run.sh ${X_SCREEN}
+                                ${X_COMMAND})
 endfunction()

@@ -11,6 +11,7 @@
 
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
+#include "fuzz/fuzz_scratch.h"
 #include "platform/host/host.h"
 #include "platform/sections_db/section_db.h"
 #include "store/chapters.h"
@@ -22,9 +23,7 @@ namespace {
 
 const std::filesystem::path& folder() {
     static const std::filesystem::path path = [] {
-        char tmpl[] = "/tmp/fuzz-calc-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        std::filesystem::path p = made ? made : "/tmp";
+        const std::filesystem::path& p = rumo::fuzz::scratch_folder();
         rumo::host_set_config_dir(p / "config");
         RTFX_InitHost();
         rumo::g_section_db.global = rumo::TEQ_DB_Open("", rumo::TEQ_DB_CREATE);

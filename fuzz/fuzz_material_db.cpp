@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/host/host.h"
 #include "store/material_db.h"
 #include "store/records.h"
@@ -18,9 +19,7 @@ namespace {
 
 const std::filesystem::path& folder() {
     static const std::filesystem::path path = [] {
-        char tmpl[] = "/tmp/fuzz-matdb-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        std::filesystem::path p = made ? made : "/tmp";
+        const std::filesystem::path& p = rumo::fuzz::scratch_folder();
         rumo::host_set_config_dir(p / "config");
         RTFX_InitHost();
         rumo::host_set_suite_value("common", p.string() + "/");

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/fuzz_scratch.h"
 #include "store/model_file.h"
 
 namespace {
@@ -19,12 +20,7 @@ const char* const kChapters[] = {"RUMO", "KOSY", "GELE", "MATE", "QUER", "KNOT",
                                  "EVNB", "EVDB", "VIEW", "AGRP", "DOKU", "LIST"};
 
 std::string temp_path() {
-    static std::string path = [] {
-        char tmpl[] = "/tmp/fuzz-model-XXXXXX";
-        const int fd = mkstemp(tmpl);
-        if (fd >= 0) close(fd);
-        return std::string(tmpl);
-    }();
+    static const std::string path = (rumo::fuzz::scratch_folder() / "model.rmo").string();
     return path;
 }
 

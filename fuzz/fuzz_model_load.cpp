@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/host/host.h"
 #include "store/model_load.h"
 
@@ -18,9 +19,7 @@ namespace {
 
 const std::string& position() {
     static const std::string path = [] {
-        char tmpl[] = "/tmp/fuzz-load-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        std::filesystem::path p = made ? made : "/tmp";
+        const std::filesystem::path& p = rumo::fuzz::scratch_folder();
         rumo::host_set_config_dir(p / "config");
         RTFX_InitHost();
         return (p / "Position.rmo").string();

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/host/host.h"
+#include "platform/sections/torsion.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
@@ -33,9 +35,9 @@ std::vector<std::string_view> split(std::string_view s, char at) {
 
 void setup() {
     static const bool done = [] {
-        char tmpl[] = "/tmp/fuzz-sections-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        rumo::host_set_config_dir(std::string(made ? made : "/tmp") + "/config");
+        rumo::host_set_config_dir(rumo::fuzz::scratch_folder() / "config");
+        // The names are fuzzed here, not the values: the coarsest grid for solid sections.
+        rumo::set_solid_grid_nodes(100);
         RTFX_InitHost();
         rumo::g_section_db.global = rumo::TEQ_DB_Open(RUMO_PROFILE_DB, rumo::TEQ_DB_OPEN);
         return true;
@@ -50,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string_view> parts = split(bytes, '\0');
     const std::vector<std::string_view> names = split(parts[0], '\n');
-    if (names.size() > 16) return 0;
+    // Ten records show every path of the resolution; more only multiply the work per input.
+    if (names.size() > 10) return 0;
 
     if (rumo::g_section_db.project >= 0) rumo::TEQ_DB_Close(rumo::g_section_db.project);
     rumo::g_section_db.project = rumo::TEQ_DB_Open("", rumo::TEQ_DB_CREATE);

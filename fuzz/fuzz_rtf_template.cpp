@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/host/host.h"
 #include "platform/rtf/rtf_document.h"
 
@@ -19,9 +20,7 @@ namespace fs = std::filesystem;
 
 const fs::path& folder() {
     static const fs::path path = [] {
-        char tmpl[] = "/tmp/fuzz-template-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        fs::path p = made ? made : "/tmp";
+        const fs::path& p = rumo::fuzz::scratch_folder();
         rumo::host_set_config_dir(p / "config");
         RTFX_InitHost();
         rumo::host_set_suite_value("vorlagendir", p.string());

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/host/host.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/rtf/rtf_metrics.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 const fs::path& work_dir() {
     static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / ("fuzz_rtf_" + std::to_string(::getpid()));
+        const fs::path& d = rumo::fuzz::scratch_folder();
         fs::create_directories(d / "loc");
         rumo::host_set_config_dir(d / "config");
         rumo::host_set("setp/LOC/Brix Ausgabe", "englisch");

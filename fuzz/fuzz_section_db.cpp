@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/sections/section_object.h"
 #include "platform/sections/section_values.h"
 #include "platform/sections_db/profile_table.h"
@@ -49,8 +50,8 @@ void walk(int db, const std::string& folder, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string dir = "/tmp/fuzz_section_db." + std::to_string(getpid());
-    const std::string in = dir + ".teq", out = dir + ".out.teq";
+    static const std::string in = (rumo::fuzz::scratch_folder() / "in.teq").string();
+    static const std::string out = (rumo::fuzz::scratch_folder() / "out.teq").string();
     {
         std::ofstream f(in, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -8,17 +8,13 @@
 
 #include <unistd.h>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/host/host.h"
 
 namespace {
 
 const std::filesystem::path& folder() {
-    static const std::filesystem::path path = [] {
-        char tmpl[] = "/tmp/fuzz-settings-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        return std::filesystem::path(made ? made : "/tmp");
-    }();
-    return path;
+    return rumo::fuzz::scratch_folder();
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ bool compute_solid(const SectionObject& object, SectionResults& out, std::string
             out.sqs.web_width = 2.0 * rmax;
         }
     }
-    const SolidTorsion solved = solid_torsion(rings);
+    const SolidTorsion solved = solid_torsion(rings, solid_grid_nodes());
     v.v[SV_IT_OPEN] = std::max(solved.torsion, 0.0);
     if (solved.has_shear_centre) {
         v.v[SV_YS] = solved.shear_centre.y - yc;

@@ -15,6 +15,7 @@
 #include "platform/sections/torsion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <queue>
@@ -86,6 +87,18 @@ double rectangle_torsion(double a, double b) {
 
 double prandtl_torsion(const std::vector<std::vector<Vec2>>& rings, int target_nodes) {
     return solid_torsion(rings, target_nodes).torsion;
+}
+
+namespace {
+std::atomic<int> g_solid_grid_nodes{20000};
+}  // namespace
+
+void set_solid_grid_nodes(int target_nodes) {
+    g_solid_grid_nodes = std::max(target_nodes, 100);
+}
+
+int solid_grid_nodes() {
+    return g_solid_grid_nodes;
 }
 
 SolidTorsion solid_torsion(const std::vector<std::vector<Vec2>>& rings, int target_nodes) {

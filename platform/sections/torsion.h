@@ -30,4 +30,10 @@ struct SolidTorsion {
 // (the pole about which the warping function is least) and the warping constant.
 SolidTorsion solid_torsion(const std::vector<std::vector<Vec2>>& rings, int target_nodes = 20000);
 
+// The grid size the section values of solid sections are computed with (about 20000 nodes unless
+// set; at least 100). A coarser grid gives coarser values sooner: for callers that are after
+// something else than the values, such as the fuzz target of the position's sections.
+void set_solid_grid_nodes(int target_nodes);
+int solid_grid_nodes();
+
 }  // namespace rumo

@@ -30,6 +30,7 @@
 #include "store/model_rules.h"
 #include "store/record_store.h"
 #include "tests/edit/edit_fakes.h"
+#include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -47,7 +48,6 @@ class MaterialPageUi : public ::testing::Test {
         std::filesystem::create_directories(dir / "bin");
         model_init(SYS_SPACE_FRAME);
         MaterialPage::reset_current();
-        QDir().mkpath(RUMO_SCREENSHOT_DIR);
     }
     void TearDown() override {
         MaterialPage::reset_current();
@@ -110,7 +110,8 @@ TEST_P(MaterialKindShot, ShowsTheControlsOfTheKind) {
     EXPECT_EQ(kinds->currentIndex(), r.kind);
     EXPECT_EQ(rebars->isVisible(), r.rebar_shown);
     EXPECT_EQ(classes->isVisible(), r.service_class_shown);
-    EXPECT_TRUE(dlg->grab().save(QString(RUMO_SCREENSHOT_DIR "/material_page_") + r.name + ".png"));
+    EXPECT_TRUE(
+        dlg->grab().save(rumo::test::shot_path(QString("material_page_") + r.name + ".png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

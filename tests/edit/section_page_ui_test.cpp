@@ -27,6 +27,7 @@
 #include "store/section_link.h"
 #include "tests/edit/edit_fakes.h"
 #include "tests/support/recording_sinks.h"
+#include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -53,7 +54,6 @@ class SectionPageUi : public ::testing::Test {
         add("IPE 200", 1, 0);
         add("B1/B2=300x500", 2, 1);
         sections_update();
-        QDir().mkpath(RUMO_SCREENSHOT_DIR);
     }
     void TearDown() override {
         section_objects_release();
@@ -101,7 +101,7 @@ TEST_F(SectionPageUi, PageShowsTheProfileAndTheOutsideProgramButtonChangesNothin
     dbm_get(CHAP_QUER, 1, &after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_TRUE(dlg.grab().save(RUMO_SCREENSHOT_DIR "/section_page.png"));
+    EXPECT_TRUE(dlg.grab().save(rumo::test::shot_path("section_page.png")));
 }
 
 TEST_F(SectionPageUi, ReinforcementDialogLocksTheStrutAngleWhenOptimised) {
@@ -116,7 +116,7 @@ TEST_F(SectionPageUi, ReinforcementDialogLocksTheStrutAngleWhenOptimised) {
     if (!optimised->isChecked()) QTest::mouseClick(optimised, Qt::LeftButton);
     EXPECT_EQ(theta->text(), "0.00");
     EXPECT_FALSE(theta->isEnabled());
-    EXPECT_TRUE(dlg.grab().save(RUMO_SCREENSHOT_DIR "/reinforcement_dialog.png"));
+    EXPECT_TRUE(dlg.grab().save(rumo::test::shot_path("reinforcement_dialog.png")));
 }
 
 // The opener's call waits until "Schließen", hears the result code at the start, and the typed
@@ -171,7 +171,7 @@ TEST_F(SectionPageUi, SamplePositionShowsItsProfileByName) {
     EXPECT_EQ(dlg.findChild<QLineEdit*>("1091")->text(), "20.5");
     // The name is shown whole: the field is at least as wide as its text.
     EXPECT_GE(name->contentsRect().width(), name->fontMetrics().horizontalAdvance(name->text()));
-    EXPECT_TRUE(dlg.grab().save(RUMO_SCREENSHOT_DIR "/section_page_sample.png"));
+    EXPECT_TRUE(dlg.grab().save(test::shot_path("section_page_sample.png")));
 
     // The members' segment list names the section too.
     ObjectDialog::set_last_tab(6);

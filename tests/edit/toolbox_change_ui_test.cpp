@@ -23,6 +23,7 @@
 #include "frame/app_settings.h"
 #include "store/load_types.h"
 #include "tests/edit/edit_fakes.h"
+#include "tests/support/shot_folder.h"
 
 namespace rumo {
 namespace {
@@ -115,8 +116,7 @@ class ToolboxChangeTest : public ::testing::Test {
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
     }
     static void shot(Toolbox& t, const char* file) {
-        QDir().mkpath(RUMO_SCREENSHOT_DIR);
-        EXPECT_TRUE(t.grab().save(QString(RUMO_SCREENSHOT_DIR "/") + file));
+        EXPECT_TRUE(t.grab().save(rumo::test::shot_path(file)));
     }
 
     FakeEditServices* fake = nullptr;

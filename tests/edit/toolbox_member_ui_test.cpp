@@ -28,6 +28,7 @@
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "tests/edit/edit_fakes.h"
+#include "tests/support/shot_folder.h"
 #include "view/member_geometry.h"
 
 namespace rumo {
@@ -111,8 +112,7 @@ class MemberPagesTest : public ::testing::Test {
         EXPECT_TRUE(radio->isChecked()) << radio->objectName().toStdString();
     }
     static void shot(Toolbox& t, const char* file) {
-        QDir().mkpath(RUMO_SCREENSHOT_DIR);
-        EXPECT_TRUE(t.grab().save(QString(RUMO_SCREENSHOT_DIR "/") + file));
+        EXPECT_TRUE(t.grab().save(rumo::test::shot_path(file)));
     }
 
     FakeEditServices* fake = nullptr;

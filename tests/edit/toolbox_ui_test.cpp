@@ -29,6 +29,7 @@
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "tests/edit/edit_fakes.h"
+#include "tests/support/shot_folder.h"
 #include "view/camera.h"
 
 namespace rumo {
@@ -131,8 +132,7 @@ class ToolboxTest : public ::testing::Test {
         return false;
     }
     static void shot(Toolbox& t, const char* file) {
-        QDir().mkpath(RUMO_SCREENSHOT_DIR);
-        EXPECT_TRUE(t.grab().save(QString(RUMO_SCREENSHOT_DIR "/") + file));
+        EXPECT_TRUE(t.grab().save(rumo::test::shot_path(file)));
     }
 
     FakeEditServices* fake = nullptr;

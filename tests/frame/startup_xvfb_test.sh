@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Runs the real rumo under an X server (started by xvfb-run) as a user would:
+# Runs the real rumo under an X server (tests/support/xvfb_run.sh) as a user would:
 #  1. on the sample position: the main window shows its menu and status bar (a picture of it is
 #     taken and must not be blank); "Position" > "Beenden", "Nein" to the save question; the
-#     program ends with 0 and the position file is unchanged.
+#     program ends with 0 and the position file is unchanged. The picture is kept in RUMO_SHOT_DIR
+#     when that names a folder.
 #  2. without a position: the open dialog appears; Escape cancels it and the program ends with 0.
-# Usage: startup_xvfb_test.sh <rumo> <window_shot> <sample.rmo> <folder for the picture>
+# Usage: startup_xvfb_test.sh <rumo> <window_shot> <sample.rmo>
 set -uo pipefail
-rumo=$1 shot=$2 sample=$3 out=$4
+rumo=$1 shot=$2 sample=$3
 work=$(mktemp -d)
+out=${RUMO_SHOT_DIR:-$work}
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null

@@ -136,7 +136,8 @@ TEST_F(DocumentPageOnScreen, WritesListsAndShowsTheSamplesDocument) {
 
     const fs::path out = dir / "html";
     if (test::find_soffice().empty()) GTEST_SKIP() << "no LibreOffice";
-    ASSERT_TRUE(test::office_convert_to_html(dir.path(), {doc}, out));
+    ASSERT_TRUE(test::office_convert_to_html(dir.path(), {doc}, out))
+        << test::office_log(dir.path());
     const test::ReadBack read = test::office_read(out, "portal~stat");
     std::string text;
     for (const std::string& line : read.lines) text += line + "\n";

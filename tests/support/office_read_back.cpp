@@ -1,10 +1,15 @@
 // Reading documents back through LibreOffice; see office_read_back.h.
 #include "tests/support/office_read_back.h"
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -189,14 +194,28 @@ fs::path find_soffice() {
     return {};
 }
 
-bool office_convert_to_html(const fs::path& work, const std::vector<fs::path>& documents,
-                            const fs::path& out) {
+namespace {
+
+void append_to_log(const fs::path& work, const std::string& line) {
+    std::ofstream(work / "soffice.log", std::ios::app) << "\n" << line << "\n";
+}
+
+}  // namespace
+
+bool office_convert(const fs::path& work, const std::vector<fs::path>& documents,
+                    const fs::path& out, const std::string& filter, int seconds) {
+    std::error_code ec;
+    fs::create_directories(work, ec);
+    std::ofstream(work / "soffice.log", std::ios::trunc);
     const fs::path soffice = find_soffice();
-    if (soffice.empty()) return false;
+    if (soffice.empty()) {
+        append_to_log(work, "soffice (Debian libreoffice-writer-nogui) is not on PATH");
+        return false;
+    }
     std::vector<std::string> args = {
         soffice.string(), "-env:UserInstallation=file://" + (work / "profile").string(),
         "--headless",     "--norestore",
-        "--convert-to",   "html:XHTML Writer File:UTF8",
+        "--convert-to",   filter,
         "--outdir",       out.string()};
     for (const fs::path& d : documents) args.push_back(d.string());
     std::vector<char*> argv;
@@ -205,15 +224,56 @@ bool office_convert_to_html(const fs::path& work, const std::vector<fs::path>& d
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string log = (work / "soffice.log").string();
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // A process group of its own: soffice starts further processes, which a time-out must end too.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, soffice.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, soffice.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
+    if (rc != 0) {
+        append_to_log(work, "soffice could not be started: " + std::string(std::strerror(rc)));
+        return false;
+    }
     int status = 0;
-    waitpid(pid, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) {
+            append_to_log(work, "soffice was lost: " + std::string(std::strerror(errno)));
+            return false;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            append_to_log(work, "soffice did not finish the conversion within " +
+                                    std::to_string(seconds) + " s and was stopped");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        append_to_log(work,
+                      WIFEXITED(status)
+                          ? "soffice ended with " + std::to_string(WEXITSTATUS(status))
+                          : "soffice was ended by signal " + std::to_string(WTERMSIG(status)));
+        return false;
+    }
     return true;
+}
+
+bool office_convert_to_html(const fs::path& work, const std::vector<fs::path>& documents,
+                            const fs::path& out) {
+    return office_convert(work, documents, out, "html:XHTML Writer File:UTF8");
+}
+
+std::string office_log(const fs::path& work) {
+    return slurp_file(work / "soffice.log");
 }
 
 ReadBack office_read(const fs::path& out, const std::string& name) {

@@ -32,12 +32,22 @@ ReadBack office_parse(const std::string& html);
 // The soffice program on PATH, empty when there is none.
 std::filesystem::path find_soffice();
 
-// Converts `documents` with one soffice call into "<name>.html" files in `out`, using a profile
-// of its own under `work` so that parallel runs do not meet; its output goes to work/soffice.log.
-// False when soffice is missing or could not be started.
+// Converts `documents` with one soffice call into files of `filter` (e.g. "txt:Text
+// (encoded):UTF8") in `out`, using a profile of its own under `work` so that parallel runs do not
+// meet. soffice's output goes to work/soffice.log; a conversion that does not end within
+// `seconds` is stopped. False when soffice is missing, could not be started, was stopped or
+// failed; office_log(work) then says why.
+bool office_convert(const std::filesystem::path& work,
+                    const std::vector<std::filesystem::path>& documents,
+                    const std::filesystem::path& out, const std::string& filter, int seconds = 480);
+
+// office_convert to XHTML ("<name>.html" files).
 bool office_convert_to_html(const std::filesystem::path& work,
                             const std::vector<std::filesystem::path>& documents,
                             const std::filesystem::path& out);
+
+// What soffice wrote during the last conversion under `work`, and why it failed, if it did.
+std::string office_log(const std::filesystem::path& work);
 
 // The converted document `name` (without extension) from `out`.
 ReadBack office_read(const std::filesystem::path& out, const std::string& name);

@@ -75,24 +75,6 @@ double attribute(const std::string& tag, const char* name) {
 
 }  // namespace
 
-bool office_convert(const fs::path& work, const std::vector<fs::path>& documents,
-                    const fs::path& out, const std::string& filter, int limit_seconds) {
-    const fs::path soffice = find_soffice();
-    if (soffice.empty()) return false;
-    std::vector<std::string> args = {
-        soffice.string(),
-        "-env:UserInstallation=file://" +
-            (work / ("profile-" + std::to_string(::getpid()))).string(),
-        "--headless",
-        "--norestore",
-        "--convert-to",
-        filter,
-        "--outdir",
-        out.string()};
-    for (const fs::path& d : documents) args.push_back(d.string());
-    return run_program(std::move(args), work / "soffice.log", limit_seconds);
-}
-
 fs::path find_pdftotext() {
     return find_program("pdftotext");
 }

@@ -1,21 +1,14 @@
-// What a reader shows and where: LibreOffice converts documents to plain text or PDF, and the
-// words of a PDF come back with their boxes through poppler's pdftotext.
+// What a reader shows and where: LibreOffice converts documents to plain text or PDF
+// (office_convert), and the words of a PDF come back with their boxes through poppler's pdftotext.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace rumo::test {
+#include "tests/support/office_read_back.h"
 
-// Converts `documents` with one soffice call into `out`, with `filter` as soffice's
-// "--convert-to" names it ("txt:Text (encoded):UTF8", "pdf"). The call has a user profile of its
-// own under `work`, and is stopped when it has not finished after `limit_seconds`; its output
-// goes to work/soffice.log. False when soffice is missing, could not be started or was stopped.
-bool office_convert(const std::filesystem::path& work,
-                    const std::vector<std::filesystem::path>& documents,
-                    const std::filesystem::path& out, const std::string& filter,
-                    int limit_seconds = 300);
+namespace rumo::test {
 
 // The pdftotext program on PATH, empty when there is none.
 std::filesystem::path find_pdftotext();

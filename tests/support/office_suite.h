@@ -34,15 +34,15 @@ class OfficeSuite : public ::testing::Test {
         dir_ = nullptr;
     }
     void SetUp() override {
-        if (!converted_) {
-            if (std::getenv("CI"))
-                FAIL() << "soffice (libreoffice-writer-nogui) is needed under CI";
-            GTEST_SKIP() << "soffice not installed";
-        }
+        if (converted_) return;
+        if (!find_soffice().empty())
+            FAIL() << "LibreOffice did not convert the documents:\n" << office_log(dir_->path());
+        if (std::getenv("CI")) FAIL() << "soffice (libreoffice-writer-nogui) is needed under CI";
+        GTEST_SKIP() << "soffice not installed";
     }
     static ReadBack read(const char* name) {
         const std::filesystem::path html = dir_->path() / "out" / (std::string(name) + ".html");
-        EXPECT_TRUE(std::filesystem::exists(html)) << slurp_file(dir_->path() / "soffice.log");
+        EXPECT_TRUE(std::filesystem::exists(html)) << office_log(dir_->path());
         return office_read(dir_->path() / "out", name);
     }
     static const std::filesystem::path& folder() { return dir_->path(); }

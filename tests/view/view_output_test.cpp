@@ -250,7 +250,8 @@ TEST_F(ViewOutputTest, DocumentPicturesNormalAndTurnedUnderOneHeading) {
     EXPECT_EQ(sizes[1], std::make_pair(768, 1024));
 
     NEED_PROGRAM("soffice");
-    ASSERT_TRUE(test::office_convert_to_html(dir_.path(), {doc}, dir_ / "html"));
+    ASSERT_TRUE(test::office_convert_to_html(dir_.path(), {doc}, dir_ / "html"))
+        << test::office_log(dir_.path());
     const test::ReadBack back = test::office_read(dir_ / "html", "halle~grafik");
     int headings = 0, captions = 0;
     for (const std::string& line : back.lines) {

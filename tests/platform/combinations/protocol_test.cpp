@@ -12,15 +12,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/combinations/ladex.h"
 #include "tests/platform/rtf/rtf_check.h"
+#include "tests/support/office_read_back.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,44 +27,10 @@ std::string slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool have_soffice() {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return false;
-    std::string dirs(path);
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / "soffice";
-        if (::access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Converts `rtf` to UTF-8 text beside it with a profile of its own; the lines of the text.
+// Converts `rtf` to UTF-8 text beside it with a profile of its own; the lines of the text, none
+// when the conversion failed (office_log says why).
 std::vector<std::string> read_back(const fs::path& rtf, const fs::path& work) {
-    const std::string profile = "-env:UserInstallation=file://" + (work / "profile").string();
-    const std::string outdir = work.string();
-    const std::string input = rtf.string();
-    std::vector<std::string> args = {"timeout",
-                                     "300",
-                                     "soffice",
-                                     "--headless",
-                                     profile,
-                                     "--convert-to",
-                                     "txt:Text (encoded):UTF8",
-                                     "--outdir",
-                                     outdir,
-                                     input};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "timeout", nullptr, nullptr, argv.data(), environ) != 0) return {};
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-
+    if (!rumo::test::office_convert(work, {rtf}, work, "txt:Text (encoded):UTF8")) return {};
     std::string text = slurp(work / (rtf.stem().string() + ".txt"));
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     std::vector<std::string> lines;
@@ -113,12 +75,12 @@ TEST(CombinationProtocol, LibreOfficeShowsEveryCombinationWithItsFactors) {
     const rumo::test::RtfCheck check = rumo::test::check_rtf(slurp(path));
     EXPECT_TRUE(check.ok) << check.problem;
 
-    if (!have_soffice()) {
+    if (rumo::test::find_soffice().empty()) {
         if (std::getenv("CI") != nullptr) FAIL() << "soffice is missing";
         GTEST_SKIP() << "soffice is not installed";
     }
     const std::vector<std::string> lines = read_back(path, dir.path());
-    ASSERT_FALSE(lines.empty());
+    ASSERT_FALSE(lines.empty()) << rumo::test::office_log(dir.path());
     auto find = [&](const std::string& text) {
         return std::find(lines.begin(), lines.end(), text) - lines.begin();
     };

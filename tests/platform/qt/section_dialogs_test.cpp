@@ -38,6 +38,7 @@
 #include "store/section_link.h"
 #include "tests/platform/qt/qt_test_app.h"
 #include "tests/support/recording_sinks.h"
+#include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -62,8 +63,7 @@ double number(const QString& text) {
 }
 
 void screenshot(QWidget* dialog, const char* file) {
-    QDir().mkpath(RUMO_SCREENSHOT_DIR);
-    EXPECT_TRUE(dialog->grab().save(QString(RUMO_SCREENSHOT_DIR "/") + file));
+    EXPECT_TRUE(dialog->grab().save(rumo::test::shot_path(file)));
 }
 
 // Answers the next modal dialog with `work`; a dialog that `work` left open is cancelled, so a

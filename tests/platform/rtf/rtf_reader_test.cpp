@@ -183,17 +183,17 @@ class RtfReaderTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        if (!converted_) {
-            if (std::getenv("CI"))
-                FAIL() << "soffice (libreoffice-writer-nogui) is needed under CI";
-            GTEST_SKIP() << "soffice not installed";
-        }
+        if (converted_) return;
+        if (!test::find_soffice().empty())
+            FAIL() << "LibreOffice did not convert the documents:\n"
+                   << test::office_log(dir_->path());
+        if (std::getenv("CI")) FAIL() << "soffice (libreoffice-writer-nogui) is needed under CI";
+        GTEST_SKIP() << "soffice not installed";
     }
 
     static ReadBack read(const char* name) {
         const fs::path html = dir_->path() / "out" / (std::string(name) + ".html");
-        EXPECT_TRUE(fs::exists(html)) << html << "\n"
-                                      << test::slurp_file(dir_->path() / "soffice.log");
+        EXPECT_TRUE(fs::exists(html)) << html << "\n" << test::office_log(dir_->path());
         return test::office_parse(test::slurp_file(html));
     }
 

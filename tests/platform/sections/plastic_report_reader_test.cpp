@@ -10,37 +10,18 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "platform/host/host.h"
 #include "tests/platform/sections/check_document.h"
+#include "tests/support/office_read_back.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace rumo {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path soffice_path() {
-    const char* path = std::getenv("PATH");
-    std::string_view rest(path ? path : "");
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const fs::path candidate = fs::path(rest.substr(0, colon)) / "soffice";
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
-    return {};
-}
-
 TEST(PlasticReportReader, LibreOfficeShowsTheCheck) {
-    const fs::path soffice = soffice_path();
-    if (soffice.empty()) {
+    if (test::find_soffice().empty()) {
         if (std::getenv("CI")) FAIL() << "soffice is missing";
         GTEST_SKIP() << "soffice is not installed";
     }
@@ -48,22 +29,8 @@ TEST(PlasticReportReader, LibreOfficeShowsTheCheck) {
     host_set_config_dir(dir / "config");
     double u = 0.0;
     test::write_check_document(dir / "check.rtf", u);
-    std::vector<std::string> args = {soffice.string(),
-                                     "-env:UserInstallation=file://" + (dir / "profile").string(),
-                                     "--headless",
-                                     "--norestore",
-                                     "--convert-to",
-                                     "html:XHTML Writer File:UTF8",
-                                     "--outdir",
-                                     (dir / "out").string(),
-                                     (dir / "check.rtf").string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(test::office_convert_to_html(dir.path(), {dir / "check.rtf"}, dir / "out"))
+        << test::office_log(dir.path());
     std::ifstream in(dir / "out" / "check.html", std::ios::binary);
     const std::string html{std::istreambuf_iterator<char>(in), {}};
     ASSERT_FALSE(html.empty());

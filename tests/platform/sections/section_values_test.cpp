@@ -57,6 +57,28 @@ TEST(SolidSection, RegularPolygonOf36SidesMatchesClosedForm) {
     EXPECT_LT(it_total(r), kPi * 625.0 / 2.0);
 }
 
+// The grid of solid sections can be made coarser for callers that are after something else than
+// the values. Against the circle's J = pi r^4 / 2 (r = 5 cm, the 36-gon's circumradius): the
+// default grid lands within 2 %, the coarsest within 10 %; the area does not depend on the grid.
+TEST(SolidSection, CoarseGridKeepsTheTorsionConstantNearTheCircle) {
+    struct Restore {
+        int nodes = solid_grid_nodes();
+        ~Restore() { set_solid_grid_nodes(nodes); }
+    } restore;
+    EXPECT_EQ(restore.nodes, 20000);
+    const double circle = kPi * 625.0 / 2.0;
+    const auto fine = compute(make_ellipse(10.0, 10.0, 0.0));
+    set_solid_grid_nodes(100);
+    const auto coarse = compute(make_ellipse(10.0, 10.0, 0.0));
+    EXPECT_EQ(coarse.values.v[SV_AREA], fine.values.v[SV_AREA]);
+    EXPECT_NEAR(it_total(fine) / circle, 1.0, 0.02);
+    EXPECT_NEAR(it_total(coarse) / circle, 1.0, 0.10);
+    EXPECT_NE(it_total(coarse), it_total(fine));
+    // Fewer than 100 nodes leave no grid worth the name.
+    set_solid_grid_nodes(3);
+    EXPECT_EQ(solid_grid_nodes(), 100);
+}
+
 TEST(SolidSection, RectangleUsesSeriesSolution) {
     const auto r = compute(make_solid_rectangle(30.0, 50.0));
     EXPECT_NEAR(r.values.v[SV_AREA], 1500.0, 1e-9);
