@@ -135,19 +135,23 @@ class GraphicPage final : public QWidget, public ViewClient {
         to_doc_turned_ = make<QPushButton>("c2478", X + 60, 0, 56, 24, dlg_tr("Dok. 90°"));
         to_doc_turned_->setToolTip(
             dlg_tr("aktuelle Grafik um 90° gedreht in Ergebnisdokument einbinden"));
-        make<QLabel>("text_teilung", X + 122, 2, 50, 20, dlg_tr("Teilung"));
+        auto* division_text = make<QLabel>("text_teilung", X + 122, 2, 50, 20, dlg_tr("Teilung"));
         division_ = make<QLineEdit>("c1400", X + 172, 0, 60, 22);
-        make<QLabel>("text_teilung_lt", X + 234, 2, 10, 20, "<");
+        auto* division_lt = make<QLabel>("text_teilung_lt", X + 234, 2, 10, 20, "<");
         reinforcement_ = make<QPushButton>("c2645", X + 250, 0, 80, 24, dlg_tr("Bewehrung"));
         reinforcement_->setToolTip(dlg_tr("Angaben zur Bewehrung"));
+        rows_.push_back(
+            {to_doc_, to_doc_turned_, division_text, division_, division_lt, reinforcement_});
 
         detail_ = make<QCheckBox>("c2164", X, 30, 166, 20, dlg_tr("Detailpunkt einblenden"));
-        make<QLabel>("c2502", X + 168, 30, 30, 20, dlg_tr("Stab "))
-            ->setToolTip(dlg_tr("Stab auswählen"));
+        auto* member_text = make<QLabel>("c2502", X + 168, 30, 30, 20, dlg_tr("Stab "));
+        member_text->setToolTip(dlg_tr("Stab auswählen"));
         member_ = make<QLineEdit>("c1402", X + 198, 28, 44, 22);
         position_ = make<QLineEdit>("c1401", X + 246, 28, 66, 22);
-        make<QLabel>("text_m", X + 312, 30, 16, 20, "m");
+        auto* metres = make<QLabel>("text_m", X + 312, 30, 16, 20, "m");
+        rows_.push_back({detail_, member_text, member_, position_, metres});
         position_bar_ = slider("c1940", X, 54, 330, "Stabstelle auswählen");
+        rows_.push_back({position_bar_});
 
         scale_bar_ = slider("c1947", X, 82, 180, "Größe einstellen");
         scale_text_ = make<QLabel>("c1948", X + 184, 82, 30, 20);
@@ -156,21 +160,25 @@ class GraphicPage final : public QWidget, public ViewClient {
         equal_->setToolTip(dlg_tr("Reaktionen in gleicher Größe darstellen"));
         keep_scale_ = make<QCheckBox>("c1992", X + 292, 82, 40, 20, dlg_tr("fix"));
         keep_scale_->setToolTip(dlg_tr("aktuelle Skalierung festhalten"));
+        rows_.push_back({scale_bar_, scale_text_, scale_reset_, equal_, keep_scale_});
 
         undeformed_ = make<QCheckBox>("c1210", X, 110, 110, 20, dlg_tr("unverf. System"));
         animation_ = make<QCheckBox>("c1211", X + 112, 110, 90, 20, dlg_tr("Animation"));
         speed_bar_ = slider("c1949", X + 204, 110, 100, "Geschwindigkeit einstellen");
         speed_text_ = make<QLabel>("c2729", X + 306, 110, 24, 20);
+        rows_.push_back({undeformed_, animation_, speed_bar_, speed_text_});
 
         values_ = make<QCheckBox>("c2738", X, 138, 120, 20, dlg_tr("Werte anzeigen"));
         all_values_ = make<QCheckBox>("c2162", X + 122, 138, 80, 20, dlg_tr("alle Werte"));
         font_bar_ = slider("c2736", X + 204, 138, 100, "Schriftgröße einstellen");
         font_text_ = make<QLabel>("c2737", X + 306, 138, 24, 20);
+        rows_.push_back({values_, all_values_, font_bar_, font_text_});
 
         areas_ = make<QCheckBox>("c2734", X, 166, 60, 20, "FL");
         areas_->setToolTip(dlg_tr("Zustandslinien als Flächen"));
         transparency_bar_ = slider("c1939", X + 204, 166, 100, "Transparenz einstellen");
         transparency_text_ = make<QLabel>("c1946", X + 306, 166, 24, 20);
+        rows_.push_back({areas_, transparency_bar_, transparency_text_});
 
         timer_ = new QTimer(this);
         timer_->setInterval(20);
@@ -197,6 +205,7 @@ class GraphicPage final : public QWidget, public ViewClient {
         s_.quantity =
             graphic_quantity_tree(quantity_items_, s_.signature, model_, -1, s_.set, s_.quantity);
         fill(quantities_, quantity_items_, s_.quantity);
+        arrange();
 
         tool_trackbar_init(position_bar_, 0, 1000, 10, 100);
         tool_trackbar_set_pos(position_bar_, nullptr, s_.detail_permille);
@@ -227,6 +236,55 @@ class GraphicPage final : public QWidget, public ViewClient {
         show_detail();
         enable_detail();
         draw_detail();
+    }
+
+    // The widest first-level text of a tree with its margins, indentation and frame.
+    static int tree_needs(const QTreeWidget* tree) {
+        const int margin =
+            2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+        int widest = tree->header()->fontMetrics().horizontalAdvance(tree->headerItem()->text(0));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            widest = std::max(
+                widest, tree->fontMetrics().horizontalAdvance(tree->topLevelItem(i)->text(0)));
+        const int indent = tree->rootIsDecorated() ? tree->indentation() : 0;
+        // The view lays its texts out with fractional advances and elides on the last pixel.
+        const int slack = 4;
+        return widest + margin + indent + slack + 2 * tree->frameWidth();
+    }
+
+    // Widens the trees to their texts and every control to its text, in the template's
+    // arrangement: what stands right of a widened control moves along with it.
+    void arrange() {
+        const int grow_sets = std::max(0, tree_needs(sets_) - sets_->width());
+        const int grow_quantities = std::max(0, tree_needs(quantities_) - quantities_->width());
+        sets_->resize(sets_->width() + grow_sets, sets_->height());
+        texts_[0]->resize(texts_[0]->width() + grow_sets, texts_[0]->height());
+        for (QWidget* w :
+             {static_cast<QWidget*>(quantities_), static_cast<QWidget*>(expand_quantities_),
+              static_cast<QWidget*>(texts_[1])})
+            w->move(w->x() + grow_sets, w->y());
+        quantities_->resize(quantities_->width() + grow_quantities, quantities_->height());
+        texts_[1]->resize(texts_[1]->width() + grow_quantities, texts_[1]->height());
+        // The last column of extremes reaches to the quantity tree's right edge.
+        for (int i : {8, 9})
+            texts_[i]->resize(texts_[i]->width() + grow_sets + grow_quantities,
+                              texts_[i]->height());
+
+        const int shift = grow_sets + grow_quantities;
+        for (const std::vector<QWidget*>& row : rows_) {
+            // Each control keeps the template's gap to the one before it.
+            int moved = shift;
+            for (QWidget* w : row) {
+                const int before = w->width();
+                int width = before;
+                if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+                    width = std::max(width, w->sizeHint().width());
+                w->setGeometry(w->x() + moved, w->y(), width, w->height());
+                moved += width - before;
+            }
+        }
+        const QRect used = childrenRect();
+        setMinimumSize(used.right() + 1, used.bottom() + 1);
     }
 
     void fill(QTreeWidget* tree, const std::vector<GraphicItem>& items, int preselect) {
@@ -506,6 +564,8 @@ class GraphicPage final : public QWidget, public ViewClient {
     QLabel *scale_text_ = nullptr, *speed_text_ = nullptr, *font_text_ = nullptr,
            *transparency_text_ = nullptr;
     QTimer* timer_ = nullptr;
+    // The controls right of the trees, row by row from left to right.
+    std::vector<std::vector<QWidget*>> rows_;
 };
 
 }  // namespace

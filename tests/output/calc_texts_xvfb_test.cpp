@@ -1,9 +1,10 @@
 // The calculation dialog as an engineer meets it in the running program under a real X server:
-// every text of its tab strip, its analysis pages, the spectrum dialogs and the collective
-// generation whole at the first size in the desktop's default font; the run-time text counting
-// while a run goes and the progress bar empty after it; a typed number of eigenfrequencies kept
-// through a change of the design code; one caption on the program's message boxes. With
-// RUMO_SHOT_DIR set, pictures of each page and dialog are saved there.
+// every text of its tab strip, its analysis pages, its graphic and document output pages (before
+// and after a run), the spectrum dialogs and the collective generation whole at the first size in
+// the desktop's default font; the run-time text counting while a run goes and the progress bar
+// empty after it; a typed number of eigenfrequencies kept through a change of the design code; one
+// caption on the program's message boxes. With RUMO_SHOT_DIR set, pictures of each page and dialog
+// are saved there.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -33,7 +34,9 @@
 #include "frame/ui/main_window.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/collective_dialog.h"
+#include "output/ui/document_page.h"
 #include "output/ui/dynamic_calc_page.h"
+#include "output/ui/graphic_page.h"
 #include "output/ui/nonlinear_calc_page.h"
 #include "output/ui/spectrum_dialogs.h"
 #include "platform/host/host.h"
@@ -102,6 +105,8 @@ class CalcDialogTexts : public ::testing::Test {
     void SetUp() override {
         calc_dialog_set_page_factory(TAB_NONLINEAR, nonlinear_page_create);
         calc_dialog_set_page_factory(TAB_DYNAMIC, dynamic_page_create);
+        calc_dialog_set_page_factory(TAB_GRAPHIC, graphic_page_create);
+        calc_dialog_set_page_factory(TAB_NUMERIC, document_page_create);
         ASSERT_NO_FATAL_FAILURE(window.open(dir, "portal.rmo", 1000, 760));
     }
     void TearDown() override {
@@ -109,6 +114,8 @@ class CalcDialogTexts : public ::testing::Test {
         calc_dialog_set_run_clock(nullptr);
         calc_dialog_set_page_factory(TAB_NONLINEAR, nullptr);
         calc_dialog_set_page_factory(TAB_DYNAMIC, nullptr);
+        calc_dialog_set_page_factory(TAB_GRAPHIC, nullptr);
+        calc_dialog_set_page_factory(TAB_NUMERIC, nullptr);
     }
 
     void open_tab(int tab) {
@@ -240,6 +247,54 @@ TEST_F(CalcDialogTexts, ProgressBarIsEmptyAfterADocumentRun) {
     EXPECT_EQ(bar->value(), 0);
     QObject::disconnect(bar, &QProgressBar::valueChanged, bar, nullptr);
 }
+
+struct OutputRow {
+    const char* name;
+    int tab;
+    const char* page;
+    bool results;  // after a linear run, so the trees list its load cases and quantities
+};
+
+const OutputRow kOutputPages[] = {
+    {"graphic", TAB_GRAPHIC, "page_graf", false},
+    {"graphic_with_results", TAB_GRAPHIC, "page_graf", true},
+    {"document", TAB_NUMERIC, "c209", false},
+    {"document_with_results", TAB_NUMERIC, "c209", true},
+};
+
+std::string output_name(const ::testing::TestParamInfo<OutputRow>& info) {
+    return info.param.name;
+}
+
+class OutputPageTexts : public CalcDialogTexts, public ::testing::WithParamInterface<OutputRow> {};
+
+// The output pages show every text whole at the dialog's first size, before the first run
+// (where the trees only say that there is nothing yet) and after it.
+TEST_P(OutputPageTexts, EveryTextFitsItsRoomAtTheFirstSize) {
+    add_long_texts();
+    if (GetParam().results) {
+        open_tab(TAB_LINEAR);
+        QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+        ASSERT_GT(dbm_nrec(CHAP_EVLB), 0);
+        control<QTabBar>("c1073")->setCurrentIndex(GetParam().tab);
+        QApplication::processEvents();
+    } else {
+        ASSERT_EQ(dbm_nrec(CHAP_EVLB), 0);
+        open_tab(GetParam().tab);
+    }
+    auto* page = control<QWidget>(GetParam().page);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->isVisible());
+    const QList<QTreeWidget*> trees = page->findChildren<QTreeWidget*>();
+    ASSERT_FALSE(trees.empty());
+    // The first tree holds something to show in either case: the note or the results.
+    ASSERT_GT(trees.front()->topLevelItemCount(), 0);
+    const std::vector<test::TextCut> cuts = test::texts_without_room(g_work_dlg.data());
+    EXPECT_TRUE(cuts.empty()) << test::describe(cuts);
+    shot(g_work_dlg.data(), std::string("calc_texts_") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, OutputPageTexts, ::testing::ValuesIn(kOutputPages), output_name);
 
 // A number of eigenfrequencies typed into "maximal" stays through every change of the code.
 TEST_F(CalcDialogTexts, TypedMaximumSurvivesEveryCodeChange) {
