@@ -5,7 +5,7 @@
 # Usage: xvfb_run_test.sh <xvfb_run.sh>
 set -uo pipefail
 wrapper=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/own-x-server-test.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/xvfb-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 command -v xdotool > /dev/null || fail "xdotool is not installed (scripts/install-deps.sh)"
