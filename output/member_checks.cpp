@@ -11,7 +11,7 @@
 #include "output/check_rows.h"
 #include "output/result_document.h"
 #include "output/result_tables.h"
-#include "output/stress_search.h"
+#include "engine/stress_search.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/sections/plastic_check.h"
 #include "platform/text/c_format.h"

@@ -11,7 +11,7 @@
 #include "output/member_checks.h"
 #include "output/result_document.h"
 #include "output/result_tables.h"
-#include "output/stress_search.h"
+#include "engine/stress_search.h"
 #include "output/stress_tables.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/sections/plastic_report.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/matrix.h"
-#include "output/stress_search.h"
+#include "engine/stress_search.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/sections/stress_picture.h"
 #include "platform/sections/teq.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "output/stress_search.h"
+#include "engine/stress_search.h"
 #include "store/records.h"
 
 namespace rumo {

@@ -21,7 +21,7 @@
 #include "output/output_codes.h"
 #include "output/result_document.h"
 #include "output/result_tables.h"
-#include "output/stress_search.h"
+#include "engine/stress_search.h"
 #include "platform/host/host.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/sections/shapes.h"

@@ -1,5 +1,5 @@
 // The three stress searches; see stress_search.h.
-#include "output/stress_search.h"
+#include "engine/stress_search.h"
 
 #include <algorithm>
 #include <array>

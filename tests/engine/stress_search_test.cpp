@@ -1,7 +1,7 @@
 // Stress searches against closed forms worked by hand: the rectangle's section properties, the
 // timber interactions of EN 1995-1-1 6.2.3 and 6.2.4, the steel ratios, an I-section's bending
 // and shear stresses, the guards and the combination mode against a brute-force scan.
-#include "output/stress_search.h"
+#include "engine/stress_search.h"
 
 #include <gtest/gtest.h>
 
