@@ -320,9 +320,9 @@ TEST(Point3D, FileFormsAgreeWithAnIndependentStructReader) {
             lines >> k >> version >> x >> y >> z;
             EXPECT_EQ(k, kind);
             EXPECT_EQ(version, 0);
-            EXPECT_EQ(std::strtod(x.c_str(), nullptr), p.x) << x;
-            EXPECT_EQ(std::strtod(y.c_str(), nullptr), p.y) << y;
-            EXPECT_EQ(std::strtod(z.c_str(), nullptr), p.z) << z;
+            EXPECT_EQ(test::parse_number(x), p.x) << x;
+            EXPECT_EQ(test::parse_number(y), p.y) << y;
+            EXPECT_EQ(test::parse_number(z), p.z) << z;
         }
     }
 

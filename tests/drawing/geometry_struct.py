@@ -2,7 +2,7 @@
 """Reads and packs the 26-byte point and 28-byte vector forms with struct alone.
 
   geometry_struct.py read FILE        prints one line per form found: kind, version, x, y, z
-                                      (doubles as float.hex) for a file of back-to-back forms
+                                      (doubles as repr, which reads back exactly) for a file of back-to-back forms
                                       described by the kinds given in FILE.kinds ("p" or "v")
   geometry_struct.py pack FILE SPEC.. packs forms; SPEC is p:version:x:y:z or v:outer:inner:x:y:z
 """
@@ -20,7 +20,7 @@ def read(path):
             pos += 2
         version, x, y, z = struct.unpack_from("<hddd", data, pos)
         pos += 26
-        print(kind, version, x.hex(), y.hex(), z.hex())
+        print(kind, version, repr(x), repr(y), repr(z))
     if pos != len(data):
         print("trailing", len(data) - pos)
         return 1

@@ -1,6 +1,7 @@
 // Runs the independent struct reader of the drawing tests' binary forms and collects its output.
 #pragma once
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,13 @@ inline std::pair<std::string, int> run_python(const std::string& script, const s
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     return {out, ::pclose(p)};
+}
+
+// A number as Python printed it, independent of the C library's locale.
+inline double parse_number(const std::string& text) {
+    double v = -12345.0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
 }
 
 inline std::string slurp_bytes(const std::string& path) {
