@@ -24,20 +24,8 @@ bool near_equal(double a, double b) {
 
 }  // namespace
 
-bool GroupMask::bit(int group) const {
-    if (group < 0 || group >= 32 * static_cast<int>(words.size())) return false;
-    return (words[group / 32] >> (group % 32)) & 1u;
-}
-
-void GroupMask::set_bit(int group, bool on) {
-    if (group < 0 || group >= 32 * static_cast<int>(words.size())) return;
-    const uint32_t m = 1u << (group % 32);
-    words[group / 32] = on ? (words[group / 32] | m) : (words[group / 32] & ~m);
-}
-
 int CModelMember::GroupBitClear(int group) const {
-    if (group < 0 || group >= 320) return 0;
-    return groups.bit(group) ? 0 : 1;
+    return groups.contains(group) ? 1 : 0;
 }
 
 void CProject::Reset() {

@@ -13,6 +13,7 @@
 #include "drawing/draw_settings.h"
 #include "drawing/line3d.h"
 #include "drawing/undo.h"
+#include "store/group_mask.h"
 
 namespace rumo {
 
@@ -20,14 +21,6 @@ constexpr int DRAW_MAX_PROJECT_MEMBERS = 64000;
 constexpr int DRAW_MAX_VIEW_MEMBERS = 64000;
 constexpr int DRAW_MAX_VIEWS = 64000;
 constexpr int DRAW_GROUP_COUNT = 300;
-
-// 320 group bits; a set bit means that the member is not in that group.
-struct GroupMask {
-    std::array<uint32_t, 10> words{};
-
-    bool bit(int group) const;
-    void set_bit(int group, bool on);
-};
 
 class CModelMember {
   public:
@@ -49,7 +42,7 @@ class CModelMember {
     uint8_t haunched = 0;
     double fv[8] = {};
     int mirr = 0;
-    GroupMask groups;
+    GroupMask groups;  // a set bit: not in that group
 };
 
 struct CSelGroup {

@@ -60,13 +60,13 @@ TEST(DrawingModel, GroupBitClear) {
     for (int g = 0; g < DRAW_GROUP_COUNT; ++g) ASSERT_EQ(m.GroupBitClear(g), 1) << g;
     EXPECT_EQ(m.GroupBitClear(-1), 0);
     EXPECT_EQ(m.GroupBitClear(320), 0);
-    m.groups.set_bit(37, true);
-    m.groups.set_bit(299, true);
+    m.groups.set_member(37, false);
+    m.groups.set_member(299, false);
     EXPECT_EQ(m.GroupBitClear(37), 0);
     EXPECT_EQ(m.GroupBitClear(299), 0);
     EXPECT_EQ(m.GroupBitClear(36), 1);
     EXPECT_EQ(m.GroupBitClear(38), 1);
-    EXPECT_EQ(m.groups.words[1], 1u << 5);
+    EXPECT_EQ(m.groups.bits[1], 1u << 5);
 }
 
 class DrawingModelTest : public ::testing::Test {

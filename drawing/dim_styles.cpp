@@ -1,0 +1,177 @@
+#include "drawing/dim_styles.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "drawing/draw_paths.h"
+#include "platform/host/atomic_file.h"
+#include "platform/text/c_format.h"
+
+namespace rumo {
+
+std::vector<CDimStyle> g_dimStyles;
+
+namespace {
+
+constexpr size_t kLineMax = 511;
+
+void parse_text(const std::string& field, std::string& out) {
+    char word[128];
+    if (std::sscanf(field.c_str(), "%127s", word) == 1) out = word;
+}
+
+void parse_int(const std::string& field, int& out) {
+    int v = 0;
+    if (std::sscanf(field.c_str(), "%d", &v) == 1) out = v;
+}
+
+void parse_double(const std::string& field, double& out) {
+    double v = 0;
+    if (std::sscanf(field.c_str(), "%lf", &v) == 1) out = v;
+}
+
+}  // namespace
+
+bool CDimStyle::Read(std::string_view line) {
+    if (line.empty()) return false;
+    const CLocaleScope c_numbers;
+    int fields = 0;
+    std::string field;
+    // A field counts only when a tab or the line end closes it.
+    const auto take = [&](int k) {
+        switch (k) {
+            case 0:
+                parse_text(field, name);
+                break;
+            case 1:
+                parse_int(field, int1);
+                break;
+            case 2:
+                parse_int(field, int2);
+                break;
+            case 3:
+                parse_int(field, int3);
+                break;
+            case 4:
+                parse_double(field, double4);
+                break;
+            case 5:
+                parse_text(field, text5);
+                break;
+            case 6:
+                parse_text(field, text6);
+                break;
+            case 7:
+                parse_double(field, double7);
+                break;
+            case 8:
+                parse_int(field, int8);
+                break;
+            case 9:
+                parse_int(field, int9);
+                break;
+            case 10:
+                parse_int(field, int10);
+                break;
+            case 11:
+                parse_text(field, text11);
+                break;
+            case 12:
+                parse_text(field, text12);
+                break;
+            case 13:
+                parse_double(field, scaleBase);
+                break;
+            case 14:
+                parse_int(field, int14);
+                break;
+            case 15:
+                parse_double(field, double15);
+                break;
+            default:
+                break;
+        }
+    };
+    for (const char c : line) {
+        if (c == '\t' || c == '\n') {
+            take(fields++);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return fields >= 14;
+}
+
+std::string CDimStyle::Write() const {
+    std::string line = format_c("%s \t%d \t%d \t%d \t%g \t%s \t", name.c_str(), int1, int2, int3,
+                                double4, text5.c_str());
+    line += format_c("%s \t%g \t%d \t%d \t%d \t%s \t", text6.c_str(), double7, int8, int9, int10,
+                     text11.c_str());
+    line += format_c("%s \t%g \t%d \t%g\r\n", text12.c_str(), scaleBase, int14, double15);
+    return line;
+}
+
+std::vector<CDimStyle> ParseDimStyles(std::string_view bytes) {
+    std::vector<CDimStyle> styles;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        // One piece as a line reader of 512 bytes gives it: up to the line feed or 511 bytes.
+        size_t end = at;
+        while (end < bytes.size() && end - at < kLineMax && bytes[end] != '\n') ++end;
+        if (end < bytes.size() && bytes[end] == '\n' && end - at < kLineMax) ++end;
+        std::string line(bytes.substr(at, end - at));
+        at = end;
+        if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n') {
+            line.erase(line.size() - 2, 1);
+        }
+        if (line.empty() || line[0] == '\n') continue;
+        CDimStyle style;
+        if (style.Read(line)) styles.push_back(style);
+    }
+    return styles;
+}
+
+int LoadDimStyles(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        g_dimStyles = ParseDimStyles(bytes);
+    } else {
+        g_dimStyles.assign(1, CDimStyle());
+        write_file_atomic(file, CDimStyle().Write());
+    }
+    return static_cast<int>(g_dimStyles.size());
+}
+
+int LoadDimStyles() {
+    return LoadDimStyles(g_cfDir / "DRAFBem.def");
+}
+
+int SaveDimStyles(const std::filesystem::path& file) {
+    std::string bytes;
+    for (const CDimStyle& s : g_dimStyles) bytes += s.Write();
+    if (!write_file_atomic(file, bytes)) return 0;
+    return static_cast<int>(g_dimStyles.size());
+}
+
+int GetDimStyleCount() {
+    if (g_dimStyles.empty()) LoadDimStyles();
+    return static_cast<int>(g_dimStyles.size());
+}
+
+std::string GetDimStyleName(int i) {
+    if (g_dimStyles.empty()) return CDimStyle().name;
+    if (i < 0 || i >= static_cast<int>(g_dimStyles.size())) i = 0;
+    return g_dimStyles[i].name;
+}
+
+double GetDimStyleScale(int i) {
+    if (g_dimStyles.empty()) return CDimStyle().scaleBase;
+    if (i < 0 || i >= static_cast<int>(g_dimStyles.size())) i = 0;
+    return g_dimStyles[i].scaleBase;
+}
+
+}  // namespace rumo

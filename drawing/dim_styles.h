@@ -1,0 +1,67 @@
+// The dimension styles the user can choose for dimension chains: "DRAFBem.def" in the
+// configuration folder, one style per line, sixteen fields each followed by " \t" (the last by
+// the line end, CR LF on disk). Only the name (field 0) and the scale base (field 13) are used;
+// the other fields are kept and written back.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rumo {
+
+class CDimStyle {
+  public:
+    CDimStyle() = default;
+    CDimStyle(const CDimStyle&) = default;
+    CDimStyle& operator=(const CDimStyle&) = default;
+    virtual ~CDimStyle() = default;
+
+    // Parses one line (without its line end); true when it held at least 14 fields. Fields
+    // that cannot be parsed keep their defaults; words are cut to 127 characters.
+    bool Read(std::string_view line);
+    // The record as one line, ended by CR LF.
+    std::string Write() const;
+
+    std::string name = "Default";
+    int int1 = 0;
+    int int2 = 200;
+    int int3 = 1;
+    double double4 = 0.75;
+    std::string text5 = "CONTINUOUS";
+    std::string text6 = "MSTRICH";
+    double double7 = 0.1;
+    int int8 = 1;
+    int int9 = 7;
+    int int10 = 7;
+    std::string text11 = "CONTINUOUS";
+    std::string text12 = "STANDARD";
+    double scaleBase = 0.15;
+    int int14 = 0;
+    double double15 = 0.5;
+};
+
+// The styles, filled on first use.
+extern std::vector<CDimStyle> g_dimStyles;
+
+// The styles of a file's bytes: lines of at most 511 characters (longer ones are taken in
+// pieces), a CR before the line feed dropped, lines with fewer than 14 fields skipped.
+std::vector<CDimStyle> ParseDimStyles(std::string_view bytes);
+
+// Fills g_dimStyles from `file` and returns their count. A file that cannot be opened gives
+// the default style and is created with it; an empty file gives no styles.
+int LoadDimStyles(const std::filesystem::path& file);
+// The same for "DRAFBem.def" in g_cfDir.
+int LoadDimStyles();
+// Writes every style of g_dimStyles to `file` (replacing it) and returns their count.
+int SaveDimStyles(const std::filesystem::path& file);
+
+// What the CAD device answers: the count (loading the file while the list is empty), and the
+// name and scale base of style i, taking style 0 for an index out of range. With no style at
+// all, the built-in default style "Default" with scale 0.15 answers.
+int GetDimStyleCount();
+std::string GetDimStyleName(int i);
+double GetDimStyleScale(int i);
+
+}  // namespace rumo

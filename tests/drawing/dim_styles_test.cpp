@@ -1,0 +1,143 @@
+// The dimension-style file: the default line byte for byte, lines of 13, 14, 16 and 20 fields,
+// words, long lines, CR LF, a missing file created with the default style, and an empty file
+// whose callers fall back on the built-in default.
+#include "drawing/dim_styles.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "drawing/draw_paths.h"
+#include "tests/drawing/geometry_struct_io.h"
+#include "tests/support/temp_dir.h"
+
+namespace rumo {
+namespace {
+
+const char kDefaultStyleLine[] =
+    "Default \t0 \t200 \t1 \t0.75 \tCONTINUOUS \tMSTRICH \t0.1 \t1 \t7 \t7 \tCONTINUOUS "
+    "\tSTANDARD \t0.15 \t0 \t0.5\r\n";
+
+class DimStyles : public ::testing::Test {
+  protected:
+    DimStyles() : keepCf(g_cfDir) {
+        g_cfDir = dir.path();
+        g_dimStyles.clear();
+    }
+    ~DimStyles() override {
+        g_cfDir = keepCf;
+        g_dimStyles.clear();
+    }
+    std::filesystem::path file() const { return dir / "DRAFBem.def"; }
+
+    test::TempDir dir;
+    std::filesystem::path keepCf;
+};
+
+TEST_F(DimStyles, TheDefaultStyleIsWrittenByteForByte) {
+    EXPECT_EQ(CDimStyle().Write(), kDefaultStyleLine);
+    CDimStyle s;
+    s.name = "Fein";
+    s.double4 = 1e-5;
+    s.scaleBase = 0.125;
+    s.double15 = 1234567;
+    EXPECT_EQ(s.Write(),
+              "Fein \t0 \t200 \t1 \t1e-05 \tCONTINUOUS \tMSTRICH \t0.1 \t1 \t7 \t7 \tCONTINUOUS "
+              "\tSTANDARD \t0.125 \t0 \t1.23457e+06\r\n");
+}
+
+TEST_F(DimStyles, AMissingFileIsCreatedWithTheDefaultStyle) {
+    EXPECT_EQ(LoadDimStyles(), 1);
+    EXPECT_EQ(g_dimStyles[0].name, "Default");
+    EXPECT_EQ(test::slurp_bytes(file().string()), kDefaultStyleLine);
+    // And reads back as that style.
+    g_dimStyles.clear();
+    ASSERT_EQ(LoadDimStyles(), 1);
+    EXPECT_EQ(g_dimStyles[0].Write(), kDefaultStyleLine);
+}
+
+struct LineRow {
+    std::string name;
+    std::string bytes;
+    int styles;
+    std::string firstName;
+    double scale;
+    int int14;
+    double double15;
+};
+
+class DimStyleLines : public DimStyles, public ::testing::WithParamInterface<LineRow> {};
+
+TEST_P(DimStyleLines, ReadAsTheRulesSay) {
+    const LineRow& r = GetParam();
+    test::spill_bytes(file().string(), r.bytes);
+    ASSERT_EQ(LoadDimStyles(), r.styles);
+    if (r.styles == 0) return;
+    EXPECT_EQ(g_dimStyles[0].name, r.firstName);
+    EXPECT_EQ(g_dimStyles[0].scaleBase, r.scale);
+    EXPECT_EQ(g_dimStyles[0].int14, r.int14);
+    EXPECT_EQ(g_dimStyles[0].double15, r.double15);
+}
+
+std::string dim_fields(int n, const char* end = "\n") {
+    std::string line = "Mass";
+    for (int k = 1; k < n; ++k) line += "\t" + std::to_string(k == 13 ? 0 : k);
+    if (n > 13) line.replace(line.find("\t0", line.find("\t12")), 2, "\t0.2");
+    return line + end;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawing, DimStyleLines,
+    ::testing::Values(
+        LineRow{"default_line", kDefaultStyleLine, 1, "Default", 0.15, 0, 0.5},
+        LineRow{"fourteen_fields", dim_fields(14), 1, "Mass", 0.2, 0, 0.5},
+        LineRow{"fourteen_without_line_end", dim_fields(14, ""), 0, "", 0, 0, 0},
+        LineRow{"sixteen_fields", dim_fields(16), 1, "Mass", 0.2, 14, 15},
+        LineRow{"twenty_fields", dim_fields(20), 1, "Mass", 0.2, 14, 15},
+        LineRow{"two_words", "Two Words" + dim_fields(14).substr(4), 1, "Two", 0.2, 0, 0.5},
+        LineRow{"empty_file", "", 0, "", 0, 0, 0},
+        LineRow{"empty_lines", "\n\r\n\n", 0, "", 0, 0, 0},
+        LineRow{"second_line_only", dim_fields(13) + std::string(kDefaultStyleLine), 1, "Default",
+                0.15, 0, 0.5},
+        LineRow{"long_word", std::string(300, 'W') + dim_fields(14).substr(4), 1,
+                std::string(127, 'W'), 0.2, 0, 0.5},
+        LineRow{"german_decimal_comma", "Komma\t1\t2\t3\t0,5\tA\tB\t0,1\t1\t7\t7\tC\tD\t0,25\n", 1,
+                "Komma", 0.0, 0, 0.5}),
+    [](const ::testing::TestParamInfo<LineRow>& p) { return p.param.name; });
+
+TEST_F(DimStyles, ALineLongerThan511IsTakenInPieces) {
+    // 600 bytes before the line end: the first piece has no tab beyond its 511 bytes, the rest
+    // is a line of its own that holds the fields.
+    const std::string line = std::string(511, 'x') + dim_fields(14);
+    test::spill_bytes(file().string(), line);
+    ASSERT_EQ(LoadDimStyles(), 1);
+    EXPECT_EQ(g_dimStyles[0].name, "Mass");
+}
+
+TEST_F(DimStyles, AnEmptyListFallsBackOnTheDefaultAndReloads) {
+    test::spill_bytes(file().string(), "");
+    EXPECT_EQ(GetDimStyleCount(), 0);
+    EXPECT_EQ(GetDimStyleName(4), "Default");
+    EXPECT_EQ(GetDimStyleScale(0), 0.15);
+    // The file is asked again while the list is empty.
+    test::spill_bytes(file().string(), dim_fields(14) + kDefaultStyleLine);
+    EXPECT_EQ(GetDimStyleCount(), 2);
+    EXPECT_EQ(GetDimStyleName(5), "Mass") << "out of range takes style 0";
+    EXPECT_EQ(GetDimStyleName(1), "Default");
+    EXPECT_EQ(GetDimStyleScale(-1), 0.2);
+}
+
+TEST_F(DimStyles, SaveWritesEveryStyle) {
+    test::spill_bytes(file().string(), dim_fields(16) + kDefaultStyleLine);
+    ASSERT_EQ(LoadDimStyles(), 2);
+    const std::filesystem::path out = dir / "copy.def";
+    ASSERT_EQ(SaveDimStyles(out), 2);
+    std::vector<CDimStyle> back = ParseDimStyles(test::slurp_bytes(out.string()));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].Write(), g_dimStyles[0].Write());
+    EXPECT_EQ(back[1].Write(), kDefaultStyleLine);
+}
+
+}  // namespace
+}  // namespace rumo
