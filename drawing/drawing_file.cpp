@@ -246,6 +246,13 @@ void CDrawing::Write(ByteWriter& out) const {
     for (const CDrawingView& v : views) v.Write(out);
 }
 
+int CDrawing::Read(ByteReader& in) {
+    DrawingPart part;
+    if (!parse_drawing(in, g_settings, *this, part)) return 0;
+    commit_drawing(part, *this);
+    return 1;
+}
+
 int ReadDwoBytes(std::span<const uint8_t> bytes, const std::string& path, CDrawing* drawing) {
     ByteReader in(bytes);
     uint8_t header[DWO_HEADER_SIZE];

@@ -185,6 +185,10 @@ class CDrawing {
     int32_t Checksum(const CDrawSettings& settings = g_settings) const;
     // The drawing part of the file: sheet fields, then the views.
     void Write(ByteWriter& out) const;
+    // Reads the drawing part, each view starting from the defaults of g_settings; views without
+    // members are dropped, the rest laid out. 0 for a part that ends early, with the drawing
+    // unchanged.
+    int Read(ByteReader& in);
 
     int32_t format = 2;
     int32_t orientation = 0;

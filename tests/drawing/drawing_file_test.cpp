@@ -320,6 +320,27 @@ INSTANTIATE_TEST_SUITE_P(Drawing, DwoHeaderRows,
                                            HeaderRow{"at44_set", 44, 1, MSG_DWO_VERSION}),
                          [](const ::testing::TestParamInfo<HeaderRow>& p) { return p.param.name; });
 
+TEST_F(DrawingFile, TheDrawingPartAloneReadsBackAndAShortOneChangesNothing) {
+    ASSERT_TRUE(drawing.AddView(test::sample_view(drawing, {0, 2})));
+    drawing.gridSpacing = 2.5;
+    ByteWriter part;
+    drawing.Write(part);
+    EXPECT_EQ(part.size(), DWO_SHEET_PART_SIZE + DWO_VIEW_SIZE + 24);
+    CDrawing back;
+    back.Init(&project, 1);
+    ByteReader in(part.bytes().data(), part.size());
+    ASSERT_EQ(back.Read(in), 1);
+    EXPECT_EQ(back.gridSpacing, 2.5);
+    ASSERT_EQ(back.GetViewCount(), 1);
+    EXPECT_TRUE(back.views[0].IsEqual(drawing.views[0]));
+    CDrawing shortRead;
+    shortRead.Init(&project, 1);
+    ByteReader cut(part.bytes().data(), part.size() - 1);
+    EXPECT_EQ(shortRead.Read(cut), 0);
+    EXPECT_EQ(shortRead.gridSpacing, 1.0);
+    EXPECT_EQ(shortRead.GetViewCount(), 0);
+}
+
 TEST_F(DrawingFile, MessagesReadByteForByte) {
     EXPECT_EQ(DrawString(MSG_DWO_OPEN, "/p/a.dwo"),
               "Fehler beim Öffnen der RUMO/ZE-Datei\n\" /p/a.dwo\".");
