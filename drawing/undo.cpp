@@ -94,11 +94,10 @@ int CUndoManager::SaveView(int index) {
 
 void CUndoManager::EndAction() {
     recording = false;
+    // Every live view is free to be saved by the next action, also one that a deletion in this
+    // action moved away from the index it was saved with.
     if (stepOpen && drawing != nullptr) {
-        for (int k = 0; k < undoStack.GetCount(undoTop); ++k) {
-            const int index = undoStack.Saved(undoTop, k).undoLevel;
-            if (index >= 0 && index < drawing->GetViewCount()) drawing->views[index].undoLevel = -1;
-        }
+        for (CDrawingView& v : drawing->views) v.undoLevel = -1;
     }
     stepOpen = false;
 }
