@@ -1,5 +1,5 @@
 // rumo, the frame-analysis program.
-#include "frame/ui/startup.h"
+#include "apps/rumo/startup.h"
 
 int main(int argc, char** argv) {
     return rumo::rumo_main(argc, argv);

@@ -24,14 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/main_window.h"
+#include "apps/rumo/startup.h"
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
-#include "frame/ui/commands.h"
 #include "frame/ui/display_dialog.h"
-#include "frame/ui/main_window.h"
-#include "frame/ui/startup.h"
 #include "platform/host/host.h"
 #include "platform/qt/status_bar.h"
 #include "platform/translate/translate.h"

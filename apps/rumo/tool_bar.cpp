@@ -1,5 +1,5 @@
 // Dialog 110.
-#include "frame/ui/tool_bar.h"
+#include "apps/rumo/tool_bar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/menu_state.h"
 #include "frame/frame_texts.h"
-#include "frame/menu_state.h"
 #include "frame/toolbox/work_dialog.h"
-#include "frame/ui/commands.h"
 #include "view/camera.h"
 #include "view/view_input.h"
 #include "view/view_window.h"

@@ -1,5 +1,5 @@
 // The main window.
-#include "frame/ui/main_window.h"
+#include "apps/rumo/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,16 +9,16 @@
 #include <QShortcut>
 #include <QToolBar>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/menu.h"
+#include "apps/rumo/menu_state.h"
+#include "apps/rumo/tool_bar.h"
 #include "frame/app_settings.h"
 #include "frame/frame_layout.h"
 #include "frame/frame_texts.h"
-#include "frame/menu_state.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/work_dialog.h"
-#include "frame/ui/commands.h"
-#include "frame/ui/menu.h"
-#include "frame/ui/tool_bar.h"
 #include "platform/host/host.h"
 #include "platform/qt/status_bar.h"
 #include "store/messages.h"

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/main_window.h"
 #include "frame/toolbox/work_dialog.h"
-#include "frame/ui/commands.h"
-#include "frame/ui/main_window.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "tests/support/main_window_session.h"

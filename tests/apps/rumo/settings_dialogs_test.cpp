@@ -18,15 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/main_window.h"
+#include "apps/rumo/menu.h"
 #include "frame/app_settings.h"
 #include "frame/launch_logic.h"
 #include "frame/position_start.h"
 #include "frame/system_settings.h"
 #include "frame/toolbox/work_dialog.h"
-#include "frame/ui/commands.h"
 #include "frame/ui/launch.h"
-#include "frame/ui/main_window.h"
-#include "frame/ui/menu.h"
 #include "frame/ui/test_dialog.h"
 #include "platform/host/host.h"
 #include "platform/translate/translate.h"

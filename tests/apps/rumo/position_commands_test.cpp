@@ -13,15 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/main_window.h"
+#include "apps/rumo/tool_bar.h"
 #include "engine/calc_run.h"
 #include "frame/app_settings.h"
 #include "frame/position_names.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
-#include "frame/ui/commands.h"
-#include "frame/ui/main_window.h"
 #include "frame/ui/settings_dialog.h"
-#include "frame/ui/tool_bar.h"
 #include "frame/undo_ring.h"
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"

@@ -1,5 +1,5 @@
 // Menu 104.
-#include "frame/ui/menu.h"
+#include "apps/rumo/menu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 // The tool bar, the menu state applied to the main window, the hints and the title, on the
 // offscreen platform.
-#include "frame/ui/tool_bar.h"
+#include "apps/rumo/tool_bar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,14 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/main_window.h"
+#include "apps/rumo/menu.h"
+#include "apps/rumo/menu_state.h"
 #include "frame/app_settings.h"
-#include "frame/menu_state.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
-#include "frame/ui/commands.h"
 #include "frame/ui/hint_dialog.h"
-#include "frame/ui/main_window.h"
-#include "frame/ui/menu.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/messages.h"

@@ -1,6 +1,6 @@
 // The main window on the offscreen platform: menu, status bar, placement rules and the
 // work-dialog protocol through the commands.
-#include "frame/ui/main_window.h"
+#include "apps/rumo/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,15 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/menu.h"
 #include "edit/ui/toolbox.h"
 #include "engine/calc_run.h"
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
-#include "frame/ui/commands.h"
 #include "frame/ui/display_dialog.h"
-#include "frame/ui/menu.h"
 #include "platform/host/host.h"
 #include "platform/qt/status_bar.h"
 #include "platform/translate/translate.h"

@@ -1,5 +1,5 @@
 // Start-up order of rumo.
-#include "frame/ui/startup.h"
+#include "apps/rumo/startup.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -12,6 +12,9 @@
 #include <clocale>
 #include <cstdio>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/main_window.h"
+#include "apps/rumo/tool_bar.h"
 #include "engine/calc_run.h"
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
@@ -22,12 +25,9 @@
 #include "frame/toolbox/message_rules.h"
 #include "frame/toolbox/work_dialog.h"
 #include "frame/toolbox_logic.h"
-#include "frame/ui/commands.h"
-#include "frame/ui/main_window.h"
 #include "frame/ui/position_dialogs.h"
 #include "frame/ui/settings_dialog.h"
 #include "frame/ui/test_dialog.h"
-#include "frame/ui/tool_bar.h"
 #include "frame/undo_ring.h"
 #include "output/document_install.h"
 #include "output/ui/calc_dialog.h"

@@ -1,5 +1,5 @@
 // Command handling of the main window.
-#include "frame/ui/commands.h"
+#include "apps/rumo/commands.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -10,6 +10,9 @@
 
 #include <GL/gl.h>
 
+#include "apps/rumo/main_window.h"
+#include "apps/rumo/menu_state.h"
+#include "apps/rumo/tool_bar.h"
 #include "edit/ui/live_services.h"
 #include "edit/ui/object_dialog.h"
 #include "edit/ui/reinforcement_dialog.h"
@@ -19,17 +22,15 @@
 #include "frame/frame_layout.h"
 #include "frame/frame_texts.h"
 #include "frame/group_tools.h"
-#include "frame/menu_state.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/work_dialog.h"
 #include "frame/toolbox_logic.h"
 #include "frame/ui/display_dialog.h"
+#include "frame/ui/frame_services.h"
 #include "frame/ui/hint_dialog.h"
 #include "frame/ui/launch.h"
-#include "frame/ui/main_window.h"
 #include "frame/ui/settings_dialog.h"
-#include "frame/ui/tool_bar.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/graphic_page.h"
 #include "platform/host/host.h"
@@ -138,6 +139,173 @@ void delete_results() {
     g_header.n_evnb_coll = 0;
 }
 
+// Every command this version of the program has, with what it does. The menu and the tool bar
+// grey a command that is not listed here.
+using CommandRun = void (*)(int command);
+struct CommandEntry {
+    int id;
+    CommandRun run;
+};
+
+void run_import_program(int command) {
+    const char* words[] = {"velm", "ostr", "meru"};
+    const char* files[] = {"VELM.EXE", "OSTR.EXE", "MERU.EXE"};
+    const int i = command - 40045;
+    if (tool_version_check(files[i], 2.8) < 0) return;
+    close_work();
+    const int mode = launch_import_program(g_window, words[i]);
+    if (command == 40046) app_show_hint(4, g_window);
+    import_end(mode);
+}
+
+void run_save(int command) {
+    close_display();
+    // The work dialog stays open, out of the way of the save's own windows.
+    const int saved = [command] {
+        HiddenPopups hidden(g_window);
+        return file_save(command == 40054 ? 4 : command == 40055 ? 2 : 3);
+    }();
+    if (saved != 0 && g_window) g_window->setWindowTitle(QString::fromStdString(app_title_text()));
+}
+
+void run_print(int command) {
+    with_popups_hidden([command] { return gl_print(command == 40064 ? 1 : 0); });
+}
+
+void run_to_document(int command) {
+    with_popups_hidden([command] { return gl_to_document(command == 40065 ? 1 : 0); });
+    if (g_work_dlg) g_work_dlg->on_refresh();
+}
+
+const CommandEntry kCommands[] = {
+    {40020,
+     [](int) {
+         if (g_window) QMetaObject::invokeMethod(g_window, &QWidget::close, Qt::QueuedConnection);
+     }},
+    {40021, [](int) { display_open(0); }},
+    {40025, [](int) { tool_help(g_window, "/version.htm"); }},
+    {40026, [](int) { g_win_placement[WP_HINT_MASK] = 0; }},
+    {40030, [](int) { toolbox(-1); }},
+    {40031,
+     [](int) {
+         if (g_results_exist > 0) app_show_hint(3, g_window);
+         object_dialog();
+     }},
+    {40032, [](int) { open_dialog(g_work_dlg, calc_dialog_create(g_window, 0)); }},
+    {40036, [](int) { open_work(WP_WORK_X, "dlg_steel_conn", "Stahlbauverbindungen"); }},
+    {40035,
+     [](int) {
+         close_work();
+         clear_marked();
+         if (frame_calc_run(RUN_CHECK) == RUN_FATAL)
+             show_marked();
+         else
+             RTFX_MessageBox(("W " + frame_translate("Eingabedaten wurden überprüft")).c_str());
+         repaint_view();
+         object_dialog();
+     }},
+    {40034,
+     [](int) {
+         if (tool_version_check("RUMOZE.EXE", 2017) >= 0) launch_overview_drawing(g_window);
+     }},
+    {40038,
+     [](int) {
+         close_work();
+         close_display();
+         dlg_settings(g_window);
+         object_dialog();
+     }},
+    {40039,
+     [](int) {
+         close_work();
+         launch_timber_conn(g_window);
+         object_dialog();
+     }},
+    {40045, run_import_program},
+    {40046, run_import_program},
+    {40047, run_import_program},
+    {40048,
+     [](int) {
+         if (tool_version_check("RUMO_D.EXE", g_header.version) < 0) return;
+         host_set("setp/WsaveTD", std::to_string(g_win_placement[WP_WORK_X]) + "," +
+                                      std::to_string(g_win_placement[WP_WORK_Y]) + ",");
+         close_work();
+         launch_table_input(g_window);
+         object_dialog();
+     }},
+    {40049,
+     [](int) {
+         if (tool_version_check("ICAD.EXE", 7.18) < 0 || app_show_hint(7, g_window) != 1) return;
+         close_work();
+         import_end(launch_import_cad(g_window));
+     }},
+    {40334,
+     [](int) {
+         if (tool_version_check("RUMOXCH.EXE", 1.0) >= 0) launch_cad_interface(g_window);
+     }},
+    {40040,
+     [](int) {
+         close_work();
+         delete_results();
+         app_update_menus();
+         object_dialog();
+     }},
+    {40053,
+     [](int) {
+         close_work();
+         close_display();
+         if (file_save(1) != 0 && file_open(1) != 0) app_position_opened();
+         object_dialog();
+     }},
+    {40054, run_save},
+    {40055, run_save},
+    {40056, run_save},
+    {40330,
+     [](int) {
+         close_work();
+         close_display();
+         const int result = file_open(2);
+         if (result == 2)
+             toolbox(2);
+         else
+             object_dialog();
+     }},
+    {40060, [](int) { tool_help(g_window, "/rumo_intro.htm"); }},
+    {40062, [](int) { with_popups_hidden([] { return gl_save_bitmap(0); }); }},
+    {40063, run_print},
+    {40064, run_print},
+    {40065, run_to_document},
+    {40066, run_to_document},
+    {40105,
+     [](int) {
+         if (view_make_current() && gl_background(1)) repaint_view();
+     }},
+    {40106,
+     [](int) {
+         // The sign of the width is the show switch of a loaded picture.
+         g_background_width = -g_background_width;
+         repaint_view();
+     }},
+    {40332, [](int) { open_work(WP_WORK_X, "dlg_member_design", "Biegedrillknicken"); }},
+    {40333,
+     [](int) {
+         clamp_dialogs_into_view();
+         if (g_view_dlg)
+             tool_keep_position(g_view_dlg, g_win_placement[WP_AUX_X], g_win_placement[WP_AUX_Y],
+                                1);
+         if (g_work_dlg)
+             tool_keep_position(g_work_dlg, g_win_placement[WP_WORK_X], g_win_placement[WP_WORK_Y],
+                                1);
+     }},
+    {40339, [](int) { open_work(WP_WORK_X, "dlg_idea_conn", "Idea Connect"); }},
+};
+
+const CommandEntry* find_command_entry(int command) {
+    for (const CommandEntry& c : kCommands)
+        if (c.id == command) return &c;
+    return nullptr;
+}
+
 }  // namespace
 
 int g_results_exist = 0;
@@ -180,6 +348,18 @@ void install_calc_wait_pump() {
 
 void set_command_window(MainWindow* window) {
     g_window = window;
+    FrameServices frame;
+    frame.main_window = [] { return static_cast<QWidget*>(g_window.data()); };
+    frame.command = app_command;
+    frame.refresh = app_refresh;
+    frame.update_menus = app_update_menus;
+    frame.set_title = app_set_title;
+    frame.rebuild_menus = [] {
+        if (g_window) g_window->rebuild_menu_and_tool_bar();
+    };
+    frame.undo_levels = toolbar_undo_levels;
+    frame.results_exist = [] { return g_results_exist > 0; };
+    frame_set_services(std::move(frame));
     CalcDialogServices services;
     services.run = frame_calc_run;
     services.update_menus = app_update_menus;
@@ -208,46 +388,7 @@ MainWindow* command_window() {
 }
 
 bool app_command_available(int command) {
-    switch (command) {
-        case 40020:
-        case 40021:
-        case 40025:
-        case 40026:
-        case 40030:
-        case 40031:
-        case 40032:
-        case 40034:
-        case 40035:
-        case 40036:
-        case 40038:
-        case 40039:
-        case 40040:
-        case 40045:
-        case 40046:
-        case 40047:
-        case 40048:
-        case 40049:
-        case 40053:
-        case 40054:
-        case 40055:
-        case 40056:
-        case 40060:
-        case 40062:
-        case 40063:
-        case 40064:
-        case 40065:
-        case 40066:
-        case 40105:
-        case 40106:
-        case 40330:
-        case 40332:
-        case 40333:
-        case 40334:
-        case 40339:
-            return true;
-        default:
-            return false;
-    }
+    return find_command_entry(command) != nullptr;
 }
 
 void app_update_menus() {
@@ -302,163 +443,9 @@ void clamp_dialogs_into_view() {
 }
 
 int app_command(int command) {
-    if (!app_command_available(command)) return 0;
-    switch (command) {
-        case 40020:
-            if (g_window)
-                QMetaObject::invokeMethod(g_window, &QWidget::close, Qt::QueuedConnection);
-            break;
-        case 40021:
-            display_open(0);
-            break;
-        case 40025:
-            tool_help(g_window, "/version.htm");
-            break;
-        case 40026:
-            g_win_placement[WP_HINT_MASK] = 0;
-            break;
-        case 40030:
-            toolbox(-1);
-            break;
-        case 40031:
-            if (g_results_exist > 0) app_show_hint(3, g_window);
-            object_dialog();
-            break;
-        case 40032:
-            open_dialog(g_work_dlg, calc_dialog_create(g_window, 0));
-            break;
-        case 40036:
-            open_work(WP_WORK_X, "dlg_steel_conn", "Stahlbauverbindungen");
-            break;
-        case 40035:
-            close_work();
-            clear_marked();
-            if (frame_calc_run(RUN_CHECK) == RUN_FATAL)
-                show_marked();
-            else
-                RTFX_MessageBox(("W " + frame_translate("Eingabedaten wurden überprüft")).c_str());
-            repaint_view();
-            object_dialog();
-            break;
-        case 40034:
-            if (tool_version_check("RUMOZE.EXE", 2017) >= 0) launch_overview_drawing(g_window);
-            break;
-        case 40038:
-            close_work();
-            close_display();
-            dlg_settings(g_window);
-            object_dialog();
-            break;
-        case 40039:
-            close_work();
-            launch_timber_conn(g_window);
-            object_dialog();
-            break;
-        case 40045:
-        case 40046:
-        case 40047: {
-            const char* words[] = {"velm", "ostr", "meru"};
-            const char* files[] = {"VELM.EXE", "OSTR.EXE", "MERU.EXE"};
-            const int i = command - 40045;
-            if (tool_version_check(files[i], 2.8) < 0) break;
-            close_work();
-            const int mode = launch_import_program(g_window, words[i]);
-            if (command == 40046) app_show_hint(4, g_window);
-            import_end(mode);
-            break;
-        }
-        case 40048:
-            if (tool_version_check("RUMO_D.EXE", g_header.version) < 0) break;
-            host_set("setp/WsaveTD", std::to_string(g_win_placement[WP_WORK_X]) + "," +
-                                         std::to_string(g_win_placement[WP_WORK_Y]) + ",");
-            close_work();
-            launch_table_input(g_window);
-            object_dialog();
-            break;
-        case 40049:
-            if (tool_version_check("ICAD.EXE", 7.18) < 0 || app_show_hint(7, g_window) != 1) break;
-            close_work();
-            import_end(launch_import_cad(g_window));
-            break;
-        case 40334:
-            if (tool_version_check("RUMOXCH.EXE", 1.0) >= 0) launch_cad_interface(g_window);
-            break;
-        case 40040:
-            close_work();
-            delete_results();
-            app_update_menus();
-            object_dialog();
-            break;
-        case 40053:
-            close_work();
-            close_display();
-            if (file_save(1) != 0 && file_open(1) != 0) app_position_opened();
-            object_dialog();
-            break;
-        case 40054:
-        case 40055:
-        case 40056: {
-            close_display();
-            // The work dialog stays open, out of the way of the save's own windows.
-            const int saved = [command] {
-                HiddenPopups hidden(g_window);
-                return file_save(command == 40054 ? 4 : command == 40055 ? 2 : 3);
-            }();
-            if (saved != 0 && g_window)
-                g_window->setWindowTitle(QString::fromStdString(app_title_text()));
-            break;
-        }
-        case 40330: {
-            close_work();
-            close_display();
-            const int result = file_open(2);
-            if (result == 2)
-                toolbox(2);
-            else
-                object_dialog();
-            break;
-        }
-        case 40060:
-            tool_help(g_window, "/rumo_intro.htm");
-            break;
-        case 40062:
-            with_popups_hidden([] { return gl_save_bitmap(0); });
-            break;
-        case 40063:
-        case 40064:
-            with_popups_hidden([command] { return gl_print(command == 40064 ? 1 : 0); });
-            break;
-        case 40065:
-        case 40066:
-            with_popups_hidden([command] { return gl_to_document(command == 40065 ? 1 : 0); });
-            if (g_work_dlg) g_work_dlg->on_refresh();
-            break;
-        case 40105:
-            if (view_make_current() && gl_background(1)) repaint_view();
-            break;
-        case 40106:
-            // The sign of the width is the show switch of a loaded picture.
-            g_background_width = -g_background_width;
-            repaint_view();
-            break;
-        case 40332:
-            open_work(WP_WORK_X, "dlg_member_design", "Biegedrillknicken");
-            break;
-        case 40333:
-            clamp_dialogs_into_view();
-            if (g_view_dlg)
-                tool_keep_position(g_view_dlg, g_win_placement[WP_AUX_X], g_win_placement[WP_AUX_Y],
-                                   1);
-            if (g_work_dlg)
-                tool_keep_position(g_work_dlg, g_win_placement[WP_WORK_X],
-                                   g_win_placement[WP_WORK_Y], 1);
-            break;
-        case 40339:
-            open_work(WP_WORK_X, "dlg_idea_conn", "Idea Connect");
-            break;
-        default:
-            return 0;
-    }
+    const CommandEntry* entry = find_command_entry(command);
+    if (!entry) return 0;
+    entry->run(command);
     return 1;
 }
 
