@@ -406,8 +406,10 @@ ForceList steel_conn_list_forces(int node, int cause_data, bool global, int sele
             r.kind == RESULT_MEMBER && r.obj == nr) {
             double f[6];
             steel_conn_end_forces(s, start, r, global, f);
+            line.has_values = true;
             for (int c = 0; c < 6; ++c) {
                 tool_format_spaced(line.text, "%9.2lf", f[c]);
+                line.values[static_cast<size_t>(c)] = f[c];
                 if (global) list.sums[static_cast<size_t>(c)] += f[c];
             }
         }
@@ -417,6 +419,8 @@ ForceList steel_conn_list_forces(int node, int cause_data, bool global, int sele
         ForceLine sum;
         sum.text = loc_in("summe:");
         for (const double v : list.sums) tool_format_spaced(sum.text, "%9.2lf", v);
+        sum.has_values = true;
+        sum.values = list.sums;
         list.lines.push_back(sum);
     }
     return list;

@@ -51,9 +51,11 @@ void steel_conn_end_forces(const StabRecord& member, bool at_start, const Result
 
 // The page's force list of a node.
 struct ForceLine {
-    int member = 0;  // item data: the member number
-    std::string text;
-    bool start = true;
+    int member = 0;     // item data: the member number, 0 for the sum line
+    std::string text;   // spaced for proportional fonts
+    bool start = true;  // the member's start is at the node
+    bool has_values = false;
+    std::array<double, 6> values{};
 };
 struct ForceList {
     std::array<std::string, 7> headers;  // "Stab " and the six components
