@@ -1,0 +1,55 @@
+// A drawing in memory and its DXF file: R12 ASCII (AC1009) with the LTYPE, LAYER and STYLE tables,
+// LINE, ARC and TEXT entities, coordinates in sheet centimetres, Windows-1252 texts under
+// $DWGCODEPAGE ANSI_1252, numbers written without the locale.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rumo {
+
+struct DxfLine {
+    std::string layer, linetype;
+    int colour = 256;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+struct DxfArc {
+    std::string layer, linetype;
+    int colour = 256;
+    double cx = 0, cy = 0, r = 0, startDeg = 0, endDeg = 0;
+};
+struct DxfText {
+    std::string layer, style, text;  // text in Windows-1252
+    int colour = 256;
+    double x = 0, y = 0, height = 0, angleDeg = 0, widthFactor = 1;
+};
+// A linetype: its name and dash pattern (positive dash, negative gap) in drawing units.
+struct DxfLinetype {
+    std::string name, description;
+    std::vector<double> pattern;
+};
+struct DxfStyle {
+    std::string name, font;
+    double widthFactor = 1;
+};
+
+class CDxfDrawing {
+  public:
+    std::vector<DxfLinetype> linetypes;
+    std::vector<std::string> layers;
+    std::vector<DxfStyle> styles;
+    std::vector<DxfLine> lines;
+    std::vector<DxfArc> arcs;
+    std::vector<DxfText> texts;
+
+    void ClearEntities();
+    // Adds a layer name once.
+    void UseLayer(const std::string& name);
+    // The whole file.
+    std::string Write() const;
+    // Writes the file beside `path` and renames it into place; false with `error` set when any
+    // step fails, the old file then stays as it was.
+    bool Save(const std::string& path, std::string& error) const;
+};
+
+}  // namespace rumo

@@ -1,0 +1,151 @@
+// The DXF device: files read back and audited by ezdxf, a dimension chain at positions worked by
+// hand, a save that cannot be written.
+#include "platform/cad/dxf_device.h"
+#include "tests/drawing/geometry_struct_io.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+namespace rumo {
+namespace {
+
+double DxfHalfHeightPerChar(const std::string& text, double h, const std::string&, double wf) {
+    return 0.5 * h * static_cast<double>(text.size()) * wf;
+}
+
+struct DxfReadBack {
+    std::map<std::string, std::string> values;
+    std::vector<std::string> texts, lines;
+};
+
+DxfReadBack ReadDxf(const std::string& path) {
+    // Debian's interpreter, which has Debian's python3-ezdxf, whatever "python3" the PATH finds.
+    std::string out;
+    FILE* p =
+        ::popen(("/usr/bin/python3 '" RUMO_DXF_READ_BACK "' '" + path + "' 2>&1").c_str(), "r");
+    int status = -1;
+    if (p) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        status = ::pclose(p);
+    }
+    EXPECT_EQ(status, 0) << out;
+    DxfReadBack r;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "text")
+            r.texts.push_back(value);
+        else if (key == "line")
+            r.lines.push_back(value);
+        else
+            r.values[key] = value;
+    }
+    return r;
+}
+
+class DxfDeviceTest : public ::testing::Test {
+  protected:
+    DxfDeviceTest() {
+        device.SetMeasure(DxfHalfHeightPerChar);
+        EXPECT_EQ(device.Connect(), 1);
+        device.BeginOutput();
+    }
+    test::TempDir dir;
+    CDxfDevice device;
+};
+
+TEST_F(DxfDeviceTest, LinesAndTextsOnTheirLayersWithUmlauts) {
+    device.SetLayer(1);
+    device.SetColor(3);
+    device.SetLinetype(1);
+    device.Line(0, 0, 42, 0);
+    device.Line(42, 0, 42, 29.7);
+    device.SetLayer(3);
+    device.SetColor(-1);
+    device.SetTextStyle("schmal", 0.5, "LU", 0.3, 0.75);
+    device.FittedText(
+        "\xDC"
+        "berschrift",
+        2, 20, 2, 20);
+    device.FittedText(
+        "Ma\xDF"
+        "stab 1:100",
+        2, 19, 2, 19);
+    ASSERT_EQ(device.Flush(), 1);
+    const std::string path =
+        (dir / (std::string("drawing") + CDxfDevice::FileExtension())).string();
+    ASSERT_EQ(device.SaveAs(path), 1) << device.LastError();
+    const DxfReadBack r = ReadDxf(path);
+    EXPECT_EQ(r.values.at("audit_errors"), "0");
+    EXPECT_EQ(r.values.at("codepage"), "ANSI_1252");
+    EXPECT_EQ(r.values.at("ltypes"), "ByBlock,ByLayer,CONTINUOUS,MITTE");
+    EXPECT_EQ(r.values.at("count.1.LINE"), "2");
+    EXPECT_EQ(r.values.at("count.3.TEXT"), "2");
+    ASSERT_EQ(r.texts.size(), 2u);
+    EXPECT_EQ(r.texts[0], "3|256|schmal|2.000000|20.000000|0.500000|0.000000|Überschrift");
+    EXPECT_EQ(r.texts[1], "3|256|schmal|2.000000|19.000000|0.500000|0.000000|Maßstab 1:100");
+    EXPECT_EQ(r.lines[0], "1|3|MITTE|0.000000|0.000000|42.000000|0.000000");
+}
+
+TEST_F(DxfDeviceTest, DimensionChainArrivesAsLinesAndTextsAtHandWorkedPositions) {
+    // A 5 m member at 1:100 (1 cm per m): points in mm, divisor 1000, the dimension line 1 cm
+    // above; the default style's scale base 0.15 times E = 0.25 / 0.15 gives text height 0.25.
+    device.SetLayer(2);
+    device.SetColor(5);
+    double xs[] = {0, 5000}, ys[] = {0, 0};
+    device.DimensionChain(xs, ys, 2, 5000, 0, 0, 1000, 0.25 / 0.15, 1000, 4, true);
+    ASSERT_EQ(device.Flush(), 1);
+    const std::string path = (dir / "chain.dxf").string();
+    ASSERT_EQ(device.SaveAs(path), 1);
+    const DxfReadBack r = ReadDxf(path);
+    EXPECT_EQ(r.values.at("audit_errors"), "0");
+    EXPECT_EQ(r.values.at("count.2.LINE"), "7");
+    ASSERT_EQ(r.texts.size(), 1u);
+    // "5.00" is 4 * 0.125 = 0.5 wide, centred on x = 2.5, h/5 = 0.05 above the line y = 1.
+    EXPECT_EQ(r.texts[0], "2|5|standard|2.250000|1.050000|0.250000|0.000000|5.00");
+    EXPECT_EQ(r.lines[0], "2|4|CONTINUOUS|0.000000|1.000000|5.000000|1.000000");
+}
+
+TEST_F(DxfDeviceTest, EmptyStyleFileStillGivesChains) {
+    CDxfDevice bare([] {
+        CadLists lists = DefaultCadLists();
+        lists.dimStyles.clear();
+        return lists;
+    });
+    bare.SetMeasure(DxfHalfHeightPerChar);
+    ASSERT_EQ(bare.Connect(), 1);
+    EXPECT_EQ(bare.GetDimStyleName(0), "Default");
+    double xs[] = {0, 290}, ys[] = {0, 0};
+    bare.DimensionChain(xs, ys, 2, 290, 0, 0, 1000, 1, 1000, 4, true);
+    ASSERT_EQ(bare.Flush(), 1);
+    ASSERT_EQ(bare.Drawing().texts.size(), 1u);
+    EXPECT_EQ(bare.Drawing().texts[0].text, "29");
+    EXPECT_DOUBLE_EQ(bare.Drawing().texts[0].height, 0.15);
+}
+
+TEST_F(DxfDeviceTest, SaveIntoAMissingFolderFailsAndSaysWhere) {
+    device.Line(0, 0, 1, 1);
+    ASSERT_EQ(device.Flush(), 1);
+    const std::string path = (dir / "fehlt" / "x.dxf").string();
+    EXPECT_EQ(device.SaveAs(path), 0);
+    EXPECT_NE(device.LastError().find("fehlt"), std::string::npos);
+}
+
+TEST_F(DxfDeviceTest, BeginOutputStartsAFreshDrawing) {
+    device.Line(0, 0, 1, 1);
+    ASSERT_EQ(device.Flush(), 1);
+    EXPECT_EQ(device.Drawing().lines.size(), 1u);
+    device.BeginOutput();
+    EXPECT_TRUE(device.Drawing().lines.empty());
+}
+
+}  // namespace
+}  // namespace rumo

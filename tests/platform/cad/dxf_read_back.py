@@ -1,0 +1,27 @@
+#!/usr/bin/env python3
+"""Reads a DXF file with ezdxf (an independent reader), audits it and prints what the tests
+check, one "key=value" line each: audit errors, code page, linetype names, entity counts per
+layer and type, and every text as layer|colour|style|x|y|height|angle|text (text as UTF-8)."""
+import sys
+from collections import Counter
+
+import ezdxf
+
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print("audit_errors=%d" % len(auditor.errors))
+print("codepage=%s" % doc.header.get("$DWGCODEPAGE", ""))
+print("ltypes=" + ",".join(sorted(lt.dxf.name for lt in doc.linetypes)))
+counts = Counter()
+for e in doc.modelspace():
+    counts[(e.dxf.layer, e.dxftype())] += 1
+for (layer, kind), n in sorted(counts.items()):
+    print("count.%s.%s=%d" % (layer, kind, n))
+for e in doc.modelspace().query("TEXT"):
+    print("text=%s|%d|%s|%.6f|%.6f|%.6f|%.6f|%s" % (
+        e.dxf.layer, e.dxf.color, e.dxf.style, e.dxf.insert[0], e.dxf.insert[1], e.dxf.height,
+        e.dxf.rotation, e.dxf.text))
+for e in doc.modelspace().query("LINE"):
+    print("line=%s|%d|%s|%.6f|%.6f|%.6f|%.6f" % (
+        e.dxf.layer, e.dxf.color, e.dxf.linetype, e.dxf.start[0], e.dxf.start[1],
+        e.dxf.end[0], e.dxf.end[1]))
