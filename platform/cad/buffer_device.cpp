@@ -1,6 +1,7 @@
 // The record-writing device and its flush.
 #include "platform/cad/buffer_device.h"
 
+#include "platform/cad/text_width_cache.h"
 #include "platform/text/c_format.h"
 
 #include <stdlib.h>
@@ -101,8 +102,8 @@ int CBufferDevice::Flush() {
     return 0;
 }
 
-void CBufferDevice::Update(int) {
-    Flush();
+int CBufferDevice::Update(int) {
+    return Flush();
 }
 
 void CBufferDevice::BeginOutput() {
@@ -110,8 +111,8 @@ void CBufferDevice::BeginOutput() {
     layer_ = -1;
 }
 
-void CBufferDevice::EndOutput() {
-    Flush();
+int CBufferDevice::EndOutput() {
+    return Flush();
 }
 
 int CBufferDevice::InitDefaults() {
@@ -223,7 +224,18 @@ std::string CBufferDevice::GetHatchName(int i) {
 }
 
 double CBufferDevice::TextWidth(const std::string& text) {
-    return measure_ ? measure_(text, textHeight_, styleName_, widthFactor_) : 0.0;
+    if (!measure_) return 0.0;
+    const double cached = TextWidthCacheLookup(text, textHeight_, styleName_);
+    if (cached > 0) return cached;
+    double w = -1;
+    for (int attempt = 0; attempt < kMeasureAttempts && w < 0; ++attempt) {
+        w = measure_(text, textHeight_, styleName_, widthFactor_);
+        if (!std::isfinite(w)) w = -1;
+    }
+    if (w < 0) return 0.6 * textHeight_ * widthFactor_ * static_cast<double>(text.size());
+    if (text.size() < 3) w += 0.14 * textHeight_;
+    if (w > 0) TextWidthCacheInsert(text, textHeight_, styleName_, w);
+    return w;
 }
 
 int CBufferDevice::Line(double x1, double y1, double x2, double y2) {

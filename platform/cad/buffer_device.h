@@ -58,9 +58,9 @@ class CBufferDevice : public CCadDevice {
     int Connect() override;
     int Disconnect() override;
     int Flush() override;
-    void Update(int n) override;
+    int Update(int n) override;
     void BeginOutput() override;
-    void EndOutput() override;
+    int EndOutput() override;
     int InitDefaults() override;
 
     int SetColor(int colour) override;
@@ -83,7 +83,12 @@ class CBufferDevice : public CCadDevice {
     int GetHatchCount() override;
     std::string GetHatchName(int i) override;
 
+    // The width from the cache, else from the measure, with 0.14 * height added for texts of
+    // fewer than 3 characters; widths above 0 are cached. A measure that fails (a negative or
+    // not finite width) is asked kMeasureAttempts times; then the estimate
+    // 0.6 * height * width factor per character answers, and is not cached.
     double TextWidth(const std::string& text) override;
+    static constexpr int kMeasureAttempts = 3;
 
     int Line(double x1, double y1, double x2, double y2) override;
     int Arc(double cx, double cy, double r, double a1, double a2) override;

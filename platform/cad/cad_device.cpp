@@ -276,9 +276,16 @@ int CCadDevice::Connect() {
 int CCadDevice::Disconnect() {
     return 1;
 }
-void CCadDevice::Update(int) {}
+int CCadDevice::Update(int) {
+    return 1;
+}
 void CCadDevice::BeginOutput() {}
-void CCadDevice::EndOutput() {}
+int CCadDevice::EndOutput() {
+    return 1;
+}
+std::string CCadDevice::FileExtension() const {
+    return ".dwg";
+}
 int CCadDevice::InitDefaults() {
     return 0;
 }

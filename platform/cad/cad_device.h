@@ -111,9 +111,12 @@ class CCadDevice {
 
     virtual int Connect();
     virtual int Disconnect();
-    virtual void Update(int n);
+    // Update and EndOutput report whether what was drawn reached the drawing (1) or not (0).
+    virtual int Update(int n);
     virtual void BeginOutput();
-    virtual void EndOutput();
+    virtual int EndOutput();
+    // The extension of the files SaveAs writes.
+    virtual std::string FileExtension() const;
     virtual int InitDefaults();
 
     void SetOwnerWindow(void* window) { ownerWindow_ = window; }

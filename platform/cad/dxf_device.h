@@ -47,7 +47,7 @@ class CDxfDevice : public CBufferDevice {
     void BeginOutput() override;
     // Writes the drawing; 0 when the file could not be written (LastError says why).
     int SaveAs(const std::string& path) override;
-    static const char* FileExtension() { return ".dxf"; }
+    std::string FileExtension() const override { return ".dxf"; }
 
     const CDxfDrawing& Drawing() const { return drawing_; }
 

@@ -3,6 +3,8 @@
 // executor fails.
 #include "platform/cad/buffer_device.h"
 #include "platform/cad/command_buffer.h"
+#include "platform/cad/font_measure.h"
+#include "platform/cad/text_width_cache.h"
 #include "tests/drawing/geometry_struct_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -56,6 +58,7 @@ struct GoldenCase {
 class CadBufferGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(CadBufferGolden, RecordsReadBackByTheStructReader) {
+    g_textWidthCache.clear();
     RecordingExecutor executor;
     CBufferDevice device(executor);
     device.SetLists({{{"standard", 1.0}, {"schmal", 0.8}}, {"CONTINUOUS", "MITTE"}, {}, {}});
@@ -348,6 +351,104 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenBufferCase{"CutLine", WithInts({1}) + std::string(10, '\0'),
                                        "record 1 at byte 17: field cut off"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace rumo
+
+namespace rumo {
+namespace {
+
+// A measure that counts its calls and answers a fixed width per character.
+struct CountingMeasure {
+    int calls = 0;
+    double perChar = 0.1;
+    TextMeasure Fn() {
+        return [this](const std::string& text, double, const std::string&, double) {
+            ++calls;
+            return perChar * static_cast<double>(text.size());
+        };
+    }
+};
+
+class CadTextWidth : public ::testing::Test {
+  protected:
+    CadTextWidth() : device(executor) {
+        g_textWidthCache.clear();
+        device.SetMeasure(measure.Fn());
+        EXPECT_EQ(device.Connect(), 1);
+        device.SetTextStyle("standard", 0.5, "ZU", 0.3, 0.75);
+    }
+    ~CadTextWidth() override { g_textWidthCache.clear(); }
+    RecordingExecutor executor;
+    CountingMeasure measure;
+    CBufferDevice device;
+};
+
+TEST_F(CadTextWidth, MeasuredOnceThenServedFromTheCache) {
+    EXPECT_DOUBLE_EQ(device.TextWidth("Stab"), 0.4);
+    EXPECT_DOUBLE_EQ(device.TextWidth("Stab"), 0.4);
+    EXPECT_EQ(measure.calls, 1);
+    device.SetTextStyle("standard", 0.50000001, "ZU", 0.3, 0.75);  // "%lg" prints 0.5 again
+    EXPECT_DOUBLE_EQ(device.TextWidth("Stab"), 0.4);
+    EXPECT_EQ(measure.calls, 1);
+    EXPECT_EQ(g_textWidthCache.at(0).key, "Stab|0.5|standard");
+}
+
+TEST_F(CadTextWidth, ShortTextsGetAnAllowance) {
+    EXPECT_DOUBLE_EQ(device.TextWidth("AB"), 0.2 + 0.14 * 0.5);
+    EXPECT_DOUBLE_EQ(device.TextWidth("ABC"), 0.3);
+}
+
+TEST_F(CadTextWidth, ZeroIsNotCachedAndAFailingMeasureEndsInTheEstimate) {
+    measure.perChar = 0;
+    EXPECT_DOUBLE_EQ(device.TextWidth("Null"), 0.0);
+    EXPECT_DOUBLE_EQ(device.TextWidth("Null"), 0.0);
+    EXPECT_EQ(measure.calls, 2);
+    EXPECT_TRUE(g_textWidthCache.empty());
+    measure.perChar = -1;
+    measure.calls = 0;
+    EXPECT_DOUBLE_EQ(device.TextWidth("Fehler"), 0.6 * 0.5 * 6);
+    EXPECT_EQ(measure.calls, CBufferDevice::kMeasureAttempts);
+    EXPECT_TRUE(g_textWidthCache.empty());
+}
+
+TEST_F(CadTextWidth, KeysSortInByteOrder) {
+    for (const char* text : {"Zug",
+                             "\xDC"
+                             "ber",
+                             "Auflager", "auflager", "Ast"})
+        device.TextWidth(text);
+    std::vector<std::string> keys;
+    for (const TextWidthEntry& e : g_textWidthCache) keys.push_back(e.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ast|0.5|standard", "Auflager|0.5|standard",
+                                              "Zug|0.5|standard", "auflager|0.5|standard",
+                                              "\xDC"
+                                              "ber|0.5|standard"}));
+    size_t at = 99;
+    EXPECT_TRUE(TextWidthCacheFind("Ast|0.5|standard", at));
+    EXPECT_EQ(at, 0u);
+    EXPECT_FALSE(TextWidthCacheFind("B|0.5|standard", at));
+    EXPECT_EQ(at, 2u);
+}
+
+TEST(CadFontMeasure, WidthGrowsLinearlyWithHeightAndReadsWindows1252) {
+    const TextMeasure m = MakeFontMeasure();
+    ASSERT_TRUE(m) << "the font " << kDefaultFontFile << " is missing";
+    const std::string heading =
+        "\xDC"
+        "berschrift";
+    const double w1 = m(heading, 0.5, "standard", 1.0);
+    EXPECT_GT(w1, 0.5 * 5);
+    EXPECT_NEAR(m(heading, 1.0, "standard", 1.0), 2 * w1, 1e-12);
+    EXPECT_NEAR(m(heading, 0.5, "standard", 0.8), 0.8 * w1, 1e-12);
+    // U and its umlaut share one advance; the same text as UTF-8 bytes would be two characters.
+    EXPECT_NEAR(m("Uberschrift", 0.5, "standard", 1.0), w1, 1e-12);
+    EXPECT_GT(m("\xC3\x9C"
+                "berschrift",
+                0.5, "standard", 1.0),
+              w1);
+    EXPECT_FALSE(MakeFontMeasure("/nonexistent/font.ttf"));
+}
 
 }  // namespace
 }  // namespace rumo

@@ -1,6 +1,7 @@
 // The DXF device: files read back and audited by ezdxf, a dimension chain at positions worked by
 // hand, a save that cannot be written.
 #include "platform/cad/dxf_device.h"
+#include "platform/cad/text_width_cache.h"
 #include "tests/drawing/geometry_struct_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -54,6 +55,7 @@ DxfReadBack ReadDxf(const std::string& path) {
 class DxfDeviceTest : public ::testing::Test {
   protected:
     DxfDeviceTest() {
+        g_textWidthCache.clear();
         device.SetMeasure(DxfHalfHeightPerChar);
         EXPECT_EQ(device.Connect(), 1);
         device.BeginOutput();
@@ -80,8 +82,7 @@ TEST_F(DxfDeviceTest, LinesAndTextsOnTheirLayersWithUmlauts) {
         "stab 1:100",
         2, 19, 2, 19);
     ASSERT_EQ(device.Flush(), 1);
-    const std::string path =
-        (dir / (std::string("drawing") + CDxfDevice::FileExtension())).string();
+    const std::string path = (dir / ("drawing" + device.FileExtension())).string();
     ASSERT_EQ(device.SaveAs(path), 1) << device.LastError();
     const DxfReadBack r = ReadDxf(path);
     EXPECT_EQ(r.values.at("audit_errors"), "0");
