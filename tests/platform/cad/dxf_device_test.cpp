@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -146,6 +148,46 @@ TEST_F(DxfDeviceTest, BeginOutputStartsAFreshDrawing) {
     EXPECT_EQ(device.Drawing().lines.size(), 1u);
     device.BeginOutput();
     EXPECT_TRUE(device.Drawing().lines.empty());
+}
+
+// A sample sheet drawn through the device and rendered by `ezdxf draw` for a person to look at:
+// saved in RUMO_SHOT_DIR when set, else in the test's own folder.
+TEST_F(DxfDeviceTest, SampleSheetRendersToPng) {
+    device.SetLayer(1);
+    device.SetColor(7);
+    device.Polyline({0, 42, 42, 0, 0}, {0, 0, 29.7, 29.7, 0});
+    device.SetColor(1);
+    device.SetLinetype(1);
+    device.Line(5, 10, 30, 10);
+    device.SetLayer(3);
+    device.SetColor(2);
+    device.SetTextStyle("standard", 0.5, "LU", 0.3, 0.75);
+    device.FittedText(
+        "\xDC"
+        "berschrift Ma\xDF"
+        "stab 1:100",
+        5, 25, 5, 25);
+    device.SetLayer(2);
+    double xs[] = {5000, 17500, 30000}, ys[] = {10000, 10000, 10000};
+    device.DimensionChain(xs, ys, 3, 30000, 10000, 5000, 8000, 0.25 / 0.15, 1000, 4, true);
+    ASSERT_EQ(device.Flush(), 1);
+    const char* chosen = std::getenv("RUMO_SHOT_DIR");
+    const std::filesystem::path folder =
+        chosen && *chosen ? std::filesystem::path(chosen) : dir.path();
+    std::filesystem::create_directories(folder);
+    const std::string dxf = (folder / "dxf_sample_sheet.dxf").string();
+    const std::string png = (folder / "dxf_sample_sheet.png").string();
+    ASSERT_EQ(device.SaveAs(dxf), 1);
+    const int status = std::system(("MPLBACKEND=Agg /usr/bin/python3 -m ezdxf draw -o '" + png +
+                                    "' '" + dxf + "' > /dev/null 2>&1")
+                                       .c_str());
+    ASSERT_EQ(status, 0);
+    const std::string bytes = test::slurp_bytes(png);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    const DxfReadBack r = ReadDxf(dxf);
+    EXPECT_EQ(r.values.at("count.1.LINE"), "5");
+    EXPECT_EQ(r.values.at("count.2.LINE"), "11");
 }
 
 }  // namespace
