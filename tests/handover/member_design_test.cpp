@@ -4,6 +4,7 @@
 // material, and the questions and paths around the file.
 #include "handover/member_design.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -57,6 +58,13 @@ bool well_formed(const fs::path& file) {
     int status = -1;
     run("xmllint --noout '" + file.string() + "' 2>&1", &status);
     return status == 0;
+}
+
+// A number as xmllint prints it, read in the "C" form whatever the test's locale.
+double number(const std::string& text) {
+    double v = std::nan("");
+    kvdom_parse_double(text, v);
+    return v;
 }
 
 std::string read_file(const fs::path& path) {
@@ -654,9 +662,9 @@ TEST_F(MemberDesign, NonlinearCollectivesOfOneLetterWithFactoredLoads) {
     const std::string loads = "/root/input/loads";
     EXPECT_EQ(xpath(f, "count(" + loads + "/*)"), "2");
     // Self weight times the load case's factor and the collective's own.
-    EXPECT_NEAR(std::stod(xpath(f, "string(" + loads + "/load_0/@val0)")), 78.5 * 1.35 * 1.1, 1e-9);
+    EXPECT_NEAR(number(xpath(f, "string(" + loads + "/load_0/@val0)")), 78.5 * 1.35 * 1.1, 1e-9);
     EXPECT_EQ(xpath(f, "string(" + loads + "/load_0/@desc)"), "A1: 1.485 x (1) Eigengewicht");
-    EXPECT_NEAR(std::stod(xpath(f, "string(" + loads + "/load_1/@val0)")), -2 * 1.5 * 1.1, 1e-9);
+    EXPECT_NEAR(number(xpath(f, "string(" + loads + "/load_1/@val0)")), -2 * 1.5 * 1.1, 1e-9);
     EXPECT_EQ(xpath(f, "string(" + loads + "/load_1/@desc)"), "A1: 1.650 x (3) Schnee");
     EXPECT_EQ(xpath(f, "string(" + loads + "/load_1/@lc)"), "1");
 }

@@ -50,8 +50,10 @@ std::string xpath(const fs::path& file, const std::string& expr) {
 }
 
 double xnum(const fs::path& file, const std::string& expr) {
-    const std::string text = xpath(file, "string(" + expr + ")");
-    return text.empty() ? std::nan("") : std::stod(text);
+    // Read in the "C" form whatever the test's locale.
+    double v = std::nan("");
+    kvdom_parse_double(xpath(file, "string(" + expr + ")"), v);
+    return v;
 }
 
 constexpr int IPE300 = 1;
