@@ -4,6 +4,7 @@
 // material, and the questions and paths around the file.
 #include "handover/member_design.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -57,6 +58,13 @@ bool well_formed(const fs::path& file) {
     int status = -1;
     run("xmllint --noout '" + file.string() + "' 2>&1", &status);
     return status == 0;
+}
+
+// A number as xmllint prints it, read in the "C" form whatever the test's locale.
+double number(const std::string& text) {
+    double v = std::nan("");
+    kvdom_parse_double(text, v);
+    return v;
 }
 
 std::string read_file(const fs::path& path) {
@@ -590,6 +598,36 @@ TEST_F(MemberDesign, AMissingTemplateWritesNothing) {
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
+struct LoadPointRow {
+    const char* name;
+    int code;
+    double x;  // position along member 2 [m]
+    double ey, ez;
+};
+
+class MemberDesignLoadPoint : public MemberDesign,
+                              public ::testing::WithParamInterface<LoadPointRow> {};
+
+TEST_P(MemberDesignLoadPoint, EccentricitiesOfTheSectionAtThePosition) {
+    // IPE 300, doubly symmetric: shear centre in the centroid, edges at b/2 = 7.5 cm and
+    // h/2 = 15 cm from it.
+    StabRecord s;
+    dbm_get(CHAP_STAB, 2, &s);
+    double ey = -99, ez = -99;
+    member_design_section_values(GetParam().code, GetParam().x, s, ey, ez);
+    EXPECT_NEAR(ey, GetParam().ey, 1e-9);
+    EXPECT_NEAR(ez, GetParam().ez, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MemberDesignLoadPoint,
+                         ::testing::Values(LoadPointRow{"centroid", 0, 1.0, 0, 0},
+                                           LoadPointRow{"shear_centre", 11, 1.0, 0, 0},
+                                           LoadPointRow{"minimum_edges", 22, 2.0, -7.5, -15},
+                                           LoadPointRow{"maximum_edges", 33, 3.0, 7.5, 15},
+                                           LoadPointRow{"mixed", 23, 0.0, -7.5, 15},
+                                           LoadPointRow{"beyond_the_end", 33, 3.5, 0, 0}),
+                         row_name<LoadPointRow>);
+
 TEST_F(MemberDesign, NonlinearCollectivesOfOneLetterWithFactoredLoads) {
     // Collectives 1 and 2 of letter A are calculated; 1 is picked, 2 only listed; 3 is of B.
     for (int nr = 1; nr <= 3; ++nr) {
@@ -624,9 +662,9 @@ TEST_F(MemberDesign, NonlinearCollectivesOfOneLetterWithFactoredLoads) {
     const std::string loads = "/root/input/loads";
     EXPECT_EQ(xpath(f, "count(" + loads + "/*)"), "2");
     // Self weight times the load case's factor and the collective's own.
-    EXPECT_NEAR(std::stod(xpath(f, "string(" + loads + "/load_0/@val0)")), 78.5 * 1.35 * 1.1, 1e-9);
+    EXPECT_NEAR(number(xpath(f, "string(" + loads + "/load_0/@val0)")), 78.5 * 1.35 * 1.1, 1e-9);
     EXPECT_EQ(xpath(f, "string(" + loads + "/load_0/@desc)"), "A1: 1.485 x (1) Eigengewicht");
-    EXPECT_NEAR(std::stod(xpath(f, "string(" + loads + "/load_1/@val0)")), -2 * 1.5 * 1.1, 1e-9);
+    EXPECT_NEAR(number(xpath(f, "string(" + loads + "/load_1/@val0)")), -2 * 1.5 * 1.1, 1e-9);
     EXPECT_EQ(xpath(f, "string(" + loads + "/load_1/@desc)"), "A1: 1.650 x (3) Schnee");
     EXPECT_EQ(xpath(f, "string(" + loads + "/load_1/@lc)"), "1");
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,8 +50,10 @@ std::string xpath(const fs::path& file, const std::string& expr) {
 }
 
 double xnum(const fs::path& file, const std::string& expr) {
-    const std::string text = xpath(file, "string(" + expr + ")");
-    return text.empty() ? std::nan("") : std::stod(text);
+    // Read in the "C" form whatever the test's locale.
+    double v = std::nan("");
+    kvdom_parse_double(xpath(file, "string(" + expr + ")"), v);
+    return v;
 }
 
 constexpr int IPE300 = 1;
@@ -214,6 +217,40 @@ TEST_F(ConnFiles, FrameCornerPlatesFromThePublishedProfile) {
     EXPECT_EQ(xpath(f, "count(" + corner + "/stuetze/platte)"), "0");
     EXPECT_EQ(xpath(f, "string(" + corner + "/last/@beiwert_stahl)"), "1");
 }
+
+struct SpliceRow {
+    const char* name;
+    double kink_deg;  // turn of the second member in the plane of bending
+};
+
+class ConnSplice : public ConnFiles, public ::testing::WithParamInterface<SpliceRow> {};
+
+TEST_P(ConnSplice, TheKinkIsTheLeftInclination) {
+    const double k = GetParam().kink_deg * std::numbers::pi / 180;
+    node(1, 0, 0, 0);
+    node(2, 3, 0, 0);
+    node(3, 3 + 3 * std::cos(k), 0, 3 * std::sin(k));
+    bar(1, 1, 2);
+    bar(2, 2, 3);
+    build();
+    steel_conn_add_position({CONN_SPLICE, {1, -2, 0, 0}});
+    ASSERT_EQ(steel_conn_write_positions(0, "x"), 1);
+    const fs::path f = dir_ / "pos~S1-1el-2ar.kvx";
+    if (!have_xmllint()) GTEST_SKIP() << "xmllint missing";
+    const std::string c = "/root/input/rahmenecke";
+    EXPECT_EQ(xpath(f, "string(/root/input/rumo/@typ)"), "2");
+    EXPECT_EQ(xpath(f, "string(" + c + "/vorbelegung/@lr_typ)"), "4");
+    EXPECT_NEAR(std::fabs(xnum(f, c + "/steuerwerte/@anschl_riegelneigung_l")), GetParam().kink_deg,
+                1e-6);
+    EXPECT_NEAR(xnum(f, c + "/steuerwerte/@anschl_riegelneigung_r"), 0, 1e-12);
+    EXPECT_EQ(xpath(f, "count(" + c + "/stuetze/profil)"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ConnSplice,
+                         ::testing::Values(SpliceRow{"straight", 0}, SpliceRow{"kink_10", 10}),
+                         [](const ::testing::TestParamInfo<SpliceRow>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(ConnFiles, ASecondRunFillsTheFileInPlace) {
     corner();
