@@ -198,9 +198,12 @@ void GridWidget::selectionChanged(const QItemSelection& selected,
     if (syncing_ || !selectionModel()) return;
     syncing_ = true;
     grid_.clear_selection();
-    for (const QModelIndex& i : selectionModel()->selectedRows())
-        grid_.select_rows(i.row() + 1, i.row() + 1, true);
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    for (const QModelIndex& i : rows) grid_.select_rows(i.row() + 1, i.row() + 1, true);
     syncing_ = false;
+    // The append row is never selected.
+    if (static_cast<std::size_t>(rows.size()) != grid_.selected_rows().size())
+        sync_selection_from_grid();
 }
 
 QItemSelectionModel::SelectionFlags GridWidget::selectionCommand(const QModelIndex& index,

@@ -318,6 +318,17 @@ TEST(GridPaste, BeyondTheLimitChangesNothing) {
     EXPECT_TRUE(g.is_at_row_limit());
 }
 
+TEST(GridPaste, HugeTextIsRefusedWhole) {
+    GridModel g;
+    set_up_page_grid(g, 2, 1000);
+    ASSERT_TRUE(g.set_current_cell(1, 1));
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "1\t2\t3\n";
+    EXPECT_FALSE(g.paste(text));
+    EXPECT_EQ(g.data_row_count(), 2);
+    EXPECT_EQ(g.value(1, 3), "S1");
+}
+
 // Pasted text that this grid did not copy brings no flags, though this grid copied a locked row
 // before.
 TEST(GridPaste, ForeignTextBringsNoFlags) {
@@ -555,6 +566,8 @@ TEST(GridActivate, SetsTheCurrentCellAndNotifies) {
                   [] { return true; },
                   [&] { committed = true; }});
     EXPECT_EQ(g.get_text(0, 0), "5");
+    EXPECT_EQ(g.get_cell_text(1, 1), "5");
+    EXPECT_EQ(g.get_cell_text(1, 2), "1.500000");
     EXPECT_EQ(g.get_int(0, 0), 5);
     log.notes.clear();
     g.activate(false);
