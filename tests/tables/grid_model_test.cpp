@@ -1,6 +1,7 @@
 // The grid model without a window: the append row and the row limit, the notifications and their
 // order with the packed cells, the Insert key, copy and paste with the lock flags, deletion,
 // sorting and the lock rendering of styles.
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ struct NoteLog {
     }
 };
 
+// A real as std::to_string writes it, but in the "C" number format whatever the locale.
+std::string model_fixed6(double v) {
+    char buffer[64];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6).ptr;
+    return std::string(buffer, end);
+}
+
 // A grid as a page sets it up: column 1 the number (integer format), column 2 a value with three
 // decimals, column 3 a name.
 void set_up_page_grid(GridModel& g, int rows, int limit = 99999) {
@@ -58,7 +67,7 @@ void set_up_page_grid(GridModel& g, int rows, int limit = 99999) {
     g.set_data_row_count(rows);
     for (int r = 1; r <= rows; ++r) {
         g.set_value(r, 1, std::to_string(r));
-        g.set_value(r, 2, std::to_string(r * 1.5));
+        g.set_value(r, 2, model_fixed6(r * 1.5));
         g.set_value(r, 3, "S" + std::to_string(r));
     }
 }

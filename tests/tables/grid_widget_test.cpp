@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <charconv>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@
 
 namespace rumo::tables {
 namespace {
+
+// A real as std::to_string writes it, but in the "C" number format whatever the locale.
+std::string widget_fixed6(double v) {
+    char buffer[64];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6).ptr;
+    return std::string(buffer, end);
+}
 
 // Columns: 1 number "%d", 2 value "%.3lf", 3 name (text, left), 4 drop-down list, 5 drop-down
 // with an edit field, 6 plain drop-down.
@@ -71,7 +80,7 @@ void fill_kinds_grid(GridModel& g, int rows) {
     const char* kinds[] = {"Knoten", "Stab", "Fläche"};
     for (int r = 1; r <= rows; ++r) {
         g.set_value(r, 1, std::to_string(r));
-        g.set_value(r, 2, std::to_string(r * 1.25));
+        g.set_value(r, 2, widget_fixed6(r * 1.25));
         g.set_value(r, 3, "Träger " + std::to_string(r));
         g.set_value(r, 4, kinds[(r - 1) % 3]);
         g.set_value(r, 5, "L");
