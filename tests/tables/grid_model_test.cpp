@@ -16,7 +16,6 @@ struct Note {
     int code;
     std::uint32_t from;
     std::uint32_t to;
-    friend bool operator==(const Note&, const Note&) = default;
 };
 
 // Records every notification with the packed cells as they were when it was sent.
