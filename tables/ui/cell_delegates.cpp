@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <algorithm>
+
 #include "tables/cell_text.h"
 #include "tables/grid_model.h"
 #include "tables/ui/grid_table_model.h"
@@ -194,6 +196,13 @@ void ComboDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     const int i = combo->findText(value);
     combo->setCurrentIndex(i);
     if (editable_ && i < 0) combo->setEditText(value);
+}
+
+void ComboDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                         const QModelIndex& /*index*/) const {
+    QRect r = option.rect;
+    r.setWidth(std::max(r.width(), editor->sizeHint().width()));
+    editor->setGeometry(r);
 }
 
 bool ComboDelegate::eventFilter(QObject* object, QEvent* event) {

@@ -83,6 +83,10 @@ class ComboDelegate final : public GridCellDelegate {
   protected:
     bool eventFilter(QObject* object, QEvent* event) override;
     QString editor_text(QWidget* editor) const override;
+    // A drop-down is as wide as its longest choice needs, over the next cell where the column is
+    // narrower.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 
   private:
     bool editable_;

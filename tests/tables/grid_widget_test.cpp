@@ -27,6 +27,7 @@
 #include "tables/ui/grid_widget.h"
 #include "tables/ui/row_header.h"
 #include "tests/support/shot_folder.h"
+#include "tests/support/text_room.h"
 
 namespace rumo::tables {
 namespace {
@@ -486,6 +487,17 @@ TEST_F(GridWidgetTest, FilledGridShowsEveryTextWhole) {
     EXPECT_EQ(s.grid->model()->index(1, 1).data().toString(), "  ");
     EXPECT_FALSE(s.grid->model()->flags(s.grid->model()->index(1, 1)) & Qt::ItemIsEditable);
     EXPECT_TRUE(shot.save(rumo::test::shot_path("grid_filled.png")));
+
+    // The same grid with a drop-down open for editing in the current row: the edit indicator.
+    ASSERT_TRUE(model.set_current_cell(3, 4));
+    QComboBox* combo = open_combo(s.grid);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), "Fläche");
+    const auto cuts = rumo::test::texts_without_room(combo);
+    EXPECT_TRUE(cuts.empty()) << rumo::test::describe(cuts);
+    EXPECT_TRUE(header_shows(s.grid, 3, RowMark::Editing));
+    EXPECT_TRUE(header_shows(s.grid, 13, RowMark::Append));
+    EXPECT_TRUE(s.grid->grab().save(rumo::test::shot_path("grid_editing.png")));
 }
 
 }  // namespace
