@@ -463,6 +463,13 @@ std::string GridModel::get_text(int col0, int row0) const {
     return value(cell.row, cell.col);
 }
 
+std::string GridModel::get_cell_text(int row, int col) const {
+    const GridCell cell{row, col};
+    if (editor_ && editor_->cell == cell && current_ == cell && editor_->text)
+        return editor_->text();
+    return value(row, col);
+}
+
 int GridModel::get_combo_index(int col0, int row0, int fallback) const {
     const GridCell cell{row0 + 1, col0 + 1};
     if (editor_ && editor_->cell == cell && editor_->modified && editor_->modified() &&
@@ -726,6 +733,9 @@ std::optional<std::string> GridModel::cut() {
 
 bool GridModel::paste(std::string_view text) {
     if (!copy_paste_) return false;
+    const auto line_count =
+        std::count(text.begin(), text.end(), '\n') + (!text.empty() && text.back() != '\n');
+    if (line_count > max_rows_) return false;
     const auto lines = split_clipboard(text);
     if (lines.empty() || col_count_ == 0) return false;
     if (editing_) update();
@@ -804,6 +814,11 @@ void GridModel::sort_rows(int col, bool ascending) {
     if (observer_) observer_->reset_done();
     if (observer_) observer_->current_changed();
     notify(GN_SORTROWS);
+}
+
+void GridModel::refresh() {
+    if (observer_ && !update_locked_)
+        observer_->cells_changed(0, 0, std::max(row_count(), 1), col_count_);
 }
 
 bool GridModel::lock_update(bool on) {

@@ -15,7 +15,9 @@
 // Decisions where the grid kit of the original left its meaning open:
 // - Enter moves to the next cell to the right, after the last visible column to the first of the
 //   next row, committing an open editor (as Tab does). It never opens an editor by itself.
-// - Editing starts by typing into a cell, F2, a double click or a click on the current cell.
+// - Editing starts by typing into a cell, F2 or a double click.
+// - The program setting the current cell (whatever flags the original passed) scrolls it into view
+//   and sends the move notifications like a move by the user.
 // - Rows are selected as a whole through the row header (click, Shift and Ctrl extend); a click
 //   into a cell only moves the current cell and clears the row selection, so Delete never removes
 //   a row the user did not mark.
@@ -232,6 +234,10 @@ class GridModel {
     void put_int(int col0, int row0, int value);
     void put_text(int col0, int row0, std::string_view text);
     void put_double(int col0, int row0, double value);
+    void put_double_row_col(int row, int col, double value) { put_double(col - 1, row - 1, value); }
+    // The open editor's text while it is on this cell (row and column from 1), else the stored
+    // value.
+    std::string get_cell_text(int row, int col) const;
     // The editor's text while it is open on this cell and modified, else the stored value.
     std::string get_text(int col0, int row0) const;
     double get_double(int col0, int row0) const { return c_atof(get_text(col0, row0)); }
@@ -292,7 +298,8 @@ class GridModel {
     std::optional<std::string> copy();
     std::optional<std::string> cut();
     // Pastes clipboard text at the current row. When the text is what this grid copied last, the
-    // lock flags of its first copied row go to the first target row. Sends GN_PASTE.
+    // lock flags of its first copied row go to the first target row. Sends GN_PASTE. Text with
+    // more lines than the rows left below the limit is refused whole, before it is split.
     bool paste(std::string_view text);
     // Deletes the selected data rows: GN_DELETED once. False when none is selected.
     bool delete_records();
@@ -302,6 +309,8 @@ class GridModel {
 
     // Drawing lock: while on, cell changes reach the observer as one refresh at the unlock.
     bool lock_update(bool on);
+    // Redraws the whole grid.
+    void refresh();
 
   private:
     struct Row {

@@ -1,6 +1,7 @@
 // The grid model without a window: the append row and the row limit, the notifications and their
 // order with the packed cells, the Insert key, copy and paste with the lock flags, deletion,
 // sorting and the lock rendering of styles.
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@ struct Note {
     int code;
     std::uint32_t from;
     std::uint32_t to;
-    friend bool operator==(const Note&, const Note&) = default;
 };
 
 // Records every notification with the packed cells as they were when it was sent.
@@ -38,6 +38,14 @@ struct NoteLog {
     }
 };
 
+// A real as std::to_string writes it, but in the "C" number format whatever the locale.
+std::string model_fixed6(double v) {
+    char buffer[64];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6).ptr;
+    return std::string(buffer, end);
+}
+
 // A grid as a page sets it up: column 1 the number (integer format), column 2 a value with three
 // decimals, column 3 a name.
 void set_up_page_grid(GridModel& g, int rows, int limit = 99999) {
@@ -58,7 +66,7 @@ void set_up_page_grid(GridModel& g, int rows, int limit = 99999) {
     g.set_data_row_count(rows);
     for (int r = 1; r <= rows; ++r) {
         g.set_value(r, 1, std::to_string(r));
-        g.set_value(r, 2, std::to_string(r * 1.5));
+        g.set_value(r, 2, model_fixed6(r * 1.5));
         g.set_value(r, 3, "S" + std::to_string(r));
     }
 }
@@ -318,6 +326,17 @@ TEST(GridPaste, BeyondTheLimitChangesNothing) {
     EXPECT_TRUE(g.is_at_row_limit());
 }
 
+TEST(GridPaste, HugeTextIsRefusedWhole) {
+    GridModel g;
+    set_up_page_grid(g, 2, 1000);
+    ASSERT_TRUE(g.set_current_cell(1, 1));
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "1\t2\t3\n";
+    EXPECT_FALSE(g.paste(text));
+    EXPECT_EQ(g.data_row_count(), 2);
+    EXPECT_EQ(g.value(1, 3), "S1");
+}
+
 // Pasted text that this grid did not copy brings no flags, though this grid copied a locked row
 // before.
 TEST(GridPaste, ForeignTextBringsNoFlags) {
@@ -555,6 +574,8 @@ TEST(GridActivate, SetsTheCurrentCellAndNotifies) {
                   [] { return true; },
                   [&] { committed = true; }});
     EXPECT_EQ(g.get_text(0, 0), "5");
+    EXPECT_EQ(g.get_cell_text(1, 1), "5");
+    EXPECT_EQ(g.get_cell_text(1, 2), "1.500000");
     EXPECT_EQ(g.get_int(0, 0), 5);
     log.notes.clear();
     g.activate(false);
