@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "handover/handover_files.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
@@ -120,19 +120,12 @@ bool material_ok(int quer_nr) {
     return kind == MAT_STEEL || kind == MAT_ALUMINIUM;
 }
 
-std::filesystem::path template_folder() {
-    if (const auto dir = host_get("gets/vorlagendir"); dir && !dir->empty()) return *dir;
-    if (const auto common = host_get("gets/common"); common && !common->empty())
-        return std::filesystem::path(*common) / "vorlagen";
-    return {};
-}
-
 }  // namespace
 
 int chain_build(int group, int mode, MemberChain& chain, std::string& message) {
     message.clear();
     if (mode == CHAIN_DESIGN) {
-        const std::filesystem::path path = template_folder() / TEMPLATE_NAME;
+        const std::filesystem::path path = handover_template(TEMPLATE_NAME);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
             message = path.string() + gen_translate(" fehlt!");

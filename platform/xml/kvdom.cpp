@@ -2,6 +2,8 @@
 // pugixml node pointers, locale-free numbers and atomic saving.
 #include "platform/xml/kvdom.h"
 
+#include "platform/text/cp1252.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,9 +24,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The encodings a document is kept in: the one its declaration names when we can write it back,
+// else UTF-8.
+enum class Encoding { utf8, latin1, cp1252 };
+
 struct Document {
     pugi::xml_document xml;
     fs::path path;
+    Encoding encoding = Encoding::utf8;
 };
 
 struct DocumentTable {
@@ -111,8 +118,45 @@ std::string position_text(const char* data, size_t size, ptrdiff_t offset) {
     return ", Zeile " + std::to_string(line) + ", Spalte " + std::to_string(column);
 }
 
-// The declaration is written again as UTF-8, whatever the file said when it was read.
-void set_utf8_declaration(pugi::xml_document& xml) {
+const char* encoding_name(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::latin1:
+            return "ISO-8859-1";
+        case Encoding::cp1252:
+            return "windows-1252";
+        default:
+            return "UTF-8";
+    }
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The encoding the declaration at the start of `data` names; UTF-8 when there is none, and for
+// names we do not write (the document is then written back as UTF-8 and says so).
+Encoding declared_encoding(const char* data, size_t size) {
+    const std::string_view text(data, std::min<size_t>(size, 256));
+    if (text.substr(0, 5) != "<?xml") return Encoding::utf8;
+    const std::string_view decl = text.substr(0, text.find("?>"));
+    const size_t key = decl.find("encoding");
+    if (key == std::string_view::npos) return Encoding::utf8;
+    const size_t open = decl.find_first_of("\"'", key);
+    if (open == std::string_view::npos) return Encoding::utf8;
+    const size_t close = decl.find(decl[open], open + 1);
+    if (close == std::string_view::npos) return Encoding::utf8;
+    const std::string name = lower(decl.substr(open + 1, close - open - 1));
+    if (name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" || name == "latin-1")
+        return Encoding::latin1;
+    if (name == "windows-1252" || name == "cp1252") return Encoding::cp1252;
+    return Encoding::utf8;
+}
+
+// The declaration names the document's encoding; one is added when the document had none.
+void set_declaration(pugi::xml_document& xml, Encoding encoding) {
     pugi::xml_node decl = xml.first_child();
     if (decl.type() != pugi::node_declaration) {
         decl = xml.prepend_child(pugi::node_declaration);
@@ -120,7 +164,54 @@ void set_utf8_declaration(pugi::xml_document& xml) {
     }
     pugi::xml_attribute enc = decl.attribute("encoding");
     if (!enc) enc = decl.append_attribute("encoding");
-    enc.set_value("UTF-8");
+    enc.set_value(encoding_name(encoding));
+}
+
+// One code point of UTF-8 text from position i (advanced past it); -1 for a malformed byte.
+long next_code_point(std::string_view text, size_t& i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int len = b < 0x80           ? 1
+                    : (b >> 5) == 0x6  ? 2
+                    : (b >> 4) == 0xE  ? 3
+                    : (b >> 3) == 0x1E ? 4
+                                       : 0;
+    if (len == 0 || i + static_cast<size_t>(len) > text.size()) {
+        ++i;
+        return -1;
+    }
+    long c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += static_cast<size_t>(len);
+    return c;
+}
+
+// The UTF-8 text of a saved tree in a single-byte encoding; characters the encoding lacks become
+// character references, so nothing is lost.
+std::string to_single_byte(std::string_view text, Encoding encoding) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        const long c = next_code_point(text, i);
+        if (c < 0) {
+            out += '?';
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        std::string byte;
+        if (encoding == Encoding::latin1) {
+            if (c <= 0xFF) byte = std::string(1, static_cast<char>(c));
+        } else {
+            byte = rumo::utf8_to_cp1252(text.substr(start, i - start), '\0');
+            if (byte == std::string(1, '\0')) byte.clear();
+        }
+        out += byte.empty() ? "&#" + std::to_string(c) + ";" : byte;
+    }
+    return out;
 }
 
 class StringWriter final : public pugi::xml_writer {
@@ -174,7 +265,17 @@ bool save_atomically(const fs::path& path, const std::string& text) {
 
 int parse_into(std::unique_ptr<Document> doc, const char* data, size_t size,
                const std::string& where) {
-    const pugi::xml_parse_result result = doc->xml.load_buffer(data, size, kParseOptions);
+    doc->encoding = declared_encoding(data, size);
+    pugi::xml_parse_result result;
+    if (doc->encoding == Encoding::cp1252) {
+        // pugixml knows no Windows-1252: the bytes are turned into UTF-8 first.
+        const std::string utf8 = rumo::cp1252_to_utf8(std::string_view(data, size));
+        result = doc->xml.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8);
+    } else {
+        result = doc->xml.load_buffer(
+            data, size, kParseOptions,
+            doc->encoding == Encoding::latin1 ? pugi::encoding_latin1 : pugi::encoding_auto);
+    }
     if (!result) {
         t_last_error =
             where + ": " + result.description() + position_text(data, size, result.offset);
@@ -221,7 +322,7 @@ int KVDOM_CreateDoc(const char* path) {
     if (!path) return 0;
     auto doc = std::make_unique<Document>();
     doc->path = path;
-    set_utf8_declaration(doc->xml);
+    set_declaration(doc->xml, doc->encoding);
     doc->xml.append_child("root");
     return add_doc(std::move(doc));
 }
@@ -229,9 +330,10 @@ int KVDOM_CreateDoc(const char* path) {
 int KVDOM_SaveDoc(int handle) {
     Document* doc = find_doc(handle);
     if (!doc) return 0;
-    set_utf8_declaration(doc->xml);
+    set_declaration(doc->xml, doc->encoding);
     StringWriter writer;
     doc->xml.save(writer, "  ", kSaveOptions, pugi::encoding_utf8);
+    if (doc->encoding != Encoding::utf8) writer.text = to_single_byte(writer.text, doc->encoding);
     return save_atomically(doc->path, writer.text) ? 1 : 0;
 }
 

@@ -8,7 +8,10 @@
 // unknown document does nothing and returns null, 0, 0.0 or the empty text, so the result of a
 // find can be passed straight on.
 //
-// Texts in and out are UTF-8; callers convert record names (Windows-1252) themselves. Numbers
+// Texts in and out are UTF-8; callers convert record names (Windows-1252) themselves. A document
+// is saved in the encoding its declaration named when it was read (UTF-8, ISO-8859-1 or
+// windows-1252; characters that encoding lacks become character references), any other or none
+// as UTF-8, and the declaration says which. Numbers
 // are written and read in the "C" form whatever the locale. Documents are read without any
 // network access: document type declarations are dropped and no entity other than the five
 // predefined ones and character references is ever expanded. Saving writes a temporary file
@@ -26,7 +29,8 @@ using KvdomElement = KvdomElementTag*;
 // The parsed file at `path`; 0 when it cannot be read or is not well-formed XML (the reason is
 // kept for rumo::kvdom_last_error).
 int KVDOM_OpenDoc(const char* path);
-// A new document for `path` holding only a root element "root"; nothing is written until saved.
+// A new UTF-8 document for `path` holding only a root element "root"; nothing is written until
+// saved.
 int KVDOM_CreateDoc(const char* path);
 // Writes the tree to the path the document was opened or created with. 1 when written, 0 not.
 int KVDOM_SaveDoc(int doc);

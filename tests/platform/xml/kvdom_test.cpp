@@ -169,8 +169,9 @@ TEST(Kvdom, TemplateFilledInPlaceKeepsWhatWasNotTouched) {
     ASSERT_EQ(KVDOM_SaveDoc(doc), 1);
     KVDOM_CloseDoc(doc);
 
+    // The template's own encoding stays, its bytes with it.
     const std::string text = read_file(file);
-    EXPECT_NE(text.find("encoding=\"UTF-8\""), std::string::npos);
+    EXPECT_NE(text.find("encoding=\"ISO-8859-1\""), std::string::npos);
     EXPECT_NE(text.find("<!-- Vorlage -->"), std::string::npos);
     EXPECT_NE(text.find("fremd=\"bleibt\""), std::string::npos);
     EXPECT_NE(text.find("<![CDATA[<roh>]]>"), std::string::npos);
@@ -190,6 +191,56 @@ TEST(Kvdom, TemplateFilledInPlaceKeepsWhatWasNotTouched) {
     EXPECT_EQ(names, (std::vector<std::string>{"rumo_bd", "unbekannt", "neu"}));
     KVDOM_CloseDoc(again);
 }
+
+// A template keeps the encoding its declaration names; text it cannot hold in that encoding
+// becomes character references, so an independent reader sees every character.
+struct EncodingRow {
+    const char* name;
+    const char* declaration;  // "" none
+    std::string umlaut;       // "ä" in the template's bytes
+    const char* written;      // the declaration written back
+};
+
+class KvdomEncoding : public ::testing::TestWithParam<EncodingRow> {};
+
+TEST_P(KvdomEncoding, TemplateEncodingIsKeptAndNothingIsLost) {
+    const EncodingRow& row = GetParam();
+    test::TempDir dir;
+    const fs::path file = dir / "vorlage.kvx";
+    std::string head = *row.declaration ? std::string("<?xml version=\"1.0\" encoding=\"") +
+                                              row.declaration + "\"?>\n"
+                                        : std::string();
+    write_file(file, head + "<kvx alt=\"" + row.umlaut + "\"><!-- bleibt --><a/></kvx>\n");
+    const int doc = KVDOM_OpenDoc(file.c_str());
+    ASSERT_GT(doc, 0) << kvdom_last_error();
+    KvdomElement root = KVDOM_GetRootElement(doc);
+    EXPECT_EQ(KVDOM_GetString(root, "alt"), "\u00e4");
+    KVDOM_SetString(root, "neu", "Gr\u00f6\u00dfe \u20ac \u03a9");
+    ASSERT_EQ(KVDOM_SaveDoc(doc), 1);
+    KVDOM_CloseDoc(doc);
+
+    const std::string text = read_file(file);
+    EXPECT_NE(text.find(std::string("encoding=\"") + row.written + "\""), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(row.umlaut), std::string::npos) << "the umlaut keeps its bytes";
+    EXPECT_NE(text.find("<!-- bleibt -->"), std::string::npos);
+
+    const int again = KVDOM_OpenDoc(file.c_str());
+    ASSERT_GT(again, 0) << kvdom_last_error();
+    EXPECT_EQ(KVDOM_GetString(KVDOM_GetRootElement(again), "neu"), "Gr\u00f6\u00dfe \u20ac \u03a9");
+    KVDOM_CloseDoc(again);
+    if (!have_xmllint()) GTEST_SKIP() << "xmllint missing";
+    EXPECT_EQ(xpath(file, "string(/kvx/@neu)"), "Gr\u00f6\u00dfe \u20ac \u03a9");
+    EXPECT_EQ(xpath(file, "string(/kvx/@alt)"), "\u00e4");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, KvdomEncoding,
+    ::testing::Values(EncodingRow{"utf8", "UTF-8", "\xC3\xA4", "UTF-8"},
+                      EncodingRow{"latin1", "ISO-8859-1", "\xE4", "ISO-8859-1"},
+                      EncodingRow{"cp1252", "windows-1252", "\xE4", "windows-1252"},
+                      EncodingRow{"none", "", "\xC3\xA4", "UTF-8"}),
+    [](const ::testing::TestParamInfo<EncodingRow>& p) { return std::string(p.param.name); });
 
 TEST(Kvdom, NullElementsAndUnknownDocumentsDoNothing) {
     KvdomElement none = nullptr;
