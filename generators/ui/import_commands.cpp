@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "frame/position_start.h"
+#include "frame/ui/launch.h"
 #include "generators/csv_import.h"
 #include "generators/gen_texts.h"
 #include "generators/position_import.h"
@@ -56,6 +57,17 @@ std::string start_folder() {
 PositionImport& gen_position_import() {
     static Import import;
     return import;
+}
+
+void gen_install_imports(bool on) {
+    set_position_import(on ? &gen_position_import() : nullptr);
+    ImportHooks hooks;
+    if (on) {
+        hooks.check = gen_import_check;
+        hooks.ask_mode = gen_import_ask_mode;
+        hooks.read_model = gen_import_read_model;
+    }
+    launch_set_import_hooks(std::move(hooks));
 }
 
 bool gen_import_check(const std::string& file) {

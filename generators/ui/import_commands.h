@@ -18,6 +18,10 @@ class PositionImport;
 // The import of another position for set_position_import.
 PositionImport& gen_position_import();
 
+// Plugs the imports into the position files' import command and the launches of the import
+// programs (on), or takes them out again.
+void gen_install_imports(bool on);
+
 // The three steps of an import program's or the CAD program's model file: read and check it
 // (false: reported, nothing to ask), the question (kind = system type, preset = source kind), and
 // the merge (-1 when the file cannot be read).
