@@ -294,6 +294,7 @@ int import_position() {
     }
     std::string chosen;
     if (!ask_position("Position importieren", chosen)) return 0;
+    if (!g_import->check(chosen)) return 0;
     const int mode = g_import->ask_mode();
     if (mode == 2 || mode == -2) {
         g_import->read_model(chosen, mode == 2 ? 1 : 0);
@@ -303,7 +304,9 @@ int import_position() {
     }
     if (mode != 1 && mode != -1) return 0;
     if (model_load(chosen.c_str(), 0) < 0) {
+        // The question emptied the model after its undo copy: that copy comes back.
         report_unreadable(chosen);
+        file_undo(1);
         return 0;
     }
     const fs::path position = host_current_position();

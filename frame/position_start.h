@@ -56,6 +56,9 @@ void set_position_refresh(std::function<void()> refresh);
 class PositionImport {
   public:
     virtual ~PositionImport() = default;
+    // Reads and checks the chosen position before anything is asked or changed; false after the
+    // failure was reported (the import then ends).
+    virtual bool check(const std::string& /*path*/) { return true; }
     virtual int ask_mode() = 0;
     virtual int read_model(const std::string& path, int all) = 0;
 };

@@ -283,8 +283,12 @@ int imp_end(GenServices& s) {
         }
         free_maps(imp);
     }
-    if (!imp.issues.empty()) {
-        // What referred to objects that were not written goes too, and is counted.
+    const bool lost = std::any_of(imp.issues.begin(), imp.issues.end(), [](const ImportIssue& i) {
+        return i.kind == ImportIssue::did_not_fit;
+    });
+    if (lost) {
+        // What refers to objects that found no number goes too, and is counted. References to
+        // objects the source never had stay as the source had them; they are only reported.
         const int chapters[] = {CHAP_KOPP, CHAP_STAB, CHAP_LAST};
         int before[3];
         for (int i = 0; i < 3; ++i) before[i] = dbm_nrec(chapters[i]);
@@ -293,9 +297,9 @@ int imp_end(GenServices& s) {
             const int gone = before[i] - dbm_nrec(chapters[i]);
             if (gone > 0) issue(imp, chapters[i], ImportIssue::dependant_removed).numbers = {gone};
         }
-        const std::string text = imp_report_text(imp.issues);
-        if (!text.empty()) s.message(text);
     }
+    const std::string text = imp_report_text(imp.issues);
+    if (!text.empty()) s.message(text);
     imp.issues.clear();
     return 0;
 }

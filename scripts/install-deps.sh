@@ -16,7 +16,8 @@ packages=(
   libpugixml-dev libsqlite3-dev liblapacke-dev libopenblas-dev libgtest-dev libgmock-dev
   libbenchmark-dev
   # tests
-  xvfb xauth xdotool locales libxml2-utils libreoffice-writer-nogui python3-ezdxf
+  xvfb xauth xdotool locales libxml2-utils libreoffice-writer-nogui libreoffice-calc-nogui
+  python3-ezdxf
   # tests: view pictures read back (PDF pages and pictures, BMP files)
   poppler-utils python3-pil
   # programs: metric-compatible stand-ins for the fonts the pictures name ("Arial")

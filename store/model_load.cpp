@@ -241,8 +241,20 @@ class ChapterReader {
                              " ungültig");
             return;
         }
-        koll_set_factor(n, 0, 1.0);
-        koll_set_factor(n, lc, static_cast<double>(factor));
+        if (&store_ == &dbm_store()) {
+            koll_set_factor(n, 0, 1.0);
+            koll_set_factor(n, lc, static_cast<double>(factor));
+        } else {
+            // Another store (a position read for merging) never touches the program's model.
+            KollRecord k;
+            if (store_.get(CHAP_KOLL, n + 1, &k) < 1) {
+                k = KollRecord{};
+                k.nr = n + 1;
+            }
+            k.factor[0] = 1.0;
+            k.factor[lc] = static_cast<double>(factor);
+            store_.put(CHAP_KOLL, n + 1, &k);
+        }
         ++load.stored;
     }
 
@@ -488,6 +500,23 @@ int model_load(const char* path_arg, int mode) {
 
     read_opened_file(path);
     return db;
+}
+
+int model_read_into(rumo::RecordStore& store, const char* path) {
+    using namespace rumo;
+    g_open_error.clear();
+    if (!path) return -1;
+    if (dbf_read(-1, nullptr, path) != 1) {
+        g_open_error = dbf_open_error();
+        return -1;
+    }
+    // The report belongs to the open position; this read leaves it alone.
+    LoadReport own = std::move(g_report);
+    g_report = LoadReport{};
+    model_init(store, SYS_SPACE_FRAME);
+    read_model_file(store);
+    g_report = std::move(own);
+    return 1;
 }
 
 int model_read(const char* path) {

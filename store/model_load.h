@@ -79,6 +79,12 @@ int model_load(const char* path, int mode);
 // or -1 when the file cannot be read; the store is then unchanged.
 int model_read(const char* path);
 
+// Reads a model file like model_read into `store` instead of the program's store (for merging
+// another position): every chapter converted and checked, invalid data reported. The program's
+// model and its load report stay as they were. Returns 1, or -1 when the file cannot be read
+// (model_open_error says why).
+int model_read_into(rumo::RecordStore& store, const char* path);
+
 // Writes the model file and the project section database beside it as one unit (see
 // commit_together): both are replaced or neither. A position that another program holds locked,
 // or that this one opened read-only, is not written (reported with the holder); a save into a

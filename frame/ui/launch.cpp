@@ -130,9 +130,10 @@ int launch_cad_interface(QWidget* window) {
 
 int launch_import_program(QWidget* window, const char* word) {
     if (!launch_run_and_wait(window, launch_command_import(word))) return 0;
+    const std::string rdb = launch_exchange_file(word, ".rdb");
+    if (g_import.check && !g_import.check(rdb)) return 0;
     const int mode = g_import.ask_mode ? g_import.ask_mode(window, 3, -1) : 0;
     if (mode == 0) return 0;
-    const std::string rdb = launch_exchange_file(word, ".rdb");
     if (g_import.read_model) g_import.read_model(rdb, mode == 1 || mode == 2 ? 1 : 0);
     header_read();
     frame_refresh();
@@ -148,6 +149,7 @@ int launch_import_cad(QWidget* window) {
     if (!launch_run_and_wait(window, launch_command_cad())) return 0;
     std::error_code ec;
     if (!std::filesystem::exists(rmo, ec)) return 0;
+    if (g_import.check && !g_import.check(rmo)) return 0;
     const int mode = g_import.ask_mode ? g_import.ask_mode(window, 3, 0) : 0;
     if (mode != -1 && mode != -2) return std::abs(mode);
     if (g_import.read_model) g_import.read_model(rmo, 0);

@@ -3,6 +3,7 @@
 
 #include "frame/app_settings.h"
 #include "frame/position_start.h"
+#include "frame/ui/frame_services.h"
 #include "generators/ui/insert_dialogs.h"
 #include "platform/host/host.h"
 #include "store/model_load.h"
@@ -11,22 +12,9 @@
 
 namespace rumo {
 
-namespace {
-
-std::function<void()>& refresh_hook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-}  // namespace
-
 ImportState& gen_import_state() {
     static ImportState state;
     return state;
-}
-
-void gen_set_refresh(std::function<void()> refresh) {
-    refresh_hook() = std::move(refresh);
 }
 
 LiveGenServices::LiveGenServices(QWidget* owner) : GenServices(gen_import_state()), owner_(owner) {}
@@ -73,7 +61,7 @@ void LiveGenServices::show_whole_system() {
 }
 
 void LiveGenServices::app_refresh() {
-    if (refresh_hook()) refresh_hook()();
+    frame_refresh();
 }
 
 }  // namespace rumo

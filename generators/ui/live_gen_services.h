@@ -1,9 +1,8 @@
-// The services of the generators and importers in the running program: dialogs 170 and 171 owned
-// by the generator's window, the host's message boxes, the undo ring, a fresh model through the
-// store, the user interface's system record and the program's refresh.
+// The services of the generators and importers in the running program: the replace-or-add and
+// insert dialogs owned by the generator's window, the host's message boxes, the undo ring, a fresh
+// model through the store, the user interface's system record and the program's refresh (through
+// the frame's services).
 #pragma once
-
-#include <functional>
 
 #include "generators/gen_framework.h"
 
@@ -13,10 +12,6 @@ namespace rumo {
 
 // The insertion settings of the program run (prefix "A", main group 0, groups kept at start).
 ImportState& gen_import_state();
-
-// What the program does after a model change (app_refresh); set by the program at start. Until
-// then nothing is refreshed.
-void gen_set_refresh(std::function<void()> refresh);
 
 class LiveGenServices final : public GenServices {
   public:

@@ -544,14 +544,40 @@ TEST_F(PositionFiles, ImportSaysItIsNotAvailableYet) {
 // replacing and saving are the position's.
 class ScriptedImport final : public PositionImport {
   public:
-    int ask_mode() override { return mode; }
+    bool check(const std::string& path) override {
+        checked.push_back(path);
+        return readable;
+    }
+    int ask_mode() override {
+        ++asked;
+        return mode;
+    }
     int read_model(const std::string& path, int all) override {
         read.push_back(path + (all ? " all" : " system"));
         return 1;
     }
     int mode = 0;
+    bool readable = true;
+    int asked = 0;
+    std::vector<std::string> checked;
     std::vector<std::string> read;
 };
+
+TEST_F(PositionFiles, AnUnreadableImportIsRefusedBeforeTheQuestion) {
+    ASSERT_EQ(frame_model_load((dir / "portal.rmo").c_str()), 1);
+    const int nodes = dbm_nrec(CHAP_KNOT);
+    ScriptedImport import;
+    import.readable = false;
+    import.mode = 1;
+    set_position_import(&import);
+    files.choice = (dir / "portal.rmo").string();
+    EXPECT_EQ(file_open(2), 0);
+    ASSERT_EQ(import.checked.size(), 1u);
+    EXPECT_EQ(import.checked[0], files.choice);
+    EXPECT_EQ(import.asked, 0);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), nodes);
+    set_position_import(nullptr);
+}
 
 TEST_F(PositionFiles, ImportReplacesAddsOrDoesNothing) {
     // The other position: the portal with one node more and its generator file.

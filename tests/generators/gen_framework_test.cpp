@@ -353,20 +353,39 @@ TEST(GenEndReport, ReferenceToANodeNeverWrittenLeavesNoPhantom) {
     gen_add_node(gen, 2, 0, 0, 1, 0, 0);
     gen_add_member(gen, 1, 1, 2, 0, 0, GroupMask{}, 0, 0, 0, "gut");
     const int dangling = gen_add_member(gen, 2, 2, 99, 0, 0, GroupMask{}, 0, 0, 0, "lose");
-    gen_add_load_case(gen, 1, 1, 0, 0, 0, 0, "G");
-    gen_add_load(gen, 1, 15, LOAD_ON_MEMBER, 7, 2, 0, 0, 1, 1, 0);
     imp_end(gen);
     EXPECT_EQ(dbm_nrec(CHAP_KNOT), 12);
-    EXPECT_EQ(dbm_get(CHAP_STAB, dangling, nullptr), 0);
-    EXPECT_EQ(dbm_nrec(CHAP_LAST), 0);
+    StabRecord m;
+    ASSERT_EQ(dbm_get(CHAP_STAB, dangling, &m), dangling);
+    EXPECT_EQ(dbm_get(CHAP_KNOT, m.node_b, nullptr), 0);
     ASSERT_EQ(gen.messages.size(), 1u);
     const std::string& text = gen.messages[0];
     EXPECT_EQ(text.find("Folgende Objekte wurden nicht vollständig importiert:"), 0u) << text;
     EXPECT_NE(text.find("\n  Knoten: verwiesen, aber nicht enthalten: 99"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("\n  Stäbe: 1 ohne Bezug entfernt"), std::string::npos) << text;
-    EXPECT_NE(text.find("\n  Lasten: 1 ohne Bezug entfernt"), std::string::npos) << text;
     EXPECT_FALSE(gen.state.mapping);
+}
+
+TEST(GenEndReport, ObjectsWithoutANumberGoWithWhatDependsOnThem) {
+    // Every node number is taken: the node the insertion brings finds none.
+    gen_make_model(2);
+    for (int i = 3; i <= MAX_OBJECT_NR; ++i) {
+        KnotRecord k;
+        k.nr = i;
+        dbm_put(CHAP_KNOT, i, &k);
+    }
+    FakeGenServices gen;
+    ASSERT_EQ(gen_start_add(gen), IMPORT_ADD_ALL);
+    EXPECT_EQ(gen_add_node(gen, 1, 0, 0, 0, 0, 0), 0);
+    const int member = gen_add_member(gen, 1, 1, 2, 0, 0, GroupMask{}, 0, 0, 0, "x");
+    ASSERT_GT(member, 0);
+    imp_end(gen);
+    EXPECT_EQ(dbm_get(CHAP_STAB, member, nullptr), 0);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), MAX_OBJECT_NR);
+    ASSERT_EQ(gen.messages.size(), 1u);
+    EXPECT_NE(gen.messages[0].find("\n  Knoten: keine freie Nummer für 1"), std::string::npos)
+        << gen.messages[0];
+    EXPECT_NE(gen.messages[0].find("\n  Stäbe: 1 ohne Bezug entfernt"), std::string::npos);
 }
 
 TEST(GenEndReport, NumbersOutsideTheRangeAreRefused) {

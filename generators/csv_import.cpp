@@ -1,0 +1,575 @@
+// CSV tables: reading, checking and importing.
+#include "generators/csv_import.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "generators/gen_texts.h"
+#include "generators/gen_writers.h"
+#include "platform/text/c_format.h"
+#include "platform/text/cp1252.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
+
+namespace rumo {
+
+const char* const kCsvTableNames[CSV_TABLE_COUNT] = {"Knoten",   "Gelenk",   "Lager",
+                                                     "Material", "Quersch.", "Stab"};
+
+namespace {
+
+constexpr size_t kMaxFileBytes = 64u << 20;
+constexpr size_t kMaxNotes = 200;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A field without the blanks and the quotes a spreadsheet may put around it.
+std::string field_value(std::string_view raw) {
+    std::string_view s = trim(raw);
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') {
+        std::string out;
+        for (size_t i = 1; i + 1 < s.size(); ++i) {
+            out += s[i];
+            if (s[i] == '"' && i + 2 < s.size() && s[i + 1] == '"') ++i;
+        }
+        return out;
+    }
+    return std::string(s);
+}
+
+std::vector<std::string> split_fields(std::string_view line) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    bool quoted = false;
+    for (size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] == '"') quoted = !quoted;
+        if (i == line.size() || (line[i] == ';' && !quoted)) {
+            out.push_back(field_value(line.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+// A number with a decimal point or a decimal comma; false for anything else.
+bool parse_number(std::string_view text, double& out) {
+    std::string s(trim(text));
+    if (s.empty()) return false;
+    std::replace(s.begin(), s.end(), ',', '.');
+    size_t from = s[0] == '+' ? 1 : 0;
+    if (from == s.size()) return false;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data() + from, s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool parse_int(std::string_view text, int& out) {
+    double v = 0;
+    if (!parse_number(text, v) || v != std::floor(v) || std::fabs(v) > 2e9) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Names from a spreadsheet are UTF-8 or Windows-1252; records hold Windows-1252.
+bool valid_utf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t n;
+        if (c < 0x80)
+            n = 0;
+        else if ((c & 0xE0) == 0xC0)
+            n = 1;
+        else if ((c & 0xF0) == 0xE0)
+            n = 2;
+        else if ((c & 0xF8) == 0xF0)
+            n = 3;
+        else
+            return false;
+        if (n > s.size() - i - 1) return false;
+        for (size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+std::string record_text(const std::string& s, size_t max) {
+    std::string out = valid_utf8(s) ? utf8_to_cp1252(s) : s;
+    if (out.size() > max) out.resize(max);
+    return out;
+}
+
+class Reader {
+  public:
+    Reader(CsvTables& t, const std::string& label) : t_(t), label_(label) {}
+
+    void note(int line, const std::string& text) {
+        if (t_.notes.size() < kMaxNotes)
+            t_.notes.push_back(format_c("%s, ", label_.c_str()) +
+                               format_c(gen_translate_format("Zeile %i").c_str(), line) + ": " +
+                               text);
+        else if (t_.notes.size() == kMaxNotes)
+            t_.notes.push_back("...");
+    }
+
+    // Field `column` (1-based) as a number into `value`; an empty field or one that is no
+    // number keeps the previous line's value (the latter is noted).
+    void value(const std::vector<std::string>& f, int column, double& value, int line) {
+        if (column > static_cast<int>(f.size()) || trim(f[column - 1]).empty()) return;
+        if (!parse_number(f[column - 1], value))
+            note(line, format_c(gen_translate_format("Spalte %i ist keine Zahl (\"%s\"), der "
+                                                     "Wert der vorigen Zeile gilt")
+                                    .c_str(),
+                                column, f[column - 1].substr(0, 40).c_str()));
+    }
+    void value(const std::vector<std::string>& f, int column, int& out, int line) {
+        if (column > static_cast<int>(f.size()) || trim(f[column - 1]).empty()) return;
+        if (!parse_int(f[column - 1], out))
+            note(line, format_c(gen_translate_format("Spalte %i ist keine ganze Zahl (\"%s\"), "
+                                                     "der Wert der vorigen Zeile gilt")
+                                    .c_str(),
+                                column, f[column - 1].substr(0, 40).c_str()));
+    }
+    // A degree of freedom: `free_sign` stands for free, the other sign for rigid, else a spring.
+    void dof(const std::vector<std::string>& f, int column, double& value, char free_sign,
+             int line) {
+        if (column > static_cast<int>(f.size())) return;
+        const std::string_view s = trim(f[column - 1]);
+        if (s.size() == 1 && (s[0] == '+' || s[0] == '-')) {
+            value = s[0] == free_sign ? 0.0 : -1.0;
+            return;
+        }
+        this->value(f, column, value, line);
+    }
+
+    // The object number in column 1, within 1..limit; false (noted) otherwise.
+    bool number(const std::vector<std::string>& f, int required, int limit, int& nr, int line) {
+        if (static_cast<int>(f.size()) < required) {
+            note(line, gen_translate("Pflichtfelder fehlen, die Zeile wird übergangen"));
+            return false;
+        }
+        if (!parse_int(f[0], nr)) {
+            note(line, gen_translate("keine Nummer in Spalte 1, die Zeile wird übergangen"));
+            return false;
+        }
+        if (nr < 1 || nr > limit) {
+            note(line, format_c(gen_translate_format("Nummer %i außerhalb von 1 bis %i, die "
+                                                     "Zeile wird übergangen")
+                                    .c_str(),
+                                nr, limit));
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    CsvTables& t_;
+    std::string label_;
+};
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool all_blank(const std::vector<std::string>& f) {
+    return std::all_of(f.begin(), f.end(), [](const std::string& s) { return trim(s).empty(); });
+}
+
+void read_rows(int table, const std::vector<std::string_view>& lines, Reader& r, CsvTables& t) {
+    CsvNode node;
+    CsvHinge hinge;
+    CsvSupport support;
+    CsvMaterial material;
+    CsvSection section;
+    CsvMember member;
+    for (size_t i = 2; i < lines.size(); ++i) {
+        const int line = static_cast<int>(i) + 1;
+        const std::vector<std::string> f = split_fields(lines[i]);
+        if (all_blank(f)) continue;
+        int nr = 0;
+        switch (table) {
+            case CSV_NODES: {
+                int unused = 0;
+                if (!r.number(f, 3, MAX_OBJECT_NR, nr, line)) break;
+                if (!parse_int(f[1], unused)) {
+                    r.note(line,
+                           gen_translate("keine Zahl in Spalte 2, die Zeile wird übergangen"));
+                    break;
+                }
+                node.nr = nr;
+                r.value(f, 4, node.x, line);
+                r.value(f, 5, node.y, line);
+                r.value(f, 6, node.z, line);
+                t.nodes.push_back(node);
+                break;
+            }
+            case CSV_HINGES:
+                if (!r.number(f, 2, MAX_GELE_NR, nr, line)) break;
+                hinge.nr = nr;
+                for (int k = 0; k < 6; ++k) r.dof(f, 3 + k, hinge.spring[k], '+', line);
+                t.hinges.push_back(hinge);
+                t.hinge_offset = std::max(t.hinge_offset, nr);
+                break;
+            case CSV_SUPPORTS: {
+                if (!r.number(f, 2, MAX_GELE_NR, nr, line)) break;
+                support.nr = nr;
+                support.line = line;
+                support.nodes.clear();
+                std::string_view list = f[1];
+                size_t start = 0;
+                while (start <= list.size()) {
+                    size_t end = list.find(',', start);
+                    if (end == std::string_view::npos) end = list.size();
+                    const std::string_view entry = trim(list.substr(start, end - start));
+                    int n = 0;
+                    if (!entry.empty()) {
+                        if (parse_int(entry, n))
+                            support.nodes.push_back(n);
+                        else
+                            r.note(line, format_c(gen_translate_format("\"%s\" in der Knotenliste "
+                                                                       "ist keine Knotennummer")
+                                                      .c_str(),
+                                                  std::string(entry.substr(0, 40)).c_str()));
+                    }
+                    start = end + 1;
+                }
+                for (int k = 0; k < 3; ++k) r.value(f, 4 + k, support.angle[k], line);
+                for (int k = 0; k < 6; ++k) r.dof(f, 7 + k, support.spring[k], '-', line);
+                t.supports.push_back(support);
+                break;
+            }
+            case CSV_MATERIALS:
+                if (!r.number(f, 2, MAX_MATE_NR, nr, line)) break;
+                material.nr = nr;
+                material.name = record_text(f[1], 31);
+                r.value(f, 3, material.E, line);
+                r.value(f, 4, material.G, line);
+                r.value(f, 5, material.gamma, line);
+                r.value(f, 6, material.alpha_t, line);
+                r.value(f, 7, material.gamma_m, line);
+                t.materials.push_back(material);
+                break;
+            case CSV_SECTIONS:
+                if (!r.number(f, 2, MAX_QUER_NR, nr, line)) break;
+                section.nr = nr;
+                section.line = line;
+                section.name = record_text(f[1], 31);
+                r.value(f, 3, section.material, line);
+                r.value(f, 4, section.Ix, line);
+                r.value(f, 5, section.I1, line);
+                r.value(f, 6, section.I2, line);
+                r.value(f, 7, section.Ax, line);
+                r.value(f, 8, section.A1, line);
+                r.value(f, 9, section.A2, line);
+                r.value(f, 10, section.phi_y1, line);
+                r.value(f, 11, section.dphi, line);
+                t.sections.push_back(section);
+                break;
+            case CSV_MEMBERS:
+                if (!r.number(f, 2, MAX_OBJECT_NR, nr, line)) break;
+                member.nr = nr;
+                member.line = line;
+                r.value(f, 3, member.node_a, line);
+                r.value(f, 4, member.node_b, line);
+                r.value(f, 6, member.rotation, line);
+                r.value(f, 7, member.section_a, line);
+                r.value(f, 8, member.section_b, line);
+                r.value(f, 9, member.hinge_a, line);
+                r.value(f, 10, member.hinge_b, line);
+                r.value(f, 14, member.length, line);
+                t.members.push_back(member);
+                break;
+        }
+    }
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+constexpr double kDegToRad = 0.017453292519943295;  // atan(1) / 45
+
+}  // namespace
+
+bool CsvTables::any() const {
+    return !nodes.empty() || !hinges.empty() || !supports.empty() || !materials.empty() ||
+           !sections.empty() || !members.empty();
+}
+
+ObjectCounts CsvTables::counts() const {
+    ObjectCounts c{};
+    c[CHAP_KNOT] = static_cast<int>(nodes.size());
+    c[CHAP_GELE] = static_cast<int>(hinges.size() + supports.size());
+    c[CHAP_MATE] = static_cast<int>(materials.size());
+    c[CHAP_QUER] = static_cast<int>(sections.size());
+    c[CHAP_STAB] = static_cast<int>(members.size());
+    int kosy = 0;
+    for (const CsvSupport& s : supports)
+        kosy += std::any_of(s.angle, s.angle + 3, [](double a) { return std::fabs(a) > 0.01; });
+    c[CHAP_KOSY] = kosy;
+    return c;
+}
+
+int csv_table_of(std::string_view first_line) {
+    if (first_line.substr(0, 3) == "\xEF\xBB\xBF") first_line.remove_prefix(3);
+    const size_t semi = first_line.find(';');
+    if (semi == std::string_view::npos) return -1;
+    const std::string name = lower(field_value(first_line.substr(0, semi)));
+    for (int t = 0; t < CSV_TABLE_COUNT; ++t)
+        if (name == lower(kCsvTableNames[t])) return t;
+    return -1;
+}
+
+int csv_read_text(std::string_view text, const std::string& label, CsvTables& tables) {
+    const std::vector<std::string_view> lines = split_lines(text);
+    const int table = lines.empty() ? -1 : csv_table_of(lines[0]);
+    if (table < 0) return -1;
+    if (tables.found[static_cast<size_t>(table)]) {
+        tables.notes.push_back(label + ": " +
+                               format_c(gen_translate_format("die Tabelle \"%s\" wurde schon aus "
+                                                             "\"%s\" gelesen")
+                                            .c_str(),
+                                        kCsvTableNames[table],
+                                        tables.source[static_cast<size_t>(table)].c_str()));
+        return -1;
+    }
+    tables.found[static_cast<size_t>(table)] = true;
+    tables.source[static_cast<size_t>(table)] = label;
+    Reader reader(tables, label);
+    read_rows(table, lines, reader, tables);
+    return table;
+}
+
+CsvTables csv_read_files(const std::vector<std::filesystem::path>& files) {
+    CsvTables tables;
+    std::vector<std::pair<int, std::string>> texts;  // table, text
+    std::vector<std::string> labels;
+    for (const std::filesystem::path& file : files) {
+        const std::string label = file.filename().string();
+        std::ifstream in(file, std::ios::binary);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        if (!in || ec || size > kMaxFileBytes) {
+            tables.notes.push_back(label + ": " +
+                                   gen_translate("die Datei kann nicht gelesen "
+                                                 "werden"));
+            continue;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        texts.push_back({-1, text.str()});
+        labels.push_back(label);
+    }
+    // Tables in their fixed order, each from the first file that names it.
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view text = texts[i].second;
+        texts[i].first = csv_table_of(text.substr(0, text.find('\n')));
+        if (texts[i].first < 0)
+            tables.notes.push_back(labels[i] + ": " +
+                                   gen_translate("die erste Zeile nennt keine bekannte Tabelle"));
+    }
+    for (int table = 0; table < CSV_TABLE_COUNT; ++table)
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].first == table) csv_read_text(texts[i].second, labels[i], tables);
+    csv_check(tables);
+    return tables;
+}
+
+void csv_check(CsvTables& t) {
+    std::set<int> nodes, hinges, materials, sections;
+    for (const CsvNode& n : t.nodes) nodes.insert(n.nr);
+    for (const CsvHinge& h : t.hinges) hinges.insert(h.nr);
+    for (const CsvMaterial& m : t.materials) materials.insert(m.nr);
+    for (const CsvSection& s : t.sections) sections.insert(s.nr);
+    const auto note = [&t](CsvTable table, int line, const std::string& text) {
+        if (t.notes.size() < kMaxNotes)
+            t.notes.push_back(t.source[table] + ", " +
+                              format_c(gen_translate_format("Zeile %i").c_str(), line) + ": " +
+                              text);
+    };
+    const auto missing = [](const char* what, int nr) {
+        return format_c(gen_translate_format("%s %i ist nicht enthalten").c_str(),
+                        gen_translate(what).c_str(), nr);
+    };
+
+    std::vector<CsvSupport> supports;
+    for (CsvSupport& s : t.supports) {
+        if (s.nr + t.hinge_offset > MAX_GELE_NR) {
+            note(CSV_SUPPORTS, s.line,
+                 format_c(gen_translate_format("Lager %i liegt hinter den Gelenken über %i, die "
+                                               "Zeile wird übergangen")
+                              .c_str(),
+                          s.nr, MAX_GELE_NR));
+            continue;
+        }
+        std::vector<int> kept;
+        for (int n : s.nodes) {
+            if (nodes.count(n))
+                kept.push_back(n);
+            else
+                note(CSV_SUPPORTS, s.line, missing("Knoten", n));
+        }
+        s.nodes = kept;
+        supports.push_back(s);
+    }
+    t.supports = supports;
+
+    for (CsvSection& s : t.sections)
+        if (s.material != 0 && !materials.count(s.material)) {
+            note(CSV_SECTIONS, s.line, missing("Material", s.material));
+            s.material = 0;
+        }
+
+    std::vector<CsvMember> members;
+    for (CsvMember& m : t.members) {
+        if (!nodes.count(m.node_a) || !nodes.count(m.node_b)) {
+            note(CSV_MEMBERS, m.line,
+                 missing("Knoten", nodes.count(m.node_a) ? m.node_b : m.node_a) + ", " +
+                     gen_translate("der Stab wird übergangen"));
+            continue;
+        }
+        for (int* section : {&m.section_a, &m.section_b})
+            if (*section != 0 && !sections.count(*section)) {
+                note(CSV_MEMBERS, m.line, missing("Querschnitt", *section));
+                *section = 0;
+            }
+        for (int* hinge : {&m.hinge_a, &m.hinge_b})
+            if (*hinge != 0 && !hinges.count(*hinge)) {
+                note(CSV_MEMBERS, m.line, missing("Gelenk", *hinge));
+                *hinge = 0;
+            }
+        members.push_back(m);
+    }
+    t.members = members;
+}
+
+std::array<double, 3>& csv_signs() {
+    static std::array<double, 3> signs = {-1, 1, -1};
+    return signs;
+}
+
+int csv_import(GenServices& s, CsvTables t, const std::array<double, 3>& signs) {
+    if (!t.any()) {
+        std::string text = gen_translate(
+            "Die gewählten Dateien enthalten keine Tabelle, die "
+            "importiert werden kann. Das Modell bleibt unverändert.");
+        for (const std::string& n : t.notes) text += "\n  " + n;
+        s.message(text);
+        return 0;
+    }
+    const int asked = imp_ask_mode(s, SYS_SPACE_FRAME, 0, t.counts());
+    if (asked == IMPORT_CANCELLED) return 0;
+
+    std::map<int, const CsvNode*> node_at;
+    for (const CsvNode& n : t.nodes) {
+        gen_add_node(s, n.nr, 0, 0, n.x * signs[0], n.y * signs[1], n.z * signs[2]);
+        node_at[n.nr] = &n;
+    }
+    for (const CsvHinge& h : t.hinges)
+        gen_add_support(s, h.nr, h.spring[0], h.spring[1], h.spring[2], h.spring[3], h.spring[4],
+                        h.spring[5]);
+    for (const CsvSupport& sup : t.supports) {
+        const int nr = sup.nr + t.hinge_offset;
+        const double* v = sup.spring;
+        const int stored = gen_add_support(s, nr, v[0], v[1], v[2], v[3], v[4], v[5]);
+        if (stored == 0) continue;
+        int kosy = 0;
+        if (std::any_of(sup.angle, sup.angle + 3, [](double a) { return std::fabs(a) > 0.01; }))
+            kosy = gen_add_coord_system(s, nr, sup.angle[0], sup.angle[1], sup.angle[2]);
+        for (int n : sup.nodes) {
+            const int target = imp_map_number(s, CHAP_KNOT, n);
+            KnotRecord k;
+            if (target == 0 || dbm_get(CHAP_KNOT, target, &k) < 1) continue;
+            k.support = stored;
+            k.kosy = kosy;
+            dbm_put(CHAP_KNOT, target, &k);
+        }
+    }
+    for (const CsvMaterial& m : t.materials) {
+        MateRecord r;
+        r.nr = imp_map_number(s, CHAP_MATE, m.nr);
+        if (r.nr == 0) continue;
+        set_field_text(r.name, sizeof r.name, m.name);
+        r.E = m.E;
+        r.G = m.G;
+        r.gamma = m.gamma;
+        r.alpha_t = m.alpha_t;
+        r.gamma_m = m.gamma_m;
+        dbm_put(CHAP_MATE, r.nr, &r);
+    }
+    for (const CsvSection& c : t.sections) {
+        QuerRecord r;
+        r.nr = imp_map_number(s, CHAP_QUER, c.nr);
+        if (r.nr == 0) continue;
+        set_field_text(r.name, sizeof r.name, c.name);
+        r.material = imp_map_number(s, CHAP_MATE, c.material);
+        r.Ix = c.Ix;
+        r.I1 = c.I1;
+        r.I2 = c.I2;
+        r.Ax = c.Ax;
+        r.A1 = c.A1;
+        r.A2 = c.A2;
+        r.phi_y1 = c.phi_y1 * kDegToRad;
+        r.dphi = c.dphi * kDegToRad;
+        std::fill(std::begin(r.pro), std::end(r.pro), -1);
+        dbm_put(CHAP_QUER, r.nr, &r);
+    }
+    const GroupMask groups;
+    for (const CsvMember& m : t.members) {
+        const bool two = m.section_b != 0 && m.section_b != m.section_a;
+        double length = m.length;
+        if (!(length > 0)) {
+            const CsvNode* a = node_at[m.node_a];
+            const CsvNode* b = node_at[m.node_b];
+            length = std::sqrt((a->x - b->x) * (a->x - b->x) + (a->y - b->y) * (a->y - b->y) +
+                               (a->z - b->z) * (a->z - b->z));
+        }
+        const int nr =
+            gen_add_member(s, m.nr, m.node_a, m.node_b, m.hinge_a, m.hinge_b, groups, m.section_a,
+                           two ? length / 2 : 0, m.rotation * kDegToRad, std::to_string(m.nr));
+        StabRecord r;
+        if (!two || nr == 0 || dbm_get(CHAP_STAB, nr, &r) < 1) continue;
+        // Two sections: the member's halves, the second from the section at b.
+        r.nseg = 2;
+        r.seg_quer[1] = imp_map_number(s, CHAP_QUER, m.section_b);
+        dbm_put(CHAP_STAB, nr, &r);
+    }
+    for (int ic : {CHAP_KNOT, CHAP_GELE, CHAP_KOSY, CHAP_MATE, CHAP_QUER, CHAP_STAB})
+        dbm_sort(ic, "pack");
+    imp_group_new(s, 0, "csv-Import");
+    imp_group_new(s, -1, "");
+    imp_end(s);
+    s.app_refresh();
+    if (!t.notes.empty()) {
+        std::string text = gen_translate("Beim Import wurde übergangen:");
+        for (const std::string& n : t.notes) text += "\n  " + n;
+        s.message(text);
+    }
+    return std::abs(asked);
+}
+
+}  // namespace rumo

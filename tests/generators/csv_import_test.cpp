@@ -1,0 +1,254 @@
+// The CSV import from files the test writes: the fixed table order, signs, the value carried from
+// the previous line, decimal commas, whole long lines, supports behind the largest hinge type,
+// coordinate systems, members of two sections, references the tables do not hold, and files
+// that hold nothing usable.
+#include <cmath>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "generators/csv_import.h"
+#include "platform/text/cp1252.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "tests/generators/gen_fakes.h"
+#include "tests/support/temp_dir.h"
+
+namespace rumo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CsvImport : public ::testing::Test {
+  protected:
+    void SetUp() override { model_init(SYS_SPACE_FRAME); }
+
+    fs::path file(const std::string& name, const std::string& text) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        files_.push_back(p);
+        return p;
+    }
+    int import(FakeGenServices& gen, std::array<double, 3> signs = {-1, 1, -1}) {
+        return csv_import(gen, csv_read_files(files_), signs);
+    }
+    static KnotRecord node(int nr) {
+        KnotRecord k;
+        EXPECT_EQ(dbm_get(CHAP_KNOT, nr, &k), nr) << "node " << nr;
+        return k;
+    }
+
+    test::TempDir dir_;
+    std::vector<fs::path> files_;
+};
+
+const char* const kCsvNodes =
+    "Knoten;;;;;\n"
+    "Nr;Typ;Name;x;y;z\n"
+    "1;0;K1;2.5;1.0;3.0\n"
+    "2;0;K2;;;\n"
+    "3;0;K3;4,25;x;0\n"
+    "7;0;K7;1;1;1\n"
+    "12;0;K12;2;2;2\n";
+
+TEST_F(CsvImport, NodesWithSignsCarriedValuesAndDecimalCommas) {
+    file("k.csv", kCsvNodes);
+    FakeGenServices gen;
+    ASSERT_EQ(import(gen), 1);
+    EXPECT_TRUE(gen.generate_flags.empty());  // an empty model is replaced without a question
+    EXPECT_EQ(node(1).x, -2.5);
+    EXPECT_EQ(node(1).y, 1.0);
+    EXPECT_EQ(node(1).z, -3.0);
+    // Empty fields keep the previous line's values.
+    EXPECT_EQ(node(2).x, -2.5);
+    EXPECT_EQ(node(2).z, -3.0);
+    // "4,25" is 4.25; "x" is no number: the previous y stays, and it is reported.
+    EXPECT_EQ(node(3).x, -4.25);
+    EXPECT_EQ(node(3).y, 1.0);
+    ASSERT_EQ(gen.messages.size(), 1u);
+    EXPECT_NE(gen.messages[0].find("k.csv, Zeile 5: Spalte 5 ist keine Zahl (\"x\")"),
+              std::string::npos)
+        << gen.messages[0];
+    // Other signs.
+    model_init(SYS_SPACE_FRAME);
+    FakeGenServices plain;
+    ASSERT_EQ(import(plain, {1, -1, 1}), 1);
+    EXPECT_EQ(node(1).x, 2.5);
+    EXPECT_EQ(node(1).y, -1.0);
+}
+
+TEST_F(CsvImport, TablesInFixedOrderFromFilesInAnyOrder) {
+    file("stab.csv",
+         "STAB;\nNr;Name;a;b;-;phi;qa;qb;ga;gb;-;-;-;L\n"
+         "5;S5;1;2;;90;1;1;2;0;;;;\n"
+         "6;S6;2;3;;0;1;2;0;0;;;;4.0\n");
+    file("stab2.csv", "Stab;\nx\n9;S9;1;2;;0;1;1;0;0\n");
+    file("quer.csv",
+         "quersch.;\nNr;Name;Mat;Ix;I1;I2;Ax;A1;A2;phi;dphi\n"
+         "1;HEB 200;1;59;5696;2003;78;10;30;0;90\n2;Rohr;1;10;20;30;40;0;0;0;0\n");
+    file("mat.csv",
+         "Material;\nNr;Name;E;G;gamma;alpha;gM\n1;S 235;210000;81000;78.5;1.2e-5;1.1\n");
+    file("gelenk.csv", "Gelenk;\nNr;Name;ux;uy;uz;rx;ry;rz\n2;G;-;-;-;-;+;-\n");
+    file("k.csv", kCsvNodes);
+    FakeGenServices gen;
+    ASSERT_EQ(import(gen), 1);
+    StabRecord m;
+    ASSERT_EQ(dbm_get(CHAP_STAB, 5, &m), 5);
+    EXPECT_EQ(field_text(m.name, sizeof m.name), "5");
+    EXPECT_EQ(m.node_a, 1);
+    EXPECT_EQ(m.hinge_a, 2);
+    EXPECT_NEAR(m.phi_x, std::atan(1.0) * 2, 1e-15);
+    EXPECT_EQ(m.nseg, 1);
+    // Two sections: two halves, the second section mapped like the first.
+    ASSERT_EQ(dbm_get(CHAP_STAB, 6, &m), 6);
+    EXPECT_EQ(m.nseg, 2);
+    EXPECT_EQ(m.seg_quer[0], 1);
+    EXPECT_EQ(m.seg_quer[1], 2);
+    EXPECT_EQ(m.seg_len[0], 2.0f);
+    // Only the first of two member tables is read, and the second is named.
+    EXPECT_EQ(dbm_get(CHAP_STAB, 9, nullptr), 0);
+    ASSERT_EQ(gen.messages.size(), 1u);
+    EXPECT_NE(gen.messages[0].find("stab2.csv: die Tabelle \"Stab\" wurde schon aus \"stab.csv\""),
+              std::string::npos)
+        << gen.messages[0];
+    GeleRecord g;
+    ASSERT_EQ(dbm_get(CHAP_GELE, 2, &g), 2);
+    EXPECT_EQ(g.spring[0], -1.0);
+    EXPECT_EQ(g.spring[4], 0.0);
+    QuerRecord q;
+    ASSERT_EQ(dbm_get(CHAP_QUER, 1, &q), 1);
+    EXPECT_EQ(field_text(q.name, sizeof q.name), "HEB 200");
+    EXPECT_EQ(q.I1, 5696);
+    EXPECT_NEAR(q.dphi, std::atan(1.0) * 2, 1e-15);
+    MateRecord mat;
+    ASSERT_EQ(dbm_get(CHAP_MATE, 1, &mat), 1);
+    EXPECT_EQ(mat.kind, 0);
+    EXPECT_EQ(mat.alpha_t, 1.2e-5);
+    AgrpRecord group;
+    dbm_get(CHAP_AGRP, 1, &group);
+    EXPECT_EQ(field_text(group.name, sizeof group.name), "csv-Import");
+}
+
+TEST_F(CsvImport, SupportsFollowTheLargestHingeAndLongListsAreOneLine) {
+    std::string nodes = "Knoten;\nNr;T;N;x;y;z\n";
+    std::string list;
+    for (int n = 1; n <= 90; ++n) {
+        nodes += std::to_string(n) + ";0;K;" + std::to_string(n) + ";0;0\n";
+        list += (n > 1 ? "," : "") + std::to_string(n);
+    }
+    ASSERT_GT(list.size(), 250u);
+    file("k.csv", nodes);
+    // Hinge types listed out of order: the largest is 5, not the last one read (2).
+    file("g.csv", "Gelenk;\nNr;N;ux;uy;uz;rx;ry;rz\n5;A;+;+;+;+;+;+\n2;B;+;+;+;+;-;+\n");
+    file("l.csv",
+         "Lager;\nNr;Knoten;-;ax;ay;az;ux;uy;uz;rx;ry;rz\n"
+         "1;" +
+             list +
+             ";;0;0;0.005;+;+;+;+;+;+\n"
+             "2;3,7,12,999;;0;0;30;+;-;+;-;-;-\n");
+    FakeGenServices gen;
+    ASSERT_EQ(import(gen), 1);
+    GeleRecord g;
+    ASSERT_EQ(dbm_get(CHAP_GELE, 5, &g), 5);
+    EXPECT_EQ(g.spring[0], 0.0);  // hinge type 5 kept, not overwritten by a support
+    ASSERT_EQ(dbm_get(CHAP_GELE, 6, &g), 6);
+    EXPECT_EQ(g.spring[0], -1.0);
+    ASSERT_EQ(dbm_get(CHAP_GELE, 7, &g), 7);
+    EXPECT_EQ(g.spring[1], 0.0);
+    // The whole list of the first support is one line: node 90 has it, no support 90 exists.
+    EXPECT_EQ(node(90).support, 6);
+    EXPECT_EQ(node(90).kosy, 0);
+    EXPECT_EQ(dbm_get(CHAP_GELE, 90 + 5, nullptr), 0);
+    // An angle of 30° makes a coordinate system numbered like the support.
+    for (int n : {3, 7, 12}) {
+        EXPECT_EQ(node(n).support, 7) << n;
+        EXPECT_EQ(node(n).kosy, 7) << n;
+    }
+    KosyRecord k;
+    ASSERT_EQ(dbm_get(CHAP_KOSY, 7, &k), 7);
+    EXPECT_EQ(k.phi_z, 30);
+    EXPECT_EQ(dbm_nrec(CHAP_KOSY), 1);
+    // Node 999 is not in the tables: no phantom node, and it is reported.
+    EXPECT_EQ(dbm_get(CHAP_KNOT, 999, nullptr), 0);
+    ASSERT_EQ(gen.messages.size(), 1u);
+    EXPECT_NE(gen.messages[0].find("l.csv, Zeile 4: Knoten 999 ist nicht enthalten"),
+              std::string::npos)
+        << gen.messages[0];
+}
+
+TEST_F(CsvImport, ReferencesAndNumbersTheTablesDoNotHold) {
+    file("k.csv", "Knoten;\nh\n1;0;K;0;0;0\n2;0;K;1;0;0\n100001;0;K;0;0;0\n");
+    file("s.csv", "Stab;\nh\n1;a;1;2;;0;4;4;0;0\n2;b;1;77;;0;0;0;0;0\n");
+    FakeGenServices gen;
+    ASSERT_EQ(import(gen), 1);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), 2);
+    StabRecord m;
+    ASSERT_EQ(dbm_get(CHAP_STAB, 1, &m), 1);
+    EXPECT_EQ(m.seg_quer[0], 0);
+    EXPECT_EQ(dbm_get(CHAP_STAB, 2, nullptr), 0);
+    EXPECT_EQ(dbm_nrec(CHAP_QUER), 0);
+    const std::string& text = gen.messages.at(0);
+    EXPECT_NE(text.find("k.csv, Zeile 5: Nummer 100001 außerhalb von 1 bis 100000"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("s.csv, Zeile 3: Querschnitt 4 ist nicht enthalten"), std::string::npos);
+    EXPECT_NE(text.find("s.csv, Zeile 4: Knoten 77 ist nicht enthalten, der Stab wird übergangen"),
+              std::string::npos);
+}
+
+TEST_F(CsvImport, NothingUsableChangesNothing) {
+    file("a.csv", "Lasten;\nh\n1;2;3\n");
+    file("b.csv", "kein Semikolon\n");
+    KnotRecord k;
+    k.nr = 4;
+    dbm_put(CHAP_KNOT, 4, &k);
+    const std::string before = gen_store_bytes();
+    FakeGenServices gen;
+    EXPECT_EQ(import(gen), 0);
+    EXPECT_EQ(gen_store_bytes(), before);
+    EXPECT_EQ(gen.undo_pushes, 0);
+    EXPECT_TRUE(gen.generate_flags.empty());
+    ASSERT_EQ(gen.messages.size(), 1u);
+    EXPECT_NE(gen.messages[0].find("keine Tabelle, die importiert werden kann"), std::string::npos);
+    EXPECT_NE(gen.messages[0].find("a.csv: die erste Zeile nennt keine bekannte Tabelle"),
+              std::string::npos);
+
+    // A cancelled question leaves the model as it was too.
+    file("k.csv", kCsvNodes);
+    gen.generate_answer = IMPORT_CANCELLED;
+    EXPECT_EQ(import(gen), 0);
+    EXPECT_EQ(gen_store_bytes(), before);
+}
+
+TEST_F(CsvImport, AnAddMapsEveryReference) {
+    for (int i = 1; i <= 20; ++i) {
+        KnotRecord k;
+        k.nr = i;
+        dbm_put(CHAP_KNOT, i, &k);
+    }
+    file("k.csv", kCsvNodes);
+    file("l.csv", "Lager;\nh\n1;1,2;;0;0;0;+;+;+;+;+;+\n");
+    file("s.csv", "Stab;\nh\n1;a;1;2;;0;0;0;0;0\n");
+    FakeGenServices gen;
+    gen.generate_answer = IMPORT_ADD_SYSTEM;
+    ASSERT_EQ(import(gen), 2);
+    ASSERT_EQ(gen.generate_flags.size(), 1u);
+    EXPECT_EQ(gen.generate_flags[0], IMPORT_FLAG_MODEL | IMPORT_FLAG_SYSTEM_ONLY);
+    EXPECT_EQ(node(21).support, 1);
+    StabRecord m;
+    ASSERT_EQ(dbm_get(CHAP_STAB, 1, &m), 1);
+    EXPECT_EQ(m.node_a, 21);
+    EXPECT_EQ(m.node_b, 22);
+    EXPECT_EQ(field_text(m.name, sizeof m.name), "A_1");
+}
+
+TEST(CsvTableNames, FirstLine) {
+    EXPECT_EQ(csv_table_of("Knoten;;;"), CSV_NODES);
+    EXPECT_EQ(csv_table_of("\xEF\xBB\xBF\"KNOTEN\";x"), CSV_NODES);
+    EXPECT_EQ(csv_table_of("quersch.;"), CSV_SECTIONS);
+    EXPECT_EQ(csv_table_of("Stab"), -1);
+    EXPECT_EQ(csv_table_of("Stäbe;"), -1);
+}
+
+}  // namespace
+}  // namespace rumo

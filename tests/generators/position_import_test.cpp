@@ -1,0 +1,426 @@
+// Merging another position: fixtures of every old layout (packed by
+// tests/data/model_load/make_old_models.py, not by our writer) added with offset 50, each field
+// against the same file read on its own; a section name that the position holds with another
+// definition; a source that cannot be read; and the sample frame merged and solved like the
+// original.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "engine/calc_run.h"
+#include "engine/calc_state.h"
+#include "generators/position_import.h"
+#include "platform/sections_db/section_db.h"
+#include "platform/text/cp1252.h"
+#include "store/chapters.h"
+#include "store/model_file.h"
+#include "store/model_load.h"
+#include "store/model_rules.h"
+#include "store/record_store.h"
+#include "store/section_link.h"
+#include "tests/generators/gen_fakes.h"
+#include "tests/support/recording_sinks.h"
+#include "tests/support/temp_dir.h"
+
+namespace rumo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPiOffset = 50;
+
+std::string pi_fixture(const char* name) {
+    return (fs::path(RUMO_TEST_DATA_DIR) / "model_load" / name).string();
+}
+
+// The number an object or reference of `ic` gets: its own plus 50; a number outside the
+// chapter's range (the fixtures of layouts read as stored hold pattern bytes there) is refused.
+int pi_mapped(int nr, int ic) {
+    if (nr < 1 || nr > imp_chapter_limit(ic)) return 0;
+    return nr + kPiOffset;
+}
+
+std::string pi_name(const char* field, size_t size) {
+    return std::string(field_text(field, size));
+}
+
+// Records of `ic` in the reference store, in sort order.
+template <class R>
+std::vector<R> pi_records(const RecordStore& store, int ic) {
+    std::vector<R> out;
+    for (int i = 1; i <= store.nrec(ic); ++i) {
+        R r;
+        if (store.sget(ic, i, &r) > 0) out.push_back(r);
+    }
+    return out;
+}
+
+// Adds the file to an empty model with every offset 50 and prefix "A".
+void pi_merge_with_offset(FakeGenServices& gen, const std::string& path, int with_loads) {
+    model_init(SYS_SPACE_FRAME);
+    gen.generate_answer = IMPORT_ADD_ALL;
+    gen.insert_answer = [](InsertChoice& c) {
+        for (int ic : {CHAP_KOSY, CHAP_GELE, CHAP_MATE, CHAP_QUER, CHAP_KNOT, CHAP_KOPP, CHAP_STAB,
+                       CHAP_STLB})
+            c.offset[ic] = kPiOffset;
+        c.prefix = "A";
+        return true;
+    };
+    const auto source = imp_read_source(gen, path);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(imp_ask_mode(gen, SYS_SPACE_FRAME, -1, source->counts()), IMPORT_ADD_ALL);
+    imp_merge_source(gen, *source, with_loads);
+}
+
+// Bytes of two records from `from` on, leaving the first `skip` ints and the ranges given out.
+template <class R>
+void pi_expect_bytes(const R& merged, const R& ref, std::vector<std::pair<size_t, size_t>> skip,
+                     const char* what) {
+    const auto* a = reinterpret_cast<const unsigned char*>(&merged);
+    const auto* b = reinterpret_cast<const unsigned char*>(&ref);
+    for (size_t i = 0; i < sizeof(R); ++i) {
+        bool skipped = false;
+        for (const auto& [from, to] : skip) skipped = skipped || (i >= from && i < to);
+        if (!skipped) {
+            ASSERT_EQ(a[i], b[i]) << what << " byte " << i;
+        }
+    }
+}
+
+struct PiChapterRow {
+    const char* name;
+    int chapter;
+    std::function<void(const RecordStore& ref)> check;
+};
+
+const PiChapterRow kPiRows[] = {
+    {"coordinate_systems", CHAP_KOSY,
+     [](const RecordStore& ref) {
+         for (const KosyRecord& r : pi_records<KosyRecord>(ref, CHAP_KOSY)) {
+             KosyRecord m;
+             ASSERT_GT(dbm_get(CHAP_KOSY, pi_mapped(r.nr, CHAP_KOSY), &m), 0) << r.nr;
+             EXPECT_EQ(m.nr, pi_mapped(r.nr, CHAP_KOSY));
+             pi_expect_bytes(m, r, {{0, 4}}, "KOSY");
+         }
+     }},
+    {"supports_and_hinges", CHAP_GELE,
+     [](const RecordStore& ref) {
+         for (const GeleRecord& r : pi_records<GeleRecord>(ref, CHAP_GELE)) {
+             GeleRecord m;
+             ASSERT_GT(dbm_get(CHAP_GELE, pi_mapped(r.nr, CHAP_GELE), &m), 0) << r.nr;
+             pi_expect_bytes(m, r, {{0, 4}}, "GELE");
+         }
+     }},
+    {"materials", CHAP_MATE,
+     [](const RecordStore& ref) {
+         for (const MateRecord& r : pi_records<MateRecord>(ref, CHAP_MATE)) {
+             MateRecord m;
+             ASSERT_GT(dbm_get(CHAP_MATE, pi_mapped(r.nr, CHAP_MATE), &m), 0) << r.nr;
+             EXPECT_EQ(m.kind, r.kind);
+             EXPECT_EQ(m.extra1, r.extra1);
+             EXPECT_EQ(m.service_class, r.service_class);
+             pi_expect_bytes(m, r, {{0, 4}}, "MATE");
+         }
+     }},
+    {"cross_sections", CHAP_QUER,
+     [](const RecordStore& ref) {
+         for (const QuerRecord& r : pi_records<QuerRecord>(ref, CHAP_QUER)) {
+             QuerRecord m;
+             ASSERT_GT(dbm_get(CHAP_QUER, pi_mapped(r.nr, CHAP_QUER), &m), 0) << r.nr;
+             EXPECT_EQ(m.material, pi_mapped(r.material, CHAP_MATE));
+             EXPECT_EQ(pi_name(m.name, sizeof m.name), pi_name(r.name, sizeof r.name));
+             pi_expect_bytes(m, r, {{0, 4}, {8, 12}}, "QUER");
+         }
+     }},
+    {"nodes", CHAP_KNOT,
+     [](const RecordStore& ref) {
+         for (const KnotRecord& r : pi_records<KnotRecord>(ref, CHAP_KNOT)) {
+             KnotRecord m;
+             ASSERT_GT(dbm_get(CHAP_KNOT, pi_mapped(r.nr, CHAP_KNOT), &m), 0) << r.nr;
+             EXPECT_EQ(m.kosy, pi_mapped(r.kosy, CHAP_KOSY));
+             EXPECT_EQ(m.support, pi_mapped(r.support, CHAP_GELE));
+             EXPECT_EQ(m.x, r.x);
+             EXPECT_EQ(m.y, r.y);
+             EXPECT_EQ(m.z, r.z);
+             EXPECT_EQ(m.mass, r.mass);
+             EXPECT_EQ(std::memcmp(&m.grp, &r.grp, sizeof m.grp), 0);
+             EXPECT_EQ(m.load_count, 0);
+         }
+     }},
+    {"couplings", CHAP_KOPP,
+     [](const RecordStore& ref) {
+         for (const KoppRecord& r : pi_records<KoppRecord>(ref, CHAP_KOPP)) {
+             KoppRecord m;
+             ASSERT_GT(dbm_get(CHAP_KOPP, pi_mapped(r.nr, CHAP_KOPP), &m), 0) << r.nr;
+             EXPECT_EQ(m.node_a, pi_mapped(r.node_a, CHAP_KNOT));
+             EXPECT_EQ(m.node_b, pi_mapped(r.node_b, CHAP_KNOT));
+             EXPECT_EQ(m.kosy, pi_mapped(r.kosy, CHAP_KOSY));
+             EXPECT_EQ(m.hinge, pi_mapped(r.hinge, CHAP_GELE));
+             EXPECT_EQ(m.hinge_pos, r.hinge_pos);
+             EXPECT_EQ(m.dist, r.dist);
+             for (int k = 0; k < 9; ++k) EXPECT_EQ(m.rot[k], r.rot[k]);
+             EXPECT_EQ(pi_name(m.name, sizeof m.name),
+                       imp_prefixed_name("A", pi_name(r.name, sizeof r.name), 15));
+             EXPECT_FALSE(m.grp.is_new_object());
+         }
+     }},
+    {"members", CHAP_STAB,
+     [](const RecordStore& ref) {
+         for (const StabRecord& r : pi_records<StabRecord>(ref, CHAP_STAB)) {
+             StabRecord m;
+             ASSERT_GT(dbm_get(CHAP_STAB, pi_mapped(r.nr, CHAP_STAB), &m), 0) << r.nr;
+             EXPECT_EQ(m.node_a, pi_mapped(r.node_a, CHAP_KNOT));
+             EXPECT_EQ(m.node_b, pi_mapped(r.node_b, CHAP_KNOT));
+             EXPECT_EQ(m.hinge_a, pi_mapped(r.hinge_a, CHAP_GELE));
+             EXPECT_EQ(m.hinge_b, pi_mapped(r.hinge_b, CHAP_GELE));
+             EXPECT_EQ(m.nseg, std::min(r.nseg, MAX_SEGMENTS));
+             for (int k = 0; k < m.nseg; ++k) {
+                 EXPECT_EQ(m.seg_quer[k], pi_mapped(r.seg_quer[k], CHAP_QUER)) << k;
+                 EXPECT_EQ(m.seg_len[k], r.seg_len[k]) << k;
+             }
+             EXPECT_EQ(m.length, r.length);
+             EXPECT_EQ(m.phi_x, r.phi_x);
+             EXPECT_EQ(pi_name(m.name, sizeof m.name),
+                       imp_prefixed_name("A", pi_name(r.name, sizeof r.name), 15));
+             EXPECT_FALSE(m.grp.is_new_object());
+         }
+     }},
+    {"loads", CHAP_LAST,
+     [](const RecordStore& ref) {
+         const auto loads = pi_records<LastRecord>(ref, CHAP_LAST);
+         ASSERT_EQ(dbm_nrec(CHAP_LAST), static_cast<int>(loads.size()));
+         for (size_t i = 0; i < loads.size(); ++i) {
+             const LastRecord& r = loads[i];
+             LastRecord m;
+             ASSERT_GT(dbm_sget(CHAP_LAST, static_cast<int>(i) + 1, &m), 0);
+             EXPECT_EQ(m.target,
+                       pi_mapped(r.target, r.target_kind == LOAD_ON_NODE ? CHAP_KNOT : CHAP_STAB));
+             EXPECT_EQ(m.lc, pi_mapped(r.lc, CHAP_STLB));
+             EXPECT_EQ(m.type, r.type);
+             EXPECT_EQ(m.ref, r.ref);
+             EXPECT_EQ(m.a, r.a);
+             EXPECT_EQ(m.b, r.b);
+             EXPECT_EQ(m.x, r.x);
+             EXPECT_EQ(m.z, r.z);
+         }
+     }},
+    {"load_cases", CHAP_STLB,
+     [](const RecordStore& ref) {
+         for (const StlbRecord& r : pi_records<StlbRecord>(ref, CHAP_STLB)) {
+             StlbRecord m;
+             ASSERT_GT(dbm_get(CHAP_STLB, pi_mapped(r.nr, CHAP_STLB), &m), 0) << r.nr;
+             EXPECT_EQ(pi_name(m.name, sizeof m.name),
+                       imp_prefixed_name("A", pi_name(r.name, sizeof r.name), 23));
+             // Renumbered, the load case keeps its classification.
+             EXPECT_EQ(m.action, r.action);
+             EXPECT_EQ(m.load_group, r.load_group);
+             EXPECT_EQ(m.load_cat, r.load_cat);
+             EXPECT_EQ(m.kled, r.kled);
+             EXPECT_EQ(m.output, 1);
+         }
+     }},
+};
+
+struct PiFileRow {
+    const char* name;
+    const char* file;
+};
+
+class PositionMerge : public ::testing::TestWithParam<PiFileRow> {};
+
+TEST_P(PositionMerge, EveryFieldFollowsItsObjects) {
+    test::RecordingMessages boxes;
+    const std::string path = pi_fixture(GetParam().file);
+    RecordStore ref;
+    ASSERT_EQ(model_read_into(ref, path.c_str()), 1);
+    FakeGenServices gen;
+    pi_merge_with_offset(gen, path, 1);
+    for (const PiChapterRow& row : kPiRows) {
+        SCOPED_TRACE(row.name);
+        if (row.chapter != CHAP_LAST) {
+            EXPECT_EQ(dbm_nrec(row.chapter), ref.nrec(row.chapter));
+        }
+        row.check(ref);
+    }
+    EXPECT_EQ(gen.refreshes, 1);
+    // The main group is named after the file.
+    AgrpRecord main;
+    dbm_get(CHAP_AGRP, gen.state.new_group + 1, &main);
+    EXPECT_EQ(pi_name(main.name, sizeof main.name),
+              "A_" + fs::path(GetParam().file).stem().string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PositionMerge,
+                         ::testing::Values(PiFileRow{"version1", "v1.rmo"},
+                                           PiFileRow{"version1_old", "v1_old.rmo"},
+                                           PiFileRow{"version2", "v2.rmo"},
+                                           PiFileRow{"version3", "v3.rmo"},
+                                           PiFileRow{"indexed", "old_indexed.rdb"}),
+                         GenRowName{});
+
+TEST(PositionMergeLoads, SystemOnlyLeavesLoadsAndLoadCases) {
+    test::RecordingMessages boxes;
+    FakeGenServices gen;
+    pi_merge_with_offset(gen, pi_fixture("v2.rmo"), 0);
+    EXPECT_GT(dbm_nrec(CHAP_STAB), 0);
+    EXPECT_EQ(dbm_nrec(CHAP_LAST), 0);
+    EXPECT_EQ(dbm_nrec(CHAP_STLB), 0);
+}
+
+TEST(PositionMergeFailure, AnUnreadableSourceIsReportedBeforeAnythingIsAsked) {
+    test::TempDir dir;
+    const fs::path bad = dir / "kaputt.rmo";
+    std::ofstream(bad, std::ios::binary) << "not a model";
+    model_init(SYS_PLANE_FRAME);
+    KnotRecord k;
+    k.nr = 3;
+    dbm_put(CHAP_KNOT, 3, &k);
+    const std::string before = gen_store_bytes();
+    FakeGenServices gen;
+    test::RecordingMessages boxes;
+    EXPECT_EQ(imp_read_model(gen, bad.string(), 1), -1);
+    EXPECT_TRUE(gen.generate_flags.empty());
+    EXPECT_EQ(gen.undo_pushes, 0);
+    EXPECT_EQ(gen_store_bytes(), before);
+    ASSERT_EQ(gen.messages.size(), 1u);
+    EXPECT_NE(gen.messages[0].find("kann nicht gelesen werden"), std::string::npos);
+}
+
+// A source position with one section "HEB 200" whose definition differs from the position's.
+class PositionMergeSections : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (g_section_db.project >= 0) TEQ_DB_Close(g_section_db.project);
+        g_section_db.project = -1;
+    }
+    test::TempDir dir_;
+};
+
+TEST_F(PositionMergeSections, AClashingSectionKeepsBothDefinitionsApart) {
+    const SectionEntry ours{1, {std::byte{1}, std::byte{2}}};
+    const SectionEntry theirs{1, {std::byte{3}, std::byte{4}, std::byte{5}}};
+    const SectionEntry fresh{1, {std::byte{9}}};
+    // The source: a section record using "HEB 200" and "Neu", both in its database.
+    RecordStore src;
+    model_init(src, SYS_PLANE_FRAME);
+    for (int nr : {1, 2}) {
+        QuerRecord q;
+        q.nr = nr;
+        q.IQT = 100;
+        set_field_text(q.name, sizeof q.name, nr == 1 ? "HEB 200" : "Neu");
+        src.put(CHAP_QUER, nr, &q);
+    }
+    src.sort(CHAP_QUER, "pack");
+    const fs::path model = dir_ / "quelle.rmo";
+    ASSERT_EQ(write_model_file(src, model.string()), 1);
+    const int teq = TEQ_DB_Open(section_db_path(model.string()), TEQ_DB_CREATE);
+    ASSERT_GE(teq, 0);
+    TEQ_DB_AddProject(teq, "\\HEB 200", theirs);
+    TEQ_DB_AddProject(teq, "\\Neu", fresh);
+    ASSERT_EQ(TEQ_DB_Save(teq, section_db_path(model.string())), 0);
+    TEQ_DB_Close(teq);
+
+    g_section_db.project = TEQ_DB_Open((dir_ / "ziel.teq").string(), TEQ_DB_CREATE);
+    ASSERT_GE(g_section_db.project, 0);
+    TEQ_DB_AddProject(g_section_db.project, "\\HEB 200", ours);
+    test::RecordingMessages boxes;
+    FakeGenServices gen;
+    pi_merge_with_offset(gen, model.string(), 0);
+
+    SectionEntry got;
+    ASSERT_EQ(TEQ_DB_GetProject(g_section_db.project, "\\HEB 200", got), 0);
+    EXPECT_EQ(got, ours);
+    ASSERT_EQ(TEQ_DB_GetProject(g_section_db.project, "\\A_HEB 200", got), 0);
+    EXPECT_EQ(got, theirs);
+    ASSERT_EQ(TEQ_DB_GetProject(g_section_db.project, "\\Neu", got), 0);
+    EXPECT_EQ(got, fresh);
+    QuerRecord q;
+    ASSERT_GT(dbm_get(CHAP_QUER, 51, &q), 0);
+    EXPECT_EQ(pi_name(q.name, sizeof q.name), "A_HEB 200");
+    ASSERT_GT(dbm_get(CHAP_QUER, 52, &q), 0);
+    EXPECT_EQ(pi_name(q.name, sizeof q.name), "Neu");
+    ASSERT_EQ(gen.messages.size(), 1u);
+    EXPECT_NE(gen.messages[0].find("HEB 200 -> A_HEB 200"), std::string::npos) << gen.messages[0];
+}
+
+std::vector<std::string> pi_texts(const test::RecordingMessages& boxes) {
+    std::vector<std::string> t;
+    for (const auto& b : boxes.boxes) t.push_back(b.text);
+    return t;
+}
+
+// The sample frame solved as loaded and as merged into an empty model: the same results.
+class PositionMergeSolve : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_section_db.global = TEQ_DB_Open(RUMO_PROFILE_DB, TEQ_DB_OPEN);
+        ASSERT_GE(g_section_db.global, 0);
+    }
+    void TearDown() override {
+        section_objects_release();
+        for (int* db : {&g_section_db.project, &g_section_db.global}) {
+            if (*db >= 0) TEQ_DB_Close(*db);
+            *db = -1;
+        }
+        dbm_free_chapters();
+    }
+
+    // Node results of every node and load case after a linear calculation of the program's model.
+    static std::vector<ResultRecord> solve() {
+        sections_update();
+        dbm_get(CHAP_RUMO, 1, &g_calc_header);
+        SystemRecord sys = g_calc_header;
+        lastfall_sync(sys.self_weight_lc);
+        EXPECT_EQ(calc_run(RUN_LINEAR), RUN_OK);
+        std::vector<ResultRecord> out;
+        for (int i = 1; i <= dbm_mrec(CHAP_EVLB); ++i) {
+            ResultRecord r;
+            if (dbm_get(CHAP_EVLB, i, &r) > 0) out.push_back(r);
+        }
+        return out;
+    }
+};
+
+TEST_F(PositionMergeSolve, TheMergedSampleSolvesLikeTheOriginal) {
+    test::RecordingMessages boxes;
+    test::TempDir dir;
+    const fs::path sample = dir / "portal_frame.rmo";
+    fs::copy_file(RUMO_SAMPLE_POSITION, sample);
+    g_section_db.project = TEQ_DB_Open((dir / "original.teq").string(), TEQ_DB_CREATE);
+    ASSERT_EQ(model_read(sample.string().c_str()), 1);
+    const std::vector<ResultRecord> original = solve();
+    ASSERT_FALSE(original.empty()) << ::testing::PrintToString(pi_texts(boxes));
+
+    TEQ_DB_Close(g_section_db.project);
+    g_section_db.project = TEQ_DB_Open((dir / "merged.teq").string(), TEQ_DB_CREATE);
+    FakeGenServices gen;
+    gen.generate_answer = IMPORT_ADD_ALL;
+    gen.insert_answer = [](InsertChoice& c) {
+        c.prefix.clear();
+        return true;
+    };
+    model_init(SYS_PLANE_FRAME);
+    SystemRecord sys;
+    RecordStore ref;
+    ASSERT_EQ(model_read_into(ref, sample.string().c_str()), 1);
+    ref.get(CHAP_RUMO, 1, &sys);
+    dbm_put(CHAP_RUMO, 1, &sys);
+    ASSERT_GE(imp_read_model(gen, sample.string(), 1), 0);
+    const std::vector<ResultRecord> merged = solve();
+    ASSERT_EQ(merged.size(), original.size());
+    for (size_t i = 0; i < merged.size(); ++i) {
+        EXPECT_EQ(merged[i].kind, original[i].kind);
+        EXPECT_EQ(merged[i].obj, original[i].obj);
+        for (int k = 0; k < 26; ++k)
+            EXPECT_NEAR(merged[i].val[k], original[i].val[k],
+                        1e-12 * std::max(1.0, std::fabs(original[i].val[k])))
+                << "result " << i << " value " << k;
+    }
+}
+
+}  // namespace
+}  // namespace rumo
