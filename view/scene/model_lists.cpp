@@ -18,6 +18,7 @@
 #include "store/record_store.h"
 #include "store/records.h"
 #include "view/camera.h"
+#include "view/frames.h"
 #include "view/member_geometry.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
@@ -41,10 +42,6 @@ enum PickKind : int {
     PICK_HALF = 8,     // 8, 9: the halves of a member
     PICK_SEGMENT = 10  // 10..17: the section slots of a member
 };
-
-double degrees(double rad) {
-    return rad * 45.0 / std::atan(1.0);
-}
 
 // Names and the state lists of members, sections and materials exist only in window lists.
 void load_name(int name) {
@@ -104,9 +101,9 @@ void kosy_axes(int kosy, int colour_number, int axes_list) {
     KosyRecord k;
     if (kosy <= 0 || dbm_get(CHAP_KOSY, kosy, &k) < 1) return;
     push_name(kosy * 100 + PICK_KOSY);
-    glRotated(k.phi_z, 0, 0, 1);
-    glRotated(k.phi_y, 0, 1, 0);
-    glRotated(k.phi_x, 1, 0, 0);
+    double m[16];
+    kosy_rotation_matrix(k, m);
+    glMultMatrixd(m);
     colour(colour_number);
     call(list_id(BLOCK_KOSY_STATES, kosy));
     call(axes_list);
@@ -275,10 +272,9 @@ std::vector<Segment> segments_of(const StabRecord& s) {
 
 void member_frame(const KnotRecord& a, const StabRecord& s) {
     glPushMatrix();
-    translate_to(a);
-    glRotated(degrees(s.phi_z), 0, 0, 1);
-    glRotated(degrees(s.phi_y), 0, 1, 0);
-    glRotated(degrees(s.phi_x), 1, 0, 0);
+    double m[16];
+    member_frame_matrix(s, a, m);
+    glMultMatrixd(m);
 }
 
 void member_state_lists(int nr, int half, const Segment& g) {
