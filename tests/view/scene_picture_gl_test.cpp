@@ -348,11 +348,15 @@ bool member_colour_near(const Picture& p, const std::array<double, 3>& w) {
 }
 
 // The beam's right end node rises by 1 m: the next frame shows the beam on its new line and
-// nothing of it on the old one, as the member page rebuilds only that member's lists.
-TEST_F(SamplePicture, EditedMemberIsDrawnAtOnceWhereItNowLies) {
+// nothing of it on the old one, as the member page rebuilds only that member's lists; during a
+// drag (no batch is filled again then) and at rest alike.
+class EditedMember : public SamplePicture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EditedMember, IsDrawnAtOnceWhereItNowLies) {
     scene_draw_settings()[2] = 0;  // no member numbers across the beam's middle
     const auto old_mid = project(3, 0, -4);
     ASSERT_TRUE(member_colour_near(frame("before_edit.ppm"), old_mid));
+    g_view_moving = GetParam();
     KnotRecord k;
     dbm_get(CHAP_KNOT, 3, &k);
     k.z = -6;
@@ -363,10 +367,15 @@ TEST_F(SamplePicture, EditedMemberIsDrawnAtOnceWhereItNowLies) {
     }
     gl_build_nodes(3);
     const Picture after = frame("after_edit.ppm");
+    EXPECT_EQ(batch::changed_count(batch::MEMBERS), GetParam() ? 2 : 0);
     EXPECT_TRUE(member_colour_near(after, project(3, 0, -5)));
     EXPECT_TRUE(member_colour_near(after, project(6, 0, -3)));
     EXPECT_FALSE(member_colour_near(after, old_mid));
+    g_view_moving = 0;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, EditedMember, ::testing::Values(0, 1),
+                         [](const auto& row) { return row.param ? "dragging" : "at_rest"; });
 
 }  // namespace
 }  // namespace rumo
