@@ -206,7 +206,8 @@ void BM_RebuildOneNode(benchmark::State& state) {
 // simplified frame while dragging on), the member bodies on or off, and the labels of nodes and
 // members on or off. "rotating" turns the camera by one degree per frame as a left drag does
 // (the view is moving: labels and bodies are left out for the drag); otherwise the frame is the
-// full picture at rest. Reported as frames per second.
+// full picture at rest. Reported as frames per second of wall-clock time (the renderer draws on
+// threads of its own, which the CPU time of this thread leaves out).
 void draw_frames(benchmark::State& state, bool rotating) {
     if (!context().egl.ok()) {
         state.SkipWithError(context().egl.error().c_str());
@@ -259,14 +260,23 @@ void frame_args(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_Rotate)->Apply(frame_args)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Rotate)
+    ->Apply(frame_args)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
 BENCHMARK(BM_RotateFromLists)
     ->ArgNames({"members", "bodies", "labels"})
     ->Args({10000, 0, 0})
     ->Args({100000, 0, 0})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_DrawAtRest)->Apply(frame_args)->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_DrawAtRest)
+    ->Apply(frame_args)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(BM_BuildAllLists)
     ->ArgNames({"members", "window"})
     ->Args({10000, 1})

@@ -1,6 +1,7 @@
 // The sample portal frame drawn by the whole scene and compared with pictures stored in
-// tests/data/view (made before the view drew from batches): as lines with labels and support
-// symbols, and with its IPE 300 bodies. A frame may differ from its stored picture only in a few
+// tests/data/view (drawn by the object lists, pixel for pixel as before the view had batches):
+// as lines with labels and support symbols, and with its IPE 300 bodies, each as the second frame
+// of a context. A frame may differ from its stored picture only in a few
 // pixels beyond the one-pixel shifts of edge rounding. Picks of its nodes and members, and a member
 // drawn again at once after its node moved, are checked against the camera's own projection.
 //
@@ -207,6 +208,7 @@ TEST_P(StoredPicture, MatchesWithinAFewEdgePixels) {
     const PictureRow& r = GetParam();
     scene_draw_settings()[12] = r.bodies;
     const std::string file = std::string("portal_frame_") + r.name + ".ppm";
+    frame("first.ppm");  // see BatchesAndLists: the stored pictures are second frames
     const Picture now = frame(file);
     Picture stored;
     ASSERT_TRUE(read_ppm(std::filesystem::path(RUMO_TEST_DATA_DIR) / "view" / file, stored))
