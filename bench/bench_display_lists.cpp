@@ -1,20 +1,22 @@
-// Time and memory of building the view's display lists, and the frames per second of drawing
-// them, for a generated space frame: a grid of columns and beams on several storeys with 99,760
-// members and a coupling beside every tenth member (so that the node lists find their
-// couplings), headless through EGL on Mesa's software renderer.
+// Time and memory of building the view's display lists and batches, and the frames per second of
+// drawing them at rest and while rotating, for generated space frames: grids of columns and beams
+// on several storeys with 10,450 and 99,760 members and a coupling beside every tenth member (so
+// that the node lists find their couplings), headless through EGL on Mesa's software renderer.
 //
 // Memory: "heap_MB" is the peak of what our own code allocates during the build (counted
 // operator new); "rss_MB" is the growth of the process's resident memory, which includes the
 // driver's copies of the compiled lists.
 //
-// On Mesa 22.3's software renderer most of the time goes into glEndList itself (about nine
-// tenths under perf, in the driver's allocator for small lists, which grows with the number of
-// lists that exist); the builders' own work is the small rest.
+// On Mesa 22.3's software renderer glEndList is slow for lists that hold vertices (the driver's
+// allocator for small vertex stores, which grows with the number of lists that exist); the object
+// lists therefore hold none of their own and stretch a shared unit line.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "bench/heap_peak.h"
@@ -27,6 +29,7 @@
 #include "view/camera.h"
 #include "view/member_geometry.h"
 #include "view/scene/colours.h"
+#include "view/scene/model_batches.h"
 #include "view/scene/model_lists.h"
 #include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
@@ -121,16 +124,33 @@ Context& context() {
     return c;
 }
 
-// 58 × 58 columns on 10 storeys: 33,640 columns and 66,120 beams.
-constexpr int kSide = 58, kStoreys = 10;
+// Two structures: 19 × 19 columns on 10 storeys (10,450 members) and 58 × 58 columns on 10
+// storeys (99,760 members: 33,640 columns and 66,120 beams).
+constexpr int kStoreys = 10;
+int side_for(int64_t members) {
+    return members > 50000 ? 58 : 19;
+}
+
+// The structure of that size in the store, with all lists built once (kept between benchmarks
+// of the same size).
+int g_built_side = 0;
+void model_of(int64_t members) {
+    const int side = side_for(members);
+    if (g_built_side == side) return;
+    build_frame(side, kStoreys);
+    rumo::gl_set_window_target(true);
+    rumo::gl_reset();
+    g_built_side = side;
+}
 
 void BM_BuildAllLists(benchmark::State& state) {
     if (!context().egl.ok()) {
         state.SkipWithError(context().egl.error().c_str());
         return;
     }
-    rumo::gl_set_window_target(state.range(0) != 0);
-    const int members = build_frame(kSide, kStoreys);
+    rumo::gl_set_window_target(state.range(1) != 0);
+    const int members = build_frame(side_for(state.range(0)), kStoreys);
+    g_built_side = 0;
     long long peak = 0;
     double rss = 0;
     for (auto _ : state) {
@@ -155,8 +175,7 @@ void BM_RebuildOneMember(benchmark::State& state) {
         state.SkipWithError(context().egl.error().c_str());
         return;
     }
-    build_frame(kSide, kStoreys);
-    rumo::gl_reset();
+    model_of(100000);
     int nr = 1;
     for (auto _ : state) {
         rumo::geo_update_members(nr);
@@ -164,6 +183,7 @@ void BM_RebuildOneMember(benchmark::State& state) {
         nr = nr % 90000 + 1;
     }
     glFinish();
+    g_built_side = 0;  // the batches hold many changed members now
 }
 
 // One node: its list needs the couplings that end there.
@@ -172,51 +192,96 @@ void BM_RebuildOneNode(benchmark::State& state) {
         state.SkipWithError(context().egl.error().c_str());
         return;
     }
-    build_frame(kSide, kStoreys);
-    rumo::gl_reset();
+    model_of(100000);
     int nr = 1;
     for (auto _ : state) {
         rumo::gl_build_nodes(nr);
         nr = nr % 30000 + 1;
     }
     glFinish();
+    g_built_side = 0;
 }
 
-// Frames of the whole structure in an 800 × 600 view, the system lines alone (0) or with the
-// member bodies (1), as the window draws them; reported as frames per second.
-void BM_DrawScene(benchmark::State& state) {
+// Frames of the whole structure in an 800 × 600 view with the default display switches (the
+// simplified frame while dragging on), the member bodies on or off, and the labels of nodes and
+// members on or off. "rotating" turns the camera by one degree per frame as a left drag does
+// (the view is moving: labels and bodies are left out for the drag); otherwise the frame is the
+// full picture at rest. Reported as frames per second of wall-clock time (the renderer draws on
+// threads of its own, which the CPU time of this thread leaves out).
+void draw_frames(benchmark::State& state, bool rotating) {
     if (!context().egl.ok()) {
         state.SkipWithError(context().egl.error().c_str());
         return;
     }
-    build_frame(kSide, kStoreys);
-    rumo::gl_reset();
+    model_of(state.range(0));
     rumo::g_camera.width = kViewW;
     rumo::g_camera.height = kViewH;
     rumo::g_camera.aspect = static_cast<double>(kViewW) / kViewH;
     rumo::view_set_angles(-60, 0, 30);
-    rumo::scene_draw_settings()[12] = static_cast<int>(state.range(0));  // member bodies
+    int32_t* sw = rumo::scene_draw_settings();
+    sw[12] = static_cast<int>(state.range(1));     // member bodies
+    sw[1] = static_cast<int>(state.range(2));      // node numbers
+    sw[2] = 2 * static_cast<int>(state.range(2));  // member numbers
+    rumo::g_view_moving = 0;
+    rumo::gl_draw_scene(rumo::DRAW_SCREEN, 0, 0);  // what a frame at rest refreshes first
+    glFinish();
+    rumo::g_view_moving = rotating ? 1 : 0;
+    const double step = std::atan(1.0) / 45;
     for (auto _ : state) {
+        if (rotating) rumo::view_move(0, 0, 0, 0, step, 0);
         rumo::gl_draw_scene(rumo::DRAW_SCREEN, 0, 0);
         glFinish();
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    rumo::scene_draw_settings()[12] = 0;
+    rumo::g_view_moving = 0;
+    rumo::scene_reset_settings();
+}
+
+void BM_Rotate(benchmark::State& state) {
+    draw_frames(state, true);
+}
+void BM_DrawAtRest(benchmark::State& state) {
+    draw_frames(state, false);
+}
+// The same rotation drawn from the object lists alone, as the view drew before it had batches.
+void BM_RotateFromLists(benchmark::State& state) {
+    rumo::gl_set_batches(false);
+    draw_frames(state, true);
+    rumo::gl_set_batches(true);
+}
+
+void frame_args(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"members", "bodies", "labels"});
+    for (int64_t m : {10000, 100000})
+        for (int64_t bodies : {0, 1})
+            for (int64_t labels : {0, 1}) b->Args({m, bodies, labels});
 }
 
 }  // namespace
 
-BENCHMARK(BM_DrawScene)
-    ->ArgName("bodies")
-    ->Arg(0)
-    ->Arg(1)
+BENCHMARK(BM_Rotate)
+    ->Apply(frame_args)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(10)
+    ->UseRealTime();
+BENCHMARK(BM_RotateFromLists)
+    ->ArgNames({"members", "bodies", "labels"})
+    ->Args({10000, 0, 0})
+    ->Args({100000, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_DrawAtRest)
+    ->Apply(frame_args)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(BM_BuildAllLists)
-    ->ArgName("window")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"members", "window"})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_RebuildOneMember)->Unit(benchmark::kMicrosecond);

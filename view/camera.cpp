@@ -1,5 +1,6 @@
 // The camera block and its operations; see camera.h.
 #include "view/camera.h"
+#include "view/frames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,21 +72,7 @@ void view_project(const double point[3], double window[3]) {
 
 void view_set_angles(double a, double b, double c) {
     const double d = degree();
-    const double sa = std::sin(a * d), ca = std::cos(a * d);
-    const double sb = std::sin(b * d), cb = std::cos(b * d);
-    const double sc = std::sin(c * d), cc = std::cos(c * d);
-    double* m = g_camera.rotation;
-    std::fill(m, m + 16, 0.0);
-    m[0] = cb * cc;
-    m[1] = cb * sc;
-    m[2] = -sb;
-    m[4] = sa * sb * cc - ca * sc;
-    m[5] = sa * sb * sc + ca * cc;
-    m[6] = sa * cb;
-    m[8] = ca * sb * cc + sa * sc;
-    m[9] = ca * sb * sc - sa * cc;
-    m[10] = ca * cb;
-    m[15] = 1;
+    rotation_zyx(a * d, b * d, c * d, g_camera.rotation);
 }
 
 int view_get_angles(double* a, double* b, double* c) {

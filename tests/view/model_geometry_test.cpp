@@ -15,6 +15,7 @@
 #include "store/load_types.h"
 #include "store/record_store.h"
 #include "store/records.h"
+#include "view/frames.h"
 #include "view/load_geometry.h"
 #include "view/member_geometry.h"
 #include "view/scene/scene_settings.h"
@@ -86,6 +87,52 @@ TEST_P(MemberOrientation, FromTheEndNodes) {
     EXPECT_NEAR(s.seg_len[0], r.length, 1e-6);
 }
 
+// The member's frame carries its local x axis from node a onto node b whatever the direction,
+// and phi_x turns y and z about that axis: checked against the direction cosines of the axis.
+TEST_P(MemberOrientation, FrameMapsTheAxisOntoTheEndNode) {
+    const OrientRow& r = GetParam();
+    start_model(r.sys_type);
+    KnotRecord a;
+    a.x = 1;
+    a.y = 2;
+    a.z = 3;
+    KnotRecord b = a;
+    b.x += r.b[0];
+    b.y += r.b[1];
+    b.z += r.b[2];
+    StabRecord s;
+    s.node_a = 1;
+    s.node_b = 2;
+    s.phi_x = 0.3;
+    s.seg_quer[0] = 1;
+    member_geometry_update(s, &a, &b, r.sys_type);
+    double m[16], end[3], y[3], z[3];
+    member_frame_matrix(s, a, m);
+    frame_apply(m, s.length, 0, 0, end);
+    // A snapped offset below 0.0005 m is not part of the member's direction.
+    const double snapped_y = std::fabs(r.b[1]) < 0.0005 ? 0 : r.b[1];
+    EXPECT_NEAR(end[0], b.x, 1e-12);
+    EXPECT_NEAR(end[1], a.y + snapped_y, 1e-12);
+    EXPECT_NEAR(end[2], b.z, 1e-12);
+    frame_apply(m, 0, 1, 0, y);
+    frame_apply(m, 0, 0, 1, z);
+    const double ex[3] = {(end[0] - a.x) / s.length, (end[1] - a.y) / s.length,
+                          (end[2] - a.z) / s.length};
+    double dots[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        y[i] -= (&a.x)[i];
+        z[i] -= (&a.x)[i];
+        dots[0] += ex[i] * y[i];
+        dots[1] += ex[i] * z[i];
+        dots[2] += y[i] * z[i];
+    }
+    for (double d : dots) EXPECT_NEAR(d, 0, 1e-12);
+    // z = x × y: the frame is right-handed.
+    EXPECT_NEAR(ex[1] * y[2] - ex[2] * y[1], z[0], 1e-12);
+    EXPECT_NEAR(ex[2] * y[0] - ex[0] * y[2], z[1], 1e-12);
+    EXPECT_NEAR(ex[0] * y[1] - ex[1] * y[0], z[2], 1e-12);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, MemberOrientation,
     ::testing::Values(
@@ -97,6 +144,22 @@ INSTANTIATE_TEST_SUITE_P(
         OrientRow{"space_frame_vertical", SYS_SPACE_FRAME, {0, 0, 2}, 2, -kPiGeo / 2, 0},
         OrientRow{"tiny_offset_snapped", SYS_SPACE_FRAME, {3, 0.0004, 4}, 5, -std::asin(0.8), 0}),
     [](const ::testing::TestParamInfo<OrientRow>& p) { return std::string(p.param.name); });
+
+// A coordinate system turned 90° about z, then 90° about the turned y: its x axis points along
+// global -z, its y axis along -x, its z axis along +y.
+TEST(KosyRotation, TurnsAboutZThenYThenX) {
+    KosyRecord k;
+    k.phi_z = 90;
+    k.phi_y = 90;
+    k.phi_x = 0;
+    double m[16], p[3];
+    kosy_rotation_matrix(k, m);
+    const double axes[3][3] = {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        frame_apply(m, i == 0, i == 1, i == 2, p);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], axes[i][c], 1e-12) << i << c;
+    }
+}
 
 TEST(MemberGeometry, DegenerateMembersAreReset) {
     start_model(SYS_SPACE_FRAME);

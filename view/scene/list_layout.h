@@ -21,6 +21,7 @@ constexpr int LIST_SWITCH_HINGE_MEMBER = 1062;
 constexpr int LIST_SWITCH_HINGE_COUPLING = 1063;
 constexpr int LIST_AREA_MODE = 1070;  // polygon mode of the result areas
 constexpr int LIST_QUAKE = 1071;      // earthquake directions, while the dynamic page is open
+constexpr int LIST_UNIT_LINE = 1072;  // (0, 0, 0)-(1, 0, 0), stretched by member and coupling lists
 
 // Fixed lists with contents of their own.
 constexpr int LIST_LOADS = 1053;          // load slot 0

@@ -12,6 +12,7 @@
 #include "store/record_store.h"
 #include "store/records.h"
 #include "view/camera.h"
+#include "view/frames.h"
 #include "view/load_geometry.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
@@ -82,9 +83,9 @@ void line_loop(const double (*pts)[3], int n) {
 }
 
 void member_frame(const StabRecord& s) {
-    glRotated(degrees(s.phi_z), 0, 0, 1);
-    glRotated(degrees(s.phi_y), 0, 1, 0);
-    glRotated(degrees(s.phi_x), 1, 0, 0);
+    double m[16];
+    member_rotation_matrix(s, m);
+    glMultMatrixd(m);
 }
 
 // A trapezoid of values q_a, q_e drawn from the stretch p0..p1 towards `dir` (× f), labelled at
@@ -283,9 +284,9 @@ void draw_node_load(int type, const LastRecord& rec, const double v[3], const do
     KosyRecord k;
     if (type <= LOAD_MLK && dbm_get(CHAP_KNOT, rec.target, &n) > 0 && n.kosy > 0 &&
         dbm_get(CHAP_KOSY, n.kosy, &k) > 0) {
-        glRotated(k.phi_z, 0, 0, 1);
-        glRotated(k.phi_y, 0, 1, 0);
-        glRotated(k.phi_x, 1, 0, 0);
+        double m[16];
+        kosy_rotation_matrix(k, m);
+        glMultMatrixd(m);
     }
     const int c = type <= LOAD_RLK ? 0 : 1;
     const bool moment = type == LOAD_RLK || type == LOAD_MLK || type == LOAD_MGK;

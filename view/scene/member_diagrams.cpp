@@ -10,6 +10,7 @@
 #include "store/record_store.h"
 #include "store/records.h"
 #include "view/camera.h"
+#include "view/frames.h"
 #include "view/member_diagram.h"
 #include "view/member_values.h"
 #include "view/scene/colours.h"
@@ -23,7 +24,6 @@ namespace rumo {
 namespace {
 
 constexpr int PICK_MEMBER = 6;  // selection name member × 100 + 6
-const double kDegrees = 45 / std::atan(1.0);
 
 DiagramCursor g_cursor;
 bool g_frame_open = false;
@@ -99,10 +99,9 @@ bool open_frame(int member, double* length) {
     if (dbm_get(CHAP_STAB, member, &s) <= 0 || dbm_get(CHAP_KNOT, s.node_a, &a) <= 0) return false;
     *length = s.length;
     glPushMatrix();
-    glTranslated(a.x, a.y, a.z);
-    glRotated(s.phi_z * kDegrees, 0, 0, 1);
-    glRotated(s.phi_y * kDegrees, 0, 1, 0);
-    glRotated(s.phi_x * kDegrees, 1, 0, 0);
+    double m[16];
+    member_frame_matrix(s, a, m);
+    glMultMatrixd(m);
     glLoadName(static_cast<GLuint>(member * 100 + PICK_MEMBER));
     return true;
 }

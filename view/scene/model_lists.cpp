@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -18,10 +17,13 @@
 #include "store/record_store.h"
 #include "store/records.h"
 #include "view/camera.h"
+#include "view/frames.h"
 #include "view/member_geometry.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
+#include "view/scene/model_batches.h"
 #include "view/scene/scene_settings.h"
+#include "view/scene/section_mesh.h"
 #include "view/scene/symbols.h"
 
 namespace rumo {
@@ -41,10 +43,6 @@ enum PickKind : int {
     PICK_HALF = 8,     // 8, 9: the halves of a member
     PICK_SEGMENT = 10  // 10..17: the section slots of a member
 };
-
-double degrees(double rad) {
-    return rad * 45.0 / std::atan(1.0);
-}
 
 // Names and the state lists of members, sections and materials exist only in window lists.
 void load_name(int name) {
@@ -104,9 +102,9 @@ void kosy_axes(int kosy, int colour_number, int axes_list) {
     KosyRecord k;
     if (kosy <= 0 || dbm_get(CHAP_KOSY, kosy, &k) < 1) return;
     push_name(kosy * 100 + PICK_KOSY);
-    glRotated(k.phi_z, 0, 0, 1);
-    glRotated(k.phi_y, 0, 1, 0);
-    glRotated(k.phi_x, 1, 0, 0);
+    double m[16];
+    kosy_rotation_matrix(k, m);
+    glMultMatrixd(m);
     colour(colour_number);
     call(list_id(BLOCK_KOSY_STATES, kosy));
     call(axes_list);
@@ -127,134 +125,9 @@ int section_colour(int iqt) {
     return 16;
 }
 
-// Outline points of a section object; empty when it has none.
-std::vector<OutlinePoint> outline_of(int object) {
-    const int n = TEQ_PRO_GetDrawingPointsEx(object, -1, 3, nullptr);
-    if (n <= 0) return {};
-    std::vector<OutlinePoint> pts(static_cast<size_t>(n));
-    if (TEQ_PRO_GetDrawingPointsEx(object, -1, 3, pts.data()) != n) return {};
-    return pts;
-}
-
-// Index ranges [first, end) of the contours: a pen flag of 0 starts a new one.
-std::vector<std::pair<size_t, size_t>> contours_of(const std::vector<OutlinePoint>& pts) {
-    std::vector<std::pair<size_t, size_t>> c;
-    for (size_t k = 0; k < pts.size(); ++k) {
-        if (k == 0 || pts[k].pen == 0)
-            c.push_back({k, k + 1});
-        else
-            c.back().second = k + 1;
-    }
-    return c;
-}
-
-// The library's contours are closed polygons without a repeated first point; a contour that
-// does repeat it needs no closing edge.
-bool needs_closing(const std::vector<OutlinePoint>& pts, std::pair<size_t, size_t> c) {
-    const OutlinePoint& a = pts[c.first];
-    const OutlinePoint& b = pts[c.second - 1];
-    return c.second - c.first > 2 && (a.y != b.y || a.z != b.z);
-}
-
-void tess_combine(GLdouble coords[3], void* /*data*/[4], GLfloat /*weight*/[4], void** out,
-                  void* user) {
-    auto* store = static_cast<std::deque<std::array<double, 3>>*>(user);
-    store->push_back({coords[0], coords[1], coords[2]});
-    *out = store->back().data();
-}
-
-// One cap of the body at x, tessellated; the vertices stay alive until the polygon ends.
-void section_cap(const std::vector<OutlinePoint>& pts, double x, bool nonzero) {
-    GLUtesselator* t = gluNewTess();
-    if (!t) return;
-    std::deque<std::array<double, 3>> vertices;
-    gluTessCallback(t, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(glBegin));
-    gluTessCallback(t, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(glVertex3dv));
-    gluTessCallback(t, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(glEnd));
-    gluTessCallback(t, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(tess_combine));
-    gluTessProperty(t, GLU_TESS_WINDING_RULE,
-                    nonzero ? GLU_TESS_WINDING_NONZERO : GLU_TESS_WINDING_ODD);
-    const double nx = x > 0.5 ? 1 : -1;
-    gluTessNormal(t, nx, 0, 0);
-    glNormal3d(nx, 0, 0);
-    gluTessBeginPolygon(t, &vertices);
-    for (const auto& c : contours_of(pts)) {
-        gluTessBeginContour(t);
-        for (size_t k = c.first; k < c.second; ++k) {
-            vertices.push_back({x, pts[k].y, pts[k].z});
-            gluTessVertex(t, vertices.back().data(), vertices.back().data());
-        }
-        gluTessEndContour(t);
-    }
-    gluTessEndPolygon(t);
-    gluDeleteTess(t);
-}
-
-void section_body(const QuerRecord& q) {
-    const int kind = q.IQT / 100;
-    std::vector<OutlinePoint> start, end;
-    if (kind == 1 || kind == 2) {
-        start = outline_of(q.pro[0]);
-        const int last = std::min(q.npro, SECTION_POSITIONS) - 1;
-        if (last >= 1) end = outline_of(q.pro[last]);
-        if (end.size() != start.size()) end = start;
-    }
-    if (start.empty()) {
-        call(LIST_LINE_2_5);
-        glBegin(GL_LINES);
-        glVertex3d(0, 0, 0);
-        glVertex3d(1, 0, 0);
-        glEnd();
-        call(LIST_LINE_1);
-        return;
-    }
-    const auto contours = contours_of(start);
-    glEnable(GL_LIGHTING);
-    glBegin(GL_QUADS);
-    const auto side = [&](size_t i, size_t k) {
-        glNormal3d(0, start[k].z - start[i].z, start[i].y - start[k].y);
-        glVertex3d(0, start[i].y, start[i].z);
-        glVertex3d(0, start[k].y, start[k].z);
-        glVertex3d(1, end[k].y, end[k].z);
-        glVertex3d(1, end[i].y, end[i].z);
-    };
-    for (const auto& c : contours) {
-        for (size_t k = c.first + 1; k < c.second; ++k) side(k - 1, k);
-        if (needs_closing(start, c)) side(c.second - 1, c.first);
-    }
-    glEnd();
-    section_cap(start, 0, kind == 1);
-    section_cap(end, 1, kind == 1);
-    glDisable(GL_LIGHTING);
-    if (q.IQT % 100 == 8) return;
-    call(LIST_LINE_1);
-    glBegin(GL_LINES);
-    for (size_t k = 0; k < start.size(); ++k) {
-        glVertex3d(0, start[k].y, start[k].z);
-        glVertex3d(1, end[k].y, end[k].z);
-    }
-    glEnd();
-    for (const auto& face : {std::pair{0.0, &start}, std::pair{1.0, &end}}) {
-        // Closed by a strip back to the first point, not a line loop: Mesa's feedback mode
-        // fails on several loops compiled into one list.
-        for (const auto& c : contours) {
-            const std::vector<OutlinePoint>& p = *face.second;
-            glBegin(GL_LINE_STRIP);
-            for (size_t k = c.first; k < c.second; ++k) glVertex3d(face.first, p[k].y, p[k].z);
-            if (needs_closing(start, c)) glVertex3d(face.first, p[c.first].y, p[c.first].z);
-            glEnd();
-        }
-    }
-}
-
 // ---- members -------------------------------------------------------------------------------
 
-struct Segment {
-    int section = 0;
-    int material = 1;
-    double start = 0;
-    double length = 0;
-};
+using Segment = batch::Segment;
 
 std::vector<Segment> segments_of(const StabRecord& s) {
     std::vector<Segment> out;
@@ -273,12 +146,9 @@ std::vector<Segment> segments_of(const StabRecord& s) {
     return out;
 }
 
-void member_frame(const KnotRecord& a, const StabRecord& s) {
+void member_frame(const double m[16]) {
     glPushMatrix();
-    translate_to(a);
-    glRotated(degrees(s.phi_z), 0, 0, 1);
-    glRotated(degrees(s.phi_y), 0, 1, 0);
-    glRotated(degrees(s.phi_x), 1, 0, 0);
+    glMultMatrixd(m);
 }
 
 void member_state_lists(int nr, int half, const Segment& g) {
@@ -357,13 +227,20 @@ void member_hinge(int type, double x, double angle) {
     pop_name();
 }
 
-void member_lists(int nr, const StabRecord& s, const KnotRecord& a) {
-    const std::vector<Segment> segs = segments_of(s);
+// What the member's line list draws besides its axis.
+unsigned member_extras(const StabRecord& s, size_t segments) {
+    unsigned f = segments > 1 ? batch::JOINTS : 0;
+    if (gele_exists(s.hinge_a) || gele_exists(s.hinge_b)) f |= batch::HINGES;
+    return f;
+}
+
+void member_lists(int nr, const StabRecord& s, const double frame[16],
+                  const std::vector<Segment>& segs) {
     const int labels = scene_draw_settings()[DRAW_LABELS_MEMBERS];
 
     if (begin_list(BLOCK_MEMBER_BODIES, nr)) {
         load_name(nr * 100 + PICK_STAB);
-        member_frame(a, s);
+        member_frame(frame);
         in_halves(nr, s.length, [&](int h) {
             for (size_t i = 0; i < segs.size(); ++i) {
                 push_segment_names(nr, i, segs[i]);
@@ -380,7 +257,7 @@ void member_lists(int nr, const StabRecord& s, const KnotRecord& a) {
 
     if (begin_list(BLOCK_MEMBER_LINES, nr)) {
         load_name(nr * 100 + PICK_STAB);
-        member_frame(a, s);
+        member_frame(frame);
         in_halves(nr, s.length, [&](int h) {
             for (size_t i = 0; i < segs.size(); ++i) {
                 const Segment& g = segs[i];
@@ -395,10 +272,7 @@ void member_lists(int nr, const StabRecord& s, const KnotRecord& a) {
                 else
                     member_labels(labels, s);
                 glScaled(g.length, 0.01, 0.01);
-                glBegin(GL_LINES);
-                glVertex3d(0, 0, 0);
-                glVertex3d(1, 0, 0);
-                glEnd();
+                call(LIST_UNIT_LINE);
                 glPopMatrix();
                 call(LIST_LINE_1);
                 pop_segment_names();
@@ -448,6 +322,59 @@ class CouplingIndex {
     std::vector<int> couplings_;
 };
 
+// A member's record, frame and segments; false when it gets no lists (missing record or end
+// node, shorter than MEMBER_MIN_LENGTH).
+bool member_geometry(int nr, StabRecord& s, double frame[16], std::vector<Segment>& segs) {
+    KnotRecord a, b;
+    if (dbm_get(CHAP_STAB, nr, &s) < 1 || s.length < MEMBER_MIN_LENGTH ||
+        dbm_get(CHAP_KNOT, s.node_a, &a) < 1 || dbm_get(CHAP_KNOT, s.node_b, &b) < 1)
+        return false;
+    member_frame_matrix(s, a, frame);
+    segs = segments_of(s);
+    return true;
+}
+
+unsigned node_extras(int nr, const KnotRecord& k, const CouplingIndex& couplings) {
+    unsigned f = 0;
+    KosyRecord kosy;
+    if (k.kosy > 0 && dbm_get(CHAP_KOSY, k.kosy, &kosy) > 0) f |= batch::KOSY;
+    if (gele_exists(k.support)) f |= batch::SUPPORT;
+    couplings.for_node(nr, [&](int) { f |= batch::COUPLED; });
+    return f;
+}
+
+void add_coupling(int nr, const KoppRecord& c, const KnotRecord& a, const KnotRecord& b) {
+    unsigned f = 0;
+    KosyRecord kosy;
+    if (c.kosy > 0 && dbm_get(CHAP_KOSY, c.kosy, &kosy) > 0) f |= batch::KOSY;
+    if (gele_exists(c.hinge)) f |= batch::HINGES;
+    batch::add_coupling(nr, a, b, geo_node_distance(6, c.node_a, c.node_b) > 0, f);
+}
+
+// A build of all objects of a kind for the window fills its batch; a build of one object marks
+// it changed. Off-screen builds leave the window's batches alone.
+bool begin_batch(batch::Kind kind, int chapter, int start) {
+    if (!g_window) return false;
+    if (start > 0) {
+        batch::mark_changed(kind, start);
+        return false;
+    }
+    batch::begin_fill(kind, dbm_mrec(chapter));
+    return true;
+}
+
+// The unit line from (0, 0, 0) to (1, 0, 0) that member and coupling lists stretch onto their
+// axes, so that they hold no vertices of their own (compiling those is what makes Mesa slow).
+void ensure_unit_line() {
+    if (glIsList(LIST_UNIT_LINE)) return;
+    glNewList(LIST_UNIT_LINE, GL_COMPILE);
+    glBegin(GL_LINES);
+    glVertex3d(0, 0, 0);
+    glVertex3d(1, 0, 0);
+    glEnd();
+    glEndList();
+}
+
 }  // namespace
 
 void gl_set_window_target(bool window) {
@@ -460,6 +387,7 @@ bool gl_window_target() {
 
 int gl_reset() {
     glDeleteLists(LIST_OBJECT_BASE, LIST_OBJECT_RANGE + 1);
+    glDeleteLists(LIST_UNIT_LINE, 1);
     glDeleteLists(LIST_MARKED, 1);
     view_fit();
     geo_update_members(0);
@@ -516,7 +444,7 @@ int gl_build_sections(int start) {
             glEndList();
         }
         if (begin_list(BLOCK_SECTION_BODIES, nr)) {
-            section_body(q);
+            section_mesh_draw(section_mesh(q));
             glEndList();
         }
     }
@@ -526,9 +454,12 @@ int gl_build_sections(int start) {
 int gl_build_nodes(int start) {
     const Range r = clear_lists(CHAP_KNOT, {BLOCK_NODES}, start);
     const CouplingIndex couplings(start);
+    const bool fill = begin_batch(batch::NODES, CHAP_KNOT, start);
     for (int nr = r.first; nr <= r.last; ++nr) {
         KnotRecord k;
-        if (dbm_get(CHAP_KNOT, nr, &k) < 1 || !begin_list(BLOCK_NODES, nr)) continue;
+        if (dbm_get(CHAP_KNOT, nr, &k) < 1) continue;
+        if (fill) batch::add_node(nr, k, node_extras(nr, k, couplings));
+        if (!begin_list(BLOCK_NODES, nr)) continue;
         load_name(nr * 100 + PICK_KNOT);
         glPushMatrix();
         translate_to(k);
@@ -550,26 +481,34 @@ int gl_build_nodes(int start) {
         load_name(0);
         glEndList();
     }
+    if (fill) batch::end_fill(batch::NODES);
     return 0;
 }
 
 int gl_build_couplings(int start) {
     const Range r = clear_lists(CHAP_KOPP, {BLOCK_COUPLINGS}, start);
+    ensure_unit_line();
     const int labels = scene_draw_settings()[DRAW_LABELS_COUPLINGS];
+    const bool fill = begin_batch(batch::COUPLINGS, CHAP_KOPP, start);
     for (int nr = r.first; nr <= r.last; ++nr) {
         KoppRecord c;
         KnotRecord a, b;
         if (dbm_get(CHAP_KOPP, nr, &c) < 1 || dbm_get(CHAP_KNOT, c.node_a, &a) < 1 ||
-            dbm_get(CHAP_KNOT, c.node_b, &b) < 1 || !begin_list(BLOCK_COUPLINGS, nr))
+            dbm_get(CHAP_KNOT, c.node_b, &b) < 1)
             continue;
+        if (fill) add_coupling(nr, c, a, b);
+        if (!begin_list(BLOCK_COUPLINGS, nr)) continue;
         load_name(nr * 100 + PICK_KOPP);
         colour(7);
         call(list_id(BLOCK_COUPLING_STATES, nr));
         if (geo_node_distance(6, c.node_a, c.node_b) > 0) {
-            glBegin(GL_LINES);
-            glVertex3d(a.x, a.y, a.z);
-            glVertex3d(b.x, b.y, b.z);
-            glEnd();
+            // The unit line stretched onto a..b: the list keeps no vertices of its own.
+            const double m[16] = {b.x - a.x, b.y - a.y, b.z - a.z, 0, 0,   1,   0,   0,
+                                  0,         0,         1,         0, a.x, a.y, a.z, 1};
+            glPushMatrix();
+            glMultMatrixd(m);
+            call(LIST_UNIT_LINE);
+            glPopMatrix();
         }
         const double mid[3] = {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
         if (labels & 0x2) gl_text(mid[0], mid[1], mid[2], " %.0lf", nr);
@@ -590,20 +529,63 @@ int gl_build_couplings(int start) {
         load_name(0);
         glEndList();
     }
+    if (fill) batch::end_fill(batch::COUPLINGS);
     return 0;
 }
 
 int gl_build_members(int start) {
     const Range r = clear_lists(CHAP_STAB, {BLOCK_MEMBER_BODIES, BLOCK_MEMBER_LINES}, start);
+    const bool fill = begin_batch(batch::MEMBERS, CHAP_STAB, start);
+    ensure_unit_line();
     for (int nr = r.first; nr <= r.last; ++nr) {
         StabRecord s;
-        KnotRecord a, b;
-        if (dbm_get(CHAP_STAB, nr, &s) < 1 || s.length < MEMBER_MIN_LENGTH ||
-            dbm_get(CHAP_KNOT, s.node_a, &a) < 1 || dbm_get(CHAP_KNOT, s.node_b, &b) < 1)
-            continue;
-        member_lists(nr, s, a);
+        std::vector<Segment> segs;
+        double frame[16];
+        if (!member_geometry(nr, s, frame, segs)) continue;
+        if (fill) batch::add_member(nr, frame, segs, member_extras(s, segs.size()));
+        member_lists(nr, s, frame, segs);
     }
+    if (fill) batch::end_fill(batch::MEMBERS);
     return 0;
+}
+
+void gl_refresh_batches() {
+    if (!g_window) return;
+    if (batch::changed_count(batch::NODES) > 0) {
+        const CouplingIndex couplings(0);
+        const int slots = dbm_mrec(CHAP_KNOT);
+        batch::begin_fill(batch::NODES, slots);
+        for (int nr = 1; nr <= slots; ++nr) {
+            KnotRecord k;
+            if (dbm_get(CHAP_KNOT, nr, &k) > 0)
+                batch::add_node(nr, k, node_extras(nr, k, couplings));
+        }
+        batch::end_fill(batch::NODES);
+    }
+    if (batch::changed_count(batch::COUPLINGS) > 0) {
+        const int slots = dbm_mrec(CHAP_KOPP);
+        batch::begin_fill(batch::COUPLINGS, slots);
+        for (int nr = 1; nr <= slots; ++nr) {
+            KoppRecord c;
+            KnotRecord a, b;
+            if (dbm_get(CHAP_KOPP, nr, &c) > 0 && dbm_get(CHAP_KNOT, c.node_a, &a) > 0 &&
+                dbm_get(CHAP_KNOT, c.node_b, &b) > 0)
+                add_coupling(nr, c, a, b);
+        }
+        batch::end_fill(batch::COUPLINGS);
+    }
+    if (batch::changed_count(batch::MEMBERS) > 0) {
+        const int slots = dbm_mrec(CHAP_STAB);
+        batch::begin_fill(batch::MEMBERS, slots);
+        for (int nr = 1; nr <= slots; ++nr) {
+            StabRecord s;
+            std::vector<Segment> segs;
+            double frame[16];
+            if (member_geometry(nr, s, frame, segs))
+                batch::add_member(nr, frame, segs, member_extras(s, segs.size()));
+        }
+        batch::end_fill(batch::MEMBERS);
+    }
 }
 
 int gl_build_marked() {

@@ -31,6 +31,10 @@ int gl_build_nodes(int start);
 int gl_build_couplings(int start);
 int gl_build_members(int start);
 
+// Fills the batches of the kinds whose objects changed since their last fill again from the
+// store (window lists only); the object lists stay as they are. See model_batches.h.
+void gl_refresh_batches();
+
 // Builds the list of marked nodes and members; 1 when anything is marked, else 0 with the list
 // deleted.
 int gl_build_marked();

@@ -18,6 +18,7 @@
 #include "store/record_store.h"
 #include "store/records.h"
 #include "view/camera.h"
+#include "view/frames.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/member_diagrams.h"
@@ -63,9 +64,9 @@ bool equal_size() {
 void rotate_kosy(int kosy) {
     KosyRecord k;
     if (kosy <= 0 || dbm_get(CHAP_KOSY, kosy, &k) <= 0) return;
-    glRotated(k.phi_z, 0, 0, 1);
-    glRotated(k.phi_y, 0, 1, 0);
-    glRotated(k.phi_x, 1, 0, 0);
+    double m[16];
+    kosy_rotation_matrix(k, m);
+    glMultMatrixd(m);
 }
 
 // The symbol's x axis along component i.

@@ -13,6 +13,7 @@
 #include "view/camera.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
+#include "view/scene/model_batches.h"
 #include "view/scene/model_lists.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
@@ -317,6 +318,9 @@ void gl_draw_scene(int mode, int x, int y) {
 
     rubber_band(x, y);
     const bool fast = sw(DRAW_HIDE_MOVING) && g_view_moving;
+    // The window draws the unchanged model from its batches; picking needs the lists' names.
+    const bool batches = gl_batches_enabled() && gl_window_target() && mode == DRAW_SCREEN;
+    if (batches && !g_view_moving) gl_refresh_batches();
     int bases[5];
     for (int i = 0; i < 5; ++i)
         bases[i] = !fast && sw(SW_LABELS + i) ? kLabelBases[i] : LIST_BASE_OFF;
@@ -378,17 +382,24 @@ void gl_draw_scene(int mode, int x, int y) {
     if (!(g_result_display == 2 && !fast)) {
         const bool faded = (g_result_display & 2) && !fast;
         if (faded) gl_colours(COL_ALPHA_ALL, 40);
-        system_lists(true, bases[1], bases[3], bases[2]);
+        if (batches)
+            batch::draw_system(bases[1], bases[3], bases[2]);
+        else
+            system_lists(true, bases[1], bases[3], bases[2]);
         if (faded) gl_colours(COL_ALPHA_ALL, 100);
     }
 
     if (!fast && sw(SW_SECTIONS)) {
         const bool faded = (sw(SW_SECTIONS) & 4) != 0;
         if (faded) gl_colours(COL_ALPHA_ALL, 30);
-        each_slot<StabRecord>(CHAP_STAB, [&](int nr, const StabRecord& s) {
-            if (!scene_outside_group(s.grp) || member_marked(nr))
-                call(list_id(BLOCK_MEMBER_BODIES, nr));
-        });
+        if (batches) {
+            batch::draw_bodies();
+        } else {
+            each_slot<StabRecord>(CHAP_STAB, [&](int nr, const StabRecord& s) {
+                if (!scene_outside_group(s.grp) || member_marked(nr))
+                    call(list_id(BLOCK_MEMBER_BODIES, nr));
+            });
+        }
         if (faded) gl_colours(COL_ALPHA_ALL, 100);
     }
 

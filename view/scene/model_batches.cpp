@@ -1,0 +1,348 @@
+// Batches of the model; see model_batches.h.
+#include "view/scene/model_batches.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <array>
+
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "view/frames.h"
+#include "view/scene/colours.h"
+#include "view/scene/list_layout.h"
+#include "view/scene/scene_settings.h"
+#include "view/scene/symbols.h"
+
+namespace rumo {
+namespace {
+
+bool g_enabled = true;
+
+// A coupling of zero length: in the batch, with nothing to draw there.
+constexpr unsigned NO_GEOMETRY = 0x80;
+
+// One kind: vertices of all objects in object order, the range of each object, what its list
+// draws besides, and whether it changed since the fill.
+struct Batch {
+    bool filled = false;
+    int slots = 0;
+    std::vector<float> vertices;  // x, y, z
+    std::vector<int> first;       // per object number: first vertex
+    std::vector<int> count;       // vertices of the object, 0 none
+    std::vector<unsigned char> flags;
+    std::vector<unsigned char> changed;
+    int changed_count = 0;
+    // Nodes: a second array for the nodes in the coupling colour.
+    std::vector<float> coupled;
+    std::vector<int> coupled_first;
+    // Members: frames and segments of the bodies.
+    std::vector<std::array<double, 16>> frames;  // per object number
+    std::vector<int> first_segment;
+    std::vector<batch::Segment> segments;
+
+    void reset(int n) {
+        filled = false;
+        slots = std::max(n, 0);
+        vertices.clear();
+        coupled.clear();
+        segments.clear();
+        first.assign(static_cast<size_t>(slots) + 1, 0);
+        coupled_first.assign(static_cast<size_t>(slots) + 1, 0);
+        count.assign(static_cast<size_t>(slots) + 1, 0);
+        flags.assign(static_cast<size_t>(slots) + 1, 0);
+        changed.assign(static_cast<size_t>(slots) + 1, 0);
+        first_segment.assign(static_cast<size_t>(slots) + 2, 0);
+        frames.clear();
+        changed_count = 0;
+    }
+    bool holds(int nr) const { return nr >= 1 && nr <= slots; }
+};
+
+Batch g_batches[batch::KIND_COUNT];
+
+void put(std::vector<float>& v, double x, double y, double z) {
+    v.push_back(static_cast<float>(x));
+    v.push_back(static_cast<float>(y));
+    v.push_back(static_cast<float>(z));
+}
+
+bool has_list(int id) {
+    return id > 0 && glIsList(static_cast<GLuint>(id));
+}
+
+void call(int id) {
+    if (id > 0) glCallList(static_cast<GLuint>(id));
+}
+
+// Whether any list of a small state block exists for the chapter's objects.
+bool any_state(ListBlock block, int chapter) {
+    const int n = std::min(dbm_mrec(chapter), g_gl_blocks[block].size);
+    for (int nr = 1; nr <= n; ++nr)
+        if (has_list(list_id(block, nr))) return true;
+    return false;
+}
+
+// Draws the vertices of those objects that `in_batch` accepts, as `mode`, in runs of objects
+// whose ranges follow each other.
+template <class Accept>
+void draw_runs(int slots, const std::vector<float>& vertices, const std::vector<int>& first,
+               const std::vector<int>& counts, GLenum mode, Accept in_batch) {
+    if (vertices.empty()) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+    int run_first = 0, run_count = 0;
+    for (int nr = 1; nr <= slots; ++nr) {
+        const int n = counts[static_cast<size_t>(nr)];
+        if (n == 0 || !in_batch(nr)) continue;
+        const int f = first[static_cast<size_t>(nr)];
+        if (run_count > 0 && run_first + run_count != f) {
+            glDrawArrays(mode, run_first, run_count);
+            run_count = 0;
+        }
+        if (run_count == 0) run_first = f;
+        run_count += n;
+    }
+    if (run_count > 0) glDrawArrays(mode, run_first, run_count);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// The group mask of each object, read only while a current group is set.
+template <class Record>
+std::vector<unsigned char> outside_of(int chapter, int slots) {
+    std::vector<unsigned char> out;
+    if (scene_header()->current_group < 0) return out;
+    out.assign(static_cast<size_t>(slots) + 1, 0);
+    for (int nr = 1; nr <= slots; ++nr) {
+        Record r;
+        if (dbm_get(chapter, nr, &r) > 0 && scene_outside_group(r.grp))
+            out[static_cast<size_t>(nr)] = 1;
+    }
+    return out;
+}
+
+bool outside(const std::vector<unsigned char>& o, int nr) {
+    return !o.empty() && nr < static_cast<int>(o.size()) && o[static_cast<size_t>(nr)] != 0;
+}
+
+// Per object of one kind: drawn from the batch, from its list, or not at all.
+enum class Way : unsigned char { none, batch, list };
+
+}  // namespace
+
+void gl_set_batches(bool on) {
+    g_enabled = on;
+}
+bool gl_batches_enabled() {
+    return g_enabled;
+}
+
+namespace batch {
+
+void begin_fill(Kind kind, int slots) {
+    g_batches[kind].reset(slots);
+    if (kind == MEMBERS) g_batches[kind].frames.resize(static_cast<size_t>(slots) + 1);
+}
+
+void add_member(int nr, const double frame[16], const std::vector<Segment>& segments,
+                unsigned flags) {
+    Batch& b = g_batches[MEMBERS];
+    if (!b.holds(nr)) return;
+    const auto i = static_cast<size_t>(nr);
+    b.first[i] = static_cast<int>(b.vertices.size() / 3);
+    for (const Segment& g : segments) {
+        double p[3], q[3];
+        frame_apply(frame, g.start, 0, 0, p);
+        frame_apply(frame, g.start + g.length, 0, 0, q);
+        put(b.vertices, p[0], p[1], p[2]);
+        put(b.vertices, q[0], q[1], q[2]);
+    }
+    b.count[i] = static_cast<int>(b.vertices.size() / 3) - b.first[i];
+    b.flags[i] = static_cast<unsigned char>(flags);
+    std::copy(frame, frame + 16, b.frames[i].begin());
+    b.first_segment[i] = static_cast<int>(b.segments.size());
+    b.segments.insert(b.segments.end(), segments.begin(), segments.end());
+    b.first_segment[i + 1] = static_cast<int>(b.segments.size());
+}
+
+void add_node(int nr, const KnotRecord& k, unsigned flags) {
+    Batch& b = g_batches[NODES];
+    if (!b.holds(nr)) return;
+    const auto i = static_cast<size_t>(nr);
+    std::vector<float>& v = (flags & COUPLED) ? b.coupled : b.vertices;
+    (flags & COUPLED ? b.coupled_first : b.first)[i] = static_cast<int>(v.size() / 3);
+    put(v, k.x, k.y, k.z);
+    b.count[i] = 1;
+    b.flags[i] = static_cast<unsigned char>(flags);
+}
+
+void add_coupling(int nr, const KnotRecord& a, const KnotRecord& c, bool line, unsigned flags) {
+    Batch& b = g_batches[COUPLINGS];
+    if (!b.holds(nr)) return;
+    const auto i = static_cast<size_t>(nr);
+    b.first[i] = static_cast<int>(b.vertices.size() / 3);
+    if (line) {
+        put(b.vertices, a.x, a.y, a.z);
+        put(b.vertices, c.x, c.y, c.z);
+    }
+    b.count[i] = line ? 2 : 0;
+    b.flags[i] = static_cast<unsigned char>(flags | (line ? 0u : NO_GEOMETRY));
+}
+
+void end_fill(Kind kind) {
+    g_batches[kind].filled = true;
+}
+
+void mark_changed(Kind kind, int nr) {
+    Batch& b = g_batches[kind];
+    if (!b.filled || !b.holds(nr) || b.changed[static_cast<size_t>(nr)]) return;
+    b.changed[static_cast<size_t>(nr)] = 1;
+    ++b.changed_count;
+}
+
+void mark_all_changed(Kind kind) {
+    Batch& b = g_batches[kind];
+    if (!b.filled) return;
+    std::fill(b.changed.begin(), b.changed.end(), 1);
+    b.changed_count = b.slots;
+}
+
+void forget_all() {
+    for (Batch& b : g_batches) b.reset(0);
+}
+
+bool filled(Kind kind) {
+    return g_batches[kind].filled;
+}
+
+int changed_count(Kind kind) {
+    return g_batches[kind].changed_count;
+}
+
+namespace {
+
+// Decides per object of a kind how it is drawn this frame. `lists_only` sends every object to
+// its list; `extras` are the flags whose symbols are shown in this frame; `state` is the object's
+// state-list block (and a second one for members).
+std::vector<Way> ways(const Batch& b, int chapter, const std::vector<unsigned char>& out,
+                      bool lists_only, unsigned extras, ListBlock state, ListBlock state2) {
+    const int slots = dbm_mrec(chapter);
+    std::vector<Way> w(static_cast<size_t>(std::max(slots, b.slots)) + 1, Way::none);
+    for (int nr = 1; nr <= slots; ++nr) {
+        const bool marked = has_list(list_id(state, nr)) ||
+                            (state2 != BLOCK_COUNT && has_list(list_id(state2, nr)));
+        if (outside(out, nr) && !marked) continue;
+        const auto i = static_cast<size_t>(nr);
+        const bool in =
+            b.holds(nr) && !b.changed[i] && (b.count[i] > 0 || (b.flags[i] & NO_GEOMETRY));
+        if (!in || lists_only || marked || (b.flags[i] & extras)) {
+            w[i] = Way::list;
+        } else {
+            w[i] = Way::batch;
+        }
+    }
+    return w;
+}
+
+void lists_of(const std::vector<Way>& w, ListBlock block) {
+    for (size_t nr = 1; nr < w.size(); ++nr)
+        if (w[nr] == Way::list) call(list_id(block, static_cast<int>(nr)));
+}
+
+bool labels_shown(int base) {
+    return base != LIST_BASE_OFF;
+}
+
+}  // namespace
+
+void draw_system(int node_base, int coupling_base, int member_base) {
+    const int32_t* sw = scene_draw_settings();
+    const bool supports = has_list(LIST_SWITCH_RIGID) || has_list(LIST_SWITCH_RIGID_R) ||
+                          has_list(LIST_SWITCH_SPRING) || has_list(LIST_SWITCH_SPRING_R);
+    const bool coupling_states = any_state(BLOCK_COUPLING_STATES, CHAP_KOPP);
+
+    // Nodes: colour 6, or colour 7 at a coupling; the point size of list 1033.
+    {
+        const Batch& b = g_batches[NODES];
+        const auto out = outside_of<KnotRecord>(CHAP_KNOT, dbm_mrec(CHAP_KNOT));
+        unsigned extras = 0;
+        if (has_list(LIST_AXES_NODES)) extras |= KOSY;
+        if (supports) extras |= SUPPORT;
+        if (coupling_states) extras |= COUPLED;
+        const auto w = ways(b, CHAP_KNOT, out, labels_shown(node_base), extras, BLOCK_NODE_STATES,
+                            BLOCK_COUNT);
+        const auto in = [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; };
+        call(LIST_POINT_SIZE);
+        call(COLOUR_LIST_BASE + 6);
+        draw_runs(b.slots, b.vertices, b.first, b.count, GL_POINTS,
+                  [&](int nr) { return in(nr) && !(b.flags[static_cast<size_t>(nr)] & COUPLED); });
+        call(COLOUR_LIST_BASE + 7);
+        draw_runs(b.slots, b.coupled, b.coupled_first, b.count, GL_POINTS,
+                  [&](int nr) { return in(nr) && (b.flags[static_cast<size_t>(nr)] & COUPLED); });
+        glListBase(static_cast<GLuint>(node_base));
+        lists_of(w, BLOCK_NODES);
+    }
+    // Couplings: colour 7.
+    {
+        const Batch& b = g_batches[COUPLINGS];
+        const auto out = outside_of<KoppRecord>(CHAP_KOPP, dbm_mrec(CHAP_KOPP));
+        unsigned extras = 0;
+        if (has_list(LIST_AXES_COUPLINGS)) extras |= KOSY;
+        if (has_list(LIST_SWITCH_HINGE_COUPLING)) extras |= HINGES;
+        const bool labels = labels_shown(coupling_base) && (sw[DRAW_LABELS_COUPLINGS] & 0x6);
+        const auto w = ways(b, CHAP_KOPP, out, labels, extras, BLOCK_COUPLING_STATES, BLOCK_COUNT);
+        call(COLOUR_LIST_BASE + 7);
+        draw_runs(b.slots, b.vertices, b.first, b.count, GL_LINES,
+                  [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
+        glListBase(static_cast<GLuint>(coupling_base));
+        lists_of(w, BLOCK_COUPLINGS);
+    }
+    // Member axes: colour 8 in line width 1 (list 1035).
+    {
+        const Batch& b = g_batches[MEMBERS];
+        const auto out = outside_of<StabRecord>(CHAP_STAB, dbm_mrec(CHAP_STAB));
+        unsigned extras = JOINTS;
+        if (has_list(LIST_SWITCH_HINGE_MEMBER)) extras |= HINGES;
+        const bool labels = labels_shown(member_base) && (sw[DRAW_LABELS_MEMBERS] & 0x7e);
+        const bool lists_only = labels || has_list(LIST_AXES_MEMBERS) ||
+                                any_state(BLOCK_SECTION_STATES, CHAP_QUER) ||
+                                any_state(BLOCK_MATERIAL_STATES, CHAP_MATE);
+        const auto w = ways(b, CHAP_STAB, out, lists_only, extras, BLOCK_MEMBER_STATES_A,
+                            BLOCK_MEMBER_STATES_B);
+        call(LIST_LINE_1);
+        call(COLOUR_LIST_BASE + 8);
+        draw_runs(b.slots, b.vertices, b.first, b.count, GL_LINES,
+                  [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
+        glListBase(static_cast<GLuint>(member_base));
+        lists_of(w, BLOCK_MEMBER_LINES);
+    }
+}
+
+void draw_bodies() {
+    const Batch& b = g_batches[MEMBERS];
+    const auto out = outside_of<StabRecord>(CHAP_STAB, dbm_mrec(CHAP_STAB));
+    const bool lists_only =
+        any_state(BLOCK_SECTION_STATES, CHAP_QUER) || any_state(BLOCK_MATERIAL_STATES, CHAP_MATE);
+    const auto w =
+        ways(b, CHAP_STAB, out, lists_only, 0, BLOCK_MEMBER_STATES_A, BLOCK_MEMBER_STATES_B);
+    for (int nr = 1; nr <= b.slots; ++nr) {
+        const auto i = static_cast<size_t>(nr);
+        if (w[i] != Way::batch) continue;
+        glPushMatrix();
+        glMultMatrixd(b.frames[i].data());
+        for (int s = b.first_segment[i]; s < b.first_segment[i + 1]; ++s) {
+            const Segment& g = b.segments[static_cast<size_t>(s)];
+            call(list_id(BLOCK_SECTION_COLOURS, g.section));
+            glPushMatrix();
+            glTranslated(g.start, 0, 0);
+            glScaled(g.length, 0.01, 0.01);
+            call(list_id(BLOCK_SECTION_BODIES, g.section));
+            glPopMatrix();
+        }
+        glPopMatrix();
+    }
+    lists_of(w, BLOCK_MEMBER_BODIES);
+}
+
+}  // namespace batch
+}  // namespace rumo
