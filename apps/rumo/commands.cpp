@@ -31,6 +31,8 @@
 #include "frame/ui/hint_dialog.h"
 #include "frame/ui/launch.h"
 #include "frame/ui/settings_dialog.h"
+#include "generators/ui/frame_dialog.h"
+#include "generators/ui/import_commands.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/graphic_page.h"
 #include "platform/host/host.h"
@@ -221,6 +223,23 @@ const CommandEntry kCommands[] = {
          launch_timber_conn(g_window);
          object_dialog();
      }},
+    {40041,
+     [](int) {
+         close_work();
+         close_display();
+         const int mode = [] {
+             HiddenPopups hidden(g_window);
+             return dlg_frame_hall(g_window, 0);
+         }();
+         repaint_view();
+         import_end(mode);
+     }},
+    {40337,
+     [](int) {
+         close_work();
+         close_display();
+         import_end(csv_import_command(g_window));
+     }},
     {40045, run_import_program},
     {40046, run_import_program},
     {40047, run_import_program},
@@ -360,6 +379,7 @@ void set_command_window(MainWindow* window) {
     frame.undo_levels = toolbar_undo_levels;
     frame.results_exist = [] { return g_results_exist > 0; };
     frame_set_services(std::move(frame));
+    gen_install_imports(window != nullptr);
     CalcDialogServices services;
     services.run = frame_calc_run;
     services.update_menus = app_update_menus;

@@ -23,11 +23,11 @@ int launch_run_and_wait(QWidget* owner, const LaunchCommand& command);
 // preset) returns the signed import mode (0 nothing, 1 replace, 2 add; negative: the system only);
 // read_model(file, with_loads) returns -1 when the file is missing. Unset: nothing is imported.
 struct ImportHooks {
+    std::function<int(QWidget* window, int kind, int preset)> ask_mode;
+    std::function<int(const std::string& file, int with_loads)> read_model;
     // Reads and checks the file before the question; false after the failure was reported (the
     // import then ends and nothing changes). Unset: every file passes.
     std::function<bool(const std::string& file)> check;
-    std::function<int(QWidget* window, int kind, int preset)> ask_mode;
-    std::function<int(const std::string& file, int with_loads)> read_model;
 };
 void launch_set_import_hooks(ImportHooks hooks);
 
