@@ -6,6 +6,10 @@
 #include <cmath>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "engine/assembly.h"
 #include "engine/calc_state.h"
 #include "engine/run_messages.h"
@@ -139,9 +143,13 @@ void scaled(const double* __restrict x, double f, double* __restrict y, int n) {
     for (int c = 0; c < n; ++c) y[c] = f * x[c];
 }
 
-// Below this half band more threads made the factorisation slower (bench_band_solver: half band
-// 150 slower on 4 threads than on 1, 600 faster).
-constexpr int MIN_THREADED_BAND = 400;
+// Below this half band more threads made the job slower: every product of a block row waits for
+// all threads, and the products of narrower bands are too small to pay for that (bench_linear:
+// the building of half band 468 took four times as long on the default threads as on one).
+constexpr int MIN_THREADED_BAND = 800;
+
+// Threads of the default ("Threads=" 0 or none).
+constexpr int DEFAULT_MAX_THREADS = 4;
 
 // From this many right-hand sides on the back substitution runs in blocks as well.
 constexpr int MIN_BLOCKED_RHS = 2;
@@ -504,7 +512,14 @@ void band_set_threads(int n) {
 
 int band_threads() {
     if (g_threads > 0) return g_threads;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // The processors this program may run on, at most a few: beyond them the products of one
+    // block row gained nothing, and on a busy machine every further thread only adds waiting.
+    int n = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+#endif
+    return std::clamp(n, 1, DEFAULT_MAX_THREADS);
 }
 
 void blas_set_threads(int n) {
