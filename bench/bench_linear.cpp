@@ -225,7 +225,8 @@ void set_threads(int threads) {
     host_set_ints("setp/Threads", {threads});
 }
 
-// The same building at one thread of the band solver ("Threads=1") and at the default (0).
+// The same building at one thread of the band solver ("Threads=1"), at the default (0) and at
+// four.
 void BM_LinearBuildingThreads(benchmark::State& state) {
     const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1)),
               levels = static_cast<int>(state.range(2)), threads = static_cast<int>(state.range(3));
@@ -238,8 +239,8 @@ void BM_LinearBuildingThreads(benchmark::State& state) {
 BENCHMARK(BM_LinearBuildingThreads)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
-    ->ArgsProduct({{7}, {11}, {27}, {1, 0}})
-    ->ArgsProduct({{14}, {15}, {96}, {1, 0}});
+    ->ArgsProduct({{7}, {11}, {27}, {1, 0, 4}})
+    ->ArgsProduct({{14}, {15}, {96}, {1, 0, 4}});
 
 // The dynamic calculation of a building: the members' own weight and the loads of load case 1 as
 // masses. Args: nodes across, along, levels, modes, "Threads=". Peak memory as above: run alone.
@@ -267,6 +268,9 @@ void BM_DynamicBuilding(benchmark::State& state) {
     state.counters["neq"] = 6.0 * nodes;
     state.counters["half_band"] = g_calc_header.half_band;
     state.counters["modes"] = dbm_nrec(CHAP_DYNA);
+    // The stored mode results alone, part of the peak memory.
+    state.counters["results_MB"] =
+        dbm_nrec(CHAP_EVDB) * static_cast<double>(sizeof(ResultRecord)) / 1e6;
     DynaRecord first;
     if (dbm_get(CHAP_DYNA, 1, &first) > 0) state.counters["f1_Hz"] = first.freq;
     state.counters["peak_rss_MB"] = peak_rss_mb();
@@ -278,7 +282,7 @@ void BM_DynamicBuilding(benchmark::State& state) {
 BENCHMARK(BM_DynamicBuilding)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
-    ->ArgsProduct({{7}, {11}, {27}, {50}, {1, 0}})
-    ->ArgsProduct({{14}, {15}, {96}, {50}, {1, 0}});
+    ->ArgsProduct({{7}, {11}, {27}, {50}, {1, 0, 4}})
+    ->ArgsProduct({{14}, {15}, {96}, {50}, {1, 0, 4}});
 
 }  // namespace

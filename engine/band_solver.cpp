@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #if defined(__linux__)
@@ -148,7 +149,7 @@ void scaled(const double* __restrict x, double f, double* __restrict y, int n) {
 // the building of half band 468 took four times as long on the default threads as on one).
 constexpr int MIN_THREADED_BAND = 800;
 
-// Threads of the default ("Threads=" 0 or none).
+// Threads of the default ("Threads=" 0 or none) at most.
 constexpr int DEFAULT_MAX_THREADS = 4;
 
 // From this many right-hand sides on the back substitution runs in blocks as well.
@@ -512,13 +513,18 @@ void band_set_threads(int n) {
 
 int band_threads() {
     if (g_threads > 0) return g_threads;
-    // The processors this program may run on, at most a few: beyond them the products of one
-    // block row gained nothing, and on a busy machine every further thread only adds waiting.
-    int n = static_cast<int>(std::thread::hardware_concurrency());
+    // The processors this program may run on that are idle now, at most a few. Every product of
+    // a block row waits for all its threads, so a thread that has to share its processor holds
+    // up the others: on a machine busy with other work one thread is faster than several.
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    int n = cores;
 #if defined(__linux__)
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
 #endif
+    double load = 0;
+    if (getloadavg(&load, 1) == 1 && std::isfinite(load))
+        n = std::min(n, cores - static_cast<int>(std::lround(load)) + 1);
     return std::clamp(n, 1, DEFAULT_MAX_THREADS);
 }
 
