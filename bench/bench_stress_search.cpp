@@ -1,6 +1,6 @@
 // The stress searches over a model of 20,000 members: at one point of every member, the steel
-// search on a rolled I (thin-walled, three checks at every stress point) and the timber search on
-// a solid rectangle, for 10 load cases per member in per-case mode, as the per-member chapters of
+// search on a rolled I (thin-walled, three checks at every stress point) and the timber search of
+// the solid rectangle, for 10 load cases per member in per-case mode, as the per-member chapters of
 // the document and the view's result pictures call them. Reports searches per second.
 #include <benchmark/benchmark.h>
 
@@ -76,7 +76,7 @@ void BM_TimberSearch(benchmark::State& state) {
     m.extra3 = 0.7;
     m.service_class = 1;
     run(state, make_solid_rectangle(12.0, 24.0), 206, m,
-        [](auto... a) { return stress_timber_parts(a..., nullptr); });
+        [](auto... a) { return stress_timber_rect(a..., nullptr); });
 }
 
 }  // namespace
