@@ -208,35 +208,46 @@ BENCHMARK(BM_LinearBuilding)
     ->Args({14, 15, 96})
     ->Args({20, 28, 36});
 
-// The same building at one thread of the band solver ("Threads=1") and at the default (0), with
-// the settings in a folder of the benchmark's own.
+// Sets "Threads=" in a settings folder of the benchmark's own (removed when the program ends);
+// 0 is the default.
+void set_threads(int threads) {
+    struct Folder {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("rumo_bench_linear_" + std::to_string(getpid()));
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    host_set_config_dir(folder.path);
+    host_set_ints("setp/Threads", {threads});
+}
+
+// The same building at one thread of the band solver ("Threads=1"), at the default (0) and at
+// four.
 void BM_LinearBuildingThreads(benchmark::State& state) {
     const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1)),
               levels = static_cast<int>(state.range(2)), threads = static_cast<int>(state.range(3));
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path f =
-            std::filesystem::temp_directory_path() / ("rumo_bench_" + std::to_string(getpid()));
-        std::filesystem::create_directories(f);
-        return f;
-    }();
-    host_set_config_dir(folder);
-    host_set_ints("setp/Threads", {threads});
+    set_threads(threads);
     time_linear(state, [=] { return build_building(nx, ny, levels); });
-    host_set_ints("setp/Threads", {0});
+    set_threads(0);
     state.counters["threads"] = threads;
 }
 
 BENCHMARK(BM_LinearBuildingThreads)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
-    ->ArgsProduct({{7}, {11}, {27}, {1, 0}})
-    ->ArgsProduct({{14}, {15}, {96}, {1, 0}});
+    ->ArgsProduct({{7}, {11}, {27}, {1, 0, 4}})
+    ->ArgsProduct({{14}, {15}, {96}, {1, 0, 4}});
 
-// The dynamic calculation of a building: 50 modes (or as asked) with the loads of load case 1 as
-// masses. Args: nodes across, along, levels, modes. Peak memory as above: run alone.
+// The dynamic calculation of a building: the members' own weight and the loads of load case 1 as
+// masses. Args: nodes across, along, levels, modes, "Threads=". Peak memory as above: run alone.
 void BM_DynamicBuilding(benchmark::State& state) {
     const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1)),
               levels = static_cast<int>(state.range(2)), modes = static_cast<int>(state.range(3));
+    set_threads(static_cast<int>(state.range(4)));
     int nodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -244,27 +255,34 @@ void BM_DynamicBuilding(benchmark::State& state) {
         SystemRecord sys;
         dbm_get(CHAP_RUMO, 1, &sys);
         sys.nfreq = modes;
+        sys.self_weight_lc = 1;  // the members' own weight gives the masses
         dbm_put(CHAP_RUMO, 1, &sys);
         koll_set_factor(0, 1, 1.0);
         g_calc_header = sys;
         state.ResumeTiming();
         if (calc_thread(RUN_DYNAMIC) != RUN_OK) state.SkipWithError("calculation failed");
-        if (g_calc_header.dyn_status != 0) state.SkipWithError("no modes");
+        if (g_calc_header.dyn_status != 0)
+            state.SkipWithError(("status " + std::to_string(g_calc_header.dyn_status)).c_str());
     }
     state.counters["nodes"] = nodes;
     state.counters["neq"] = 6.0 * nodes;
     state.counters["half_band"] = g_calc_header.half_band;
     state.counters["modes"] = dbm_nrec(CHAP_DYNA);
+    // The stored mode results alone, part of the peak memory.
+    state.counters["results_MB"] =
+        dbm_nrec(CHAP_EVDB) * static_cast<double>(sizeof(ResultRecord)) / 1e6;
     DynaRecord first;
     if (dbm_get(CHAP_DYNA, 1, &first) > 0) state.counters["f1_Hz"] = first.freq;
     state.counters["peak_rss_MB"] = peak_rss_mb();
+    state.counters["threads"] = static_cast<double>(state.range(4));
+    set_threads(0);
     dbm_free_chapters();
 }
 
 BENCHMARK(BM_DynamicBuilding)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
-    ->Args({7, 11, 27, 50})
-    ->Args({14, 15, 96, 50});
+    ->ArgsProduct({{7}, {11}, {27}, {50}, {1, 0, 4}})
+    ->ArgsProduct({{14}, {15}, {96}, {50}, {1, 0, 4}});
 
 }  // namespace

@@ -1,15 +1,20 @@
 // Loading and saving a position of about 50 MB beside copying the same bytes through the same
 // kind of file (temporary file, flush, rename, flush of the folder). Reading and writing come
-// from the page cache in all three, so the comparison shows our own overhead per byte.
+// from the page cache in all three, so the comparison shows our own overhead per byte. Then the
+// same in fresh processes beside plain cp.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/host/atomic_file.h"
 #include "store/chapters.h"
@@ -181,8 +186,106 @@ void BM_Save(benchmark::State& state) {
            timed(state, [&] { return rumo::write_model_file(rumo::dbm_store(), target) == 1; }));
 }
 
+// --- fresh processes ---------------------------------------------------------------------------
+// Each iteration starts a new process, so that no page of an earlier iteration is reused: the
+// model_io program beside this one loads (or loads and saves) the file and reports the seconds of
+// that step; plain cp copies the same file, timed from its start to its end. "vs_cp" is the speed
+// relative to cp (1 as fast).
+
+// Runs the program and returns its wall time and what it printed; false when it failed.
+bool run_process(const std::vector<std::string>& args, double& seconds, std::string& out) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipe_fd[2];
+    if (pipe(pipe_fd) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fd[1]);
+    out.clear();
+    char buf[256];
+    for (ssize_t n; rc == 0 && (n = read(pipe_fd[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
+    close(pipe_fd[0]);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid) return false;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string model_io() {
+    return (fs::read_symlink("/proc/self/exe").parent_path() / "bench_model_io").string();
+}
+
+// Wall time of plain cp of the position, the fastest of ten processes.
+double cp_seconds() {
+    static const double seconds = [] {
+        double best = 1e30;
+        std::string out;
+        for (int i = 0; i < 10; ++i) {
+            double s = 0;
+            if (!run_process({"cp", position().string(), (folder() / "cp.rmo").string()}, s, out))
+                std::abort();
+            best = std::min(best, s);
+        }
+        return best;
+    }();
+    return seconds;
+}
+
+void fresh(benchmark::State& state, const std::vector<std::string>& args) {
+    double total = 0;
+    std::string out;
+    for (auto _ : state) {
+        double wall = 0;
+        if (!run_process(args, wall, out)) {
+            state.SkipWithError("failed");
+            return;
+        }
+        const double step = std::strtod(out.c_str(), nullptr);
+        total += step;
+        state.SetIterationTime(step);
+    }
+    const auto bytes = static_cast<int64_t>(fs::file_size(position()));
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["cp_ms"] = cp_seconds() * 1e3;
+    if (state.iterations() > 0 && total > 0)
+        state.counters["vs_cp"] = cp_seconds() / (total / static_cast<double>(state.iterations()));
+}
+
+void BM_CpProcess(benchmark::State& state) {
+    const std::vector<std::string> args = {"cp", position().string(),
+                                           (folder() / "cp.rmo").string()};
+    std::string out;
+    for (auto _ : state) {
+        double s = 0;
+        if (!run_process(args, s, out)) {
+            state.SkipWithError("failed");
+            return;
+        }
+        state.SetIterationTime(s);
+    }
+}
+
+void BM_LoadProcess(benchmark::State& state) {
+    fresh(state, {model_io(), "load", position().string()});
+}
+
+void BM_SaveProcess(benchmark::State& state) {
+    fresh(state, {model_io(), "save", position().string(), (folder() / "saved.rmo").string()});
+}
+
 }  // namespace
 
+BENCHMARK(BM_CpProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_LoadProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SaveProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "engine/assembly.h"
 #include "engine/calc_state.h"
@@ -139,9 +144,13 @@ void scaled(const double* __restrict x, double f, double* __restrict y, int n) {
     for (int c = 0; c < n; ++c) y[c] = f * x[c];
 }
 
-// Below this half band more threads made the factorisation slower (bench_band_solver: half band
-// 150 slower on 4 threads than on 1, 600 faster).
-constexpr int MIN_THREADED_BAND = 400;
+// Below this half band more threads made the job slower: every product of a block row waits for
+// all threads, and the products of narrower bands are too small to pay for that (bench_linear:
+// the building of half band 468 took four times as long on the default threads as on one).
+constexpr int MIN_THREADED_BAND = 800;
+
+// Threads of the default ("Threads=" 0 or none) at most.
+constexpr int DEFAULT_MAX_THREADS = 4;
 
 // From this many right-hand sides on the back substitution runs in blocks as well.
 constexpr int MIN_BLOCKED_RHS = 2;
@@ -504,7 +513,19 @@ void band_set_threads(int n) {
 
 int band_threads() {
     if (g_threads > 0) return g_threads;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // The processors this program may run on that are idle now, at most a few. Every product of
+    // a block row waits for all its threads, so a thread that has to share its processor holds
+    // up the others: on a machine busy with other work one thread is faster than several.
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    int n = cores;
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+#endif
+    double load = 0;
+    if (getloadavg(&load, 1) == 1 && std::isfinite(load))
+        n = std::min(n, cores - static_cast<int>(std::lround(load)) + 1);
+    return std::clamp(n, 1, DEFAULT_MAX_THREADS);
 }
 
 void blas_set_threads(int n) {

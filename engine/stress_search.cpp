@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
-#include <vector>
 
 #include "engine/combinations.h"
 #include "engine/matrix.h"
@@ -21,6 +21,19 @@ constexpr int kTimber = 2;
 constexpr int kSteel = 1;
 constexpr int kAluminium = 4;
 constexpr int kMaxValues = 9;
+
+// The searches' working storage for the most cases there may be: one block per thread (the
+// document's worker and the view search at the same time), made by the thread's first search and
+// used again by every later one, so that a search allocates nothing.
+struct Scratch {
+    std::array<double, static_cast<std::size_t>(STRESS_MAX_CASES) * kMaxValues> vec;
+    std::array<int, STRESS_MAX_CASES> durations;
+};
+
+Scratch& scratch() {
+    thread_local const std::unique_ptr<Scratch> s = std::make_unique<Scratch>();
+    return *s;
+}
 
 int material_kind(const MateRecord& m) {
     return m.kind % 100;
@@ -234,7 +247,7 @@ int stress_timber_rect(int source, int section, const QuerRecord& quer, const Ma
         return 0;
     }
 
-    std::vector<double> vec(static_cast<std::size_t>(n) * kMaxValues);
+    double* const vec = scratch().vec.data();
     for (int j = 0; j < n; ++j) {
         const auto f = to_principal(forces + 6 * j);
         double* row = &vec[static_cast<std::size_t>(j) * kMaxValues];
@@ -246,7 +259,7 @@ int stress_timber_rect(int source, int section, const QuerRecord& quer, const Ma
     double out[kMaxValues];
     for (int code = 12; code <= 17; ++code) {
         int kled = -1;
-        const int number = combi_extreme(n, kMaxValues, code, cases, vec.data(), out, 0.01, &kled);
+        const int number = combi_extreme(n, kMaxValues, code, cases, vec, out, 0.01, &kled);
         const double g = design_factor(mate, kled);
         keep(hits[0], {0, number, kled, -1, 0, 0.0, normal_of(out[6], out[7], out[8], g), out});
     }
@@ -259,7 +272,7 @@ int stress_timber_rect(int source, int section, const QuerRecord& quer, const Ma
                      (-row[1] * std::sin(theta) + row[2] * std::cos(theta)) / rect.av;
         }
         int kled = -1;
-        const int number = combi_extreme(n, kMaxValues, 12, cases, vec.data(), out, 0.01, &kled);
+        const int number = combi_extreme(n, kMaxValues, 12, cases, vec, out, 0.01, &kled);
         const double g = design_factor(mate, kled);
         keep(hits[1], {1, number, kled, -1, 0, 0.0, out[6] / fv * g, out});
     }
@@ -282,12 +295,12 @@ int stress_timber_parts(int source, int section, const QuerRecord& quer, const M
     const int checks = checks_shear(type) ? 2 : 1;
     const double fm = mate.strength[2], fv = mate.strength[3];
     const bool per_case = combi_mode() == 0;
-    std::vector<int> durations(static_cast<std::size_t>(n));
+    int* const durations = scratch().durations.data();
     if (per_case)
         for (int j = 0; j < n; ++j)
             durations[static_cast<std::size_t>(j)] =
                 case_duration(source, case_number(source, cases, j));
-    std::vector<double> vec(static_cast<std::size_t>(n) * kMaxValues);
+    double* const vec = scratch().vec.data();
     const auto evaluate = [&](const double* row, double g, double ratios[2]) {
         const double rn = timber_rn(row[6], mate, g);
         const double rm = row[7] / fm * g;
@@ -320,8 +333,7 @@ int stress_timber_parts(int source, int section, const QuerRecord& quer, const M
         }
         for (int code = 12; code <= (checks == 2 ? 17 : 15); ++code) {
             int kled = -1;
-            const int number =
-                combi_extreme(n, kMaxValues, code, cases, vec.data(), out, 0.01, &kled);
+            const int number = combi_extreme(n, kMaxValues, code, cases, vec, out, 0.01, &kled);
             // Every governing combination is checked for both: the extreme of one stress need
             // not be the worst of the other, and its class changes k_mod.
             double r[2];
@@ -349,7 +361,8 @@ int stress_steel_parts(int source, int section, const QuerRecord& quer, const Ma
     const double fy = mate.strength[0], gm = mate.gamma_m, limit = mate.extra3;
     const bool per_case = combi_mode() == 0;
     constexpr int kValues = 8;
-    std::vector<double> vec(static_cast<std::size_t>(n) * kValues);
+    static_assert(kValues <= kMaxValues);
+    double* const vec = scratch().vec.data();
     double out[kValues];
     for_each_point(section, type, v, [&](int e, int edge, double t, const double* k) {
         for (int j = 0; j < n; ++j) {
@@ -371,8 +384,7 @@ int stress_steel_parts(int source, int section, const QuerRecord& quer, const Ma
             return;
         }
         for (int code = 12; code <= (checks == 3 ? 15 : 13); ++code) {
-            const int number =
-                combi_extreme(n, kValues, code, cases, vec.data(), out, 0.001, nullptr);
+            const int number = combi_extreme(n, kValues, code, cases, vec, out, 0.001, nullptr);
             double r[3];
             steel_ratios(out[6], out[7], fy, gm, limit, r);
             for (int c = 0; c < checks; ++c) keep(hits[c], {c, number, 0, e, edge, t, r[c], out});

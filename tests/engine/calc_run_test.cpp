@@ -657,11 +657,11 @@ TEST_F(CalcRun, DocumentJobRunsItsDriverAndLeavesTheSystemRecord) {
 }
 
 // The solver's threads follow "Threads=" in the profile section of host.ini; none or 0 means one
-// per core.
+// per processor the program may use, at most four.
 struct ThreadsRow {
     const char* name;
     const char* ini;  // host.ini contents
-    int expected;     // 0: the machine's cores
+    int expected;     // 0: the default
 };
 
 class CalcRunThreads : public CalcRun, public ::testing::WithParamInterface<ThreadsRow> {};
@@ -675,8 +675,15 @@ TEST_P(CalcRunThreads, FollowTheSetting) {
     column();
     band_set_threads(7);  // whatever an earlier run left
     ASSERT_EQ(run(), RUN_OK);
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    EXPECT_EQ(band_threads(), GetParam().expected > 0 ? GetParam().expected : cores);
+    if (GetParam().expected > 0) {
+        EXPECT_EQ(band_threads(), GetParam().expected);
+    } else {
+        const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        EXPECT_GE(band_threads(), 1);
+        EXPECT_LE(band_threads(), std::min(cores, 4));
+        // Not what an earlier run left.
+        EXPECT_NE(band_threads(), 7);
+    }
     band_set_threads(0);
 }
 
