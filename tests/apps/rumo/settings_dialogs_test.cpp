@@ -350,11 +350,13 @@ TEST_F(Launch, TrussImportReadsTheExchangeDatabaseAndDeletesBothFiles) {
     write_stub(prog / "velm", true);
     std::vector<std::pair<std::string, int>> read;
     launch_set_import_hooks(
-        {[](QWidget*, int kind, int preset) { return kind == 3 && preset == -1 ? 1 : 0; },
-         [&](const std::string& file, int loads) {
-             read.emplace_back(file, fs::exists(file) ? loads : -1);
-             return 1;
-         }});
+        {.ask_mode = [](QWidget*, int kind,
+                        int preset) { return kind == 3 && preset == -1 ? 1 : 0; },
+         .read_model =
+             [&](const std::string& file, int loads) {
+                 read.emplace_back(file, fs::exists(file) ? loads : -1);
+                 return 1;
+             }});
     EXPECT_EQ(launch_import_program(window.get(), "velm"), 1);
     EXPECT_EQ(read_text(prog / "velm.args"), (folder / "pos~velm.opv").string() + "\n/rumo\n");
     ASSERT_EQ(read.size(), 1u);
@@ -368,7 +370,7 @@ TEST_F(Launch, AMissingProgramIsReportedAndChangesNothing) {
     app_command(40031);
     ASSERT_TRUE(g_work_dlg);
     int asked = 0;
-    launch_set_import_hooks({[&](QWidget*, int, int) { return ++asked, 1; }, nullptr});
+    launch_set_import_hooks({.ask_mode = [&](QWidget*, int, int) { return ++asked, 1; }});
     const struct {
         const char* name;
         std::function<int()> run;
