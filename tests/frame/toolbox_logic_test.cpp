@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
+#include "store/chapters.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -99,7 +100,15 @@ TEST_F(VersionCheck, CompanionModulesOfThisProgramPass) {
     EXPECT_GE(tool_version_check("teqreg.dll", 2019), 0);
     EXPECT_GE(tool_version_check("teqext.dll", 2019), 0);
     EXPECT_GE(tool_version_check("brixrtfx.dll", 4.12), 0);
+    // The table input is built with this store: it takes every position rumo writes.
+    EXPECT_EQ(tool_version_check("RUMO_D.EXE", PROGRAM_VERSION), 0);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(VersionCheck, TheTableInputRefusesAPositionOfANewerProgram) {
+    EXPECT_EQ(tool_version_check("RUMO_D.EXE", PROGRAM_VERSION + 0.01), -1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("RUMO_D.EXE Version"), std::string::npos);
 }
 
 TEST_F(VersionCheck, OlderModuleShowsTheStopBox) {
