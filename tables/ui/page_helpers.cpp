@@ -1,9 +1,11 @@
 // Field and cell helpers of the table input.
 #include "tables/ui/page_helpers.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QLineEdit>
+
+#include "tables/cell_text.h"
+#include "tables/ui/grid_table_model.h"
+#include "tables/ui/grid_widget.h"
 
 namespace rumo::tables {
 
@@ -20,13 +22,14 @@ bool SetDlgItemFormat(QLineEdit* item, bool enable, const char* format, double v
     return was_disabled;
 }
 
-void ActivateCellEditor(QAbstractItemView* grid, int row, int column) {
+void ActivateCellEditor(GridWidget* grid, int row, int column) {
     if (!grid || !grid->model() || row < 1 || column < 1) return;
     const QModelIndex index = grid->model()->index(row - 1, column - 1);
-    if (!index.isValid()) return;
+    if (!index.isValid() || index.data(GridTableModel::ControlRole).toInt() != IDS_CTRL_BRIX_EDIT ||
+        !(index.flags() & Qt::ItemIsEditable))
+        return;
     grid->setCurrentIndex(index);
     grid->scrollTo(index);
-    if (!(index.flags() & Qt::ItemIsEditable)) return;
     grid->edit(index);
     // The open editor is the view's focus child inside its viewport.
     for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>()) {

@@ -5,11 +5,12 @@
 
 #include "frame/toolbox/dialog_toolbox.h"
 
-class QAbstractItemView;
 class QLineEdit;
 class QWidget;
 
 namespace rumo::tables {
+
+class GridWidget;
 
 // On focus gain selects the field's text; on focus loss reads it (at most 63 characters, empty as
 // 0, commas as points) and checks it against min..max (max below min counts as min) with
@@ -26,10 +27,10 @@ int CheckEditRange(QWidget* dialog, QLineEdit* item, FieldEvent code, int decima
 // and disabled. Returns whether the field was disabled before (as EnableWindow reports).
 bool SetDlgItemFormat(QLineEdit* item, bool enable, const char* format, double value);
 
-// Opens the editor of the grid cell (row, column), counted from 1 as the grid kit counts (row 1
-// and column 1 the first data cell), makes it current and leaves the caret after the first
-// character, so that the user goes on typing in a new row. Cells that cannot be edited in a line
-// editor are only made current.
-void ActivateCellEditor(QAbstractItemView* grid, int row, int column);
+// Opens the numeric editor (IDS_CTRL_BRIX_EDIT) of the grid cell (row, column), counted from 1 as
+// the grid counts (row 1 and column 1 the first data cell), makes it current and leaves the caret
+// after the first character, so that the user goes on typing in a new row. A cell with another
+// control, a locked cell and one outside the grid are left alone.
+void ActivateCellEditor(GridWidget* grid, int row, int column);
 
 }  // namespace rumo::tables

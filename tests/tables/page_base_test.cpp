@@ -1,47 +1,31 @@
 // The page base of the table input on real widgets (offscreen platform): the keyboard rules of
 // the pages (keypad decimal key, Enter as Tab but never on the grid), the shared bold font, the
-// number field check, numbers shown in fields, and the cell editor opened in a grid cell. The grid
-// is a plain QTableView standing in for the table input's grid window, which is a QTableView too.
+// number field check, numbers shown in fields, and the cell editor opened in a grid cell of the
+// table input's grid window.
 #include "tables/ui/tabs_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tables/cell_text.h"
+#include "tables/grid_model.h"
+#include "tables/ui/grid_widget.h"
 #include "tables/ui/page_helpers.h"
 #include "tests/support/recording_sinks.h"
 
 namespace rumo::tables {
 namespace {
-
-// The grid window takes Enter itself (it moves to the next cell there); a stand-in that only
-// counts it.
-class StandInGrid final : public QTableView {
-  public:
-    using QTableView::QTableView;
-    int enters = 0;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            ++enters;
-            event->accept();
-            return;
-        }
-        QTableView::keyPressEvent(event);
-    }
-};
 
 // A page with one control of each class the rules name, and a grid.
 class KeyPage final : public TabsPage {
@@ -57,13 +41,20 @@ class KeyPage final : public TabsPage {
         list = add<QListWidget>(layout);
         list->addItems({"x", "y"});
         last = add<QLineEdit>(layout);
-        grid = add<StandInGrid>(layout);
-        model.setRowCount(3);
-        model.setColumnCount(3);
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                model.setItem(r, c, new QStandardItem(QString::number(10 * (r + 1) + c)));
-        grid->setModel(&model);
+        // Columns: 1 and 2 numeric, 3 text; values 10 * row + column.
+        cells.set_col_count(3);
+        CellStyle number;
+        number.control = IDS_CTRL_BRIX_EDIT;
+        number.set_attribute(IDS_UA_FORMAT, "%d");
+        cells.set_col_style(1, 2, number);
+        CellStyle text;
+        text.control = IDS_CTRL_BRIX_TEXTEDIT;
+        cells.set_col_style(3, 3, text);
+        cells.set_data_row_count(3);
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 3; ++c) cells.set_value(r, c, std::to_string(10 * r + c));
+        grid = new GridWidget(cells, 1036, this);
+        layout->addWidget(grid);
         label = add<QLabel>(layout);
         label->setText("Knoten");
     }
@@ -80,9 +71,9 @@ class KeyPage final : public TabsPage {
     QComboBox* combo;
     QListWidget* list;
     QLineEdit* last;
-    StandInGrid* grid;
+    GridModel cells;
+    GridWidget* grid;
     QLabel* label;
-    QStandardItemModel model;
 };
 
 class PageBase : public ::testing::Test {
@@ -122,29 +113,39 @@ TEST_F(PageBase, EnterMovesLikeTabAndShiftEnterBackInEveryControlClassOfThePage)
     EXPECT_EQ(dialog.result(), 0);
 }
 
+// The grid takes Enter itself: it moves to the next cell there, the focus stays in the grid and
+// the dialog's default button never fires.
 TEST_F(PageBase, EnterOnTheGridItselfIsLeftToTheGrid) {
     page->grid->setFocus();
-    page->grid->setCurrentIndex(page->model.index(1, 1));
+    page->cells.set_current_cell(2, 1);
     QTest::keyClick(page->grid, Qt::Key_Return);
-    QTest::keyClick(page->grid, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_TRUE(page->grid->hasFocus()) << "the focus did not move on";
-    EXPECT_EQ(page->grid->enters, 2) << "the grid got the key itself";
+    ASSERT_TRUE(page->cells.current());
+    EXPECT_EQ(page->cells.current()->row, 2);
+    EXPECT_EQ(page->cells.current()->col, 2) << "the grid's own step to the next cell";
+    QTest::keyClick(page->grid, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(page->grid->hasFocus());
+    EXPECT_EQ(page->cells.current()->col, 3);
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
 }
 
-// The grid's cell editor is an edit field like any other: Enter commits it and moves on to the
-// next cell, as Tab does there.
-TEST_F(PageBase, EnterInTheGridsCellEditorMovesToTheNextCell) {
+// The grid's cell editor is an edit field like any other: Enter acts as Tab there, which commits
+// the text and moves on to the next cell.
+TEST_F(PageBase, EnterInTheGridsCellEditorCommitsAndMovesToTheNextCell) {
     page->grid->setFocus();
-    const QModelIndex cell = page->model.index(0, 0);
-    page->grid->setCurrentIndex(cell);
-    page->grid->edit(cell);
+    page->cells.set_current_cell(1, 1);
+    page->grid->edit(page->grid->currentIndex());
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
-    editor->setText("77");
+    editor->selectAll();
+    QTest::keyClicks(editor, "77");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(page->model.item(0, 0)->text(), "77");
-    EXPECT_EQ(page->grid->currentIndex(), page->model.index(0, 1));
+    EXPECT_EQ(page->cells.value(1, 1), "77");
+    ASSERT_TRUE(page->cells.current());
+    EXPECT_EQ(page->cells.current()->col, 2);
+    EXPECT_TRUE(page->grid->hasFocus());
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(PageBase, KeypadDecimalKeyTypesAPointWhateverTheLayoutGives) {
@@ -301,19 +302,26 @@ TEST_F(PageBase, SetDlgItemFormatShowsBoundedNumbersOrBlanksAndDisables) {
 }
 
 TEST_F(PageBase, ActivateCellEditorLeavesTheCaretAfterTheFirstCharacter) {
-    ActivateCellEditor(page->grid, 2, 3);
-    EXPECT_EQ(page->grid->currentIndex(), page->model.index(1, 2));
+    ActivateCellEditor(page->grid, 2, 2);
+    ASSERT_TRUE(page->cells.current());
+    EXPECT_EQ(page->cells.current()->row, 2);
+    EXPECT_EQ(page->cells.current()->col, 2);
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "22");
     QTest::keyClicks(editor, "5");
     EXPECT_EQ(editor->text(), "252");
+    QTest::keyClick(editor, Qt::Key_Escape);
 
-    // Outside the grid, nothing happens.
-    page->grid->closePersistentEditor(page->model.index(1, 2));
+    // A text cell and cells outside the grid are left alone.
+    page->cells.set_current_cell(1, 1);
+    ActivateCellEditor(page->grid, 3, 3);
     ActivateCellEditor(page->grid, 0, 1);
-    ActivateCellEditor(page->grid, 4, 1);
+    ActivateCellEditor(page->grid, 9, 1);
     ActivateCellEditor(nullptr, 1, 1);
+    EXPECT_EQ(page->cells.current()->row, 1);
+    EXPECT_EQ(page->cells.current()->col, 1);
+    EXPECT_FALSE(page->grid->editor_open());
 }
 
 }  // namespace
