@@ -97,8 +97,8 @@ NumberCheck tool_number_check(std::string_view text, int p, double old_value, do
 
 namespace {
 
-// One conversion of a double in a printf format: flags, width, precision, an optional 'l' or 'L'
-// and one of "fFeEgGaA"; "*" is refused, since it would read another argument.
+// One conversion of a double in a printf format: flags, width and precision (two digits each), an
+// optional 'l' and one of "fFeEgGaA"; "*" is refused, since it would read another argument.
 bool one_double_conversion(const char* format) {
     int conversions = 0;
     for (const char* p = format; *p; ++p) {
@@ -106,12 +106,18 @@ bool one_double_conversion(const char* format) {
         ++p;
         if (*p == '%') continue;
         while (*p && std::strchr("-+ #0", *p)) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
+        // Width and precision of at most two digits: a field holds no more.
+        const auto digits = [&p] {
+            int n = 0;
+            for (; *p >= '0' && *p <= '9'; ++p) ++n;
+            return n <= 2;
+        };
+        if (!digits()) return false;
         if (*p == '.') {
             ++p;
-            while (*p >= '0' && *p <= '9') ++p;
+            if (!digits()) return false;
         }
-        if (*p == 'l' || *p == 'L') ++p;
+        if (*p == 'l') ++p;  // "%Lf" would read a long double
         if (!*p || !std::strchr("fFeEgGaA", *p)) return false;
         ++conversions;
     }

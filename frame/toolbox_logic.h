@@ -31,7 +31,8 @@ NumberCheck tool_number_check(std::string_view text, int p, double old_value, do
 std::string tool_format_number(double value, int p);
 
 // The value formatted with a printf `format` that holds exactly one conversion of a double ("%f",
-// "%.1lf ", "%e", "%g" with flags, width and precision; "%%" as often as wanted). Any other format
+// "%.1lf ", "%e", "%g" with flags, and width and precision of up to two digits; "%%" as often as
+// wanted). Any other format
 // gives an empty text rather than reading an argument that is not there. A text longer than 63
 // characters (a huge value in a fixed format) is given in the "%.6g" form instead, so that a field
 // never receives more than a 64-character buffer held.
