@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "platform/host/host.h"
@@ -92,6 +93,44 @@ NumberCheck tool_number_check(std::string_view text, int p, double old_value, do
     r.shown = tool_format_number(r.value, p);
     r.changed = r.shown != tool_format_number(old_value, p);
     return r;
+}
+
+namespace {
+
+// One conversion of a double in a printf format: flags, width and precision (two digits each), an
+// optional 'l' and one of "fFeEgGaA"; "*" is refused, since it would read another argument.
+bool one_double_conversion(const char* format) {
+    int conversions = 0;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p && std::strchr("-+ #0", *p)) ++p;
+        // Width and precision of at most two digits: a field holds no more.
+        const auto digits = [&p] {
+            int n = 0;
+            for (; *p >= '0' && *p <= '9'; ++p) ++n;
+            return n <= 2;
+        };
+        if (!digits()) return false;
+        if (*p == '.') {
+            ++p;
+            if (!digits()) return false;
+        }
+        if (*p == 'l') ++p;  // "%Lf" would read a long double
+        if (!*p || !std::strchr("fFeEgGaA", *p)) return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+}  // namespace
+
+std::string tool_format_value(const char* format, double value) {
+    if (!format || !one_double_conversion(format)) return {};
+    std::string text = format_c(format, value);
+    if (text.size() > 63) text = format_c("%.6g", value);
+    return text;
 }
 
 void tool_format_spaced(std::string& text, const char* format, double value) {

@@ -30,6 +30,14 @@ NumberCheck tool_number_check(std::string_view text, int p, double old_value, do
 // "%.*lf" (p >= 0) or "%.*le" (p < 0) with |p| decimals, in the "C" number format.
 std::string tool_format_number(double value, int p);
 
+// The value formatted with a printf `format` that holds exactly one conversion of a double ("%f",
+// "%.1lf ", "%e", "%g" with flags, and width and precision of up to two digits; "%%" as often as
+// wanted). Any other format
+// gives an empty text rather than reading an argument that is not there. A text longer than 63
+// characters (a huge value in a fixed format) is given in the "%.6g" form instead, so that a field
+// never receives more than a 64-character buffer held.
+std::string tool_format_value(const char* format, double value);
+
 // Appends the value formatted with the printf format to `text`, inserting one extra blank before
 // each blank and each minus sign of the formatted value so that columns of numbers line up.
 // Without a format `text` becomes empty.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts rumo on a position (default: a working copy of the
-# sample portal frame shipped in resources/samples). Usage: bash scripts/run-rumo.sh [position.rmo]
+# Installs what is needed, builds rumo with its table input rumod, and starts rumo on a position
+# (default: a working copy of the sample portal frame shipped in resources/samples).
+# Usage: bash scripts/run-rumo.sh [position.rmo]
 set -euo pipefail
 # A relative position is meant from the caller's folder, not from the repository.
 position=""
@@ -14,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset dev
-cmake --build --preset dev --parallel "$(nproc)" --target rumo
+cmake --build --preset dev --parallel "$(nproc)" --target rumo rumod
 
 # Without an argument: a working copy of the sample, so saving never changes the shipped file.
 if [ -z "$position" ]; then

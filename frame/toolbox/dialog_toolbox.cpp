@@ -131,7 +131,7 @@ void tool_set_number(QLineEdit* field, int state, const char* format, double val
     if (state == 0 || !format)
         field->clear();
     else
-        field->setText(qs(format_c(format, value)));
+        field->setText(qs(tool_format_value(format, value)));
     field->setEnabled(state >= 1);
 }
 

@@ -35,8 +35,9 @@ int tool_check_double(QWidget* dialog, QLineEdit* field, FieldEvent event, int p
 void tool_watch_number(QWidget* dialog, QLineEdit* field, int p, double* value, double min,
                        double max, void (*on_change)(QLineEdit*) = nullptr);
 
-// state 0 empties the field; otherwise it shows `value` with the printf `format`. The field is
-// enabled for state >= 1 and disabled otherwise.
+// state 0 empties the field; otherwise it shows `value` with the printf `format` (through
+// tool_format_value: one double conversion, at most 63 characters). The field is enabled for
+// state >= 1 and disabled otherwise.
 void tool_set_number(QLineEdit* field, int state, const char* format, double value);
 
 // Lists and combo boxes with an int per item. get_data gives -1 when nothing is selected;

@@ -14,6 +14,7 @@
 #include "frame/ui/frame_services.h"
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
+#include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "view/view_window.h"
 
@@ -74,7 +75,7 @@ void launch_set_import_hooks(ImportHooks hooks) {
     g_import = std::move(hooks);
 }
 
-int launch_run_and_wait(QWidget* owner, const LaunchCommand& command) {
+int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_code) {
     if (!host_get("Option/call").value_or("").empty())
         show_box(BoxKind::warning, "KV-RUMO", launch_command_text(command));
     // Closed first, so that a failed start cannot leave a second work dialog behind.
@@ -98,13 +99,23 @@ int launch_run_and_wait(QWidget* owner, const LaunchCommand& command) {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         process.waitForFinished(-1);
     }
+    if (exit_code)
+        *exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return 1;
 }
 
 int launch_table_input(QWidget* window) {
     hand_over_position();
-    launch_run_and_wait(window, launch_command_table_input());
+    int code = 0;
+    const int ran = launch_run_and_wait(window, launch_command_table_input(), &code);
     reload_position();
+    if (ran && code != 0)
+        show_box(BoxKind::warning, "KV-RUMO",
+                 format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_gen",
+                                              "Die Tabelleneingabe endete mit dem Fehlercode %i.\n"
+                                              "Ihre Änderungen sind nicht gespeichert worden.")
+                              .c_str(),
+                          code));
     return 1;
 }
 

@@ -16,8 +16,9 @@ namespace rumo {
 // when the start option "call" is set, closes the work dialog and the display parameters, hides
 // `owner` and its dialogs, waits for the program's end and shows them again. Returns 1 when the
 // program ran; 0 when it could not be started, reported as "... konnte nicht gestartet werden"
-// with nothing else changed.
-int launch_run_and_wait(QWidget* owner, const LaunchCommand& command);
+// with nothing else changed. `exit_code`, when given, receives the program's exit code after it
+// ran (-1 when it crashed).
+int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_code = nullptr);
 
 // What the import programs hand back goes through the generators' reader. ask_mode(window, 3,
 // preset) returns the signed import mode (0 nothing, 1 replace, 2 add; negative: the system only);
@@ -32,6 +33,8 @@ struct ImportHooks {
 void launch_set_import_hooks(ImportHooks hooks);
 
 // The launches of the menu commands; `window` is the main window.
+// The table input: the position is read back after it ended; an exit code other than 0 (its
+// changes were not saved, or it could not open the position) is reported.
 int launch_table_input(QWidget* window);
 int launch_overview_drawing(QWidget* window);
 int launch_cad_interface(QWidget* window);

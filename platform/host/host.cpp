@@ -118,6 +118,8 @@ const char* companion_version(std::string_view file) {
         {"teqreg.dll", "V2019"},
         {"teqext.dll", "V2019"},
         {"brixrtfx.dll", "V4.12"},
+        // The table input is built with the same store: it reads every model version rumo writes.
+        {"rumo_d.exe", "V12.23"},
     };
     for (const auto& [module, version] : kModules) {
         if (file.size() != std::strlen(module)) continue;

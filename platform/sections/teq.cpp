@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -435,6 +436,18 @@ int TEQEXT_GetTypeName(int type_code, std::string& name) {
             name.clear();
             return -1;
     }
+}
+
+int TEQEXT_GetTypeName(int type_code, char (&name)[32]) {
+    std::string text;
+    const int result = TEQEXT_GetTypeName(type_code, text);
+    size_t n = std::min(text.size(), sizeof name - 1);
+    // Never half a UTF-8 character: back off over continuation bytes to a character's start.
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(name, text.data(), n);
+    name[n] = '\0';
+    return result;
 }
 
 int TEQEXT_TypeText(int type_code, std::string& name) {

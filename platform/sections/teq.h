@@ -162,6 +162,9 @@ int TEQEXT_Transform(int object, int mode, double angle);
 // The name of a section type code (SectionTypeCode, or 300 for a section given by its values
 // only), UTF-8; 0, or -1 with an empty name for an unknown code.
 int TEQEXT_GetTypeName(int type_code, std::string& name);
+// The same name in a text of 32 characters, as the table input's callers hold it: at most 31
+// bytes, cut before a character that would not fit whole, always terminated.
+int TEQEXT_GetTypeName(int type_code, char (&name)[32]);
 // The same name, for the result document.
 int TEQEXT_TypeText(int type_code, std::string& name);
 

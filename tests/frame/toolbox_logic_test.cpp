@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
+#include "store/chapters.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -71,6 +72,34 @@ TEST(NumberFormat, SpacedColumnsLineUp) {
     EXPECT_EQ(text, "");
 }
 
+// A field shows what the format makes of one double; a format that would read anything else
+// (another type, a second value, a width from the arguments) shows nothing.
+TEST(NumberFormat, FieldTextsTakeOneDoubleAndStayShort) {
+    const struct {
+        const char* format;
+        double value;
+        const char* text;
+    } rows[] = {
+        {"%.1lf ", 2.5, "2.5 "},
+        {"%8.3f", -1.0, "  -1.000"},
+        {"%+.2e", 1500.0, "+1.50e+03"},
+        {"%g %%", 0.5, "0.5 %"},
+        {"%.1lf", 1e300, "1e+300"},
+        {"%d", 1.0, ""},
+        {"%s", 1.0, ""},
+        {"%f %f", 1.0, ""},
+        {"%*f", 1.0, ""},
+        {"no conversion", 1.0, ""},
+        {"%", 1.0, ""},
+        {"%.3Lf", 1.0, ""},
+    };
+    for (const auto& r : rows) EXPECT_EQ(tool_format_value(r.format, r.value), r.text) << r.format;
+    EXPECT_EQ(tool_format_value(nullptr, 1.0), "");
+    EXPECT_LE(tool_format_value("%.20f", -1e300).size(), 63u);
+    EXPECT_EQ(tool_format_value("%99999999999f", 1.0), "") << "no width beyond a field";
+    EXPECT_EQ(tool_format_value("%.999f", 1.0), "");
+}
+
 TEST(Angles, UnitsConvertBothWays) {
     const double rad = std::numbers::pi / 4;
     struct Row {
@@ -99,7 +128,15 @@ TEST_F(VersionCheck, CompanionModulesOfThisProgramPass) {
     EXPECT_GE(tool_version_check("teqreg.dll", 2019), 0);
     EXPECT_GE(tool_version_check("teqext.dll", 2019), 0);
     EXPECT_GE(tool_version_check("brixrtfx.dll", 4.12), 0);
+    // The table input is built with this store: it takes every position rumo writes.
+    EXPECT_EQ(tool_version_check("RUMO_D.EXE", PROGRAM_VERSION), 0);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(VersionCheck, TheTableInputRefusesAPositionOfANewerProgram) {
+    EXPECT_EQ(tool_version_check("RUMO_D.EXE", PROGRAM_VERSION + 0.01), -1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("RUMO_D.EXE Version"), std::string::npos);
 }
 
 TEST_F(VersionCheck, OlderModuleShowsTheStopBox) {

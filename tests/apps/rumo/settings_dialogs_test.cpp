@@ -29,6 +29,7 @@
 #include "frame/ui/launch.h"
 #include "frame/ui/test_dialog.h"
 #include "platform/host/host.h"
+#include "platform/host/position_lock.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/messages.h"
@@ -334,6 +335,52 @@ TEST_F(Launch, ArgumentsArriveUnchangedAndTheCommandIsShownFirstWhenAsked) {
     EXPECT_EQ(read_text(prog / "rumod.args"), pos.string() + "\n/call\n/xyz\n");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(dbm_nrec(CHAP_KNOT), 2) << "the position read back";
+}
+
+// rumo hands its position to the real table input (unattended: it confirms its sheet at once) and
+// reads back what it wrote: OK removes the member whose end node is missing. When the table input
+// cannot do its work (here: another program holds the position), its exit code is reported and
+// the position is read back unchanged.
+TEST_F(Launch, TableInputWritesThePositionAndItsFailureIsReported) {
+    launch_set_program_folder(fs::path(RUMOD_PROGRAM).parent_path().string());
+    qputenv("RUMO_EXIT_AFTER_START", "1");
+    qputenv("RUMO_CONFIG_DIR", host_config_dir().string().c_str());
+    const struct {
+        const char* name;
+        bool held;
+        int members_after;
+        const char* report;
+    } rows[] = {{"written and read back", false, 1, nullptr},
+                {"position held elsewhere", true, 2, "Fehlercode 1"}};
+    for (const auto& r : rows) {
+        StabRecord s;
+        s.nseg = 1;
+        s.nr = 1, s.node_a = 1, s.node_b = 2;
+        dbm_put(CHAP_STAB, 1, &s);
+        s.nr = 2, s.node_a = 1, s.node_b = 9;  // node 9 does not exist
+        dbm_put(CHAP_STAB, 2, &s);
+        header_store();
+        ASSERT_EQ(frame_model_save(nullptr), 1) << r.name;
+        PositionLock other;
+        if (r.held) {
+            ASSERT_EQ(other.acquire(pos, "rumoze"), PositionLock::Result::taken) << r.name;
+        }
+        boxes.boxes.clear();
+        ASSERT_EQ(launch_table_input(window.get()), 1) << r.name;
+        EXPECT_EQ(dbm_nrec(CHAP_STAB), r.members_after) << r.name;
+        EXPECT_EQ(dbm_nrec(CHAP_KNOT), 2) << r.name;
+        EXPECT_TRUE(window->isVisible()) << r.name;
+        if (r.report) {
+            ASSERT_EQ(boxes.boxes.size(), 1u) << r.name;
+            EXPECT_EQ(boxes.boxes[0].kind, BoxKind::warning) << r.name;
+            EXPECT_NE(boxes.boxes[0].text.find(r.report), std::string::npos)
+                << boxes.boxes[0].text;
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty()) << r.name;
+        }
+    }
+    qunsetenv("RUMO_EXIT_AFTER_START");
+    qunsetenv("RUMO_CONFIG_DIR");
 }
 
 TEST_F(Launch, ALongPathIsNotCut) {

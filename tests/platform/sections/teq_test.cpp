@@ -633,7 +633,15 @@ TEST(TeqObjects, TypeCodesOfTheShapesAndTheirNames) {
         std::string name;
         EXPECT_EQ(TEQEXT_GetTypeName(row.code, name), 0);
         EXPECT_EQ(name, row.name);
+        char fixed[32];
+        std::memset(fixed, 'x', sizeof fixed);
+        EXPECT_EQ(TEQEXT_GetTypeName(row.code, fixed), 0);
+        EXPECT_STREQ(fixed, row.name);
     }
+    char fixed[32];
+    std::memset(fixed, 'x', sizeof fixed);
+    EXPECT_LT(TEQEXT_GetTypeName(999, fixed), 0);
+    EXPECT_STREQ(fixed, "") << "terminated also for an unknown code";
     std::string name = "x";
     EXPECT_EQ(TEQEXT_TypeText(300, name), 0);
     EXPECT_EQ(name, "Statische Werte");

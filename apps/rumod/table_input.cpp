@@ -1,0 +1,81 @@
+// rumod's start and end.
+#include "apps/rumod/table_input.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/host/host.h"
+#include "platform/host/position_lock.h"
+#include "platform/sections_db/section_db.h"
+#include "platform/text/c_format.h"
+#include "platform/translate/translate.h"
+#include "store/chapters.h"
+#include "store/messages.h"
+#include "store/model_load.h"
+#include "store/model_rules.h"
+#include "store/record_store.h"
+#include "store/section_link.h"
+#include "tables/sheet_state.h"
+
+namespace rumo {
+
+namespace {
+
+std::unique_ptr<PositionLock> g_lock;
+
+// The lock keeps a second program off the position while the tables are open. A lock that cannot
+// be made at all (a read-only medium) keeps nobody out; the save then says what is wrong.
+bool lock_position() {
+    const std::string path = host_get("file/dpfe").value_or("");
+    if (path.empty()) return true;
+    g_lock = std::make_unique<PositionLock>();
+    const PositionLock::Result result = g_lock->acquire(path, "rumod");
+    if (result != PositionLock::Result::held_elsewhere) {
+        if (result == PositionLock::Result::failed) g_lock.reset();
+        return true;
+    }
+    const std::string text =
+        "w " + format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_tab",
+                                            "Die Position \"%s\" wird gerade von %s bearbeitet.")
+                            .c_str(),
+                        path.c_str(), lock_holder_text(g_lock->holder()).c_str());
+    g_lock.reset();
+    RTFX_MessageBox(text.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool table_input_open() {
+    using namespace tables;
+    // The store's messages (a damaged file read, a save that failed) are shown from here on.
+    msg_out(MSGKIND_CAPTION, host_get("KV-Name/").value_or("").c_str());
+    if (!lock_position()) return false;
+    g_sectionDb = model_load(nullptr, 0);
+    if (g_sectionDb < 0) {
+        RTFX_MessageBox("w Fehler beim Öffnen der RUMO-Datenbank");
+        return false;
+    }
+    dbm_get(CHAP_RUMO, 1, &g_tabHeader);
+    char flags[64] = {};
+    g_testFlags =
+        RTFX_Setting("getp/Test", flags, sizeof flags) > 0 ? test_flags_from_text(flags) : 0;
+    return true;
+}
+
+bool table_input_write() {
+    dbm_put(CHAP_RUMO, 1, &tables::g_tabHeader);
+    model_purge(1);
+    model_purge(2);
+    return model_save(nullptr) == 1;
+}
+
+void table_input_close() {
+    dbm_free_chapters();
+    if (g_section_db.project >= 0) TEQ_DB_Close(g_section_db.project);
+    g_section_db.project = -1;
+    tables::g_sectionDb = -1;
+    g_lock.reset();
+}
+
+}  // namespace rumo
