@@ -32,12 +32,6 @@ KoppRecord& run_coupling() {
     return k;
 }
 
-int index_of_data(const std::vector<ListEntry>& items, int data) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == data) return static_cast<int>(i);
-    return -1;
-}
-
 bool node_missing(int nr) {
     return dbm_get(CHAP_KNOT, nr, nullptr) < 1;
 }

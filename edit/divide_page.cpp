@@ -11,6 +11,7 @@
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/load_types.h"
+#include "store/record_order.h"
 #include "store/record_store.h"
 
 namespace rumo {
@@ -31,7 +32,7 @@ DivideStatics g_divide;
 
 std::vector<ListEntry> member_entries() {
     std::vector<ListEntry> out;
-    for (int nr : records_in_order(CHAP_STAB)) out.push_back({format_c("%6i", nr), nr});
+    for (int nr : dbm_records_in_order(CHAP_STAB)) out.push_back({format_c("%6i", nr), nr});
     return out;
 }
 
@@ -49,7 +50,7 @@ int DividePage::member() const {
 
 void DividePage::open() {
     if (dbm_get(CHAP_STAB, g_divide.member, nullptr) < 1) {
-        const std::vector<int> order = records_in_order(CHAP_STAB);
+        const std::vector<int> order = dbm_records_in_order(CHAP_STAB);
         g_divide.member = order.empty() ? 0 : order.front();
     }
     level0();

@@ -6,6 +6,7 @@
 #include "frame/toolbox_logic.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
+#include "store/record_order.h"
 #include "store/record_store.h"
 
 namespace rumo {
@@ -40,7 +41,7 @@ int IntersectPage::member() const {
 
 void IntersectPage::open() {
     if (dbm_get(CHAP_STAB, g_intersect.member, nullptr) < 1) {
-        const std::vector<int> order = records_in_order(CHAP_STAB);
+        const std::vector<int> order = dbm_records_in_order(CHAP_STAB);
         g_intersect.member = order.empty() ? 0 : order.front();
     }
     level0();
@@ -134,7 +135,7 @@ void IntersectPage::close() {
 
 void IntersectPage::level0() {
     members_.clear();
-    for (int nr : records_in_order(CHAP_STAB)) members_.push_back({format_c("%6i", nr), nr});
+    for (int nr : dbm_records_in_order(CHAP_STAB)) members_.push_back({format_c("%6i", nr), nr});
     level1();
 }
 
@@ -149,7 +150,7 @@ void IntersectPage::level2() {
     preview_.clear();
     candidate_ = 0;
     if (valid()) {
-        for (int nr : records_in_order(CHAP_STAB)) {
+        for (int nr : dbm_records_in_order(CHAP_STAB)) {
             Intersection r;
             if (!intersect_candidate(g_intersect.member, nr, g_intersect.mode, limit(), &r))
                 continue;

@@ -46,18 +46,6 @@ int kind_of_type(int type) {
     return type < LOAD_TLS ? LOAD_ON_NODE : LOAD_ON_MEMBER;
 }
 
-int index_of_data(const std::vector<ListEntry>& items, int data) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == data) return static_cast<int>(i);
-    return -1;
-}
-
-int first_free_load_slot() {
-    int nr = 1;
-    while (dbm_get(CHAP_LAST, nr, nullptr) > 0) ++nr;
-    return nr;
-}
-
 bool load_case_has_loads(int lc) {
     LastRecord l;
     for (int nr = 1; nr <= dbm_mrec(CHAP_LAST); ++nr)

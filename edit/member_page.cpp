@@ -33,12 +33,6 @@ StabRecord& run_member() {
     return s;
 }
 
-int index_of_data(const std::vector<ListEntry>& items, int data) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == data) return static_cast<int>(i);
-    return -1;
-}
-
 bool node_missing(int nr) {
     return dbm_get(CHAP_KNOT, nr, nullptr) < 1;
 }

@@ -92,9 +92,7 @@ class LiveView final : public ViewSink {
                               static_cast<GLsizei>(std::min(count, g_gl_blocks[b].size)));
         }
     }
-    void repaint() override {
-        if (view_window()) view_window()->requestUpdate();
-    }
+    void repaint() override { view_repaint(); }
     void rebuild_all() override {
         if (view_make_current()) gl_build_objects();
     }
