@@ -43,6 +43,8 @@ class ViewSink {
     virtual void update_member_geometry(int nr) = 0;
     // Marks object `nr` in colour "Markierung 1" through its marker list.
     virtual void mark(MarkBlock block, int nr) = 0;
+    // Marks object `nr` in colour 29, the object a page offers as the partner of its marked one.
+    virtual void mark_candidate(MarkBlock block, int nr) { mark(block, nr); }
     // Deletes the marker lists of objects 1..count.
     virtual void unmark_all(MarkBlock block, int count) = 0;
     virtual void repaint() = 0;

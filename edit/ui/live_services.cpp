@@ -67,14 +67,16 @@ class LiveView final : public ViewSink {
         word = on ? (word | PAGE_BIT) : (word & ~PAGE_BIT);
     }
     void update_member_geometry(int nr) override { geo_update_members(nr); }
-    void mark(MarkBlock block, int nr) override {
+    void mark(MarkBlock block, int nr) override { mark_in(block, nr, COLOUR_MARK_1); }
+    void mark_candidate(MarkBlock block, int nr) override { mark_in(block, nr, CANDIDATE_COLOUR); }
+    void mark_in(MarkBlock block, int nr, int colour) {
         if (!view_make_current()) return;
         for (const ListBlock b : blocks(block)) {
             const int id = list_id(b, nr);
             if (id == 0) continue;
             glDeleteLists(static_cast<GLuint>(id), 1);
             glNewList(static_cast<GLuint>(id), GL_COMPILE);
-            glCallList(COLOUR_LIST_BASE + COLOUR_MARK_1);
+            glCallList(static_cast<GLuint>(COLOUR_LIST_BASE + colour));
             if (block == MarkBlock::members) {
                 GLfloat width = 1;
                 glGetFloatv(GL_LINE_WIDTH, &width);
@@ -102,13 +104,14 @@ class LiveView final : public ViewSink {
             glDeleteLists(LIST_PREVIEW, 1);
             if (!preview.empty()) {
                 glNewList(LIST_PREVIEW, GL_COMPILE);
-                glCallList(COLOUR_LIST_BASE + COLOUR_MARK_1);
-                glBegin(GL_LINES);
                 for (const PreviewLine& l : preview.lines) {
+                    glCallList(static_cast<GLuint>(COLOUR_LIST_BASE + l.colour));
+                    glBegin(GL_LINES);
                     glVertex3d(l.a[0], l.a[1], l.a[2]);
                     glVertex3d(l.b[0], l.b[1], l.b[2]);
+                    glEnd();
                 }
-                glEnd();
+                glCallList(COLOUR_LIST_BASE + COLOUR_MARK_1);
                 glPointSize(5.0f);
                 glBegin(GL_POINTS);
                 for (const PreviewPoint& p : preview.points) glVertex3d(p[0], p[1], p[2]);

@@ -60,6 +60,9 @@ class RecordingView final : public ViewSink {
     void mark(MarkBlock block, int nr) override {
         calls.push_back(format_c("mark %s %i", name(block), nr));
     }
+    void mark_candidate(MarkBlock block, int nr) override {
+        calls.push_back(format_c("mark candidate %s %i", name(block), nr));
+    }
     void unmark_all(MarkBlock block, int count) override {
         calls.push_back(format_c("unmark %s 1..%i", name(block), count));
     }
