@@ -70,6 +70,8 @@ class ViewSink {
     // above 0 too; every value times `factor`.
     virtual void build_preview_loads(int /*load_case*/, int /*type_filter*/, int /*display_type*/,
                                      double /*factor*/) {}
+    // The view's display switch that draws every load at the full length of its category.
+    virtual void set_equal_loads(bool /*on*/) {}
     // What the view shows, in its status bar and as the print title.
     virtual void set_caption(const std::string& text) = 0;
 };

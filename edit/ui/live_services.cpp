@@ -140,6 +140,7 @@ class LiveView final : public ViewSink {
             gl_build_loads(2, load_case, 0, type_filter, display_type, nullptr, factor);
     }
     void set_caption(const std::string& text) override { g_view_caption = text; }
+    void set_equal_loads(bool on) override { scene_draw_settings()[DRAW_EQUAL_LOADS] = on ? 1 : 0; }
 
   private:
     static constexpr int32_t PAGE_BIT = 2;  // the user's own switch is bit value 1

@@ -81,6 +81,9 @@ class RecordingView final : public ViewSink {
             format_c("preview loads %i %i %i %g", load_case, type_filter, display_type, factor));
     }
     void set_caption(const std::string& text) override { calls.push_back("caption " + text); }
+    void set_equal_loads(bool on) override {
+        calls.push_back(on ? "equal loads on" : "equal loads off");
+    }
     void show_preview(const ToolboxPreview& p) override {
         calls.push_back(format_c("preview %zu lines %zu points", p.lines.size(), p.points.size()));
     }
