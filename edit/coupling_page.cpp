@@ -86,12 +86,11 @@ bool CouplingPage::on_pick(int number, int kind, int modifier) {
             select(number);
             return remove();
         }
-        // The properties go over; the picked coupling stays in its own groups.
+        // The whole record goes over, group mask included; only number and nodes stay.
         KoppRecord k = run_coupling();
         k.nr = picked.nr;
         k.node_a = picked.node_a;
         k.node_b = picked.node_b;
-        k.grp = picked.grp;
         dbm_put(CHAP_KOPP, k.nr, &k);
         services_.view().build_coupling(k.nr);
         services_.update_group_states();

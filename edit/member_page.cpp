@@ -113,12 +113,11 @@ bool MemberPage::on_pick(int number, int kind, int modifier) {
             select(number);
             return remove();
         }
-        // The properties go over; the picked member stays in its own groups.
+        // The whole record goes over, group mask included; only number and nodes stay.
         StabRecord s = run_member();
         s.nr = picked.nr;
         s.node_a = picked.node_a;
         s.node_b = picked.node_b;
-        s.grp = picked.grp;
         dbm_put(CHAP_STAB, s.nr, &s);
         services_.view().update_member_geometry(s.nr);
         services_.view().build_member(s.nr);

@@ -302,7 +302,7 @@ TEST_F(MemberPageTest, DeletingAMemberDeletesItsLoads) {
     EXPECT_EQ(page.current().nr, 2);
 }
 
-TEST_F(MemberPageTest, TransferTakesPropertiesButNotGroups) {
+TEST_F(MemberPageTest, TransferTakesPropertiesAndGroups) {
     member(1, {2, 4}, {3, 5});
     member(2, {6}, {1});
     StabRecord target;
@@ -326,7 +326,7 @@ TEST_F(MemberPageTest, TransferTakesPropertiesButNotGroups) {
     EXPECT_EQ(s.node_b, 3);
     EXPECT_EQ(s.hinge_a, 2);
     EXPECT_EQ(sections(s), (std::vector<int>{3}));  // a 2 m member holds the first 2 m only
-    EXPECT_FALSE(s.grp.contains(4));
+    EXPECT_TRUE(s.grp.contains(4));                 // the current member's group mask went over
     EXPECT_GT(services.group_updates, updates);
     EXPECT_EQ(page.current().nr, 2);
     // Ctrl deletes the picked member.
