@@ -99,6 +99,9 @@ class EditServices {
     // Pushes an undo copy before a change; only the toolboxes ask for it. Does nothing unless the
     // program plugs its undo ring in.
     virtual void push_undo() {}
+    // Refills the group tools' list of materials, sections, load cases and hinge types when it is
+    // open, after one of those changed.
+    virtual void refresh_property_list() {}
     // The display-parameter dialog on its groups tab (the toolboxes' "Gruppe definieren").
     virtual void open_groups() {}
     // The frame's hint `nr`, unless the user switched hints off.

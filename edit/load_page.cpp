@@ -184,6 +184,7 @@ Entry LoadPage::enter_name(std::string_view text) {
     dbm_put(CHAP_STLB, lc, &s);
     services_.view().set_caption(state().caption);
     services_.view().repaint();
+    refresh_properties();
     return e;
 }
 

@@ -270,6 +270,7 @@ void MemberPage::choose_hinge(int end, int data) {
     (end == 0 ? s.hinge_a : s.hinge_b) = data;
     store_plain();
     show();
+    refresh_properties();
 }
 
 void MemberPage::choose_section(int data) {
@@ -279,6 +280,7 @@ void MemberPage::choose_section(int data) {
     s.seg_quer[segment_] = data;
     store_geometry();
     show();
+    refresh_properties();
 }
 
 void MemberPage::choose_reference(int index) {

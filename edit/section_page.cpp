@@ -243,6 +243,7 @@ void SectionPage::load(int nr) {
 void SectionPage::store() {
     QuerRecord& q = run_section();
     dbm_put(CHAP_QUER, q.nr, &q);
+    refresh_properties();
 }
 
 void SectionPage::rebuild_store() {

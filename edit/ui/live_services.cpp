@@ -12,6 +12,7 @@
 #include "frame/group_tests.h"
 #include "frame/group_tools.h"
 #include "frame/position_start.h"
+#include "frame/ui/groups_tab.h"
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
 #include "store/model_rules.h"
@@ -196,6 +197,7 @@ class LiveServices final : public EditServices {
     void push_undo() override {
         if (hooks_.push_undo) hooks_.push_undo();
     }
+    void refresh_property_list() override { groups_tab_refill_properties(); }
     void open_groups() override {
         if (hooks_.open_groups) hooks_.open_groups();
     }

@@ -121,6 +121,8 @@ class FakeEditServices final : public EditServices {
     const SystemRecord& header() override { return sys; }
     void set_header(const SystemRecord& s) override { sys = s; }
     bool results_exist() override { return results; }
+    int property_refreshes = 0;
+    void refresh_property_list() override { ++property_refreshes; }
     int group_b() override { return group_b_nr; }
     std::vector<int> outside_members;  // members outside the current group
     // Objects outside the current group, as (chapter, number).

@@ -319,6 +319,7 @@ TEST_F(LoadPageTest, NameStaysEditableWhileResultsExist) {
     ASSERT_GT(dbm_get(CHAP_STLB, 1, &s), 0);
     EXPECT_EQ(record_name_get(s.name, sizeof s.name), "Wind");
     EXPECT_TRUE(services.view_sink.saw("caption Lastfall 1 Wind"));
+    EXPECT_EQ(services.property_refreshes, 1);  // load cases are in the group tools' list
     page.choose_load_case(0);
     EXPECT_TRUE(page.state().name.read_only);
 }
