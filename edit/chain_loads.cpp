@@ -7,6 +7,7 @@
 #include "edit/edit_texts.h"
 #include "edit/load_page.h"
 #include "edit/load_toolbox.h"
+#include "edit/record_ops.h"
 #include "frame/toolbox_logic.h"
 #include "handover/chain_build.h"
 #include "platform/text/c_format.h"
@@ -137,12 +138,6 @@ void sway_pieces(const std::vector<ChainSpan>& chain, int type, const std::array
     }
 }
 
-int index_of(const std::vector<ListEntry>& items, int data) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == data) return static_cast<int>(i);
-    return -1;
-}
-
 std::string catalogue(int index, int what) {
     return cp1252_to_utf8(loadtype_text(index, what));
 }
@@ -185,7 +180,7 @@ bool ChainLoadToolbox::fill() {
     for (const ListEntry& e : load_type_items(services_.header()))
         if (e.data >= LOAD_TLS) type_items_.push_back(e);
     ChainLoadSettings& set = chain_load_settings();
-    if (index_of(type_items_, set.type) < 0 && !type_items_.empty())
+    if (index_of_data(type_items_, set.type) < 0 && !type_items_.empty())
         set.type = type_items_.front().data;
     update(0);
     return true;
@@ -249,12 +244,10 @@ void ChainLoadToolbox::build_preview() {
     remove_preview();
     if (n_ > 0) {
         const ChainLoadSettings& set = chain_load_settings();
-        int slot = 1;
         for (LastRecord l : chain_load_pieces(chain_, set.type, set.reference, set.a, set.b, s_,
                                               active_values())) {
             l.lc = CHAIN_PREVIEW_CASE;
-            while (dbm_get(CHAP_LAST, slot, nullptr) > 0) ++slot;
-            dbm_put(CHAP_LAST, slot, &l);
+            dbm_put(CHAP_LAST, first_free_load_slot(), &l);
         }
     }
     services_.view().build_preview_loads(CHAIN_PREVIEW_CASE, 0, 0, 1.0);
@@ -262,7 +255,7 @@ void ChainLoadToolbox::build_preview() {
 }
 
 void ChainLoadToolbox::choose_type(int type) {
-    if (index_of(type_items_, type) < 0) return;
+    if (index_of_data(type_items_, type) < 0) return;
     chain_load_settings().type = type;
     update(2);
 }
@@ -344,7 +337,7 @@ ChainLoadState ChainLoadToolbox::state() const {
     st.group_line = group_line_;
     st.chain_message = message_;
     st.types.items = type_items_;
-    st.types.selected = index_of(type_items_, set.type);
+    st.types.selected = index_of_data(type_items_, set.type);
     st.types.enabled = chain;
     for (int k = 0; k < LOAD_REF_COUNT; ++k)
         st.references.items.push_back({catalogue(k, LTT_REF_LENGTH), k});

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "edit/edit_texts.h"
+#include "edit/record_ops.h"
 #include "engine/matrix.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/messages.h"
+#include "store/record_order.h"
 #include "store/record_store.h"
 #include "view/member_geometry.h"
 
@@ -22,10 +24,6 @@ namespace rumo {
 namespace {
 
 constexpr double kCoincident = 0.001;  // a copied node this close in x, y and z is that node
-
-bool in_group(const GroupMask& m, int group) {
-    return group < 0 || m.contains(group);
-}
 
 template <class Record>
 Record read(int ic, int nr) {
@@ -36,16 +34,6 @@ Record read(int ic, int nr) {
 
 Vec3 position(const KnotRecord& k) {
     return {k.x, k.y, k.z};
-}
-
-// The record numbers of a chapter in its "pack" order, taken before anything is made.
-std::vector<int> packed(int ic) {
-    dbm_sort(ic, "pack");
-    const int n = dbm_nrec(ic);
-    std::vector<int> out;
-    out.reserve(static_cast<size_t>(n));
-    for (int lr = 1; lr <= n; ++lr) out.push_back(dbm_store().sorted_record(ic, lr));
-    return out;
 }
 
 // The current group as it stands before an operation changes anything.
@@ -60,10 +48,10 @@ struct GroupSnapshot {
 
 GroupSnapshot take_group(int group) {
     GroupSnapshot g;
-    g.all_members = packed(CHAP_STAB);
-    g.all_couplings = packed(CHAP_KOPP);
-    const std::vector<int> nodes = packed(CHAP_KNOT);
-    g.loads = packed(CHAP_LAST);
+    g.all_members = dbm_pack_order(CHAP_STAB);
+    g.all_couplings = dbm_pack_order(CHAP_KOPP);
+    const std::vector<int> nodes = dbm_pack_order(CHAP_KNOT);
+    g.loads = dbm_pack_order(CHAP_LAST);
     std::vector<char> used(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
     auto use = [&used](int n) {
         if (n >= 1 && n < static_cast<int>(used.size())) used[static_cast<size_t>(n)] = 1;
@@ -226,19 +214,11 @@ class KosyCopies {
     std::unordered_map<int, int> map_;
 };
 
-// The member's geometry from the nodes as they are stored now.
-void geometry_from_store(StabRecord& s, int sys_type) {
-    KnotRecord a, b;
-    const bool has_a = dbm_get(CHAP_KNOT, s.node_a, &a) > 0;
-    const bool has_b = dbm_get(CHAP_KNOT, s.node_b, &b) > 0;
-    member_geometry_update(s, has_a ? &a : nullptr, has_b ? &b : nullptr, sys_type);
-}
-
 // The geometry of `copy` at its new ends and, after a turn, the roll that keeps its sections
 // upright; `source` is the member before the turn with its geometry fresh.
 void place_member(StabRecord& copy, const StabRecord& source, const std::array<double, 9>* turn,
                   int sys_type) {
-    geometry_from_store(copy, sys_type);
+    member_geometry_from_store(copy, sys_type);
     if (turn && copy.length >= MEMBER_MIN_LENGTH) copy.phi_x = tbx_turned_roll(source, copy, *turn);
 }
 
@@ -325,7 +305,8 @@ class CopyRun {
     }
 
     void index_model() {
-        for (int n : packed(CHAP_KNOT)) grid_.add(n, position(read<KnotRecord>(CHAP_KNOT, n)));
+        for (int n : dbm_pack_order(CHAP_KNOT))
+            grid_.add(n, position(read<KnotRecord>(CHAP_KNOT, n)));
         if (!move_) {
             for (int m : src_.all_members) {
                 const auto s = read<StabRecord>(CHAP_STAB, m);
@@ -340,7 +321,7 @@ class CopyRun {
         members_.reserve(src_.members.size());
         for (int m : src_.members) {
             auto s = read<StabRecord>(CHAP_STAB, m);
-            geometry_from_store(s, sys_.sys_type);
+            member_geometry_from_store(s, sys_.sys_type);
             members_.push_back(s);
         }
         node_copy_.assign(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
@@ -589,17 +570,17 @@ int tbx_move_renumbering(int axis, double angle, const Vec3& vector, EditService
     auto use = [&used](int n) {
         if (n >= 1 && n < static_cast<int>(used.size())) used[static_cast<size_t>(n)] = 1;
     };
-    for (int m : packed(CHAP_STAB)) {
+    for (int m : dbm_pack_order(CHAP_STAB)) {
         const auto s = read<StabRecord>(CHAP_STAB, m);
         use(s.node_a);
         use(s.node_b);
     }
-    for (int c : packed(CHAP_KOPP)) {
+    for (int c : dbm_pack_order(CHAP_KOPP)) {
         const auto k = read<KoppRecord>(CHAP_KOPP, c);
         use(k.node_a);
         use(k.node_b);
     }
-    for (int l : packed(CHAP_LAST)) {
+    for (int l : dbm_pack_order(CHAP_LAST)) {
         const auto r = read<LastRecord>(CHAP_LAST, l);
         if (r.target_kind == LOAD_ON_NODE) use(r.target);
     }
@@ -627,7 +608,7 @@ void tbx_transform_in_place(int axis, double angle, const Vec3& vector, EditServ
     std::vector<StabRecord> before;
     for (int m : src.members) {
         auto s = read<StabRecord>(CHAP_STAB, m);
-        geometry_from_store(s, sys.sys_type);
+        member_geometry_from_store(s, sys.sys_type);
         before.push_back(s);
     }
     FreeNumbers free_kosy(CHAP_KOSY, MAX_KOSY_NR);
@@ -681,7 +662,7 @@ void tbx_transform_in_place(int axis, double angle, const Vec3& vector, EditServ
 
 void tbx_preview_lines_shift(int copies, const Vec3& vector, int current_group,
                              ToolboxPreview& out) {
-    for (int m : packed(CHAP_STAB)) {
+    for (int m : dbm_pack_order(CHAP_STAB)) {
         const auto s = read<StabRecord>(CHAP_STAB, m);
         KnotRecord a, b;
         if (!in_group(s.grp, current_group) || dbm_get(CHAP_KNOT, s.node_a, &a) < 1 ||
@@ -696,7 +677,7 @@ void tbx_preview_lines_shift(int copies, const Vec3& vector, int current_group,
 
 void tbx_preview_lines_rotate(int copies, int axis, double angle, const Vec3& centre,
                               int current_group, ToolboxPreview& out) {
-    for (int m : packed(CHAP_STAB)) {
+    for (int m : dbm_pack_order(CHAP_STAB)) {
         const auto s = read<StabRecord>(CHAP_STAB, m);
         KnotRecord a, b;
         if (!in_group(s.grp, current_group) || dbm_get(CHAP_KNOT, s.node_a, &a) < 1 ||

@@ -32,12 +32,6 @@ KoppRecord& run_coupling() {
     return k;
 }
 
-int index_of_data(const std::vector<ListEntry>& items, int data) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == data) return static_cast<int>(i);
-    return -1;
-}
-
 bool node_missing(int nr) {
     return dbm_get(CHAP_KNOT, nr, nullptr) < 1;
 }
@@ -92,12 +86,11 @@ bool CouplingPage::on_pick(int number, int kind, int modifier) {
             select(number);
             return remove();
         }
-        // The properties go over; the picked coupling stays in its own groups.
+        // The whole record goes over, group mask included; only number and nodes stay.
         KoppRecord k = run_coupling();
         k.nr = picked.nr;
         k.node_a = picked.node_a;
         k.node_b = picked.node_b;
-        k.grp = picked.grp;
         dbm_put(CHAP_KOPP, k.nr, &k);
         services_.view().build_coupling(k.nr);
         services_.update_group_states();

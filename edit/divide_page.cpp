@@ -11,6 +11,7 @@
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/load_types.h"
+#include "store/record_order.h"
 #include "store/record_store.h"
 
 namespace rumo {
@@ -31,7 +32,7 @@ DivideStatics g_divide;
 
 std::vector<ListEntry> member_entries() {
     std::vector<ListEntry> out;
-    for (int nr : records_in_order(CHAP_STAB)) out.push_back({format_c("%6i", nr), nr});
+    for (int nr : dbm_records_in_order(CHAP_STAB)) out.push_back({format_c("%6i", nr), nr});
     return out;
 }
 
@@ -49,7 +50,7 @@ int DividePage::member() const {
 
 void DividePage::open() {
     if (dbm_get(CHAP_STAB, g_divide.member, nullptr) < 1) {
-        const std::vector<int> order = records_in_order(CHAP_STAB);
+        const std::vector<int> order = dbm_records_in_order(CHAP_STAB);
         g_divide.member = order.empty() ? 0 : order.front();
     }
     level0();
@@ -247,22 +248,34 @@ double DividePage::abs_ref() const {
     return std::fabs(ref_[static_cast<size_t>(g_divide.reference - 1)]);
 }
 
-bool DividePage::mode_ready(int mode) const {
+bool DividePage::field_ready(int mode) const {
     if (!valid() || dbm_get(CHAP_STAB, g_divide.member, nullptr) < 1) return false;
+    switch (mode) {
+        case DIVIDE_AT:
+        case DIVIDE_EXTEND_START:
+        case DIVIDE_EXTEND_END:
+            return abs_ref() > 0;
+        case DIVIDE_EQUAL:
+            return length() / DIVIDE_PART_MIN >= 2;
+        default:
+            return !nodes_.empty();
+    }
+}
+
+bool DividePage::mode_ready(int mode) const {
+    if (!field_ready(mode)) return false;
+    // Parts shorter than 1 cm are not made; the field stays open so the value can be corrected.
     const double L = length();
     switch (mode) {
         case DIVIDE_AT: {
-            // Parts shorter than 1 cm are not made.
             const double s = g_divide.position * L;
-            return abs_ref() > 0 && s >= MIN_PART_LENGTH && L - s >= MIN_PART_LENGTH;
+            return s >= MIN_PART_LENGTH && L - s >= MIN_PART_LENGTH;
         }
         case DIVIDE_EXTEND_START:
         case DIVIDE_EXTEND_END:
-            return abs_ref() > 0 && g_divide.extension >= MIN_PART_LENGTH;
-        case DIVIDE_EQUAL:
-            return L / DIVIDE_PART_MIN >= 2;
+            return g_divide.extension >= MIN_PART_LENGTH;
         default:
-            return !nodes_.empty();
+            return true;
     }
 }
 
@@ -278,13 +291,15 @@ DividePageState DividePage::state() const {
     st.mode = g_divide.mode;
     const double r = abs_ref(), L = length();
     const bool ok = mode_ready(g_divide.mode);
-    st.position = {tool_format_number(r * g_divide.position, 3), g_divide.mode == DIVIDE_AT && ok,
-                   false};
+    const bool field = field_ready(g_divide.mode);
+    st.position = {tool_format_number(r * g_divide.position, 3),
+                   g_divide.mode == DIVIDE_AT && field, false};
     st.extension = {tool_format_number(L > 0 ? r * g_divide.extension / L : 0, 3), false, false};
-    st.extension_start_enabled = g_divide.mode == DIVIDE_EXTEND_START && ok;
-    st.extension_end_enabled = g_divide.mode == DIVIDE_EXTEND_END && ok;
+    st.extension_start_enabled = g_divide.mode == DIVIDE_EXTEND_START && field;
+    st.extension_end_enabled = g_divide.mode == DIVIDE_EXTEND_END && field;
     st.extension.enabled = st.extension_start_enabled || st.extension_end_enabled;
-    st.parts = {tool_format_number(g_divide.parts, 0), g_divide.mode == DIVIDE_EQUAL && ok, false};
+    st.parts = {tool_format_number(g_divide.parts, 0), g_divide.mode == DIVIDE_EQUAL && field,
+                false};
     st.reference_length = format_c("%.3lf ", r);
     st.unit = g_divide.reference == 8 ? "÷" : "m";
     st.position_label = cp1252_to_utf8(loadtype_text(g_divide.reference - 1, LTT_REF_A));

@@ -87,6 +87,9 @@ class DividePage {
     bool valid() const;
     double abs_ref() const;
     double length() const { return ref_[6]; }
+    // The mode's field is open (the reference length is above 0, parts or nodes are possible).
+    bool field_ready(int mode) const;
+    // OK is offered: the field is open and no part shorter than 1 cm would be made.
     bool mode_ready(int mode) const;
 
     EditServices& services_;

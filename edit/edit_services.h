@@ -43,6 +43,8 @@ class ViewSink {
     virtual void update_member_geometry(int nr) = 0;
     // Marks object `nr` in colour "Markierung 1" through its marker list.
     virtual void mark(MarkBlock block, int nr) = 0;
+    // Marks object `nr` in colour 29, the object a page offers as the partner of its marked one.
+    virtual void mark_candidate(MarkBlock block, int nr) { mark(block, nr); }
     // Deletes the marker lists of objects 1..count.
     virtual void unmark_all(MarkBlock block, int count) = 0;
     virtual void repaint() = 0;
@@ -68,6 +70,8 @@ class ViewSink {
     // above 0 too; every value times `factor`.
     virtual void build_preview_loads(int /*load_case*/, int /*type_filter*/, int /*display_type*/,
                                      double /*factor*/) {}
+    // The view's display switch that draws every load at the full length of its category.
+    virtual void set_equal_loads(bool /*on*/) {}
     // What the view shows, in its status bar and as the print title.
     virtual void set_caption(const std::string& text) = 0;
 };
@@ -95,6 +99,9 @@ class EditServices {
     // Pushes an undo copy before a change; only the toolboxes ask for it. Does nothing unless the
     // program plugs its undo ring in.
     virtual void push_undo() {}
+    // Refills the group tools' list of materials, sections, load cases and hinge types when it is
+    // open, after one of those changed.
+    virtual void refresh_property_list() {}
     // The display-parameter dialog on its groups tab (the toolboxes' "Gruppe definieren").
     virtual void open_groups() {}
     // The frame's hint `nr`, unless the user switched hints off.

@@ -158,6 +158,7 @@ bool GelePage::editable() const {
 
 void GelePage::store(bool symbol_changed) {
     dbm_put(CHAP_GELE, run_gele().nr, &run_gele());
+    refresh_properties();
     if (symbol_changed) services_.view().build_hinge_type(run_gele().nr);
     show();
 }

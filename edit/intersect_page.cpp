@@ -6,6 +6,7 @@
 #include "frame/toolbox_logic.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
+#include "store/record_order.h"
 #include "store/record_store.h"
 
 namespace rumo {
@@ -40,7 +41,7 @@ int IntersectPage::member() const {
 
 void IntersectPage::open() {
     if (dbm_get(CHAP_STAB, g_intersect.member, nullptr) < 1) {
-        const std::vector<int> order = records_in_order(CHAP_STAB);
+        const std::vector<int> order = dbm_records_in_order(CHAP_STAB);
         g_intersect.member = order.empty() ? 0 : order.front();
     }
     level0();
@@ -134,7 +135,7 @@ void IntersectPage::close() {
 
 void IntersectPage::level0() {
     members_.clear();
-    for (int nr : records_in_order(CHAP_STAB)) members_.push_back({format_c("%6i", nr), nr});
+    for (int nr : dbm_records_in_order(CHAP_STAB)) members_.push_back({format_c("%6i", nr), nr});
     level1();
 }
 
@@ -149,7 +150,7 @@ void IntersectPage::level2() {
     preview_.clear();
     candidate_ = 0;
     if (valid()) {
-        for (int nr : records_in_order(CHAP_STAB)) {
+        for (int nr : dbm_records_in_order(CHAP_STAB)) {
             Intersection r;
             if (!intersect_candidate(g_intersect.member, nr, g_intersect.mode, limit(), &r))
                 continue;
@@ -169,18 +170,23 @@ void IntersectPage::level4() {
     view.unmark_all(MarkBlock::members, dbm_mrec(CHAP_STAB));
     if (dbm_get(CHAP_STAB, g_intersect.member, nullptr) > 0)
         view.mark(MarkBlock::members, g_intersect.member);
-    if (candidate_ > 0) view.mark(MarkBlock::members, candidate_);
+    if (candidate_ > 0) view.mark_candidate(MarkBlock::members, candidate_);
+    // From the end of `member` that `side` extends to `to`.
+    auto guide = [&](int member, int side, const PreviewPoint& to) {
+        StabRecord s;
+        KnotRecord k;
+        if (side != 0 && read_record(CHAP_STAB, member, s) &&
+            read_record(CHAP_KNOT, side < 0 ? s.node_a : s.node_b, k))
+            guides_.lines.push_back({PreviewPoint{k.x, k.y, k.z}, to});
+    };
     for (size_t i = 0; i < candidates_.size(); ++i) {
         if (candidates_[i].data != candidate_) continue;
         const Intersection& r = hits_[i];
         if (connect_mode(g_intersect.mode)) {
-            guides_.lines.push_back({r.p1, r.p2});
-        } else if (r.side1 != 0) {
-            StabRecord s;
-            KnotRecord k;
-            if (read_record(CHAP_STAB, g_intersect.member, s) &&
-                read_record(CHAP_KNOT, r.side1 < 0 ? s.node_a : s.node_b, k))
-                guides_.lines.push_back({PreviewPoint{k.x, k.y, k.z}, r.p1});
+            guides_.lines.push_back({r.p1, r.p2, CANDIDATE_COLOUR});
+        } else {
+            guide(g_intersect.member, r.side1, r.p1);
+            guide(candidate_, r.side2, r.p2);
         }
     }
     view.repaint();

@@ -46,35 +46,11 @@ int kind_of_type(int type) {
     return type < LOAD_TLS ? LOAD_ON_NODE : LOAD_ON_MEMBER;
 }
 
-int index_of_data(const std::vector<ListEntry>& items, int data) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == data) return static_cast<int>(i);
-    return -1;
-}
-
-int first_free_load_slot() {
-    int nr = 1;
-    while (dbm_get(CHAP_LAST, nr, nullptr) > 0) ++nr;
-    return nr;
-}
-
 bool load_case_has_loads(int lc) {
     LastRecord l;
     for (int nr = 1; nr <= dbm_mrec(CHAP_LAST); ++nr)
         if (read_record(CHAP_LAST, nr, l) && l.lc == lc) return true;
     return false;
-}
-
-// A load that changes between node and member types keeps a target that belongs to the old one:
-// a member's start node, or the lowest member at the node; 0 when there is none.
-int converted_target(int old_kind, int new_kind, int target) {
-    if (old_kind == new_kind || target <= 0) return target;
-    if (new_kind == LOAD_ON_NODE) {
-        StabRecord m;
-        return read_record(CHAP_STAB, target, m) ? m.node_a : 0;
-    }
-    const std::vector<int> members = members_at_node(target);
-    return members.empty() ? 0 : members.front();
 }
 
 }  // namespace
@@ -136,9 +112,11 @@ void LoadPage::fill_loads(int select) {
     if (lc > 0)
         for (int nr = 1; nr <= dbm_mrec(CHAP_LAST); ++nr)
             if (read_record(CHAP_LAST, nr, l) && l.lc == lc)
-                loads_.push_back({format_c("%c %6i %s", l.target_kind == LOAD_ON_NODE ? 'K' : 'S',
-                                           l.target, catalogue_text(l.type, LTT_CODE).c_str()),
-                                  nr});
+                loads_.push_back(
+                    {format_c("%s %5i  %s",
+                              edit_translate(l.target_kind == LOAD_ON_NODE ? "K" : "S").c_str(),
+                              l.target, edit_translate(catalogue_text(l.type, LTT_CODE)).c_str()),
+                     nr});
     load_nr_ = 0;
     if (loads_.empty()) return;
     const int i = index_of_data(loads_, select);
@@ -195,7 +173,8 @@ Entry LoadPage::enter_name(std::string_view text) {
     Entry e;
     const int lc = record().lc;
     StlbRecord s;
-    if (lc <= 0 || read_only() || !read_record(CHAP_STLB, lc, s)) return e;
+    // The name stays editable while results exist: it changes no result.
+    if (lc <= 0 || !read_record(CHAP_STLB, lc, s)) return e;
     e.accepted = true;
     const std::string old = record_name_get(s.name, sizeof s.name);
     record_name_set(s.name, sizeof s.name, text, sizeof s.name - 1);
@@ -205,6 +184,7 @@ Entry LoadPage::enter_name(std::string_view text) {
     dbm_put(CHAP_STLB, lc, &s);
     services_.view().set_caption(state().caption);
     services_.view().repaint();
+    refresh_properties();
     return e;
 }
 
@@ -254,10 +234,9 @@ void LoadPage::store_current() {
 void LoadPage::choose_type(int type) {
     if (read_only() || type < 1 || type >= LOAD_TYPE_COUNT || record().lc <= 0) return;
     LastRecord& r = record();
-    const int kind = kind_of_type(type);
-    r.target = converted_target(r.target_kind, kind, r.target);
+    // The target number stays: when it names no object of the new kind, the warning says so.
     r.type = type;
-    r.target_kind = kind;
+    r.target_kind = kind_of_type(type);
     if (type >= LOAD_VKA && type <= LOAD_VSR) {
         r.a = 0;
         r.b = 1;
@@ -446,7 +425,8 @@ void LoadPage::reset_scales() {
 
 void LoadPage::set_equal_size(bool on) {
     load_display_settings().equal_size = on;
-    services_.view().repaint();
+    services_.view().set_equal_loads(on);
+    rebuild();
 }
 
 void LoadPage::set_values_shown(bool on) {
@@ -530,7 +510,6 @@ LoadPageState LoadPage::state() const {
     StlbRecord st;
     const std::string name = read_record(CHAP_STLB, lc, st) ? record_name_get(st.name, 24) : "";
     s.name.text = name;
-    s.name.read_only = ro;
     s.heading = edit_translate(" Belastung");
     s.caption = format_c("%s %i %s", output_translate("Lastfall").c_str(), lc, name.c_str());
 

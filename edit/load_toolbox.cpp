@@ -5,12 +5,14 @@
 
 #include "edit/edit_texts.h"
 #include "edit/load_page.h"
+#include "edit/record_ops.h"
 #include "frame/toolbox_logic.h"
 #include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/load_types.h"
 #include "store/model_rules.h"
+#include "store/record_order.h"
 #include "store/record_store.h"
 
 namespace rumo {
@@ -33,18 +35,6 @@ bool acts(int type, const SystemRecord& sys) {
 std::string type_text(int type) {
     return format_c("%s %s", edit_translate(cp1252_to_utf8(loadtype_text(type, LTT_CODE))).c_str(),
                     edit_translate(cp1252_to_utf8(loadtype_text(type, LTT_TEXT))).c_str());
-}
-
-int index_of(const std::vector<ListEntry>& items, int data) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == data) return static_cast<int>(i);
-    return -1;
-}
-
-int first_free_load_slot() {
-    int nr = 1;
-    while (dbm_get(CHAP_LAST, nr, nullptr) > 0) ++nr;
-    return nr;
 }
 
 }  // namespace
@@ -102,11 +92,9 @@ void LoadToolbox::fill() {
     for (const ListEntry& e : load_type_items(sys)) filter_items_.push_back(e);
     filter_ = 0;
 
-    dbm_sort(CHAP_STLB, "pack");
     source_items_.clear();
-    for (int lr = 1; lr <= dbm_nrec(CHAP_STLB); ++lr) {
-        const int nr = dbm_store().sorted_record(CHAP_STLB, lr);
-        if (nr < 1 || nr == record_.lc || dbm_get(CHAP_STLB, nr, &st) < 1) continue;
+    for (const int nr : dbm_pack_order(CHAP_STLB)) {
+        if (nr == record_.lc || dbm_get(CHAP_STLB, nr, &st) < 1) continue;
         source_items_.push_back(
             {format_c("%4i: %s", nr, record_name_get(st.name, sizeof st.name).c_str()), nr});
     }
@@ -119,7 +107,7 @@ void LoadToolbox::fill() {
     source_type_items_.clear();
     for (const int t : kChangeableTypes)
         if (acts(t, sys)) source_type_items_.push_back({type_text(t), t});
-    if (index_of(source_type_items_, set.source_type) < 0 && !source_type_items_.empty())
+    if (index_of_data(source_type_items_, set.source_type) < 0 && !source_type_items_.empty())
         set.source_type = source_type_items_.front().data;
     fill_targets();
     set_source_case();
@@ -169,13 +157,13 @@ void LoadToolbox::choose_operation(int op) {
 }
 
 void LoadToolbox::choose_filter(int type) {
-    if (index_of(filter_items_, type) < 0) return;
+    if (index_of_data(filter_items_, type) < 0) return;
     filter_ = type;
     preview();
 }
 
 void LoadToolbox::choose_source(int lc) {
-    const int i = index_of(source_items_, lc);
+    const int i = index_of_data(source_items_, lc);
     if (i < 0) return;
     source_index_ = i;
     set_source_case();
@@ -183,14 +171,14 @@ void LoadToolbox::choose_source(int lc) {
 }
 
 void LoadToolbox::choose_source_type(int type) {
-    if (index_of(source_type_items_, type) < 0) return;
+    if (index_of_data(source_type_items_, type) < 0) return;
     load_toolbox_settings().source_type = type;
     fill_targets();
     preview();
 }
 
 void LoadToolbox::choose_target_type(int type) {
-    if (index_of(target_items_, type) < 0) return;
+    if (index_of_data(target_items_, type) < 0) return;
     target_type_ = type;
     preview();
 }
@@ -321,16 +309,16 @@ LoadToolboxState LoadToolbox::state() const {
         !source_items_.empty();
 
     s.filter.items = filter_items_;
-    s.filter.selected = index_of(filter_items_, filter_);
+    s.filter.selected = index_of_data(filter_items_, filter_);
     s.filter.enabled = op >= LOAD_TOOL_DELETE && op <= LOAD_TOOL_MOVE;
     s.sources.items = source_items_;
     s.sources.selected = source_items_.empty() ? -1 : source_index_;
     s.sources.enabled = op == LOAD_TOOL_COPY || op == LOAD_TOOL_MOVE;
     s.source_types.items = source_type_items_;
-    s.source_types.selected = index_of(source_type_items_, set.source_type);
+    s.source_types.selected = index_of_data(source_type_items_, set.source_type);
     s.source_types.enabled = op == LOAD_TOOL_CHANGE_TYPE;
     s.target_types.items = target_items_;
-    s.target_types.selected = index_of(target_items_, target_type_);
+    s.target_types.selected = index_of_data(target_items_, target_type_);
     s.target_types.enabled = op == LOAD_TOOL_CHANGE_TYPE;
     s.factor.text = format_c("%.3lf", set.factor);
     s.factor.enabled = op >= LOAD_TOOL_SCALE && op <= LOAD_TOOL_MOVE;

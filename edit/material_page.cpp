@@ -155,7 +155,9 @@ void MaterialPage::correct_service_class() {
 
 void MaterialPage::store() {
     MateRecord& m = run_mate();
-    if (m.nr > 0) dbm_put(CHAP_MATE, m.nr, &m);
+    if (m.nr <= 0) return;
+    dbm_put(CHAP_MATE, m.nr, &m);
+    refresh_properties();
 }
 
 void MaterialPage::take(int key, const char* name, const char* rebar) {

@@ -29,13 +29,6 @@ void for_member_loads(int member, F&& change) {
     }
 }
 
-void refresh_geometry(StabRecord& s, int sys_type) {
-    KnotRecord a, b;
-    const bool has_a = read_record(CHAP_KNOT, s.node_a, a);
-    const bool has_b = read_record(CHAP_KNOT, s.node_b, b);
-    member_geometry_update(s, has_a ? &a : nullptr, has_b ? &b : nullptr, sys_type);
-}
-
 }  // namespace
 
 std::array<double, 8> member_load_lengths(int member) {
@@ -146,7 +139,7 @@ bool tbx_member_reverse(int nr, EditServices& services, AxisSigns* signs) {
     StabRecord s;
     if (!read_record(CHAP_STAB, nr, s)) return false;
     const int sys_type = services.header().sys_type;
-    refresh_geometry(s, sys_type);
+    member_geometry_from_store(s, sys_type);
     const StabRecord before = s;
     const std::array<double, 8> ref = member_load_lengths(nr);
 
@@ -156,7 +149,7 @@ bool tbx_member_reverse(int nr, EditServices& services, AxisSigns* signs) {
     std::reverse(s.seg_quer, s.seg_quer + n);
     std::reverse(s.seg_len, s.seg_len + n);
     s.phi_x = -s.phi_x;
-    refresh_geometry(s, sys_type);
+    member_geometry_from_store(s, sys_type);
     dbm_put(CHAP_STAB, nr, &s);
 
     const AxisSigns sg = reversal_signs(before, s);

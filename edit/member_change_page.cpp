@@ -8,6 +8,7 @@
 #include "frame/toolbox_logic.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
+#include "store/record_order.h"
 #include "store/record_store.h"
 
 namespace rumo {
@@ -32,14 +33,8 @@ void MemberChangePage::reread() {
 }
 
 void MemberChangePage::open() {
-    dbm_sort(CHAP_STAB, "pack");
-    const int n = dbm_nrec(CHAP_STAB);
     list_.clear();
-    list_.reserve(static_cast<size_t>(std::max(n, 0)));
-    for (int lr = 1; lr <= n; ++lr) {
-        const int nr = dbm_store().sorted_record(CHAP_STAB, lr);
-        list_.push_back({format_c("%6i", nr), nr});
-    }
+    for (const int nr : dbm_pack_order(CHAP_STAB)) list_.push_back({format_c("%6i", nr), nr});
     if (!selected_exists()) g_selected = list_.empty() ? 0 : list_.front().data;
     show_selected();
 }

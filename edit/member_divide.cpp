@@ -11,6 +11,7 @@
 #include "store/chapters.h"
 #include "store/load_types.h"
 #include "store/messages.h"
+#include "store/record_order.h"
 #include "store/record_store.h"
 #include "store/section_link.h"
 
@@ -246,22 +247,6 @@ int lowest_free_number(int chapter, int max_nr) {
     return next_free_number(chapter, 0, max_nr);
 }
 
-std::vector<int> records_in_order(int chapter) {
-    std::vector<int> out;
-    const DbmChapter* c = dbm_store().chapter(chapter);
-    if (c == nullptr) return out;
-    if (c->nsrt > 0) {
-        for (int lr = 1; lr <= c->nsrt; ++lr) {
-            const int nr = dbm_store().sorted_record(chapter, lr);
-            if (nr > 0) out.push_back(nr);
-        }
-        return out;
-    }
-    for (int nr = 1; nr <= c->mrec; ++nr)
-        if (dbm_store().record(chapter, nr) != nullptr) out.push_back(nr);
-    return out;
-}
-
 ReferenceLengths member_reference_lengths(int member) {
     ReferenceLengths r{};
     r[7] = 1;
@@ -303,7 +288,7 @@ int new_node_from(int from, const double xyz[3], EditServices& services) {
 }
 
 int node_at_point(const double p[3], int like, EditServices& services) {
-    for (int nr : records_in_order(CHAP_KNOT)) {
+    for (int nr : dbm_records_in_order(CHAP_KNOT)) {
         KnotRecord k;
         if (!read_record(CHAP_KNOT, nr, k)) continue;
         const double d = std::hypot(k.x - p[0], k.y - p[1], k.z - p[2]);
@@ -511,7 +496,7 @@ std::vector<NodeOnMember> nodes_on_member(int member) {
     const double L = M.length;
     if (!(L > 2 * MIN_PART_LENGTH)) return out;
     const double u[3] = {(nb.x - na.x) / L, (nb.y - na.y) / L, (nb.z - na.z) / L};
-    for (int nr : records_in_order(CHAP_KNOT)) {
+    for (int nr : dbm_records_in_order(CHAP_KNOT)) {
         if (nr == M.node_a || nr == M.node_b) continue;
         KnotRecord k;
         if (!read_record(CHAP_KNOT, nr, k)) continue;

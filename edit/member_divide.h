@@ -96,9 +96,6 @@ std::vector<DivisionEntry> node_division_list(std::vector<NodeOnMember> nodes, d
 // The lowest free number of `chapter` in 1..max_nr, 0 when none.
 int lowest_free_number(int chapter, int max_nr);
 
-// Records of `chapter` in its sort order (slot order when it has none).
-std::vector<int> records_in_order(int chapter);
-
 // A new node: a copy of node `from` with the lowest free number, global coordinate system, no
 // support, at `xyz` (stored through single precision). Returns its number, 0 when full.
 int new_node_from(int from, const double xyz[3], EditServices& services);

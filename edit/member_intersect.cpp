@@ -54,6 +54,9 @@ bool solve_plane(const double* d1, const double* d2, const double* w, int i, int
     r.h = (d1[i] * w[j] - d1[j] * w[i]) / det;
     r.gap = std::fabs(r.g * d1[k] - r.h * d2[k] - w[k]);
     r.ok = r.gap <= tolerance;
+    // Millimetre steps along the members; std::round takes halves away from zero.
+    r.g = std::round(r.g * 1000) / 1000;
+    r.h = std::round(r.h * 1000) / 1000;
     return true;
 }
 
@@ -121,7 +124,8 @@ bool intersect_candidate(int m1, int m, int mode, double limit, Intersection* ou
     const Intersection r = tbx_member_intersect(m1, m, plane, limit);
     if (out) *out = r;
     if (!r.ok) return false;
-    if (mode == INTERSECT_EXTEND) return r.side1 != 0 && r.side2 == 0;
+    // Member 1 reaches the crossing point by an extension; the other member may need one too.
+    if (mode == INTERSECT_EXTEND) return r.side1 != 0;
     return r.side1 == 0 && r.side2 == 0;
 }
 
@@ -139,7 +143,7 @@ IntersectOutcome intersect_apply(int m1, int m2, int mode, double limit, bool ma
         const int k = node_at_point(r.p1.data(), s1.node_a, services);
         if (k == 0) return out;
         out.node1 = out.node2 = k;
-        divide_at_node(m2, k, services);
+        if (r.side2 == 0) divide_at_node(m2, k, services);
         if (r.side1 == 0) {
             divide_at_node(m1, k, services);
             return out;

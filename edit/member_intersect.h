@@ -28,7 +28,7 @@ constexpr double PLANE_DET_MIN = 0.0005;
 
 struct Intersection {
     bool ok = false;
-    // g and h along the axes (unrounded): P1 = a1 + g·D1 on member 1, P2 = a2 + h·D2 on member 2.
+    // g and h along the axes, rounded to 3 decimals: P1 = a1 + g·D1 on member 1, P2 = a2 + h·D2.
     double g = 0, h = 0;
     std::array<double, 3> p1{}, p2{};
     // -1 before the start, 1 beyond the end, 0 on the member (within MIN_PART_LENGTH of it).
@@ -41,8 +41,8 @@ struct Intersection {
 Intersection tbx_member_intersect(int m1, int m2, int plane_mode, double tolerance);
 
 // Whether `m` qualifies as the partner of `m1` in `mode` (`limit` the tolerance in modes 5, 6 and
-// the maximum distance in 7..10). In mode 5 the crossing must lie on the partner: a partner that
-// would need an extension too is no candidate.
+// the maximum distance in 7..10). In mode 5 member 1 must need an extension to the crossing; the
+// partner is divided there when the crossing lies on it and left as it is when it does not.
 bool intersect_candidate(int m1, int m, int mode, double limit, Intersection* out = nullptr);
 
 struct IntersectOutcome {
@@ -53,8 +53,8 @@ struct IntersectOutcome {
 };
 
 // Joins `m1` and `m2` in `mode`: the node at each point is the first node within MIN_PART_LENGTH
-// moved onto it, or a new one; members are divided there, member 1 is extended to it, and with
-// `make_coupling` the two nodes of modes 7..10 are coupled (named "%i-%i" after them).
+// moved onto it, or a new one; members on which it lies are divided there, member 1 is extended to
+// it, and with `make_coupling` the two nodes of modes 7..10 are coupled (named "%i-%i" after them).
 IntersectOutcome intersect_apply(int m1, int m2, int mode, double limit, bool make_coupling,
                                  EditServices& services);
 

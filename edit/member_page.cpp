@@ -33,12 +33,6 @@ StabRecord& run_member() {
     return s;
 }
 
-int index_of_data(const std::vector<ListEntry>& items, int data) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == data) return static_cast<int>(i);
-    return -1;
-}
-
 bool node_missing(int nr) {
     return dbm_get(CHAP_KNOT, nr, nullptr) < 1;
 }
@@ -119,12 +113,11 @@ bool MemberPage::on_pick(int number, int kind, int modifier) {
             select(number);
             return remove();
         }
-        // The properties go over; the picked member stays in its own groups.
+        // The whole record goes over, group mask included; only number and nodes stay.
         StabRecord s = run_member();
         s.nr = picked.nr;
         s.node_a = picked.node_a;
         s.node_b = picked.node_b;
-        s.grp = picked.grp;
         dbm_put(CHAP_STAB, s.nr, &s);
         services_.view().update_member_geometry(s.nr);
         services_.view().build_member(s.nr);
@@ -277,6 +270,7 @@ void MemberPage::choose_hinge(int end, int data) {
     (end == 0 ? s.hinge_a : s.hinge_b) = data;
     store_plain();
     show();
+    refresh_properties();
 }
 
 void MemberPage::choose_section(int data) {
@@ -286,6 +280,7 @@ void MemberPage::choose_section(int data) {
     s.seg_quer[segment_] = data;
     store_geometry();
     show();
+    refresh_properties();
 }
 
 void MemberPage::choose_reference(int index) {

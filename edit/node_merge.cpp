@@ -9,6 +9,7 @@
 #include "edit/record_ops.h"
 #include "store/chapters.h"
 #include "store/messages.h"
+#include "store/record_order.h"
 #include "store/record_store.h"
 #include "view/member_geometry.h"
 
@@ -17,19 +18,6 @@ namespace {
 
 constexpr int kMergeSteps = 6;
 constexpr int kRelative = 8;  // reference kind "L.rel " + 1
-
-bool in_group(const GroupMask& m, int group) {
-    return group < 0 || m.contains(group);
-}
-
-std::vector<int> packed(int ic) {
-    dbm_sort(ic, "pack");
-    const int n = dbm_nrec(ic);
-    std::vector<int> out;
-    out.reserve(static_cast<size_t>(std::max(n, 0)));
-    for (int lr = 1; lr <= n; ++lr) out.push_back(dbm_store().sorted_record(ic, lr));
-    return out;
-}
 
 struct NodeAt {
     int nr = 0;
@@ -43,7 +31,7 @@ double distance_between(const NodeAt& a, const NodeAt& b) {
 
 // The nodes of the group in the order of x, then y, then z; equal positions keep number order.
 std::vector<NodeAt> group_nodes_by_position(int group) {
-    const std::vector<int> numbers = packed(CHAP_KNOT);
+    const std::vector<int> numbers = dbm_pack_order(CHAP_KNOT);
     std::vector<NodeAt> out;
     out.reserve(numbers.size());
     for (int n : numbers) {
@@ -114,13 +102,6 @@ void progress(int step) {
     status_out(STATUS_PROGRESS, step, kMergeSteps);
 }
 
-void refresh_geometry(StabRecord& s, int sys_type) {
-    KnotRecord a, b;
-    const bool has_a = read_record(CHAP_KNOT, s.node_a, a);
-    const bool has_b = read_record(CHAP_KNOT, s.node_b, b);
-    member_geometry_update(s, has_a ? &a : nullptr, has_b ? &b : nullptr, sys_type);
-}
-
 // The group merge: targets by the sweep, then each survivor at the average of what it gathered.
 // `moved` receives the survivors that moved.
 void merge_group(double distance, int group, Redirect& to, std::vector<char>& moved) {
@@ -156,7 +137,7 @@ void merge_group(double distance, int group, Redirect& to, std::vector<char>& mo
 void merge_around(const KnotRecord& centre, double distance, Redirect& to, EditServices& services) {
     const NodeAt c{centre.nr, centre.x, centre.y, centre.z};
     bool first = true;
-    for (int n : packed(CHAP_KNOT)) {
+    for (int n : dbm_pack_order(CHAP_KNOT)) {
         KnotRecord k;
         if (n == centre.nr || !read_record(CHAP_KNOT, n, k)) continue;
         if (distance_between(c, {n, k.x, k.y, k.z}) >= distance) continue;
@@ -189,7 +170,7 @@ int tbx_node_merge(int node, double distance, EditServices& services) {
 
     ViewSink& view = services.view();
     progress(2);
-    for (int c : packed(CHAP_KOPP)) {
+    for (int c : dbm_pack_order(CHAP_KOPP)) {
         KoppRecord k;
         if (!read_record(CHAP_KOPP, c, k)) continue;
         if (!touched(k.node_a) && !touched(k.node_b)) continue;
@@ -203,7 +184,7 @@ int tbx_node_merge(int node, double distance, EditServices& services) {
     }
     progress(3);
     std::vector<int> members;
-    for (int m : packed(CHAP_STAB)) {
+    for (int m : dbm_pack_order(CHAP_STAB)) {
         StabRecord s;
         if (!read_record(CHAP_STAB, m, s)) continue;
         if (!touched(s.node_a) && !touched(s.node_b)) continue;
@@ -231,7 +212,7 @@ int tbx_node_merge(int node, double distance, EditServices& services) {
     for (int m : members) {
         StabRecord s;
         read_record(CHAP_STAB, m, s);
-        refresh_geometry(s, sys.sys_type);
+        member_geometry_from_store(s, sys.sys_type);
         dbm_put(CHAP_STAB, m, &s);
         view.build_member(m);
     }
@@ -260,7 +241,7 @@ void tbx_scale_group(double factor, EditServices& services) {
         return n >= 1 && n < static_cast<int>(scaled.size()) && scaled[static_cast<size_t>(n)];
     };
     ViewSink& view = services.view();
-    for (int n : packed(CHAP_KNOT)) {
+    for (int n : dbm_pack_order(CHAP_KNOT)) {
         KnotRecord k;
         if (!read_record(CHAP_KNOT, n, k) || !in_group(k.grp, group)) continue;
         k.x = store_coordinate(k.x * factor);
@@ -270,14 +251,14 @@ void tbx_scale_group(double factor, EditServices& services) {
         scaled[static_cast<size_t>(n)] = 1;
         view.build_node(n);
     }
-    for (int m : packed(CHAP_STAB)) {
+    for (int m : dbm_pack_order(CHAP_STAB)) {
         StabRecord s;
         if (!read_record(CHAP_STAB, m, s) || !in_group(s.grp, group)) continue;
         const int nseg = std::clamp(s.nseg, 0, MAX_SEGMENTS);
         for (int i = 0; i < nseg; ++i) s.seg_len[i] = static_cast<float>(s.seg_len[i] * factor);
         dbm_put(CHAP_STAB, m, &s);
     }
-    for (int i : packed(CHAP_LAST)) {
+    for (int i : dbm_pack_order(CHAP_LAST)) {
         LastRecord l;
         if (!read_record(CHAP_LAST, i, l) || l.ref == kRelative) continue;
         bool inside = false;
@@ -293,14 +274,14 @@ void tbx_scale_group(double factor, EditServices& services) {
         l.b *= factor;
         dbm_put(CHAP_LAST, i, &l);
     }
-    for (int m : packed(CHAP_STAB)) {
+    for (int m : dbm_pack_order(CHAP_STAB)) {
         StabRecord s;
         if (!read_record(CHAP_STAB, m, s)) continue;
-        refresh_geometry(s, sys.sys_type);
+        member_geometry_from_store(s, sys.sys_type);
         dbm_put(CHAP_STAB, m, &s);
         if (is_scaled(s.node_a) || is_scaled(s.node_b)) view.build_member(m);
     }
-    for (int c : packed(CHAP_KOPP)) {
+    for (int c : dbm_pack_order(CHAP_KOPP)) {
         KoppRecord k;
         if (read_record(CHAP_KOPP, c, k) && (is_scaled(k.node_a) || is_scaled(k.node_b)))
             view.build_coupling(c);
@@ -310,7 +291,7 @@ void tbx_scale_group(double factor, EditServices& services) {
 }
 
 void tbx_preview_lines_scaled(double factor, int current_group, ToolboxPreview& out) {
-    for (int m : packed(CHAP_STAB)) {
+    for (int m : dbm_pack_order(CHAP_STAB)) {
         StabRecord s;
         KnotRecord a, b;
         if (!read_record(CHAP_STAB, m, s) || !in_group(s.grp, current_group) ||

@@ -13,12 +13,6 @@ namespace {
 
 constexpr double COORD_LIMIT = 10000;
 
-int index_of_data(const std::vector<ListEntry>& items, int data) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == data) return static_cast<int>(i);
-    return -1;
-}
-
 }  // namespace
 
 std::vector<ListEntry> kosy_combo_items() {

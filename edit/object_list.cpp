@@ -8,6 +8,12 @@
 
 namespace rumo {
 
+int index_of_data(const std::vector<ListEntry>& items, int data) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].data == data) return static_cast<int>(i);
+    return -1;
+}
+
 std::string list_text(int nr) {
     return format_c("%5i", nr);
 }

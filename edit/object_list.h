@@ -55,6 +55,9 @@ class ObjectList {
     int blank_ = -1;
 };
 
+// Index of the entry whose item data is `data`, -1 when there is none.
+int index_of_data(const std::vector<ListEntry>& items, int data);
+
 // The list text of record number `nr`: "%5i".
 std::string list_text(int nr);
 

@@ -5,6 +5,7 @@
 #include "edit/record_ops.h"
 #include "frame/toolbox_logic.h"
 #include "platform/text/c_format.h"
+#include "store/chapters.h"
 
 namespace rumo {
 
@@ -53,6 +54,7 @@ Entry ObjectPage::accept_number(std::string_view text) {
         case ObjectList::Accept::added:
             create(nr);
             show();
+            refresh_properties();
             e.changed = true;
             break;
     }
@@ -71,7 +73,22 @@ bool ObjectPage::remove() {
     deleted(nr);
     load(now);
     show();
+    refresh_properties();
     return true;
+}
+
+void ObjectPage::refresh_properties() {
+    switch (chapter_) {
+        case CHAP_MATE:
+        case CHAP_QUER:
+        case CHAP_STLB:
+        case CHAP_GELE:
+        case CHAP_STAB:
+            services_.refresh_property_list();
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace rumo

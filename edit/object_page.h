@@ -83,6 +83,9 @@ class ObjectPage {
     virtual void deleted(int nr) = 0;
     // Shows the current record (marks it in the view).
     virtual void show() = 0;
+    // The group tools list materials, sections, load cases and hinge types and select members
+    // by them: a page that changed one of those (or a member's) has the list refilled.
+    void refresh_properties();
 
     EditServices& services_;
     ObjectList list_;

@@ -7,6 +7,12 @@
 
 namespace rumo {
 
+int first_free_load_slot() {
+    int nr = 1;
+    while (dbm_get(CHAP_LAST, nr, nullptr) > 0) ++nr;
+    return nr;
+}
+
 int next_free_number(int chapter, int current, int max_nr) {
     for (int nr = std::max(current + 1, 1); nr <= max_nr; ++nr)
         if (dbm_get(chapter, nr, nullptr) < 1) return nr;

@@ -28,6 +28,15 @@ bool read_record(int chapter, int nr, Record& out) {
 // first free one from 1 below `current`; 0 when the range is full.
 int next_free_number(int chapter, int current, int max_nr);
 
+// Whether an object with mask `m` counts for `group`; a group below 0 (none chosen) takes every
+// object.
+inline bool in_group(const GroupMask& m, int group) {
+    return group < 0 || m.contains(group);
+}
+
+// The lowest record number of the load chapter that holds no load.
+int first_free_load_slot();
+
 // The group mask of a new coupling or member. With group B (0..299) the object lies in group B
 // and in the groups that hold every member and coupling (state 0), in no other group; with no
 // group B (-1) in every group.

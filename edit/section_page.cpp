@@ -45,12 +45,6 @@ double degrees(double radians) {
     return radians * 45.0 / QUARTER_PI + 0.0;
 }
 
-int index_of_data(const std::vector<ListEntry>& items, int data) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == data) return static_cast<int>(i);
-    return -1;
-}
-
 double& record_value(QuerRecord& q, int field) {
     switch (field) {
         case FIELD_HY:
@@ -249,6 +243,7 @@ void SectionPage::load(int nr) {
 void SectionPage::store() {
     QuerRecord& q = run_section();
     dbm_put(CHAP_QUER, q.nr, &q);
+    refresh_properties();
 }
 
 void SectionPage::rebuild_store() {

@@ -10,9 +10,13 @@ namespace rumo {
 
 using PreviewPoint = std::array<double, 3>;
 
+constexpr int PREVIEW_COLOUR = 28;  // "Markierung 1"
+constexpr int CANDIDATE_COLOUR = 29;
+
 struct PreviewLine {
     PreviewPoint a{};
     PreviewPoint b{};
+    int colour = PREVIEW_COLOUR;  // number in the view's colour table
 };
 
 struct ToolboxPreview {

@@ -15,6 +15,8 @@
 #include "platform/host/host.h"
 #include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
+#include "platform/translate/translate.h"
+#include "store/messages.h"
 #include "store/model_load.h"
 
 namespace rumo {
@@ -185,6 +187,13 @@ bool move_file(const fs::path& from, const fs::path& to) {
     if (!copy_file_replacing(from, to)) return false;
     fs::remove(from, ec);
     return true;
+}
+
+void warn_file(const char* format, const std::filesystem::path& path, const std::string& why) {
+    std::string text = format_c(
+        LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file", format).c_str(), path.c_str());
+    if (!why.empty()) text += "\n" + why;
+    msg_out('W', text.c_str());
 }
 
 }  // namespace rumo

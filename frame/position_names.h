@@ -65,4 +65,8 @@ bool copy_file_replacing(const std::filesystem::path& from, const std::filesyste
 // Moves a file, across file systems too; false when it failed (the source then stays).
 bool move_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Warns about a position's file: `format` translated, its %s the path; `why`, when given, follows
+// on a line of its own.
+void warn_file(const char* format, const std::filesystem::path& path, const std::string& why = {});
+
 }  // namespace rumo

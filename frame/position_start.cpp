@@ -47,14 +47,6 @@ std::string file_translate(std::string_view text) {
     return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_file", text);
 }
 
-// A warning about `path`; `why`, when given, follows on a line of its own.
-void report(const char* format, const fs::path& path, const std::string& why = {}) {
-    std::string text = format_c(
-        LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file", format).c_str(), path.c_str());
-    if (!why.empty()) text += "\n" + why;
-    msg_out('W', text.c_str());
-}
-
 void refresh() {
     if (g_refresh) g_refresh();
 }
@@ -123,7 +115,7 @@ void adopt_claim(Claim& c) {
 
 // A position that cannot be read, with the system's reason when the file could not be opened.
 void report_unreadable(const fs::path& path) {
-    report("Die Position \"%s\" kann nicht gelesen werden.", path, model_open_error());
+    warn_file("Die Position \"%s\" kann nicht gelesen werden.", path, model_open_error());
 }
 
 // The program's store behind the undo ring.
@@ -211,7 +203,7 @@ bool choose_system_type() {
 // that no save can write the other model over its file.
 void reopen_position(const fs::path& old) {
     if (model_load(old.c_str(), 0) < 0) {
-        report(
+        warn_file(
             "Die Position \"%s\" kann nicht wieder geöffnet werden; ihre Dateien bleiben "
             "unverändert.",
             old);
@@ -232,7 +224,7 @@ Opening open_chosen(const fs::path& chosen, const fs::path& old) {
     std::vector<fs::path> created;
     const PositionPlace place = position_place(chosen);
     if (place == PositionPlace::folder_missing) {
-        report("Der Ordner \"%s\" existiert nicht.", chosen.parent_path());
+        warn_file("Der Ordner \"%s\" existiert nicht.", chosen.parent_path());
         return Opening::not_opened;
     }
     Claim claim = claim_position(with_extension(chosen, ".rmo"));

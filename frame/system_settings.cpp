@@ -14,6 +14,7 @@
 #include "store/chapters.h"
 #include "store/load_types.h"
 #include "store/model_rules.h"
+#include "store/record_order.h"
 #include "store/record_store.h"
 
 namespace rumo {
@@ -39,13 +40,9 @@ std::function<void(int, int)> g_undo_move_hook;
 // the others; the count is taken before the first record is visited.
 template <typename Record, typename Visit>
 void for_each_sorted(int ic, Visit visit) {
-    dbm_sort(ic, "pack");
-    const int n = dbm_store().chapter(ic) ? dbm_store().chapter(ic)->nsrt : 0;
-    std::vector<int> records;
-    for (int lr = 1; lr <= n; ++lr) records.push_back(dbm_store().sorted_record(ic, lr));
     Record r;
-    for (const int irec : records)
-        if (irec > 0 && dbm_get(ic, irec, &r)) visit(irec, r);
+    for (const int irec : dbm_pack_order(ic))
+        if (dbm_get(ic, irec, &r)) visit(irec, r);
 }
 
 }  // namespace

@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void report(const char* format, const fs::path& path) {
-    const std::string text = format_c(
-        LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file", format).c_str(), path.c_str());
-    msg_out('W', text.c_str());
-}
-
 bool both_exist(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     return fs::is_regular_file(a, ec) && fs::is_regular_file(b, ec);
@@ -87,8 +81,8 @@ bool UndoRing::push(UndoStore& store, const UndoNames& names) {
     if (next >= levels_) next = 1;
     // The new copy is complete before the undone states it replaces are deleted.
     if (!store.save_copy(undo_model_copy(names.undo_base, next))) {
-        report("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").",
-               undo_model_copy(names.undo_base, next));
+        warn_file("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").",
+                  undo_model_copy(names.undo_base, next));
         return false;
     }
     std::error_code ec;
@@ -112,14 +106,14 @@ bool UndoRing::restore(UndoStore& store, const UndoNames& names) {
     const fs::path model = undo_model_copy(names.undo_base, n);
     const fs::path sections = undo_section_copy(names.undo_base, n);
     if (!both_exist(model, sections)) {
-        report(
+        warn_file(
             "Der gesicherte Bearbeitungsstand \"%s\" ist nicht vorhanden; der aktuelle Stand "
             "bleibt erhalten.",
             model);
         return false;
     }
     if (!store.load(model)) {
-        report(
+        warn_file(
             "Der gesicherte Bearbeitungsstand \"%s\" kann nicht gelesen werden; der aktuelle "
             "Stand bleibt erhalten.",
             model);
@@ -129,7 +123,8 @@ bool UndoRing::restore(UndoStore& store, const UndoNames& names) {
     if (copy_pair(model, sections, names.model(), names.sections()))
         store.bind(names.model());
     else
-        report("Die Dateien der Position \"%s\" können nicht überschrieben werden.", names.model());
+        warn_file("Die Dateien der Position \"%s\" können nicht überschrieben werden.",
+                  names.model());
     current_ = index;
     selection_ = std::min(current_ + 1, count_ - 1);
     rebuild();
@@ -151,7 +146,7 @@ bool UndoRing::take_initial(UndoStore& store, const UndoNames& names) {
         ok = have_model ? copy_file_replacing(names.model(), model)
                         : copy_file_replacing(names.sections(), sections);
     if (!ok) {
-        report("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").", model);
+        warn_file("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").", model);
         rebuild();
         return false;
     }
@@ -167,14 +162,14 @@ bool UndoRing::back_to_saved(UndoStore& store, const UndoNames& names, bool relo
     const fs::path sections = undo_section_copy(names.undo_base, 0);
     if (!both_exist(model, sections) ||
         !copy_pair(model, sections, names.model(), names.sections())) {
-        report(
+        warn_file(
             "Der zuletzt gespeicherte Stand \"%s\" kann nicht zurückgeschrieben werden; die "
             "gesicherten Stände bleiben erhalten.",
             model);
         return false;
     }
     if (reload && !store.load(names.model())) {
-        report("Die Position \"%s\" kann nicht gelesen werden.", names.model());
+        warn_file("Die Position \"%s\" kann nicht gelesen werden.", names.model());
         return false;
     }
     current_ = count_ - 1;

@@ -67,6 +67,13 @@ void member_geometry_update(StabRecord& s, const KnotRecord* a, const KnotRecord
     }
 }
 
+void member_geometry_from_store(StabRecord& s, int sys_type) {
+    KnotRecord a, b;
+    const bool has_a = dbm_get(CHAP_KNOT, s.node_a, &a) > 0;
+    const bool has_b = dbm_get(CHAP_KNOT, s.node_b, &b) > 0;
+    member_geometry_update(s, has_a ? &a : nullptr, has_b ? &b : nullptr, sys_type);
+}
+
 void geo_update_members(int member) {
     const int first = member < 1 ? 1 : member;
     const int last = member < 1 ? dbm_mrec(CHAP_STAB) : member;
@@ -74,10 +81,7 @@ void geo_update_members(int member) {
     for (int nr = first; nr <= last; ++nr) {
         StabRecord s;
         if (dbm_get(CHAP_STAB, nr, &s) < 1) continue;
-        KnotRecord a, b;
-        const bool has_a = dbm_get(CHAP_KNOT, s.node_a, &a) > 0;
-        const bool has_b = dbm_get(CHAP_KNOT, s.node_b, &b) > 0;
-        member_geometry_update(s, has_a ? &a : nullptr, has_b ? &b : nullptr, sys_type);
+        member_geometry_from_store(s, sys_type);
         dbm_put(CHAP_STAB, nr, &s);
     }
 }

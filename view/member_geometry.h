@@ -17,6 +17,9 @@ constexpr double MEMBER_MIN_LENGTH = 0.001;
 // segment lengths below 0 count as 0, and at most MAX_SEGMENTS slots are used.
 void member_geometry_update(StabRecord& s, const KnotRecord* a, const KnotRecord* b, int sys_type);
 
+// The same from the end nodes as they are stored now.
+void member_geometry_from_store(StabRecord& s, int sys_type);
+
 // Recomputes the geometry of member `member` (< 1: every member) from the store, with the
 // system type of the view's system record, and writes the records back.
 void geo_update_members(int member);

@@ -280,6 +280,10 @@ bool view_make_current() {
     return g_view && g_view->make_current();
 }
 
+void view_repaint() {
+    if (g_view) g_view->requestUpdate();
+}
+
 QWidget* view_create(QWidget* parent) {
     auto* window = new ViewWindow;
     QWidget* container = QWidget::createWindowContainer(window, parent);

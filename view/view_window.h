@@ -53,4 +53,7 @@ ViewWindow* view_window();
 // Makes the view's context current (for display-list builders); false without a view.
 bool view_make_current();
 
+// Asks the view for a new frame; nothing without a view.
+void view_repaint();
+
 }  // namespace rumo

@@ -112,10 +112,6 @@ int with_popups_hidden(Step step) {
     return step();
 }
 
-void repaint_view() {
-    if (view_window()) view_window()->requestUpdate();
-}
-
 void clear_marked() {
     if (view_make_current()) glDeleteLists(LIST_MARKED, 1);
 }
@@ -123,7 +119,7 @@ void clear_marked() {
 // The objects a failed input check marked (nodes out of reach, members with two free ends).
 void show_marked() {
     if (view_make_current()) gl_build_marked();
-    repaint_view();
+    view_repaint();
 }
 
 // After an import: the toolbox on its third tab when the model was added to, else the object
@@ -203,7 +199,7 @@ const CommandEntry kCommands[] = {
              show_marked();
          else
              RTFX_MessageBox(("W " + frame_translate("Eingabedaten wurden überprüft")).c_str());
-         repaint_view();
+         view_repaint();
          object_dialog();
      }},
     {40034,
@@ -297,13 +293,13 @@ const CommandEntry kCommands[] = {
     {40066, run_to_document},
     {40105,
      [](int) {
-         if (view_make_current() && gl_background(1)) repaint_view();
+         if (view_make_current() && gl_background(1)) view_repaint();
      }},
     {40106,
      [](int) {
          // The sign of the width is the show switch of a loaded picture.
          g_background_width = -g_background_width;
-         repaint_view();
+         view_repaint();
      }},
     {40332, [](int) { open_work(WP_WORK_X, "dlg_member_design", "Biegedrillknicken"); }},
     {40333,
@@ -385,7 +381,7 @@ void set_command_window(MainWindow* window) {
     services.update_menus = app_update_menus;
     services.clear_marked = clear_marked;
     services.show_marked = show_marked;
-    services.repaint_view = repaint_view;
+    services.repaint_view = view_repaint;
     calc_dialog_set_services(std::move(services));
     // "Gruppe definieren": the display parameters on their groups tab, beside the toolbox.
     toolbox_set_group_opener([](QWidget* toolbox) {
@@ -451,7 +447,7 @@ void app_model_replaced() {
     app_refresh();
     g_camera = camera;
     if (g_work_dlg) g_work_dlg->on_reread();
-    if (view_window()) view_window()->requestUpdate();
+    view_repaint();
 }
 
 void clamp_dialogs_into_view() {

@@ -110,9 +110,7 @@ void install_view_wiring() {
     view_hooks.menus_changed = [] { app_update_menus(); };
     view_hooks.test_dialog = [] { test_dialog_open(command_window()); };
     view_set_hooks(view_hooks);
-    display_set_repaint([] {
-        if (view_window()) view_window()->requestUpdate();
-    });
+    display_set_repaint([] { view_repaint(); });
     gl_set_pick_clients([]() -> ViewClient* { return g_view_dlg.data(); },
                         []() -> ViewClient* { return g_work_dlg.data(); });
     grp_set_hooks({[](int code) {
@@ -121,9 +119,7 @@ void install_view_wiring() {
                    [] {
                        if (g_work_dlg) g_work_dlg->on_refresh();
                    },
-                   [] {
-                       if (view_window()) view_window()->requestUpdate();
-                   }});
+                   [] { view_repaint(); }});
 }
 
 void remove_view_wiring() {

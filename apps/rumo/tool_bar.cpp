@@ -68,10 +68,6 @@ QColor tile_of(int id) {
     return QColor(225, 225, 225);
 }
 
-void repaint_view() {
-    if (view_window()) view_window()->requestUpdate();
-}
-
 void set_view_angle(double degrees) {
     g_camera.view_angle = degrees;
     if (g_view_dlg) g_view_dlg->on_refresh();
@@ -198,7 +194,7 @@ int ToolBar::run(int id) {
                 }
             break;
     }
-    repaint_view();
+    view_repaint();
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "frame/group_tests.h"
 #include "frame/group_tools.h"
 #include "frame/position_start.h"
+#include "frame/ui/groups_tab.h"
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
 #include "store/model_rules.h"
@@ -67,14 +68,16 @@ class LiveView final : public ViewSink {
         word = on ? (word | PAGE_BIT) : (word & ~PAGE_BIT);
     }
     void update_member_geometry(int nr) override { geo_update_members(nr); }
-    void mark(MarkBlock block, int nr) override {
+    void mark(MarkBlock block, int nr) override { mark_in(block, nr, COLOUR_MARK_1); }
+    void mark_candidate(MarkBlock block, int nr) override { mark_in(block, nr, CANDIDATE_COLOUR); }
+    void mark_in(MarkBlock block, int nr, int colour) {
         if (!view_make_current()) return;
         for (const ListBlock b : blocks(block)) {
             const int id = list_id(b, nr);
             if (id == 0) continue;
             glDeleteLists(static_cast<GLuint>(id), 1);
             glNewList(static_cast<GLuint>(id), GL_COMPILE);
-            glCallList(COLOUR_LIST_BASE + COLOUR_MARK_1);
+            glCallList(static_cast<GLuint>(COLOUR_LIST_BASE + colour));
             if (block == MarkBlock::members) {
                 GLfloat width = 1;
                 glGetFloatv(GL_LINE_WIDTH, &width);
@@ -92,9 +95,7 @@ class LiveView final : public ViewSink {
                               static_cast<GLsizei>(std::min(count, g_gl_blocks[b].size)));
         }
     }
-    void repaint() override {
-        if (view_window()) view_window()->requestUpdate();
-    }
+    void repaint() override { view_repaint(); }
     void rebuild_all() override {
         if (view_make_current()) gl_build_objects();
     }
@@ -104,13 +105,14 @@ class LiveView final : public ViewSink {
             glDeleteLists(LIST_PREVIEW, 1);
             if (!preview.empty()) {
                 glNewList(LIST_PREVIEW, GL_COMPILE);
-                glCallList(COLOUR_LIST_BASE + COLOUR_MARK_1);
-                glBegin(GL_LINES);
                 for (const PreviewLine& l : preview.lines) {
+                    glCallList(static_cast<GLuint>(COLOUR_LIST_BASE + l.colour));
+                    glBegin(GL_LINES);
                     glVertex3d(l.a[0], l.a[1], l.a[2]);
                     glVertex3d(l.b[0], l.b[1], l.b[2]);
+                    glEnd();
                 }
-                glEnd();
+                glCallList(COLOUR_LIST_BASE + COLOUR_MARK_1);
                 glPointSize(5.0f);
                 glBegin(GL_POINTS);
                 for (const PreviewPoint& p : preview.points) glVertex3d(p[0], p[1], p[2]);
@@ -139,6 +141,7 @@ class LiveView final : public ViewSink {
             gl_build_loads(2, load_case, 0, type_filter, display_type, nullptr, factor);
     }
     void set_caption(const std::string& text) override { g_view_caption = text; }
+    void set_equal_loads(bool on) override { scene_draw_settings()[DRAW_EQUAL_LOADS] = on ? 1 : 0; }
 
   private:
     static constexpr int32_t PAGE_BIT = 2;  // the user's own switch is bit value 1
@@ -194,6 +197,7 @@ class LiveServices final : public EditServices {
     void push_undo() override {
         if (hooks_.push_undo) hooks_.push_undo();
     }
+    void refresh_property_list() override { groups_tab_refill_properties(); }
     void open_groups() override {
         if (hooks_.open_groups) hooks_.open_groups();
     }

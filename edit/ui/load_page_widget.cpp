@@ -21,6 +21,7 @@
 #include "edit/edit_texts.h"
 #include "edit/ui/chain_loads_dialog.h"
 #include "edit/ui/load_toolbox_dialog.h"
+#include "edit/ui/page_parts.h"
 #include "frame/toolbox/dialog_toolbox.h"
 
 namespace rumo {
@@ -67,19 +68,6 @@ void fit_field(QLineEdit* field, const char* widest) {
     // The edit's own margin of 2 pixels on either side and one for the cursor.
     field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) +
                            2 * frame + m.left() + m.right() + 2 * 2 + 1);
-}
-
-void show_field(QLineEdit* field, const FieldState& f) {
-    field->setText(q(f.text));
-    field->setEnabled(f.enabled);
-    field->setReadOnly(f.read_only);
-}
-
-void show_combo(QComboBox* combo, const ComboState& state) {
-    combo->clear();
-    for (const ListEntry& e : state.items) tool_combo_add_item(combo, e.data, q(e.text));
-    combo->setCurrentIndex(state.selected);
-    combo->setEnabled(state.enabled);
 }
 
 // The load types' texts are long: the list takes the room of the longest it has offered.

@@ -15,43 +15,17 @@
 #include <QTimer>
 
 #include "edit/edit_texts.h"
+#include "edit/ui/page_parts.h"
 #include "frame/toolbox/dialog_toolbox.h"
 
 namespace rumo {
-
-namespace {
-
-QString qs(std::string_view text) {
-    return QString::fromStdString(edit_translate(text));
-}
-
-QLabel* label(QWidget* parent, std::string_view text) {
-    return new QLabel(qs(text), parent);
-}
-
-QLabel* warning_bitmap(QWidget* parent, const char* id) {
-    auto* w = new QLabel(parent);
-    w->setObjectName(id);
-    w->setPixmap(parent->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-    return w;
-}
-
-void show_combo(QComboBox* combo, const ComboState& state) {
-    combo->clear();
-    for (const ListEntry& e : state.items)
-        tool_combo_add_item(combo, e.data, QString::fromStdString(e.text));
-    combo->setCurrentIndex(state.selected);
-    combo->setEnabled(state.enabled);
-}
-
-}  // namespace
 
 NodePageWidget::NodePageWidget(QWidget* parent, EditServices& services)
     : ObjectPageWidget(parent), page_(services) {
     setObjectName("dlg_obj_knot");
     auto* grid = new QGridLayout(this);
 
-    auto* heading = label(this, " Knoten");
+    auto* heading = page_label(this, " Knoten");
     grid->addWidget(heading, 0, 0, 1, 2);
     list_ = new QListWidget(this);
     list_->setObjectName("1076");
@@ -61,11 +35,11 @@ NodePageWidget::NodePageWidget(QWidget* parent, EditServices& services)
     insert_ = new QPushButton(this);
     insert_->setObjectName("1885");
     insert_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    insert_->setToolTip(qs("Knoten einfügen <Einfg>"));
+    insert_->setToolTip(page_text("Knoten einfügen <Einfg>"));
     delete_ = new QPushButton(this);
     delete_->setObjectName("1884");
     delete_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    delete_->setToolTip(qs("Knoten löschen <Entf>"));
+    delete_->setToolTip(page_text("Knoten löschen <Entf>"));
     // Return belongs to the fields, never to a default button of the dialog.
     insert_->setAutoDefault(false);
     delete_->setAutoDefault(false);
@@ -77,32 +51,32 @@ NodePageWidget::NodePageWidget(QWidget* parent, EditServices& services)
     number_->hide();
     number_->installEventFilter(this);
 
-    auto* coords = new QGroupBox(qs(" globale Koordinaten"), this);
+    auto* coords = new QGroupBox(page_text(" globale Koordinaten"), this);
     auto* cg = new QGridLayout(coords);
     const char* names[3] = {" X", " Y", " Z"};
     const char* ids[3] = {"1118", "1119", "1120"};
     for (int axis = 0; axis < 3; ++axis) {
-        cg->addWidget(label(coords, names[axis]), axis, 0);
+        cg->addWidget(page_label(coords, names[axis]), axis, 0);
         coord_[axis] = new QLineEdit(coords);
         coord_[axis]->setObjectName(ids[axis]);
         coord_[axis]->setAlignment(Qt::AlignRight);
         cg->addWidget(coord_[axis], axis, 1);
-        cg->addWidget(label(coords, " m"), axis, 2);
+        cg->addWidget(page_label(coords, " m"), axis, 2);
         connect(coord_[axis], &QLineEdit::editingFinished, this,
                 [this, axis] { coordinate_done(axis); });
     }
     grid->addWidget(coords, 0, 2, 3, 2);
 
-    grid->addWidget(label(this, " lokales Koordinatensystem"), 3, 2, 1, 2);
+    grid->addWidget(page_label(this, " lokales Koordinatensystem"), 3, 2, 1, 2);
     kosy_ = new QComboBox(this);
     kosy_->setObjectName("2300");
-    kosy_warning_ = warning_bitmap(this, "2520");
+    kosy_warning_ = page_warning(this, "2520");
     grid->addWidget(kosy_, 4, 2);
     grid->addWidget(kosy_warning_, 4, 3);
-    grid->addWidget(label(this, " Lagerung mit Gelenktyp"), 5, 2, 1, 2);
+    grid->addWidget(page_label(this, " Lagerung mit Gelenktyp"), 5, 2, 1, 2);
     support_ = new QComboBox(this);
     support_->setObjectName("2301");
-    support_warning_ = warning_bitmap(this, "2521");
+    support_warning_ = page_warning(this, "2521");
     grid->addWidget(support_, 6, 2);
     grid->addWidget(support_warning_, 6, 3);
     grid->setColumnStretch(2, 1);
@@ -211,7 +185,8 @@ void NodePageWidget::coordinate_done(int axis) {
 
 void NodePageWidget::refuse(QLineEdit* field, const Entry& entry) {
     refusing_ = true;
-    QMessageBox::warning(this, qs("Unzulässiger Wert"), QString::fromStdString(entry.message));
+    QMessageBox::warning(this, page_text("Unzulässiger Wert"),
+                         QString::fromStdString(entry.message));
     refusing_ = false;
     field->setFocus();
     field->selectAll();

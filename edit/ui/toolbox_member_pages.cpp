@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "edit/edit_texts.h"
+#include "edit/ui/page_parts.h"
 
 namespace rumo {
 
@@ -80,11 +81,6 @@ void show_list(QListWidget* list, const std::vector<ListEntry>& entries, int ind
 int list_data(QListWidget* list, int row) {
     const QListWidgetItem* item = row >= 0 ? list->item(row) : nullptr;
     return item ? item->data(Qt::UserRole).toInt() : 0;
-}
-
-void show_field(QLineEdit* f, const FieldState& state) {
-    f->setText(utf8(state.text));
-    f->setEnabled(state.enabled);
 }
 
 }  // namespace

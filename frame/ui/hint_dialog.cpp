@@ -1,5 +1,6 @@
 // Dialog 111.
 #include "frame/ui/hint_dialog.h"
+#include "frame/ui/frame_text.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -14,13 +15,7 @@
 
 namespace rumo {
 
-namespace {
-
-QString tr_text(const std::string& german) {
-    return QString::fromStdString(frame_translate(german));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int app_show_hint(int n, QWidget* parent) {
     int32_t& mask = g_win_placement[WP_HINT_MASK];
@@ -31,24 +26,25 @@ int app_show_hint(int n, QWidget* parent) {
 
     QDialog dialog(parent);
     dialog.setObjectName("dlg_hint");
-    dialog.setWindowTitle(tr_text(" Hinweis"));
+    dialog.setWindowTitle(frame_text(" Hinweis"));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QLabel(tr_text(f.text), &dialog);
+    auto* text = new QLabel(frame_text(f.text), &dialog);
     text->setObjectName("ctl_1523");
     text->setWordWrap(true);
     layout->addWidget(text);
-    auto* box = new QCheckBox(tr_text("Diesen Hinweis künftig nicht mehr anzeigen"), &dialog);
+    auto* box = new QCheckBox(frame_text("Diesen Hinweis künftig nicht mehr anzeigen"), &dialog);
     box->setObjectName("ctl_1522");
     box->setVisible(f.offer_box);
     layout->addWidget(box);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* first = new QPushButton(f.first ? tr_text(*f.first) : tr_text("OK"), &dialog);
+    auto* first = new QPushButton(f.first ? frame_text(*f.first) : frame_text("OK"), &dialog);
     first->setObjectName("ctl_1");
     first->setDefault(true);
     buttons->addWidget(first);
-    auto* second = new QPushButton(f.second ? tr_text(*f.second) : tr_text("Abbrechen"), &dialog);
+    auto* second =
+        new QPushButton(f.second ? frame_text(*f.second) : frame_text("Abbrechen"), &dialog);
     second->setObjectName("ctl_2");
     second->setVisible(f.second.has_value());
     buttons->addWidget(second);

@@ -1,5 +1,6 @@
 // The settings dialog.
 #include "frame/ui/settings_dialog.h"
+#include "frame/ui/frame_text.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -32,12 +33,8 @@ namespace {
 int g_last_input = 0;
 int g_last_output = 0;
 
-QString tr_text(const char* german) {
-    return QString::fromStdString(frame_translate(german));
-}
-
 QLabel* bold(const char* german, QWidget* parent, const char* name) {
-    auto* l = new QLabel(tr_text(german), parent);
+    auto* l = new QLabel(frame_text(german), parent);
     l->setObjectName(name);
     l->setFont(frame_font_bold());
     return l;
@@ -47,7 +44,7 @@ QLabel* bold(const char* german, QWidget* parent, const char* name) {
 
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("dlg_settings");
-    setWindowTitle(tr_text(" Einstellungen"));
+    setWindowTitle(frame_text(" Einstellungen"));
     setModal(true);
     auto* layout = new QGridLayout(this);
     const bool editable = settings_type_editable(g_header, frame_results_exist());
@@ -62,10 +59,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
                  {1302, 2502, "Trägerrost", "System in , Belastung senkrecht zur XY-Ebene"},
                  {1303, 2503, "3D Stabwerk", "System und Belastung beliebig"}};
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QRadioButton(tr_text(kinds[i].text), this);
+        auto* b = new QRadioButton(frame_text(kinds[i].text), this);
         b->setObjectName(QString("ctl_%1").arg(kinds[i].id));
         b->setEnabled(editable);
-        b->setToolTip(tr_text(kinds[i].caption_text));
+        b->setToolTip(frame_text(kinds[i].caption_text));
         types->addButton(b, i + 1);
         layout->addWidget(b, i, 0);
         auto* c = bold(kinds[i].caption_text, this,
@@ -81,7 +78,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     auto* codes = new QComboBox(this);
     codes->setObjectName("ctl_2310");
     for (const DesignCodeEntry& e : kDesignCodes)
-        tool_combo_add_item(codes, e.code, tr_text(e.text));
+        tool_combo_add_item(codes, e.code, frame_text(e.text));
     tool_combo_select_data(codes, g_header.norm / 100);
     code_ = tool_combo_get_data(codes);
     codes->setEnabled(editable);
@@ -92,7 +89,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(codes, 3, 1, 1, 2);
     const char* materials[] = {" Stahl", " Holz", " Beton", " Aluminium"};
     for (int i = 0; i < 4; ++i) {
-        layout->addWidget(new QLabel(tr_text(materials[i]), this), 4 + i, 0);
+        layout->addWidget(new QLabel(frame_text(materials[i]), this), 4 + i, 0);
         auto* t = new QLabel(this);
         t->setObjectName(QString("ctl_%1").arg(2511 + i));
         layout->addWidget(t, 4 + i, 1, 1, 2);
@@ -110,7 +107,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     for (int which = 0; which < 2; ++which) {
         auto* combo = new QComboBox(this);
         combo->setObjectName(which == 0 ? "ctl_2311" : "ctl_2312");
-        for (const LanguageEntry& l : kLanguages) combo->addItem(tr_text(l.display));
+        for (const LanguageEntry& l : kLanguages) combo->addItem(frame_text(l.display));
         combo->setCurrentIndex(which == 0 ? input_lang_ : output_lang_);
         combo->setEnabled(!centre);
         connect(combo, &QComboBox::currentIndexChanged, this, [this, which](int index) {
@@ -119,7 +116,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
         });
         auto* state = new QLabel(this);
         state->setObjectName(which == 0 ? "ctl_2521" : "ctl_2522");
-        layout->addWidget(new QLabel(tr_text(which == 0 ? " Eingabe" : " Ausgabe"), this),
+        layout->addWidget(new QLabel(frame_text(which == 0 ? " Eingabe" : " Ausgabe"), this),
                           9 + which, 0);
         layout->addWidget(combo, 9 + which, 1);
         layout->addWidget(state, 9 + which, 2);
@@ -132,7 +129,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     auto* ul = new QGridLayout(undo);
     ul->setContentsMargins(0, 0, 0, 0);
     ul->addWidget(bold(" Sicherungskopien", undo, "ctl_2530"), 0, 0, 1, 3);
-    ul->addWidget(new QLabel(tr_text(" max. Anzahl "), undo), 1, 0);
+    ul->addWidget(new QLabel(frame_text(" max. Anzahl "), undo), 1, 0);
     auto* count = new QLineEdit(undo);
     count->setObjectName("ctl_1410");
     undo_count_ = g_undo_max;
@@ -141,9 +138,9 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     tool_watch_number(this, count, 0, &undo_count_, settings_undo_min(frame_undo_levels()),
                       UNDO_LEVELS_MAX);
     ul->addWidget(count, 1, 1);
-    auto* here = new QRadioButton(tr_text("im Arbeitsverzeichnis"), undo);
+    auto* here = new QRadioButton(frame_text("im Arbeitsverzeichnis"), undo);
     here->setObjectName("ctl_1310");
-    auto* temp = new QRadioButton(tr_text("im Temporärverzeichnis"), undo);
+    auto* temp = new QRadioButton(frame_text("im Temporärverzeichnis"), undo);
     temp->setObjectName("ctl_1311");
     (g_undo_in_temp ? temp : here)->setChecked(true);
     ul->addWidget(here, 2, 0, 1, 2);
@@ -151,10 +148,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     undo->setVisible(g_app.test_flags & TEST_UNDO_SETTINGS);
     layout->addWidget(undo, 11, 0, 1, 3);
 
-    auto* ok = new QPushButton(tr_text("Übernehmen"), this);
+    auto* ok = new QPushButton(frame_text("Übernehmen"), this);
     ok->setObjectName("ctl_1");
     ok->setDefault(true);
-    auto* cancel = new QPushButton(tr_text("Abbrechen"), this);
+    auto* cancel = new QPushButton(frame_text("Abbrechen"), this);
     cancel->setObjectName("ctl_2");
     connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
@@ -187,7 +184,7 @@ void SettingsDialog::show_language_state(int which) {
     if (!state) return;
     const bool there = settings_language_available(which == 0 ? "rumo_i" : "rumo_o",
                                                    which == 0 ? input_lang_ : output_lang_);
-    state->setText(there ? QString() : tr_text(" nicht verfügbar"));
+    state->setText(there ? QString() : frame_text(" nicht verfügbar"));
 }
 
 void SettingsDialog::accept() {

@@ -194,6 +194,14 @@ const CalcDialogServices& calc_dialog_services() {
     return g_services;
 }
 
+void calc_repaint_view() {
+    if (g_services.repaint_view) g_services.repaint_view();
+}
+
+QString calc_text(std::string_view german) {
+    return QString::fromStdString(lb_translate(german));
+}
+
 void calc_dialog_set_page_factory(int tab, CalcPageFactory factory) {
     if (tab >= 0 && tab < CALC_TABS) factories()[static_cast<size_t>(tab)] = std::move(factory);
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
+
+#include <QString>
 
 class QLineEdit;
 class QWidget;
@@ -27,6 +30,11 @@ struct CalcDialogServices {
 };
 void calc_dialog_set_services(CalcDialogServices services);
 const CalcDialogServices& calc_dialog_services();
+// Repaints the view through the services (nothing when they have none).
+void calc_repaint_view();
+
+// A text of the calculation dialog, translated.
+QString calc_text(std::string_view german);
 
 // The tabs, in their order.
 enum CalcTab { TAB_LINEAR = 0, TAB_NONLINEAR, TAB_DYNAMIC, TAB_GRAPHIC, TAB_NUMERIC, CALC_TABS };

@@ -20,6 +20,7 @@
 #include "frame/position_start.h"
 #include "output/linear_page.h"
 #include "output/nonlinear_page.h"
+#include "output/ui/calc_dialog.h"
 #include "platform/host/host.h"
 
 namespace rumo {
@@ -32,10 +33,6 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString tr_text(const char* text) {
-    return qs(lb_translate(text));
-}
-
 template <class W>
 W* named(W* widget, const char* name) {
     widget->setObjectName(name);
@@ -46,7 +43,7 @@ class CollectiveDialog final : public QDialog {
   public:
     explicit CollectiveDialog(QWidget* parent) : QDialog(parent) {
         setObjectName("dlg_collectives");
-        setWindowTitle(tr_text(" Lastkollektive bilden"));
+        setWindowTitle(calc_text(" Lastkollektive bilden"));
         const NbGenerateOptions& options = nb_generate_options();
         const int code = std::clamp(g_header.superposition, 0, 3);
 
@@ -60,34 +57,34 @@ class CollectiveDialog final : public QDialog {
         for (int c = 0; c < 26; ++c) letter_->addItem(QString(QChar('A' + c)));
         letter_->setCurrentIndex(STNB_LETTER_T);
 
-        auto* existing = new QGroupBox(tr_text("vorhandene Kollektive"), this);
+        auto* existing = new QGroupBox(calc_text("vorhandene Kollektive"), this);
         auto* existing_layout = new QVBoxLayout(existing);
         const char* replace_texts[3] = {"erhalten", "löschen",
                                         "derselben Überlagerungsgruppe löschen"};
         const char* replace_names[3] = {"c1300", "c1301", "c1302"};
         for (int i = 0; i < 3; ++i) {
             replace_[i] =
-                named(new QRadioButton(tr_text(replace_texts[i]), existing), replace_names[i]);
+                named(new QRadioButton(calc_text(replace_texts[i]), existing), replace_names[i]);
             existing_layout->addWidget(replace_[i]);
         }
         replace_[std::clamp(options.replace, 0, 2)]->setChecked(true);
 
-        plus_ = named(new QCheckBox(tr_text("positivem"), this), "c1200");
-        minus_ = named(new QCheckBox(tr_text("negativem"), this), "c1201");
-        protocol_ =
-            named(new QCheckBox(tr_text("Protokoll erstellen (position~LK.rtf) "), this), "c1202");
+        plus_ = named(new QCheckBox(calc_text("positivem"), this), "c1200");
+        minus_ = named(new QCheckBox(calc_text("negativem"), this), "c1201");
+        protocol_ = named(new QCheckBox(calc_text("Protokoll erstellen (position~LK.rtf) "), this),
+                          "c1202");
         plus_->setChecked(options.plus != 0);
         minus_->setChecked(options.minus != 0);
         protocol_->setChecked(options.protocol != 0);
 
-        cancel_ = named(new QPushButton(tr_text("Abbrechen"), this), "c2");
-        ok_ = named(new QPushButton(tr_text("OK"), this), "c1");
+        cancel_ = named(new QPushButton(calc_text("Abbrechen"), this), "c2");
+        ok_ = named(new QPushButton(calc_text("OK"), this), "c1");
         cancel_->setDefault(true);
 
         auto* note = new QLabel(
-            tr_text("Die Bildung der Kollektive erfolgt in Abhängigkeit von der unter "
-                    "\"Lineare Berechnung\" gewählten Überlagerungsvorschrift und der dort "
-                    "vorgenommenen Zuordnung der Lastfälle."),
+            calc_text("Die Bildung der Kollektive erfolgt in Abhängigkeit von der unter "
+                      "\"Lineare Berechnung\" gewählten Überlagerungsvorschrift und der dort "
+                      "vorgenommenen Zuordnung der Lastfälle."),
             this);
         note->setWordWrap(true);
 
@@ -96,14 +93,14 @@ class CollectiveDialog final : public QDialog {
         layout->addWidget(caption);
         layout->addWidget(verification_);
         layout->addWidget(
-            new QLabel(tr_text("zu bildende Kollektive zuordnen zur Überlagerungsgruppe"), this));
+            new QLabel(calc_text("zu bildende Kollektive zuordnen zur Überlagerungsgruppe"), this));
         layout->addWidget(letter_);
         layout->addWidget(existing);
         auto* signs = new QHBoxLayout;
-        signs->addWidget(new QLabel(tr_text("Vorverformungen mit"), this));
+        signs->addWidget(new QLabel(calc_text("Vorverformungen mit"), this));
         signs->addWidget(plus_);
         signs->addWidget(minus_);
-        signs->addWidget(new QLabel(tr_text("Vorzeichen berücksichtigen"), this));
+        signs->addWidget(new QLabel(calc_text("Vorzeichen berücksichtigen"), this));
         signs->addStretch();
         layout->addLayout(signs);
         layout->addWidget(protocol_);

@@ -59,18 +59,10 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString tr_text(const char* text) {
-    return qs(db_translate(text));
-}
-
 template <class W>
 W* named(W* widget, const char* name) {
     widget->setObjectName(name);
     return widget;
-}
-
-void repaint_view() {
-    if (calc_dialog_services().repaint_view) calc_dialog_services().repaint_view();
 }
 
 void number_changed(QLineEdit* field) {
@@ -169,13 +161,13 @@ DynamicCalcPage::DynamicCalcPage(QWidget* parent) : QWidget(parent) {
         ratio_[k]->setMinimumWidth(54);
     }
     summary_ = named(new QTreeWidget(this), "c1621");
-    spectrum_ = named(new QPushButton(tr_text("Spektrum definieren"), this), "c1600");
+    spectrum_ = named(new QPushButton(calc_text("Spektrum definieren"), this), "c1600");
     code_ = named(new QComboBox(this), "c2302");
     preview_ = new SpectrumPreview(this);
     zoom_ = spectrum_zoom_slider(this, g_db_zoom);
     angle_ = named(new QLineEdit(this), "c1401");
-    orthogonal_ = named(new QCheckBox(tr_text("orthogonal"), this), "c1201");
-    vertical_ = named(new QCheckBox(tr_text("vertikal"), this), "c1202");
+    orthogonal_ = named(new QCheckBox(calc_text("orthogonal"), this), "c1201");
+    vertical_ = named(new QCheckBox(calc_text("vertikal"), this), "c1202");
     mass_ = named(new QLineEdit(this), "c1403");
     reached_ = named(new QLabel(this), "c2506");
     run_ = named(new QPushButton(this), "c1610");
@@ -189,7 +181,7 @@ DynamicCalcPage::DynamicCalcPage(QWidget* parent) : QWidget(parent) {
     calc_fit_field(mass_, "100.0");
 
     cases_->setColumnCount(3);
-    cases_->setHeaderLabels({tr_text(" Faktor x"), tr_text(" Lastfall"), ""});
+    cases_->setHeaderLabels({calc_text(" Faktor x"), calc_text(" Lastfall"), ""});
     cases_->setColumnWidth(0, 62);
     cases_->setColumnWidth(1, 36);
     cases_->setRootIsDecorated(false);
@@ -205,8 +197,8 @@ DynamicCalcPage::DynamicCalcPage(QWidget* parent) : QWidget(parent) {
 
     // Left: the check collective.
     auto* caption =
-        new QLabel(tr_text(" Kollektiv zur\n Ermittlung\n der Eigen-\n frequenzen\n und "
-                           "für den\n Erdbeben-\n nachweis"),
+        new QLabel(calc_text(" Kollektiv zur\n Ermittlung\n der Eigen-\n frequenzen\n und "
+                             "für den\n Erdbeben-\n nachweis"),
                    this);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* left = new QGridLayout;
@@ -215,7 +207,7 @@ DynamicCalcPage::DynamicCalcPage(QWidget* parent) : QWidget(parent) {
     auto* factor_row = new QHBoxLayout;
     factor_row->addWidget(remove_);
     factor_row->addWidget(assign_);
-    factor_row->addWidget(new QLabel(tr_text("Faktor"), this));
+    factor_row->addWidget(new QLabel(calc_text("Faktor"), this));
     factor_row->addWidget(factor_);
     left->addLayout(factor_row, 1, 1);
     for (QPushButton* b : {remove_, assign_}) b->setFixedWidth(28);
@@ -223,7 +215,7 @@ DynamicCalcPage::DynamicCalcPage(QWidget* parent) : QWidget(parent) {
     auto* middle = new QGridLayout;
     middle->setVerticalSpacing(2);
     int row = 0;
-    const auto label = [this](const char* text) { return new QLabel(tr_text(text), this); };
+    const auto label = [this](const char* text) { return new QLabel(calc_text(text), this); };
     auto* nfreq_row = new QHBoxLayout;
     nfreq_row->addWidget(label(" maximal"));
     nfreq_row->addWidget(nfreq_);
@@ -289,8 +281,8 @@ DynamicCalcPage::DynamicCalcPage(QWidget* parent) : QWidget(parent) {
     layout->addLayout(bottom);
 
     factor_->setText(qs(format_c("%.3lf", g_db_factor)));
-    for (const char* text : LB_KLED_TEXTS) kled_->addItem(tr_text(text));
-    for (const char* name : DB_CODE_NAMES) code_->addItem(tr_text(name));
+    for (const char* text : LB_KLED_TEXTS) kled_->addItem(calc_text(text));
+    for (const char* name : DB_CODE_NAMES) code_->addItem(calc_text(name));
     select_mode(g_db_state == CALC_RESULTS ? 1 : 0);
     const bool space = db_orthogonal_available(g_header);
     orthogonal_->setEnabled(space);
@@ -349,13 +341,13 @@ DynamicCalcPage::~DynamicCalcPage() {
     dbm_put(CHAP_RUMO, 1, &g_header);
     // The arrows belong to the page: the view shows them only while it is open.
     if (view_make_current()) glDeleteLists(LIST_QUAKE, 1);
-    repaint_view();
+    calc_repaint_view();
 }
 
 void DynamicCalcPage::update_page(int mode) {
     for (int s : db_update_steps(mode)) step(s);
     build_quake_list();
-    repaint_view();
+    calc_repaint_view();
 }
 
 void DynamicCalcPage::step(int mode) {
@@ -399,7 +391,7 @@ void DynamicCalcPage::step(int mode) {
             const char* run_text = g_db_state == CALC_RESULTS   ? "Ergebnisse löschen"
                                    : g_db_state == CALC_RUNNING ? "Berechnung abbrechen"
                                                                 : "Eigenfrequenzen ermitteln";
-            run_->setText(tr_text(run_text));
+            run_->setText(calc_text(run_text));
             return;
         }
         case 2: {

@@ -49,10 +49,6 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-void repaint_view() {
-    if (calc_dialog_services().repaint_view) calc_dialog_services().repaint_view();
-}
-
 // Label switches of the result picture (display switch 4).
 constexpr int LABEL_VALUES = 1, LABEL_ALL = 2, LABEL_DETAIL = 4;
 constexpr int RESULT_UNDEFORMED = 1, RESULT_DEFORMED_SHOWN = 2;
@@ -321,7 +317,7 @@ class GraphicPage final : public QWidget, public ViewClient {
         connect(undeformed_, &QCheckBox::clicked, this, [](bool on) {
             g_result_display =
                 on ? g_result_display | RESULT_UNDEFORMED : g_result_display & ~RESULT_UNDEFORMED;
-            repaint_view();
+            calc_repaint_view();
         });
         connect(animation_, &QCheckBox::clicked, this, [this] { results(RES_RESCALE); });
         connect(keep_scale_, &QCheckBox::clicked, this, [this] {
@@ -340,7 +336,7 @@ class GraphicPage final : public QWidget, public ViewClient {
         connect(detail_, &QCheckBox::clicked, this, [this](bool on) {
             labels() = on ? labels() | LABEL_DETAIL : labels() & ~LABEL_DETAIL;
             enable_detail();
-            repaint_view();
+            calc_repaint_view();
         });
         connect(scale_reset_, &QPushButton::clicked, this, [this] {
             s_.scale = 100;
@@ -352,12 +348,12 @@ class GraphicPage final : public QWidget, public ViewClient {
         connect(reinforcement_, &QPushButton::clicked, this, [this] { open_reinforcement(); });
         connect(areas_, &QCheckBox::clicked, this, [](bool on) {
             scene_draw_settings()[DRAW_FILLED_AREAS] = on ? 1 : 0;
-            repaint_view();
+            calc_repaint_view();
         });
         connect(values_, &QCheckBox::clicked, this, [this](bool on) {
             labels() = on ? labels() | LABEL_VALUES : labels() & ~LABEL_VALUES;
             all_values_->setEnabled(on);
-            repaint_view();
+            calc_repaint_view();
         });
 
         connect(speed_bar_, &QSlider::valueChanged, this,
@@ -365,13 +361,13 @@ class GraphicPage final : public QWidget, public ViewClient {
         connect(font_bar_, &QSlider::valueChanged, this, [this] {
             scene_size_settings()[FONT_RESULTS] = tool_trackbar_get_pos(font_bar_, font_text_);
             if (view_make_current()) gl_symbols(SYM_FONT3);
-            repaint_view();
+            calc_repaint_view();
         });
         connect(transparency_bar_, &QSlider::valueChanged, this, [this] {
             const int t = tool_trackbar_get_pos(transparency_bar_, transparency_text_);
             scene_draw_settings()[DRAW_TRANSPARENCY] = t;
             if (view_make_current()) gl_colours(COL_TRANSPARENCY, t);
-            repaint_view();
+            calc_repaint_view();
         });
         connect(scale_bar_, &QSlider::valueChanged, this, [this] {
             s_.scale = tool_trackbar_get_pos(scale_bar_, scale_text_);
@@ -465,14 +461,14 @@ class GraphicPage final : public QWidget, public ViewClient {
         texts_[6]->setToolTip(qs(t.tip[0]));
         texts_[7]->setToolTip(qs(t.tip[1]));
         if (t.shown) g_view_caption = t.caption;
-        repaint_view();
+        calc_repaint_view();
     }
 
     void results(int op) {
         if (view_make_current())
             gl_results(op, s_.set, s_.quantity, s_.scale * s_.scale_sign, 0, 0, nullptr, nullptr,
                        nullptr, nullptr);
-        repaint_view();
+        calc_repaint_view();
     }
 
     void animate() {
@@ -480,7 +476,7 @@ class GraphicPage final : public QWidget, public ViewClient {
         if (view_make_current())
             gl_results(RES_ANIMATE, s_.set, s_.quantity, s_.phase, 0, 0, nullptr, nullptr, nullptr,
                        nullptr);
-        repaint_view();
+        calc_repaint_view();
         s_.phase = graphic_phase_next(s_.phase, s_.speed, s_.set);
     }
 
@@ -504,7 +500,7 @@ class GraphicPage final : public QWidget, public ViewClient {
             gl_results(RES_DETAIL, s_.set, s_.quantity, s_.scale * s_.scale_sign, s_.detail_member,
                        graphic_detail_metres(s_.detail_permille, length_), nullptr, nullptr,
                        nullptr, nullptr);
-        repaint_view();
+        calc_repaint_view();
     }
 
     void member_view(int nr) {
@@ -515,7 +511,7 @@ class GraphicPage final : public QWidget, public ViewClient {
             return;
         const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
         graphic_member_view(pa, pb, st.phi_z, st.phi_x, g_camera.view_centre, g_camera.rotation);
-        repaint_view();
+        calc_repaint_view();
     }
 
     void to_document(int turned) {
@@ -537,7 +533,7 @@ class GraphicPage final : public QWidget, public ViewClient {
         timer_->stop();
         g_view_content = 0;
         g_result_display &= ~RESULT_DEFORMED_SHOWN;
-        repaint_view();
+        calc_repaint_view();
         dbm_put(CHAP_RUMO, 1, &g_header);
         dbm_put(CHAP_LIST, 1, &list_);
         if (view_make_current()) glDeleteLists(LIST_MEMBER_DETAIL, 1);

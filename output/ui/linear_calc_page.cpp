@@ -43,10 +43,6 @@ W* named(W* widget, const char* name) {
     return widget;
 }
 
-void repaint_view() {
-    if (calc_dialog_services().repaint_view) calc_dialog_services().repaint_view();
-}
-
 // The load-case list's columns: number, name (cut to 140 pixels), action, group (cut to 120),
 // category (cut to 200) and duration class; each wide enough for the longest it can show.
 void size_case_columns(QTreeWidget* list) {
@@ -154,11 +150,11 @@ LinearCalcPage::LinearCalcPage(QWidget* parent)
     connect(assign_, &QPushButton::clicked, this, [this] { assign(); });
     connect(ginf_, &QCheckBox::clicked, this, [](bool on) {
         g_header.kled_lin = on ? 1 : 0;
-        repaint_view();
+        calc_repaint_view();
     });
     connect(gsup_, &QCheckBox::clicked, this, [](bool on) {
         g_header.gamma_g = on ? 1.5 : 1.35;
-        repaint_view();
+        calc_repaint_view();
     });
     connect(shear_, &QCheckBox::clicked, this, [](bool on) { g_header.shear_def = on ? 1 : 0; });
     tool_watch_number(this, height_, 0, &g_header.height_nn, 0, 5000);
@@ -167,7 +163,7 @@ LinearCalcPage::LinearCalcPage(QWidget* parent)
 
 LinearCalcPage::~LinearCalcPage() {
     dbm_put(CHAP_RUMO, 1, &g_header);
-    repaint_view();
+    calc_repaint_view();
 }
 
 int LinearCalcPage::width_of(std::string_view text) const {
@@ -276,7 +272,7 @@ void LinearCalcPage::code_chosen(int index) {
         update_page(0);
         update_page(3);
         update_page(4);
-        repaint_view();
+        calc_repaint_view();
     } else {
         code_->setCurrentIndex(g_header.superposition);
     }
@@ -302,7 +298,7 @@ void LinearCalcPage::assign() {
     lb_assign(selected, tool_combo_get_data(action_), std::max(group_->currentIndex(), 0),
               std::max(category_->currentIndex(), 0), std::max(kled_->currentIndex(), 0));
     update_page(4);
-    repaint_view();
+    calc_repaint_view();
 }
 
 void LinearCalcPage::lock(bool locked) {

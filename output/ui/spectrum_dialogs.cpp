@@ -19,6 +19,7 @@
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/work_dialog.h"
+#include "output/ui/calc_dialog.h"
 #include "output/ui/spectrum_draw.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
@@ -30,10 +31,6 @@ namespace {
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QString tr_text(const char* text) {
-    return qs(db_translate(text));
 }
 
 // The preview zoom of each dialog, kept for the program's run.
@@ -103,7 +100,7 @@ SpectrumDialog::SpectrumDialog(QWidget* parent, int code)
     const std::array<const char*, 5> headings = spectrum_headings(dialog_);
     QLabel* heading[5] = {};
     for (int k = 0; k < 5; ++k) {
-        heading[k] = new QLabel(tr_text(headings[static_cast<std::size_t>(k)]), this);
+        heading[k] = new QLabel(calc_text(headings[static_cast<std::size_t>(k)]), this);
         heading[k]->setObjectName(qs(format_c("c%i", 2510 + k)));
         heading[k]->setFont(frame_font_bold());
         heading[k]->setVisible(*headings[static_cast<std::size_t>(k)] != '\0');
@@ -138,7 +135,7 @@ SpectrumDialog::SpectrumDialog(QWidget* parent, int code)
             for (const char* text :
                  {" unverwit-\n terte Fels-\n gesteine",
                   " mäßig verw\n und gering\n feste Fels-\n gesteine", " Locker-\n gesteine"})
-                columns->addWidget(new QLabel(tr_text(text), this));
+                columns->addWidget(new QLabel(calc_text(text), this));
             params->addLayout(columns, row++, 0, 1, 3);
         }
         auto* ground_box = new QWidget(this);
@@ -163,12 +160,12 @@ SpectrumDialog::SpectrumDialog(QWidget* parent, int code)
         auto* table = new QGridLayout;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 3; ++c)
-                table->addWidget(new QLabel(tr_text(classes[r][c]), this), r, c);
+                table->addWidget(new QLabel(calc_text(classes[r][c]), this), r, c);
         params->addLayout(table, row++, 0, 1, 3);
     }
     const QString gamma = dialog_ == 203 ? QString::fromUtf8("γf") : QString::fromUtf8("γI");
     add_row(gamma, fields_[SF_IMPORTANCE],
-            dialog_ == 203 ? tr_text(" (I)1.0 (II)1.2 (III)1.4") : QString());
+            dialog_ == 203 ? calc_text(" (I)1.0 (II)1.2 (III)1.4") : QString());
     params->addWidget(heading[2], row++, 0, 1, 3);
     if (dialog_ == 202) {
         auto* table = new QGridLayout;
@@ -179,7 +176,8 @@ SpectrumDialog::SpectrumDialog(QWidget* parent, int code)
             table->addWidget(label, 0, c + 1);
         }
         const char* const kinds[3] = {" q (Beton)", " q (Stahl)", " q (Holz)"};
-        for (int r = 0; r < 3; ++r) table->addWidget(new QLabel(tr_text(kinds[r]), this), r + 1, 0);
+        for (int r = 0; r < 3; ++r)
+            table->addWidget(new QLabel(calc_text(kinds[r]), this), r + 1, 0);
         // The lowest class has one value for every material; concrete has no highest class.
         table->addWidget(new QLabel(" 1.5", this), 1, 1, 3, 1, Qt::AlignVCenter);
         const char* const values[3][2] = {
@@ -189,11 +187,11 @@ SpectrumDialog::SpectrumDialog(QWidget* parent, int code)
                 table->addWidget(new QLabel(values[r][c], this), r + 1, c + 2);
         params->addLayout(table, row++, 0, 1, 3);
     }
-    add_row(tr_text(" horizontal"), fields_[SF_Q_H]);
-    add_row(tr_text(" orthogonal"), fields_[SF_Q_O]);
-    add_row(tr_text(" vertikal"), fields_[SF_Q_V]);
+    add_row(calc_text(" horizontal"), fields_[SF_Q_H]);
+    add_row(calc_text(" orthogonal"), fields_[SF_Q_O]);
+    add_row(calc_text(" vertikal"), fields_[SF_Q_V]);
     params->addWidget(heading[4], row++, 0, 1, 3);
-    add_row(tr_text(" ansetzen mit"), fields_[SF_VERTICAL], tr_text(" % "));
+    add_row(calc_text(" ansetzen mit"), fields_[SF_VERTICAL], calc_text(" % "));
 
     preview_ = new SpectrumPreview(this);
     preview_->setMinimumSize(dialog_ == 202 ? 420 : 260, dialog_ == 202 ? 300 : 150);
@@ -203,9 +201,9 @@ SpectrumDialog::SpectrumDialog(QWidget* parent, int code)
         preview_->set_view(7, dialog_zoom(dialog_), 0);
     });
 
-    ok_ = new QPushButton(tr_text("OK"), this);
+    ok_ = new QPushButton(calc_text("OK"), this);
     ok_->setObjectName("c1");
-    cancel_ = new QPushButton(tr_text("Abbrechen"), this);
+    cancel_ = new QPushButton(calc_text("Abbrechen"), this);
     cancel_->setObjectName("c2");
     ok_->setAutoDefault(false);
     cancel_->setAutoDefault(false);

@@ -233,7 +233,7 @@ TEST_F(CouplingPageTest, TransferModeTakesPropertiesAndCtrlDeletes) {
     EXPECT_EQ(k.node_a, 2);
     EXPECT_EQ(k.node_b, 1);
     EXPECT_DOUBLE_EQ(k.hinge_pos, 0.5);
-    EXPECT_FALSE(k.grp.contains(7));  // the picked coupling keeps its groups
+    EXPECT_TRUE(k.grp.contains(7));  // the picked coupling takes the current one's groups
     EXPECT_GT(services.group_updates, updates);
     ASSERT_TRUE(page.on_pick(1, CouplingPage::PICK_COUPLING, MODIFIER_CTRL));
     EXPECT_LT(dbm_get(CHAP_KOPP, 1, nullptr), 1);

@@ -60,6 +60,9 @@ class RecordingView final : public ViewSink {
     void mark(MarkBlock block, int nr) override {
         calls.push_back(format_c("mark %s %i", name(block), nr));
     }
+    void mark_candidate(MarkBlock block, int nr) override {
+        calls.push_back(format_c("mark candidate %s %i", name(block), nr));
+    }
     void unmark_all(MarkBlock block, int count) override {
         calls.push_back(format_c("unmark %s 1..%i", name(block), count));
     }
@@ -78,6 +81,9 @@ class RecordingView final : public ViewSink {
             format_c("preview loads %i %i %i %g", load_case, type_filter, display_type, factor));
     }
     void set_caption(const std::string& text) override { calls.push_back("caption " + text); }
+    void set_equal_loads(bool on) override {
+        calls.push_back(on ? "equal loads on" : "equal loads off");
+    }
     void show_preview(const ToolboxPreview& p) override {
         calls.push_back(format_c("preview %zu lines %zu points", p.lines.size(), p.points.size()));
     }
@@ -115,6 +121,8 @@ class FakeEditServices final : public EditServices {
     const SystemRecord& header() override { return sys; }
     void set_header(const SystemRecord& s) override { sys = s; }
     bool results_exist() override { return results; }
+    int property_refreshes = 0;
+    void refresh_property_list() override { ++property_refreshes; }
     int group_b() override { return group_b_nr; }
     std::vector<int> outside_members;  // members outside the current group
     // Objects outside the current group, as (chapter, number).

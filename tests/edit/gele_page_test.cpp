@@ -195,6 +195,21 @@ TEST_F(GelePageTest, NewTypeIsACopyOfTheCurrentOne) {
         EXPECT_TRUE(services.view_sink.saw(call)) << call;
 }
 
+// Hinge types are properties the group tools select members by: a change and a new type refill
+// their list.
+TEST_F(GelePageTest, ChangesRefreshThePropertyList) {
+    gele(1, -1);
+    GelePage page(services);
+    page.refill();
+    int before = services.property_refreshes;
+    page.choose_holding(DOF_RZ, Holding::spring);
+    EXPECT_GT(services.property_refreshes, before);
+    ASSERT_TRUE(page.insert());
+    before = services.property_refreshes;
+    EXPECT_TRUE(page.accept_number(page.number_proposal()).changed);
+    EXPECT_GT(services.property_refreshes, before);
+}
+
 TEST_F(GelePageTest, WhileResultsExistNothingChanges) {
     gele(1, 250);
     services.results = true;

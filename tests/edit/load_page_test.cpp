@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "edit/edit_texts.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "tests/edit/edit_fakes.h"
@@ -238,34 +239,90 @@ TEST_F(LoadPageTest, CtrlPickDeletesTheLoadAndSelectsTheOneBefore) {
     EXPECT_TRUE(services.view_sink.saw("loads 1 1"));
 }
 
-// A selected load that changes between node and member types keeps a target of the new kind.
+// A selected load that changes between node and member types keeps its target number and takes
+// the kind of the new type; it is never moved to another object. When the number names no object
+// of the new kind, the warning picture says so.
 struct LoadRetargetRow {
     const char* name;
     int kind, target, old_type, new_type;
-    int expect_target;
+    int expect_kind;
+    bool warning;
 };
 
 class LoadRetarget : public LoadPageTest, public ::testing::WithParamInterface<LoadRetargetRow> {};
 
-TEST_P(LoadRetarget, TakesATargetOfTheNewKind) {
+TEST_P(LoadRetarget, KeepsTheTargetNumber) {
     const LoadRetargetRow& r = GetParam();
     open_frame();
     load(1, 1, r.kind, r.target, r.old_type);
     page.refill();
     ASSERT_EQ(page.load_number(), 1);
     page.choose_type(r.new_type);
-    EXPECT_EQ(load_at(1).target, r.expect_target);
+    EXPECT_EQ(load_at(1).target, r.target);
+    EXPECT_EQ(load_at(1).target_kind, r.expect_kind);
     EXPECT_EQ(load_at(1).type, r.new_type);
+    EXPECT_EQ(page.state().target_warning, r.warning);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Retargets, LoadRetarget,
-    ::testing::Values(
-        LoadRetargetRow{"member_to_node_start_node", LOAD_ON_MEMBER, 2, LOAD_SPZ, LOAD_FGK, 2},
-        LoadRetargetRow{"node_to_member_first_member", LOAD_ON_NODE, 3, LOAD_FGK, LOAD_SLZ, 2},
-        LoadRetargetRow{"node_without_member", LOAD_ON_NODE, 7, LOAD_FGK, LOAD_SLZ, 0},
-        LoadRetargetRow{"same_kind_keeps", LOAD_ON_MEMBER, 1, LOAD_SPZ, LOAD_SLZ, 1}),
+    ::testing::Values(LoadRetargetRow{"member_2_to_node_2", LOAD_ON_MEMBER, 2, LOAD_SPZ, LOAD_FGK,
+                                      LOAD_ON_NODE, false},
+                      LoadRetargetRow{"node_3_to_missing_member_3", LOAD_ON_NODE, 3, LOAD_FGK,
+                                      LOAD_SLZ, LOAD_ON_MEMBER, true},
+                      LoadRetargetRow{"node_7_to_missing_member_7", LOAD_ON_NODE, 7, LOAD_FGK,
+                                      LOAD_SLZ, LOAD_ON_MEMBER, true},
+                      LoadRetargetRow{"same_kind_keeps", LOAD_ON_MEMBER, 1, LOAD_SPZ, LOAD_SLZ,
+                                      LOAD_ON_MEMBER, false}),
     EditRowName{});
+
+// The load list shows each load as "%s %5i  %s": the kind letter, the target and the type code.
+TEST_F(LoadPageTest, ListLinesFollowTheListFormat) {
+    open_frame();
+    load(1, 1, LOAD_ON_NODE, 3, LOAD_FGK);
+    load(2, 1, LOAD_ON_MEMBER, 12345, LOAD_SPZ);
+    page.refill();
+    const LoadPageState st = page.state();
+    ASSERT_EQ(st.loads.size(), 2u);
+    EXPECT_EQ(st.loads[0].text, "K     3  FGK");
+    EXPECT_EQ(st.loads[1].text, "S 12345  SPZ");
+}
+
+// "=" switches the view's equal-size display of loads and rebuilds the load display with it.
+TEST_F(LoadPageTest, EqualSizeReachesTheView) {
+    open_frame();
+    services.view_sink.calls.clear();
+    page.set_equal_size(true);
+    const std::vector<std::string>& calls = services.view_sink.calls;
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "equal loads on");
+    EXPECT_EQ(calls[1], "loads 1 0");
+    page.set_equal_size(false);
+    EXPECT_TRUE(services.view_sink.saw("equal loads off"));
+}
+
+// While results exist the name of a load case stays editable (it changes no result); the target,
+// positions and values are read-only, and the self-weight entry's name always.
+TEST_F(LoadPageTest, NameStaysEditableWhileResultsExist) {
+    open_frame();
+    load(1, 1, LOAD_ON_MEMBER, 1, LOAD_SPZ);
+    services.results = true;
+    page.refill();
+    LoadPageState st = page.state();
+    EXPECT_FALSE(st.name.read_only);
+    EXPECT_TRUE(st.target.read_only);
+    EXPECT_TRUE(st.pos[0].read_only);
+    EXPECT_TRUE(st.values[2].read_only);
+    const Entry e = page.enter_name("Wind");
+    EXPECT_TRUE(e.accepted);
+    StlbRecord s;
+    ASSERT_GT(dbm_get(CHAP_STLB, 1, &s), 0);
+    EXPECT_EQ(record_name_get(s.name, sizeof s.name), "Wind");
+    EXPECT_TRUE(services.view_sink.saw("caption Lastfall 1 Wind"));
+    EXPECT_EQ(services.property_refreshes, 1);  // load cases are in the group tools' list
+    page.choose_load_case(0);
+    EXPECT_TRUE(page.state().name.read_only);
+}
 
 struct LoadCaseDeleteRow {
     const char* name;
@@ -347,7 +404,9 @@ TEST_P(LoadCaseProposal, IsTheFirstFreeNumberFromOne) {
     page.refill();
     const bool started = page.insert();
     EXPECT_EQ(started, *r.proposed != 0);
-    if (started) EXPECT_EQ(page.number_proposal(), r.proposed);
+    if (started) {
+        EXPECT_EQ(page.number_proposal(), r.proposed);
+    }
 }
 
 std::vector<int> all_load_cases_but(int missing) {

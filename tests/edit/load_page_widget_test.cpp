@@ -83,7 +83,7 @@ TEST_F(LoadPageWidgetTest, PickingThreeMembersAddsThreeLoads) {
     for (int m = 1; m <= 3; ++m) dlg->on_pick(m, 6, 0);
     auto* loads = find<QListWidget>(*dlg, "1076");
     ASSERT_EQ(loads->count(), 3);
-    EXPECT_EQ(loads->item(2)->text(), "S      3 SPZ");
+    EXPECT_EQ(loads->item(2)->text(), "S     3  SPZ");
     EXPECT_EQ(dbm_nrec(CHAP_LAST), 3);
     EXPECT_TRUE(fake->view_sink.saw("loads 1 3"));
     EXPECT_EQ(find<QLineEdit>(*dlg, "1400")->text(), "3");

@@ -247,6 +247,22 @@ TEST_F(MaterialPageTest, EmptyModelProposesTheFirstSteelAndInsertStoresIt) {
     EXPECT_EQ(page.state().database.items[page.state().database.selected].text, "S235");
 }
 
+// A new material, a changed one and a deleted one each refill the group tools' property list.
+TEST_F(MaterialPageTest, ChangesRefreshThePropertyList) {
+    MaterialPage page(services);
+    page.refill();
+    ASSERT_TRUE(page.insert());
+    int before = services.property_refreshes;
+    ASSERT_TRUE(page.accept_number("1").changed);
+    EXPECT_GT(services.property_refreshes, before);
+    before = services.property_refreshes;
+    page.enter_name("S 355 neu");
+    EXPECT_GT(services.property_refreshes, before);
+    before = services.property_refreshes;
+    ASSERT_TRUE(page.remove());
+    EXPECT_GT(services.property_refreshes, before);
+}
+
 TEST_F(MaterialPageTest, SelectingAnotherKindRefillsTheDatabaseList) {
     from_database(1, EC + MAT_STEEL, "S235");
     from_database(2, EC + MAT_TIMBER, "C24");

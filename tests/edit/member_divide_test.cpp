@@ -471,6 +471,50 @@ TEST_F(DivideTest, PageRefusesTooShortPartsAndExtensions) {
     EXPECT_EQ(dbm_nrec(CHAP_STAB), 1);
 }
 
+// A value that would make a part of zero length leaves OK off but keeps the mode's field open, so
+// the value can be corrected on this member and on every other one.
+struct ZeroRow {
+    std::string name;
+    int mode;
+    std::string zero;  // typed first
+    std::string good;  // typed next
+};
+
+class ZeroValues : public DivideTest, public ::testing::WithParamInterface<ZeroRow> {};
+
+TEST_P(ZeroValues, KeepTheFieldOpen) {
+    const ZeroRow& row = GetParam();
+    beam();
+    node(3, 0, 2);
+    member(2, 1, 3);
+    DividePage page(services);
+    page.open();
+    page.choose_mode(row.mode);
+    auto field = [&](const DividePageState& st) {
+        return row.mode == DIVIDE_AT ? st.position.enabled : st.extension.enabled;
+    };
+    auto enter = [&](const std::string& text) {
+        return row.mode == DIVIDE_AT ? page.enter_position(text) : page.enter_extension(text);
+    };
+    ASSERT_TRUE(enter(row.zero).accepted);
+    EXPECT_FALSE(page.state().ok_enabled);
+    EXPECT_TRUE(field(page.state()));
+    page.select_member(2);
+    EXPECT_TRUE(field(page.state()));
+    page.select_member(1);
+    ASSERT_TRUE(enter(row.good).accepted);
+    EXPECT_TRUE(page.state().ok_enabled);
+    EXPECT_TRUE(field(page.state()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Divide, ZeroValues,
+    ::testing::Values(ZeroRow{"PositionZero", DIVIDE_AT, "0", "2"},
+                      ZeroRow{"PositionFullLength", DIVIDE_AT, "6", "2"},
+                      ZeroRow{"ExtensionZeroAtStart", DIVIDE_EXTEND_START, "0", "1.5"},
+                      ZeroRow{"ExtensionZeroAtEnd", DIVIDE_EXTEND_END, "0", "1.5"}),
+    EditRowName{});
+
 // Extending a member of two segments at its end: one segment with the last section, on the axis.
 TEST_F(DivideTest, ExtensionAtTheEndTakesTheLastSection) {
     node(1, 0);

@@ -1,4 +1,4 @@
-// Intersecting members: crossing points against hand geometry (unrounded on long members, in the
+// Intersecting members: crossing points against hand geometry (rounded to 3 decimals, in the
 // planes that can be solved, along a local axis), the candidates of each mode, and what OK makes of
 // crossings, gaps and skew members, coupling included.
 #include "edit/member_intersect.h"
@@ -133,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Intersect, Crossing,
                                                     {},
                                                     0,
                                                     0},
+                                           // g = 4/3.7 = 1.081081 rounds to 1.081: P1 at
+                                           // 1.081 · 3.7 = 3.9997.
                                            CrossRow{"GapOfThirtyCentimetres",
                                                     {0, 0, 0},
                                                     {3.7, 0, 0},
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Intersect, Crossing,
                                                     -1,
                                                     0.0005,
                                                     true,
-                                                    {4, 0, 0},
+                                                    {3.9997, 0, 0},
                                                     {4, 0, 0},
                                                     1,
                                                     0},
@@ -157,10 +159,11 @@ INSTANTIATE_TEST_SUITE_P(Intersect, Crossing,
                                                     {2, 0, 0},
                                                     0,
                                                     0},
-                                           // A 100 m member crossed at 33.3337 m: rounding g to 3
-                                           // decimals would put the point 3.7 cm off, and an exact
-                                           // 3-D crossing would then fail the residual check.
-                                           CrossRow{"LongMemberNotRounded",
+                                           // A 100 m member crossed at g = 0.333337: the residual
+                                           // is checked before g and h are rounded to 3
+                                           // decimals, so P1 lies at 0.333 of the member and P2
+                                           // at h = 0.5 of the other.
+                                           CrossRow{"LongMemberRoundedAfterTheCheck",
                                                     {0, 0, 0},
                                                     {100, 30, 10},
                                                     {33.3337, 10.00011, -1},
@@ -168,9 +171,36 @@ INSTANTIATE_TEST_SUITE_P(Intersect, Crossing,
                                                     -1,
                                                     0.0005,
                                                     true,
-                                                    {33.3337, 10.00011, 3.33337},
+                                                    {33.3, 9.99, 3.33},
                                                     {33.3337, 10.00011, 3.33337},
                                                     0,
+                                                    0},
+                                           // g = 1/16 = 0.0625 exactly: a half rounds away from
+                                           // zero to 0.063, so P1 lies at 16 · 0.063 = 1.008.
+                                           CrossRow{"HalfRoundsAwayFromZero",
+                                                    {0, 0, 0},
+                                                    {16, 0, 0},
+                                                    {1, -1, 0},
+                                                    {1, 1, 0},
+                                                    -1,
+                                                    0.0005,
+                                                    true,
+                                                    {1.008, 0, 0},
+                                                    {1, 0, 0},
+                                                    0,
+                                                    0},
+                                           // g = -1/16 before the start: -0.0625 rounds to -0.063.
+                                           CrossRow{"NegativeHalfRoundsAwayFromZero",
+                                                    {0, 0, 0},
+                                                    {16, 0, 0},
+                                                    {-1, -1, 0},
+                                                    {-1, 1, 0},
+                                                    -1,
+                                                    0.0005,
+                                                    true,
+                                                    {-1.008, 0, 0},
+                                                    {-1, 0, 0},
+                                                    -1,
                                                     0},
                                            CrossRow{"SkewAlongLocalZWithinHalfAMetre",
                                                     {0, 0, 0},
@@ -239,7 +269,8 @@ TEST_F(IntersectTest, CrossingAtMiddlesGivesOneNodeAndFourMembers) {
 }
 
 // Mode 5: the first member ends 0.3 m short of the second; the second is divided at the crossing
-// and an extension of 0.3 m reaches it.
+// and an extension reaches it. g = 4/3.7 rounds to 1.081, so the node lies at 1.081 · 3.7 = 3.9997
+// and the extension is 0.2997 m long.
 TEST_F(IntersectTest, GapIsClosedByAnExtension) {
     member(1, {0, 0, 0}, {3.7, 0, 0});
     member(2, {4, -2, 0}, {4, 2, 0});
@@ -253,22 +284,42 @@ TEST_F(IntersectTest, GapIsClosedByAnExtension) {
     const StabRecord e = stab(out.extension);
     EXPECT_EQ(e.node_a, 2);
     EXPECT_EQ(e.node_b, out.node1);
-    EXPECT_NEAR(e.length, 0.3, 1e-6);
+    EXPECT_NEAR(e.length, 0.2997, 1e-6);
     EXPECT_EQ(dbm_nrec(CHAP_STAB), 4);
     EXPECT_EQ(stab(2).node_b, out.node1);
 }
 
-// A partner that would need an extension too is no candidate in mode 5: extending the first
-// member alone would end in empty space.
-TEST_F(IntersectTest, PartnerNeedingAnExtensionIsNoCandidate) {
+// A partner that would need an extension too is a candidate in mode 5: the preview draws a guide
+// line from the extended end of each member to the crossing and marks the partner in colour 29;
+// OK extends the first member to the new node and leaves the partner undivided.
+TEST_F(IntersectTest, PartnerNeedingAnExtensionIsACandidate) {
     member(1, {0, 0, 0}, {3.7, 0, 0});
     member(2, {4, 0.5, 0}, {4, 2, 0});
-    EXPECT_TRUE(tbx_member_intersect(1, 2, PLANE_GLOBAL, 0.0005).ok);
-    EXPECT_FALSE(intersect_candidate(1, 2, INTERSECT_EXTEND, 0.0005));
+    const Intersection r = tbx_member_intersect(1, 2, PLANE_GLOBAL, 0.0005);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.side1, 1);
+    EXPECT_EQ(r.side2, -1);
+    EXPECT_TRUE(intersect_candidate(1, 2, INTERSECT_EXTEND, 0.0005));
     IntersectPage page(services);
     page.open();
-    EXPECT_TRUE(page.state().candidates.empty());
-    EXPECT_FALSE(page.state().ok_enabled);
+    ASSERT_EQ(page.state().candidates.size(), 1u);
+    EXPECT_TRUE(page.state().ok_enabled);
+    EXPECT_TRUE(services.view_sink.saw("mark candidate members 2"));
+    // g = 4/3.7 rounds to 1.081 (P1 at x = 3.9997), h = -0.5/1.5 to -0.333 (P2 at y = 0.0005).
+    const std::vector<PreviewLine>& lines = page.guides().lines;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0].a[0], 3.7, 1e-12);  // the end of member 1
+    EXPECT_NEAR(lines[0].b[0], 3.9997, 1e-12);
+    EXPECT_NEAR(lines[0].b[1], 0, 1e-12);
+    EXPECT_NEAR(lines[1].a[1], 0.5, 1e-12);  // the start of member 2
+    EXPECT_NEAR(lines[1].b[0], 4, 1e-12);
+    EXPECT_NEAR(lines[1].b[1], 0.0005, 1e-12);
+    const IntersectOutcome out = page.ok();
+    ASSERT_GT(out.extension, 0);
+    EXPECT_NEAR(stab(out.extension).length, 0.2997, 1e-6);
+    EXPECT_EQ(dbm_nrec(CHAP_STAB), 3);
+    EXPECT_EQ(stab(2).node_a, 3);
+    EXPECT_EQ(stab(2).node_b, 4);
 }
 
 // Mode 8 with a coupling: skew members 0.4 m apart along z are partners within 0.5 m, not within
@@ -326,7 +377,7 @@ TEST_F(IntersectTest, PicksSelectCandidatesOrTheFirstMember) {
     EXPECT_TRUE(page.on_pick(6, 3, true));
     EXPECT_EQ(page.candidate(), 3);
     EXPECT_EQ(page.state().candidate_index, 1);
-    EXPECT_TRUE(services.view_sink.saw("mark members 3"));
+    EXPECT_TRUE(services.view_sink.saw("mark candidate members 3"));
     EXPECT_TRUE(page.on_pick(6, 2, false));
     EXPECT_EQ(page.member(), 2);
     ASSERT_EQ(page.state().candidates.size(), 1u);

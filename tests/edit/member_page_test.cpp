@@ -207,6 +207,21 @@ TEST_F(MemberPageTest, SegmentButtonsFollowTheCount) {
     EXPECT_EQ(eight.segments[7].text, "0.500\t8: nicht definiert");
 }
 
+// A hinge type or a segment's section chosen for a member refills the group tools' property list,
+// which selects members by those properties.
+TEST_F(MemberPageTest, HingeAndSectionChangesRefreshThePropertyList) {
+    MemberPage page(services);
+    member(1, {6}, {1});
+    page.refill();
+    int before = services.property_refreshes;
+    page.choose_hinge(0, 2);
+    EXPECT_EQ(services.property_refreshes, before + 1);
+    before = services.property_refreshes;
+    page.select_segment(0);
+    page.choose_section(3);
+    EXPECT_EQ(services.property_refreshes, before + 1);
+}
+
 TEST_F(MemberPageTest, NewMemberFromTwoPickedNodes) {
     // Groups 0 and 2 hold every member and coupling, group 1 none, group 3 some; group B is 1.
     const int states[4] = {0, 1, 0, 2};
@@ -302,7 +317,7 @@ TEST_F(MemberPageTest, DeletingAMemberDeletesItsLoads) {
     EXPECT_EQ(page.current().nr, 2);
 }
 
-TEST_F(MemberPageTest, TransferTakesPropertiesButNotGroups) {
+TEST_F(MemberPageTest, TransferTakesPropertiesAndGroups) {
     member(1, {2, 4}, {3, 5});
     member(2, {6}, {1});
     StabRecord target;
@@ -326,7 +341,7 @@ TEST_F(MemberPageTest, TransferTakesPropertiesButNotGroups) {
     EXPECT_EQ(s.node_b, 3);
     EXPECT_EQ(s.hinge_a, 2);
     EXPECT_EQ(sections(s), (std::vector<int>{3}));  // a 2 m member holds the first 2 m only
-    EXPECT_FALSE(s.grp.contains(4));
+    EXPECT_TRUE(s.grp.contains(4));                 // the current member's group mask went over
     EXPECT_GT(services.group_updates, updates);
     EXPECT_EQ(page.current().nr, 2);
     // Ctrl deletes the picked member.

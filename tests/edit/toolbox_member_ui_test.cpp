@@ -193,6 +193,28 @@ TEST_F(MemberPagesTest, DividePageKeepsItsValuesRefusesAndFollowsPicks) {
     shot(*box, "toolbox_divide_page.png");
 }
 
+// Typing 0 into the position leaves OK off but the field open: the user types a good value into
+// the same field and divides, on this member as on the next one.
+TEST_F(MemberPagesTest, DividePageStaysUsableAfterZeroIsTyped) {
+    member(1, {0, 0, 0}, {6, 0, 0});
+    member(2, {0, 1, 0}, {0, 4, 0});
+    auto box = open(TBX_DIVIDE);
+    choose(control<QRadioButton>(*box, "1300"));
+    auto* position = control<QLineEdit>(*box, "1400");
+    auto* ok = control<QPushButton>(*box, "1");
+    type(position, "0");
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(position->isEnabled());
+    shot(*box, "toolbox_divide_zero.png");
+    box->on_pick(2, 6, 0);
+    EXPECT_TRUE(position->isEnabled());
+    box->on_pick(1, 6, 0);
+    type(position, "2");
+    ASSERT_TRUE(ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    expect_near(member_lengths(), {2, 3, 4});
+}
+
 // Two 4 m members crossing at their middles, and a third that misses both.
 TEST_F(MemberPagesTest, IntersectPageCrossesTwoMembersAndKeepsItsValues) {
     member(1, {0, 0, 0}, {4, 0, 0});
