@@ -227,7 +227,7 @@ const CommandEntry kCommands[] = {
              HiddenPopups hidden(g_window);
              return dlg_frame_hall(g_window, 0);
          }();
-         repaint_view();
+         view_repaint();
          import_end(mode);
      }},
     {40337,
