@@ -31,6 +31,7 @@
 #include "frame/ui/hint_dialog.h"
 #include "frame/ui/launch.h"
 #include "frame/ui/settings_dialog.h"
+#include "generators/ui/frame_dialog.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/graphic_page.h"
 #include "platform/host/host.h"
@@ -220,6 +221,11 @@ const CommandEntry kCommands[] = {
          close_work();
          launch_timber_conn(g_window);
          object_dialog();
+     }},
+    {40042,
+     [](int) {
+         close_work();
+         import_end(with_popups_hidden([] { return dlg_frame_hall(g_window, 1); }));
      }},
     {40045, run_import_program},
     {40046, run_import_program},
