@@ -230,6 +230,11 @@ const CommandEntry kCommands[] = {
          view_repaint();
          import_end(mode);
      }},
+    {40042,
+     [](int) {
+         close_work();
+         import_end(with_popups_hidden([] { return dlg_frame_hall(g_window, 1); }));
+     }},
     {40337,
      [](int) {
          close_work();

@@ -21,6 +21,7 @@
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "generators/gen_texts.h"
+#include "generators/hall.h"
 #include "generators/plane_frame.h"
 #include "generators/ui/live_gen_services.h"
 #include "platform/text/cp1252.h"
@@ -422,12 +423,10 @@ void FrameHallDialog::ok() {
     frame_params() = p_;
     const bool loads = loads_->isChecked();
     int result = 0;
-    if (kind_ == 0) {
+    if (kind_ == 0)
         result = build_plane_frame(*services_, loads, p_, material, frame_sections());
-    } else {
-        services_->message(
-            gen_translate("Die Halle kann in dieser Programmversion noch nicht generiert werden."));
-    }
+    else
+        result = build_hall(*services_, loads, p_, material, frame_sections());
     if (result != 0) done(result);
 }
 

@@ -1,0 +1,137 @@
+// The menu's hall generator ("3D Einschiffige Halle ...") in the running program under a real X
+// server: the dialog filled as a user fills it, the question answered with replace, the hall in
+// the model, the object dialog open afterwards and the view showing the whole hall.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "apps/rumo/commands.h"
+#include "apps/rumo/main_window.h"
+#include "frame/toolbox/work_dialog.h"
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "tests/support/main_window_session.h"
+#include "tests/support/recording_sinks.h"
+#include "tests/support/shot_folder.h"
+#include "tests/support/temp_dir.h"
+#include "view/camera.h"
+#include "view/view_window.h"
+
+namespace rumo {
+namespace {
+
+// Runs `step` on the next modal dialog once it is shown.
+void on_modal(std::function<void(QWidget*)> step) {
+    QTimer::singleShot(0, [step = std::move(step)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        step(modal);
+    });
+}
+
+class HallMenu : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { test::gui_app_start("hall_menu_xvfb_test"); }
+    static void TearDownTestSuite() { test::gui_app_stop(); }
+
+    void SetUp() override {
+        window.scene = true;
+        ASSERT_NO_FATAL_FAILURE(window.open(dir, "portal.rmo", 900, 700));
+        ASSERT_NE(view_window(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_window()));
+    }
+    void TearDown() override { window.close(); }
+
+    test::TempDir dir;
+    test::RecordingMessages boxes;
+    test::MainWindowSession window;
+};
+
+TEST_F(HallMenu, GeneratesTheHallFromTheMenuAndShowsIt) {
+    ASSERT_EQ(dbm_nrec(CHAP_KNOT), 4);  // the sample's portal
+    bool filled = false;
+    on_modal([&](QWidget* d) {
+        ASSERT_EQ(d->objectName(), "dlg_172");
+        EXPECT_EQ(d->windowTitle(), " 3D-Einschiffige Halle");
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        // Two bays: three frames of 17 nodes.
+        auto* bays = d->findChild<QLineEdit*>("ctl_1405");
+        ASSERT_NE(bays, nullptr);
+        bays->setFocus();
+        bays->setText("2");
+        d->findChild<QLineEdit*>("ctl_1406")->setFocus();
+        QApplication::processEvents();
+        for (QLabel* label : d->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty() || label->text().contains('\n'))
+                continue;
+            const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            EXPECT_GE(label->contentsRect().width(), needed) << label->text().toStdString();
+        }
+        d->grab().save(test::shot_path("hall_menu_dialog.png"));
+        filled = true;
+        on_modal([](QWidget* ask) {
+            ASSERT_EQ(ask->objectName(), "dlg_171");
+            ask->findChild<QPushButton*>("ctl_1600")->click();
+        });
+        d->findChild<QPushButton*>("ctl_1")->click();
+    });
+    ASSERT_EQ(app_command(40042), 1);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), 3 * 17);
+    EXPECT_EQ(dbm_nrec(CHAP_STAB), 3 * 16 + 2 * 15 + 8);
+    StabRecord purlin;
+    ASSERT_GT(dbm_get(CHAP_STAB, 402, &purlin), 0);  // node + 2 bays · 100
+    EXPECT_EQ(purlin.node_a, 102);
+    EXPECT_EQ(purlin.node_b, 202);
+    SystemRecord sys;
+    dbm_get(CHAP_RUMO, 1, &sys);
+    EXPECT_EQ(sys.sys_type, SYS_SPACE_FRAME);
+    ASSERT_TRUE(g_work_dlg) << "the object dialog opens after a replace";
+    EXPECT_EQ(g_work_dlg->objectName(), "dlg_object");
+
+    // The view fitted to the hall: 12 m wide, 10 m long, 5 m high.
+    EXPECT_NEAR(g_camera.model_radius, std::sqrt(6.0 * 6 + 5 * 5 + 2.5 * 2.5), 1e-9);
+    // The hall seen from above at a slant, with the object dialog out of the way.
+    close_work();
+    view_set_angles(60, 0, 30);
+    view_window()->draw_now();
+    QApplication::processEvents();
+    const QImage picture =
+        QGuiApplication::primaryScreen()->grabWindow(view_window()->winId()).toImage();
+    picture.save(test::shot_path("hall_menu_view.png"));
+    // Every corner of the hall and both gable ridges lie in the picture, with a member drawn at
+    // each.
+    const QRgb background = picture.pixel(2, 2);
+    const double ratio = view_window()->devicePixelRatio();
+    for (int nr : {101, 117, 301, 317, 109, 309, 102, 316}) {
+        KnotRecord k;
+        ASSERT_GT(dbm_get(CHAP_KNOT, nr, &k), 0);
+        const double point[3] = {k.x, k.y, k.z};
+        double window_xy[3];
+        view_project(point, window_xy);
+        const int x = static_cast<int>(std::lround(window_xy[0] * ratio));
+        const int y = picture.height() - 1 - static_cast<int>(std::lround(window_xy[1] * ratio));
+        ASSERT_TRUE(picture.rect().contains(x, y)) << nr << " at " << x << ", " << y;
+        bool drawn = false;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (picture.rect().contains(x + dx, y + dy) &&
+                    picture.pixel(x + dx, y + dy) != background)
+                    drawn = true;
+        EXPECT_TRUE(drawn) << "node " << nr;
+    }
+}
+
+}  // namespace
+}  // namespace rumo
