@@ -1,7 +1,8 @@
 // Time and peak memory of the eigenvalue solver on generated plane frames of growing size: a grid
 // of 20 bays and as many storeys as the node count asks for, fixed at the base, a lumped mass in
 // x and z at every other node, numbered storey by storey (the order the renumbering gives such a
-// frame). The first 10 and the first 50 modes.
+// frame). The first 10 and the first 50 modes, in the skyline form and in the band form of the
+// stiffness.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -98,7 +99,52 @@ void BM_EigenModes(benchmark::State& state) {
     state.counters["ok"] = rc == 0 ? 1 : 0;
 }
 
+// The same frames in the band form: factorised in blocks, all vectors of a pass solved at once,
+// the check at a shift assembled into the same band.
+void BM_EigenModesBand(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    const int modes = static_cast<int>(state.range(1));
+    const Frame frame = build(nodes);
+    const rumo::Skyline& sky = frame.k;
+    int w = 1;
+    for (int j = 0; j < sky.neq; ++j)
+        w = std::max(w, sky.maxa[static_cast<size_t>(j + 1)] - sky.maxa[static_cast<size_t>(j)]);
+    auto assemble = [&sky, w](double* a, double shift, const std::vector<double>* mass) {
+        for (int j = 0; j < sky.neq; ++j) {
+            const int h = sky.maxa[static_cast<size_t>(j + 1)] - sky.maxa[static_cast<size_t>(j)];
+            for (int i = j - h + 1; i <= j; ++i)
+                a[static_cast<size_t>(i) * w + static_cast<size_t>(j - i)] =
+                    sky.a[static_cast<size_t>(sky.maxa[static_cast<size_t>(j)] + j - i)];
+        }
+        if (mass != nullptr)
+            for (int i = 0; i < sky.neq; ++i)
+                a[static_cast<size_t>(i) * w] -= shift * (*mass)[static_cast<size_t>(i)];
+    };
+    long long peak = 0;
+    rumo::EigenSolution s;
+    int rc = 0;
+    for (auto _ : state) {
+        const long long base = rumo::bench::heap_peak_start();
+        std::vector<double> band(static_cast<size_t>(sky.neq) * static_cast<size_t>(w));
+        rumo::EigenBand k(sky.neq, w, band.data(), assemble);
+        rc = rumo::eigen_subspace_solve(k, frame.mass, modes, s);
+        benchmark::DoNotOptimize(s.values.data());
+        peak = std::max(peak, rumo::bench::heap_peak_since(base));
+    }
+    state.counters["nodes"] = static_cast<double>(sky.neq / 3);
+    state.counters["band_MB"] = static_cast<double>(sky.neq) * w * 8 / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["passes"] = s.passes;
+    state.counters["subspace"] = s.subspace;
+    state.counters["ok"] = rc == 0 ? 1 : 0;
+}
+
 }  // namespace
+
+BENCHMARK(BM_EigenModesBand)
+    ->ArgsProduct({{1000, 5000, 20000, 50000}, {10, 50}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK(BM_EigenModes)
     ->ArgsProduct({{1000, 5000, 20000, 50000}, {10, 50}})

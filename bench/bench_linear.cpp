@@ -6,9 +6,14 @@
 // and the peak resident memory of the process after the run (sizes run in ascending order).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
+#include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/model_rules.h"
 #include "store/record_store.h"
@@ -202,5 +207,64 @@ BENCHMARK(BM_LinearBuilding)
     ->Args({7, 11, 27})
     ->Args({14, 15, 96})
     ->Args({20, 28, 36});
+
+// The same building at one thread of the band solver ("Threads=1") and at the default (0), with
+// the settings in a folder of the benchmark's own.
+void BM_LinearBuildingThreads(benchmark::State& state) {
+    const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1)),
+              levels = static_cast<int>(state.range(2)), threads = static_cast<int>(state.range(3));
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path f =
+            std::filesystem::temp_directory_path() / ("rumo_bench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(f);
+        return f;
+    }();
+    host_set_config_dir(folder);
+    host_set_ints("setp/Threads", {threads});
+    time_linear(state, [=] { return build_building(nx, ny, levels); });
+    host_set_ints("setp/Threads", {0});
+    state.counters["threads"] = threads;
+}
+
+BENCHMARK(BM_LinearBuildingThreads)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->ArgsProduct({{7}, {11}, {27}, {1, 0}})
+    ->ArgsProduct({{14}, {15}, {96}, {1, 0}});
+
+// The dynamic calculation of a building: 50 modes (or as asked) with the loads of load case 1 as
+// masses. Args: nodes across, along, levels, modes. Peak memory as above: run alone.
+void BM_DynamicBuilding(benchmark::State& state) {
+    const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1)),
+              levels = static_cast<int>(state.range(2)), modes = static_cast<int>(state.range(3));
+    int nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        nodes = build_building(nx, ny, levels);
+        SystemRecord sys;
+        dbm_get(CHAP_RUMO, 1, &sys);
+        sys.nfreq = modes;
+        dbm_put(CHAP_RUMO, 1, &sys);
+        koll_set_factor(0, 1, 1.0);
+        g_calc_header = sys;
+        state.ResumeTiming();
+        if (calc_thread(RUN_DYNAMIC) != RUN_OK) state.SkipWithError("calculation failed");
+        if (g_calc_header.dyn_status != 0) state.SkipWithError("no modes");
+    }
+    state.counters["nodes"] = nodes;
+    state.counters["neq"] = 6.0 * nodes;
+    state.counters["half_band"] = g_calc_header.half_band;
+    state.counters["modes"] = dbm_nrec(CHAP_DYNA);
+    DynaRecord first;
+    if (dbm_get(CHAP_DYNA, 1, &first) > 0) state.counters["f1_Hz"] = first.freq;
+    state.counters["peak_rss_MB"] = peak_rss_mb();
+    dbm_free_chapters();
+}
+
+BENCHMARK(BM_DynamicBuilding)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Args({7, 11, 27, 50})
+    ->Args({14, 15, 96, 50});
 
 }  // namespace

@@ -12,6 +12,12 @@
 #include "platform/host/host.h"
 #include "store/chapters.h"
 
+#ifdef RUMO_OPENBLAS
+// OpenBLAS ends its worker threads with this (as before a fork); the next threaded call starts
+// them again.
+extern "C" int blas_thread_shutdown_(void);
+#endif
+
 namespace rumo {
 namespace {
 
@@ -87,6 +93,13 @@ bool profile_consistent(const BandSystem& s, std::vector<int>& first) {
     return true;
 }
 
+// Whether band_solve_system factorises in blocks.
+bool factorised_in_blocks(const BandSystem& s) {
+    std::vector<int> first;
+    const int nb = band_block();
+    return s.w > nb && s.neq > nb && profile_consistent(s, first);
+}
+
 // The first row after k that reaches back to it; n when none does.
 int first_user(const std::vector<int>& first, int k, int w) {
     const int n = static_cast<int>(first.size());
@@ -133,13 +146,20 @@ constexpr int MIN_THREADED_BAND = 400;
 // From this many right-hand sides on the back substitution runs in blocks as well.
 constexpr int MIN_BLOCKED_RHS = 2;
 
-void set_blas_threads(int w) {
-    blas_set_threads(w >= MIN_THREADED_BAND ? band_threads() : 1);
+int threads_for(int w) {
+    return w >= MIN_THREADED_BAND ? band_threads() : 1;
+}
+
+// x / d, and 0 over a pivot of exactly 0: such a row takes no further part in the elimination.
+double over_or_zero(double x, double d) {
+    return d != 0.0 ? x / d : 0.0;
 }
 
 // Forward pass in blocks of nb rows: the diagonal block is reduced row by row as before, the rows
 // to its right by a triangular solve and the trailing band by matrix products. Returns false
-// with `row` set when a pivot that a later row needs vanishes.
+// with `row` set when a pivot that a later row needs vanishes. With ALL every row is reduced,
+// whatever its pivot, and a pivot of exactly 0 divides to 0.
+template <bool ALL>
 bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first, int nb,
                     int& row) {
     const int n = s.neq;
@@ -150,6 +170,7 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
     const int m = s.m;
     const long long steps = 2LL * n;
     auto at = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * ld + c]; };
+    auto divide = [](double x, double d) { return ALL ? over_or_zero(x, d) : over(x, d); };
 
     // Entries outside the profile are ignored by the row-by-row pass; here they must be zero.
     for (int i = 1; i < n; ++i)
@@ -160,19 +181,19 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
     std::vector<double> v(static_cast<size_t>(nb) * ld);
     std::vector<double> tmp(static_cast<size_t>(nb) * nb);
     std::vector<double> bs(static_cast<size_t>(nb) * std::max(nrhs, 1));
-    set_blas_threads(w);
+    const BlasThreads threads(threads_for(w));
     int stop_at = n, stop_row = -1;
 
     for (int j = 0; j < n; j += nb) {
         const int jb = std::min(nb, n - j);
         for (int i = j; i < j + jb; ++i) {
-            if (i == stop_at) {
+            if (!ALL && i == stop_at) {
                 row = stop_row;
                 return false;
             }
             double* const bi = b + static_cast<size_t>(i) * m;
             for (int k = j; k < i; ++k) {
-                const double f = over(at(k, i), at(k, k));
+                const double f = divide(at(k, i), at(k, k));
                 if (f == 0.0) continue;
                 axpy(-f, &at(k, i), &at(i, i), j + jb - i);
                 const double* const bk = b + static_cast<size_t>(k) * m;
@@ -181,7 +202,7 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
             // The pivot is final. The row-by-row pass stops at the first row that needs a
             // vanishing pivot, at the lowest such pivot of that row; rows before it do not
             // depend on it (their entries in its row are zero), so the work goes on till then.
-            if (!(std::fabs(at(i, i)) > BAND_PIVOT_MIN)) {
+            if (!ALL && !(std::fabs(at(i, i)) > BAND_PIVOT_MIN)) {
                 const int user = first_user(first, i, w);
                 if (user < stop_at) {
                     stop_at = user;
@@ -195,7 +216,8 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
             for (int k = 0; k < jb; ++k) {
                 const double d = at(j + k, j + k);
                 for (int i = 0; i < jb; ++i)
-                    tri[static_cast<size_t>(k) * jb + i] = i > k ? over(at(j + k, j + i), d) : 0.0;
+                    tri[static_cast<size_t>(k) * jb + i] =
+                        i > k ? divide(at(j + k, j + i), d) : 0.0;
             }
             // Row r of the block holds columns up to j + r + w - 1; the rest of its row in t is
             // fill that the solve must see as zero.
@@ -220,7 +242,7 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
                 if (positive)
                     scaled(tr, scale, vr, m2);
                 else
-                    for (int c = 0; c < m2; ++c) vr[c] = over(tr[c], d);
+                    for (int c = 0; c < m2; ++c) vr[c] = divide(tr[c], d);
                 if (positive)
                     for (int q = 0; q < nrhs; ++q)
                         bs[static_cast<size_t>(r) * nrhs + q] =
@@ -302,8 +324,7 @@ bool back_single(const BandSystem& s, int& row) {
         const double* const ar = s.a + static_cast<size_t>(r) * w;
         const int reach = std::min(w, n - r);
         double* const br = b + static_cast<size_t>(r) * m;
-        const double sum =
-            reach > 1 ? cblas_ddot(reach - 1, ar + 1, 1, br + m, m) : 0.0;
+        const double sum = reach > 1 ? cblas_ddot(reach - 1, ar + 1, 1, br + m, m) : 0.0;
         *br = (*br - sum) / ar[0];
     }
     return true;
@@ -353,7 +374,129 @@ bool back_blocked(const BandSystem& s, int nrhs, int nb, int& row) {
     return true;
 }
 
+// Row by row for bands no wider than a block: every row reduced, a zero pivot divides to zero.
+void factor_rows_all(const BandSystem& s) {
+    const int n = s.neq;
+    const int w = s.w;
+    double* const a = s.a;
+    for (int i = 1; i < n; ++i) {
+        double* const ai = a + static_cast<size_t>(i) * w;
+        for (int k = std::max(0, i - w + 1); k < i; ++k) {
+            const double* const ak = a + static_cast<size_t>(k) * w;
+            const double f = over_or_zero(ak[i - k], ak[0]);
+            if (f == 0.0) continue;
+            const int end = std::min(n, k + w);
+            const double* const src = ak + (i - k);
+            for (int t = 0; t < end - i; ++t) ai[t] -= f * src[t];
+        }
+        if (i % 4096 == 0) run_progress(i, n);
+    }
+}
+
+// Rows per block of the solves with a factorised band (bench_eigen).
+constexpr int SOLVE_BLOCK = 64;
+
 }  // namespace
+
+BlasThreads::BlasThreads(int n) : threads_(std::max(n, 1)) {
+    if (threads_ > 1) blas_set_threads(threads_);
+}
+
+BlasThreads::~BlasThreads() {
+    if (threads_ > 1) blas_rest();
+}
+
+void band_factor_all(const BandSystem& s) {
+    const int n = s.neq;
+    const int w = s.w;
+    if (n <= 0 || w <= 0) return;
+    const int nb = band_block();
+    if (w > nb && n > nb) {
+        std::vector<int> first(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) first[static_cast<size_t>(i)] = std::max(0, i - w + 1);
+        int row = 0;
+        BandSystem f = s;
+        f.b = nullptr;
+        factor_blocked<true>(f, 0, first, nb, row);
+    } else {
+        factor_rows_all(s);
+    }
+}
+
+void band_solve_factored(const BandSystem& s, int width) {
+    const int n = s.neq;
+    const int w = s.w;
+    const int m = s.m;
+    double* const b = s.b;
+    if (n <= 0 || w <= 0 || width <= 0) return;
+    auto rhs = [b, m](int r) { return b + static_cast<size_t>(r) * m; };
+    auto divide_rows = [&](int from, int to) {
+        for (int r = from; r < to; ++r) {
+            const double d = s.a[static_cast<size_t>(r) * w];
+            double* const br = rhs(r);
+            for (int q = 0; q < width; ++q) br[q] = over_or_zero(br[q], d);
+        }
+    };
+    if (w == 1) {
+        divide_rows(0, n);
+        return;
+    }
+    const int ld = w - 1;  // row r, column c of the upper triangle at a[r*ld + c]
+    auto at = [&s, ld](int r, int c) { return s.a[static_cast<size_t>(r) * ld + c]; };
+    const int nb = std::min(SOLVE_BLOCK, w - 1);
+    // Row r of a block, divided by its pivot, over the columns after the block that the row
+    // reaches; zero beyond.
+    std::vector<double> v(static_cast<size_t>(nb) * ld);
+    auto weights = [&](int j, int jb, int c0, int m2) {
+        for (int r = 0; r < jb; ++r) {
+            double* const vr = v.data() + static_cast<size_t>(r) * m2;
+            const int nr = std::min(m2, w - jb + r);
+            const double d = at(j + r, j + r);
+            for (int c = 0; c < nr; ++c) vr[c] = over_or_zero(at(j + r, c0 + c), d);
+            std::fill(vr + nr, vr + m2, 0.0);
+        }
+    };
+    const BlasThreads threads(threads_for(w));
+    for (int j = 0; j < n; j += nb) {
+        const int jb = std::min(nb, n - j);
+        const int c0 = j + jb;
+        const int m2 = std::min(n, j + jb - 1 + w) - c0;
+        for (int i = j + 1; i < c0; ++i) {
+            double* const bi = rhs(i);
+            for (int k = j; k < i; ++k) {
+                const double f = over_or_zero(at(k, i), at(k, k));
+                if (f == 0.0) continue;
+                const double* const bk = rhs(k);
+                for (int q = 0; q < width; ++q) bi[q] -= f * bk[q];
+            }
+        }
+        if (m2 > 0) {
+            weights(j, jb, c0, m2);
+            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, m2, width, jb, -1.0, v.data(), m2,
+                        rhs(j), m, 1.0, rhs(c0), m);
+        }
+    }
+    divide_rows(0, n);
+    for (int j = (n - 1) / nb * nb; j >= 0; j -= nb) {
+        const int jb = std::min(nb, n - j);
+        const int c0 = j + jb;
+        const int m2 = std::min(n, j + jb - 1 + w) - c0;
+        if (m2 > 0) {
+            weights(j, jb, c0, m2);
+            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, width, m2, -1.0, v.data(),
+                        m2, rhs(c0), m, 1.0, rhs(j), m);
+        }
+        for (int r = c0 - 2; r >= j; --r) {
+            double* const br = rhs(r);
+            for (int t = r + 1; t < c0; ++t) {
+                const double f = over_or_zero(at(r, t), at(r, r));
+                if (f == 0.0) continue;
+                const double* const bt = rhs(t);
+                for (int q = 0; q < width; ++q) br[q] -= f * bt[q];
+            }
+        }
+    }
+}
 
 void band_set_threads(int n) {
     g_threads = n;
@@ -371,6 +514,20 @@ void blas_set_threads(int n) {
     (void)n;
 #endif
 }
+
+void blas_rest() {
+#ifdef RUMO_OPENBLAS
+    openblas_set_num_threads(1);
+    // The library's workers spin for a while after each call and from the moment it is loaded;
+    // ended here, they are started again by the next product that asks for threads.
+    blas_thread_shutdown_();
+#endif
+}
+
+namespace {
+// From the start of the program the BLAS runs on the calling thread alone.
+[[maybe_unused]] const bool g_blas_resting = (blas_rest(), true);
+}  // namespace
 
 void band_set_block(int nb) {
     g_block = nb;
@@ -393,16 +550,16 @@ std::vector<EqRow> band_full_profile(int neq, int w) {
 
 int band_solve_system(const BandSystem& s, int nrhs, int& row) {
     const int n = s.neq;
-    const int w = s.w;
     double* const b = s.b;
     const int m = s.m;
     nrhs = std::clamp(nrhs, 0, m);
 
     std::vector<int> first;
     const int nb = band_block();
-    const bool blocked = w > nb && n > nb && profile_consistent(s, first);
+    const bool blocked = factorised_in_blocks(s);
+    if (blocked) profile_consistent(s, first);
     if (blocked) {
-        if (!factor_blocked(s, nrhs, first, nb, row)) return BAND_SINGULAR;
+        if (!factor_blocked<false>(s, nrhs, first, nb, row)) return BAND_SINGULAR;
     } else {
         if (!forward_rows(s, nrhs, row)) return BAND_SINGULAR;
     }
@@ -429,7 +586,9 @@ int band_solve_system(const BandSystem& s, int nrhs, int& row) {
     return BAND_SOLVED;
 }
 
-void band_solve(int n, int& code, int& place) {
+namespace {
+
+BandSystem calc_system() {
     BandSystem s;
     s.d = std::clamp<int>(g_calc_header.ndof, 1, 6);
     s.sys_type = g_calc_header.sys_type;
@@ -439,6 +598,19 @@ void band_solve(int n, int& code, int& place) {
     s.a = g_band_matrix.data();
     s.b = g_rhs.data();
     s.eq = g_eq_table.data();
+    return s;
+}
+
+}  // namespace
+
+bool band_solve_factors_in_blocks() {
+    const BandSystem s = calc_system();
+    return s.eq != nullptr && g_band_matrix.size() >= static_cast<size_t>(s.neq) * s.w &&
+           factorised_in_blocks(s);
+}
+
+void band_solve(int n, int& code, int& place) {
+    const BandSystem s = calc_system();
     code = BAND_SINGULAR;
     if (s.w <= 0 || g_band_matrix.size() < static_cast<size_t>(s.neq) * s.w ||
         g_rhs.size() < static_cast<size_t>(s.neq) * std::max(s.m, 1)) {

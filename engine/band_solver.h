@@ -51,9 +51,33 @@ int band_solve_system(const BandSystem& s, int nrhs, int& row);
 void band_set_threads(int n);
 int band_threads();
 
-// Threads of the BLAS library for the products that follow (the eigenvalue iteration's are small
-// and run on one); the band solver sets its own for each factorisation.
+// Threads of the BLAS library for the products that follow; BlasThreads sets them for a scope.
 void blas_set_threads(int n);
+// Back to one thread, and the library's idle workers ended (they spin while they wait). The
+// engine rests the BLAS so when the program starts.
+void blas_rest();
+
+// Runs the BLAS products that follow on n threads, and on one again when it goes out of scope:
+// outside a factorisation that asks for them the BLAS threads rest.
+class BlasThreads {
+  public:
+    explicit BlasThreads(int n);
+    ~BlasThreads();
+    BlasThreads(const BlasThreads&) = delete;
+    BlasThreads& operator=(const BlasThreads&) = delete;
+
+  private:
+    int threads_;
+};
+
+// LDL^T of the band in place for the eigenvalue solver: every row is reduced whatever its pivot
+// (nothing is judged here), and a pivot of exactly 0 divides to 0, so that its equation takes no
+// further part. The band then holds the factor as band_solve_system leaves it. s.b is not used.
+void band_factor_all(const BandSystem& s);
+
+// Solves `width` right-hand sides (s.b, row r at r * s.m) in place with a band factorised by
+// band_factor_all or band_solve_system; an equation with a pivot of 0 gets 0.
+void band_solve_factored(const BandSystem& s, int width);
 
 // Rows per block of the blocked factorisation; 0 or less restores the default. Bands no wider
 // than a block are solved row by row.
@@ -68,6 +92,10 @@ std::vector<EqRow> band_full_profile(int neq, int w);
 // BAND_SOLVED, or BAND_SINGULAR with `place` = node number * 10 + DOF code of the equation
 // concerned. Callers pass the number of right-hand sides of the run.
 void band_solve(int n, int& code, int& place);
+
+// Whether band_solve factorises the calculation's band in blocks: afterwards the band then holds
+// the factor of the whole band (zero outside the profile), which band_solve_factored can use.
+bool band_solve_factors_in_blocks();
 
 // place := node number * 10 + DOF code (1 ux .. 6 rz) of equation r (0-based), for the first node
 // in sort order whose first equation is that of r; unchanged when there is none.

@@ -117,6 +117,10 @@ void calc_dynamic() {
             step("Gleichungssystem");
             band_solve(2, code, place);
             if (code == BAND_SOLVED) {
+                // The band holds the factor of the stiffness the solver was handed: it is
+                // factorised once and held once.
+                eigen_lend_band(g_band_matrix.data(), g_calc_header.half_band,
+                                band_solve_factors_in_blocks());
                 step("Eigenfrequenzen");
                 status = eigen_calc(EIGEN_SOLVE, 0, 0, nullptr);
                 if (status == 0) calc_dynamic_store();

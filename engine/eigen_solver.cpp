@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 #include "engine/band_solver.h"
@@ -39,7 +40,21 @@ struct SolverState {
     int neq = 0;
     std::vector<int> directory;    // two node indices per element, -1 where a node is missing
     std::vector<int> node_number;  // by node index
-    Skyline k;
+    int w = 0;                     // half band (diagonal included) that the elements need
+    // The condensed matrices as handed in, in their order, to assemble K again: node indices a
+    // and b (b = -1 for a node's spring matrix), their values from `at` on, `size` rows.
+    struct Entry {
+        int a = -1, b = -1;
+        size_t at = 0;
+        int size = 0;
+    };
+    std::vector<Entry> entries;
+    std::vector<double> values;
+    std::vector<double> diagonal;  // of K, summed as handed in
+    double* lent = nullptr;        // the run's band, when lent
+    int lent_w = 0;
+    bool lent_factorised = false;
+    std::vector<double> own;  // a band of its own without a loan
     std::vector<double> mass;
     std::vector<double> spring;
     std::array<double, 4> total_mass{};
@@ -106,15 +121,49 @@ void lm_vector(int node_index, int* lm) {
     for (int k = 0; k < g_eigen.f; ++k) lm[k] = node_index < 0 ? 0 : node_index * g_eigen.f + k + 1;
 }
 
-// Adds the condensed upper triangle of a (2f x 2f) matrix to the skyline at the equations lm.
-void assemble(const double* condensed, const int* lm, int size) {
+// The 1-based equations of an entry's rows.
+void entry_lm(const SolverState::Entry& e, int* lm) {
+    lm_vector(e.a, lm);
+    if (e.size > g_eigen.f) lm_vector(e.b, lm + g_eigen.f);
+}
+
+// Keeps a condensed (size x size) matrix for the assembly and adds its diagonal to K's, in the
+// order in which a skyline would sum them.
+void keep(const std::vector<double>& condensed, int a, int b, int size) {
+    SolverState::Entry e{a, b, g_eigen.values.size(), size};
+    g_eigen.values.insert(g_eigen.values.end(), condensed.begin(), condensed.end());
+    g_eigen.entries.push_back(e);
+    std::array<int, 12> lm{};
+    entry_lm(e, lm.data());
     for (int i = 0; i < size; ++i) {
-        if (lm[i] <= 0) continue;
-        for (int j = 0; j < size; ++j) {
-            if (lm[j] <= 0 || lm[i] < lm[j]) continue;
-            g_eigen.k.at(lm[j] - 1, lm[i] - 1) += condensed[i * size + j];
+        if (lm[idx(i)] <= 0) continue;
+        for (int j = 0; j < size; ++j)
+            if (lm[idx(j)] == lm[idx(i)])
+                g_eigen.diagonal[idx(lm[idx(i)] - 1)] += condensed[idx(i * size + j)];
+    }
+}
+
+// K - shift * M into a zeroed band of half band w: every entry kept, in its order, the upper
+// triangle from the rows of the later equation as a skyline takes it.
+void assemble_band(double* band, int w, double shift, const std::vector<double>* mass) {
+    const size_t neq = idx(g_eigen.neq);
+    std::fill(band, band + neq * idx(w), 0.0);
+    std::array<int, 12> lm{};
+    for (const SolverState::Entry& e : g_eigen.entries) {
+        entry_lm(e, lm.data());
+        const double* m = g_eigen.values.data() + e.at;
+        for (int i = 0; i < e.size; ++i) {
+            const int li = lm[idx(i)];
+            if (li <= 0) continue;
+            for (int j = 0; j < e.size; ++j) {
+                const int lj = lm[idx(j)];
+                if (lj <= 0 || li < lj) continue;
+                band[idx(lj - 1) * idx(w) + idx(li - lj)] += m[idx(i * e.size + j)];
+            }
         }
     }
+    if (mass != nullptr && shift != 0.0)
+        for (size_t r = 0; r < neq; ++r) band[r * idx(w)] -= shift * (*mass)[r];
 }
 
 // Condenses a row-major square matrix of `blocks` nodes (6 DOFs each) to the active DOFs.
@@ -206,19 +255,20 @@ int setup(int wanted) {
         for (int v : lm)
             if (v > 0) height[idx(v - 1)] = std::max(height[idx(v - 1)], v - low);
     }
-    for (int i = 1; i < g_eigen.neq; ++i) height[idx(i)] = std::max(height[idx(i)], 1);
-    g_eigen.k.neq = g_eigen.neq;
-    g_eigen.k.maxa.assign(idx(g_eigen.neq + 1), 0);
-    for (int i = 0; i < g_eigen.neq; ++i)
-        g_eigen.k.maxa[idx(i + 1)] = g_eigen.k.maxa[idx(i)] + height[idx(i)] + 1;
+    // The skyline's length, for the protocol, and the band that holds every column.
+    long long nwk = 0;
+    for (int i = 0; i < g_eigen.neq; ++i) {
+        if (i > 0) height[idx(i)] = std::max(height[idx(i)], 1);
+        nwk += height[idx(i)] + 1;
+        g_eigen.w = std::max(g_eigen.w, height[idx(i)] + 1);
+    }
     run_progress(3, 6);
-    const int nwk = g_eigen.k.maxa[idx(g_eigen.neq)];
-    g_eigen.k.a.assign(idx(nwk), 0.0);
+    g_eigen.diagonal.assign(idx(g_eigen.neq), 0.0);
     g_eigen.mass.assign(idx(g_eigen.neq), 0.0);
     g_eigen.spring.assign(idx(g_eigen.neq), 0.0);
     g_eigen.p = static_cast<int>(std::min<long long>(wanted, neq));
-    protocol("\n nband = %d\n rfa   = %d\n neq   = %d\n\n", nwk,
-             1 + 8 * f * f + 2 * g_eigen.neq + nwk, g_eigen.neq);
+    protocol("\n nband = %lld\n rfa   = %lld\n neq   = %d\n\n", nwk,
+             1 + 8LL * f * f + 2LL * g_eigen.neq + nwk, g_eigen.neq);
     return 0;
 }
 
@@ -228,10 +278,7 @@ int add_element(int e, const double* values) {
     const std::vector<double> m = condense(values, 2);
     print_matrix(g_eigen_file, "emat", 1, m.data(), 2 * f, 2 * f);
     print_packed(m, 2 * f);
-    std::vector<int> lm(idx(2 * f));
-    lm_vector(g_eigen.directory[idx(2 * e)], lm.data());
-    lm_vector(g_eigen.directory[idx(2 * e + 1)], lm.data() + f);
-    assemble(m.data(), lm.data(), 2 * f);
+    keep(m, g_eigen.directory[idx(2 * e)], g_eigen.directory[idx(2 * e + 1)], 2 * f);
     run_progress(4, 6);
     return 0;
 }
@@ -242,9 +289,7 @@ int add_spring(int node, const double* values) {
     const std::vector<double> m = condense(values, 1);
     print_matrix(g_eigen_file, "cmat", 1, m.data(), f, f);
     print_packed(m, f);
-    std::vector<int> lm(idx(f));
-    lm_vector(node, lm.data());
-    assemble(m.data(), lm.data(), f);
+    keep(m, node, -1, f);
     for (int k = 0; k < f; ++k) g_eigen.spring[idx(node * f + k)] = m[idx(k * f + k)];
     run_progress(5, 6);
     return 0;
@@ -310,7 +355,7 @@ int solve() {
     g_eigen.total_mass = {};
     for (int e = 0; e < g_eigen.neq; ++e) {
         double& m = g_eigen.mass[idx(e)];
-        const double diagonal = g_eigen.k.a[idx(g_eigen.k.maxa[idx(e)])];
+        const double diagonal = g_eigen.diagonal[idx(e)];
         if (m > 0 && g_eigen.spring[idx(e)] / m < MASS_FILTER && diagonal != 0.0) {
             ++mass_dofs;
             g_eigen.total_mass[3] += m;
@@ -327,10 +372,32 @@ int solve() {
             g_eigen.total_mass[idx(d)] += g_eigen.mass[idx(n * f + k)];
     }
     if (g_eigen.p == 0) return EIGEN_NO_MASS;
-    if (g_observer) g_observer(g_eigen.k, g_eigen.mass);
+    if (g_observer) {
+        std::vector<double> k(idx(g_eigen.neq) * idx(g_eigen.w));
+        assemble_band(k.data(), g_eigen.w, 0.0, nullptr);
+        g_observer(g_eigen.neq, g_eigen.w, k.data(), g_eigen.mass);
+    }
 
+    // The run's band when it is lent and wide enough, else one of the solver's own.
+    const bool lent = g_eigen.lent != nullptr && g_eigen.lent_w >= g_eigen.w;
+    const int w = lent ? g_eigen.lent_w : g_eigen.w;
+    double* band = g_eigen.lent;
+    if (!lent) {
+        g_eigen.own.assign(idx(g_eigen.neq) * idx(w), 0.0);
+        band = g_eigen.own.data();
+    }
+    EigenBand::Assemble assemble = [w](double* a, double shift, const std::vector<double>* mass) {
+        assemble_band(a, w, shift, mass);
+    };
+    std::unique_ptr<EigenBand> k;
+    if (lent && g_eigen.lent_factorised)
+        k = std::make_unique<EigenBand>(g_eigen.neq, w, band, assemble, g_eigen.diagonal);
+    else
+        k = std::make_unique<EigenBand>(g_eigen.neq, w, band, assemble);
     const int rt =
-        eigen_subspace_solve(g_eigen.k, g_eigen.mass, g_eigen.p, g_eigen.solution, g_eigen_file);
+        eigen_subspace_solve(*k, g_eigen.mass, g_eigen.p, g_eigen.solution, g_eigen_file);
+    k.reset();
+    std::vector<double>().swap(g_eigen.own);
     protocol("RT = %d\n", rt);
     if (rt < 0) return EIGEN_ITERATION_FAILED;
     if (rt > 0) return pivot_place(rt);
@@ -352,7 +419,7 @@ int shape(int node, int mode, double* values) {
 
 // --- subspace iteration ------------------------------------------------------------------------
 
-// Vectors solved together in one pass over the factorised matrix. The iteration vectors are
+// Vectors solved together in one pass over a factorised skyline. The iteration vectors are
 // stored equation by equation, so that the solve, the projections and the product with the
 // subspace eigenvectors all run over contiguous rows.
 constexpr int BLOCK = 32;
@@ -407,10 +474,10 @@ void start_vectors(const std::vector<double>& diagonal, const std::vector<double
 // One subspace iteration with q vectors on the factorised K; 0 when the p lowest eigenvalues
 // converged, -1 otherwise. A retry starts from the vectors the previous attempt reached (`warm`,
 // `warm_width` per equation).
-int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::vector<double>& mass,
+int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::vector<double>& mass,
             int p, int q, int pass_limit, EigenSolution& out, std::FILE* file,
             const std::vector<double>& warm, int warm_width) {
-    const int neq = k.neq;
+    const int neq = k.equations();
     const size_t n = idx(neq);
     const size_t w = idx(q);
     std::vector<double> r(n * w);
@@ -422,9 +489,8 @@ int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::ve
                 r[i * w + j] = mass[i] * warm[i * idx(warm_width) + j];
     }
     file_protocol(file, "nach h4805\n");
-    blas_set_threads(1);  // the products below are too small for threads to pay
     std::vector<double> ar(w * w), br(w * w), x, values, previous(w, 0.0);
-    std::vector<double> block(n * BLOCK), sums(BLOCK * w), mr(n * w);
+    std::vector<double> mr(n * w);
     run_step_text("Dynamische Berechnung", "", "Eigenfrequenzen Iteration");
     int converged = 0;  // 1 converged, 2 gave up
     int pass = 0;
@@ -436,34 +502,24 @@ int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::ve
             for (size_t i = 0; i < n; ++i)
                 for (size_t j = 0; j < w; ++j) r[i * w + j] *= mass[i];
 
-        // AR = R^T K^-1 R block by block; each block of R is then replaced by K^-1 R. Entry (j, l)
-        // with l >= j needs column l as it was, which later blocks still hold.
-        for (int j0 = 0; j0 < q; j0 += BLOCK) {
-            const int width = std::min(BLOCK, q - j0);
-            for (size_t i = 0; i < n; ++i)
-                for (int b = 0; b < BLOCK; ++b)
-                    block[i * BLOCK + idx(b)] = b < width ? r[i * w + idx(j0 + b)] : 0.0;
-            eigen_reduce_back(k, block.data(), BLOCK);
-            // sums(b, l) = sum over i of block(i, b) r(i, l); only l >= j0 + b is used.
-            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, width, q, neq, 1.0, block.data(),
-                        BLOCK, r.data(), q, 0.0, sums.data(), q);
-            for (int b = 0; b < width; ++b) {
-                const int j = j0 + b;
-                for (int l = j; l < q; ++l) {
-                    const double v = sums[idx(b) * w + idx(l)];
-                    ar[idx(j * q + l)] = ar[idx(l * q + j)] = v;
-                    file_protocol(file, " ar: ij = %d art = %e\n", j * q + l + 1, v);
-                }
+        // AR = R^T K^-1 R, all vectors solved in one pass; R is then replaced by K^-1 R.
+        std::copy(r.begin(), r.end(), mr.begin());
+        k.solve(mr.data(), q);
+        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, q, q, neq, 1.0, mr.data(), q, r.data(),
+                    q, 0.0, ar.data(), q);
+        for (int j = 0; j < q; ++j)
+            for (int l = j; l < q; ++l) {
+                const double v = ar[idx(j * q + l)];
+                ar[idx(l * q + j)] = v;
+                file_protocol(file, " ar: ij = %d art = %e\n", j * q + l + 1, v);
             }
-            for (size_t i = 0; i < n; ++i)
-                for (int b = 0; b < width; ++b) r[i * w + idx(j0 + b)] = block[i * BLOCK + idx(b)];
-        }
+        r.swap(mr);
 
         // BR = R^T M R.
         for (size_t i = 0; i < n; ++i)
             for (size_t j = 0; j < w; ++j) mr[i * w + j] = mass[i] * r[i * w + j];
-        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, q, q, neq, 1.0, r.data(), q,
-                    mr.data(), q, 0.0, br.data(), q);
+        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, q, q, neq, 1.0, r.data(), q, mr.data(),
+                    q, 0.0, br.data(), q);
         for (int j = 0; j < q; ++j)
             for (int l = j; l < q; ++l) {
                 br[idx(l * q + j)] = br[idx(j * q + l)];
@@ -513,17 +569,9 @@ int iterate(const Skyline& k, const std::vector<double>& diagonal, const std::ve
 
 // Whether a factorisation of K - sigma M finds more eigenvalues below sigma than the iteration
 // delivered: then the iteration has passed a mode by.
-bool missed_modes(const std::vector<double>& original, const Skyline& layout,
-                  const std::vector<double>& mass, int p, EigenSolution& out) {
+bool missed_modes(EigenStiffness& k, const std::vector<double>& mass, int p, EigenSolution& out) {
     const double sigma = out.values[idx(p - 1)] * (1.0 + STURM_MARGIN);
-    Skyline shifted;
-    shifted.neq = layout.neq;
-    shifted.maxa = layout.maxa;
-    shifted.a = original;
-    for (int i = 0; i < layout.neq; ++i)
-        shifted.a[idx(layout.maxa[idx(i)])] -= sigma * mass[idx(i)];
-    int negatives = 0;
-    eigen_ldlt(shifted, negatives, nullptr);
+    const int negatives = k.negatives_below(sigma, mass);
     out.sturm_count = negatives;
     const auto found = std::count_if(out.values.begin(), out.values.end(),
                                      [sigma](double v) { return v < sigma; });
@@ -762,10 +810,15 @@ int eigen_jacobi(std::vector<double>& av, std::vector<double>& bv, int q,
 
 int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, EigenSolution& out,
                          std::FILE* file, int pass_limit) {
-    const int neq = k.neq;
+    EigenSkyline sky(k);
+    return eigen_subspace_solve(sky, mass, p, out, file, pass_limit);
+}
+
+int eigen_subspace_solve(EigenStiffness& k, const std::vector<double>& mass, int p,
+                         EigenSolution& out, std::FILE* file, int pass_limit) {
+    const int neq = k.equations();
     out = EigenSolution{};
-    std::vector<double> diagonal(idx(neq));
-    for (int i = 0; i < neq; ++i) diagonal[idx(i)] = k.a[idx(k.maxa[idx(i)])];
+    const std::vector<double> diagonal = k.diagonal();
     // Equations that can carry a start vector: with mass and with stiffness.
     int usable = 0;
     for (int i = 0; i < neq; ++i)
@@ -774,9 +827,7 @@ int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, Eig
     p = std::min(p, usable);
     if (p <= 0) return -1;
 
-    const std::vector<double> original = k.a;
-    int negatives = 0;
-    const int isw = eigen_ldlt(k, negatives, file);
+    const int isw = k.factorise(file);
     file_protocol(file, "nach 3659 isw = %d\n", isw);
     if (isw > 0) return isw;
 
@@ -788,7 +839,7 @@ int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, Eig
         const std::vector<double> warm = std::move(out.shapes);
         const int rc = iterate(k, diagonal, mass, p, q, pass_limit, out, file, warm, out.subspace);
         bool ok = rc == 0;
-        if (ok && q < usable) ok = !missed_modes(original, k, mass, p, out);
+        if (ok && q < usable) ok = !missed_modes(k, mass, p, out);
         if (ok) break;
         if (q >= usable || attempt >= ATTEMPTS) return -1;
         q = std::min(usable, 2 * q);
@@ -814,6 +865,95 @@ int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, Eig
         for (int i = 0; i < neq; ++i) phi[idx(i) * idx(p) + idx(j)] *= s;
     }
     return 0;
+}
+
+std::vector<double> EigenSkyline::diagonal() const {
+    std::vector<double> d(idx(k_.neq));
+    for (int i = 0; i < k_.neq; ++i) d[idx(i)] = k_.a[idx(k_.maxa[idx(i)])];
+    return d;
+}
+
+int EigenSkyline::factorise(std::FILE* protocol_file) {
+    original_ = k_.a;
+    int negatives = 0;
+    return eigen_ldlt(k_, negatives, protocol_file);
+}
+
+void EigenSkyline::solve(double* v, int width) {
+    eigen_reduce_back(k_, v, width);
+}
+
+int EigenSkyline::negatives_below(double sigma, const std::vector<double>& mass) {
+    Skyline shifted;
+    shifted.neq = k_.neq;
+    shifted.maxa = k_.maxa;
+    shifted.a = original_;
+    for (int i = 0; i < k_.neq; ++i) shifted.a[idx(k_.maxa[idx(i)])] -= sigma * mass[idx(i)];
+    int negatives = 0;
+    eigen_ldlt(shifted, negatives, nullptr);
+    return negatives;
+}
+
+EigenBand::EigenBand(int neq, int w, double* band, Assemble assemble)
+    : neq_(neq), w_(w), band_(band), assemble_(std::move(assemble)), factorised_(false) {
+    assemble_(band_, 0.0, nullptr);
+    diagonal_.resize(idx(neq_));
+    for (int r = 0; r < neq_; ++r) diagonal_[idx(r)] = band_[idx(r) * idx(w_)];
+}
+
+EigenBand::EigenBand(int neq, int w, double* band, Assemble assemble, std::vector<double> diagonal)
+    : neq_(neq),
+      w_(w),
+      band_(band),
+      assemble_(std::move(assemble)),
+      diagonal_(std::move(diagonal)),
+      factorised_(true) {}
+
+void EigenBand::refactorise() {
+    assemble_(band_, 0.0, nullptr);
+    band_factor_all(BandSystem{.neq = neq_, .w = w_, .a = band_});
+    factorised_ = true;
+}
+
+int EigenBand::factorise(std::FILE* protocol_file) {
+    if (!factorised_) {
+        band_factor_all(BandSystem{.neq = neq_, .w = w_, .a = band_});
+        factorised_ = true;
+    }
+    // The pivots judged in their order, as the skyline factorisation meets them.
+    int last = 0;
+    for (int r = 0; r < neq_; ++r) {
+        if (diagonal_[idx(r)] == 0.0) continue;
+        const double d = band_[idx(r) * idx(w_)];
+        if (!(d > PIVOT_MIN)) {
+            file_protocol(protocol_file, " negativ def bei n = %d w = %f\n", r + 1, d);
+            last = r + 1;
+        }
+    }
+    return last;
+}
+
+void EigenBand::solve(double* v, int width) {
+    if (!factorised_) refactorise();
+    band_solve_factored(BandSystem{.neq = neq_, .w = w_, .a = band_, .b = v, .m = width}, width);
+}
+
+int EigenBand::negatives_below(double sigma, const std::vector<double>& mass) {
+    assemble_(band_, sigma, &mass);
+    factorised_ = false;
+    std::vector<char> held(idx(neq_));
+    for (int r = 0; r < neq_; ++r) held[idx(r)] = band_[idx(r) * idx(w_)] != 0.0;
+    band_factor_all(BandSystem{.neq = neq_, .w = w_, .a = band_});
+    int negatives = 0;
+    for (int r = 0; r < neq_; ++r)
+        if (held[idx(r)] && band_[idx(r) * idx(w_)] < 0) ++negatives;
+    return negatives;
+}
+
+void eigen_lend_band(double* band, int w, bool factorised) {
+    g_eigen.lent = band;
+    g_eigen.lent_w = band != nullptr ? w : 0;
+    g_eigen.lent_factorised = band != nullptr && factorised;
 }
 
 void eigen_set_observer(EigenObserver observer) {

@@ -1,8 +1,11 @@
 // The eigenvalue solver of the dynamic calculation: the lowest natural frequencies and mode shapes
-// of K phi = omega^2 M phi, with the stiffness K of members, couplings and support springs in
-// skyline (active-column) storage and a lumped, diagonal mass matrix M. It solves by subspace
-// iteration with a generalized Jacobi step for the projected matrices, and stores one DynaRecord
-// per mode.
+// of K phi = omega^2 M phi, with the stiffness K of members, couplings and support springs and a
+// lumped, diagonal mass matrix M. It solves by subspace iteration with a generalized Jacobi step
+// for the projected matrices, and stores one DynaRecord per mode. In the dynamic run K is
+// factorised and solved in the run's band by the blocked band factorisation; the solver keeps the
+// element matrices it was handed (far smaller than the band) to assemble K - sigma M into the
+// same band for its check, so that its memory stays the band plus the subspace. The skyline form
+// of the numerical core serves the tests as a second method.
 //
 // The solver iterates with twice as many vectors as modes are wanted, so that the wanted ones
 // converge in a few passes even when many are asked for, reports a solve that did not converge as
@@ -37,7 +40,7 @@ constexpr int EIGEN_ITERATION_FAILED = 4;
 
 // The driver operation.
 //   EIGEN_SETUP: a = modes wanted; reads the system record and the nodes, members and couplings
-//     (node index = the node's first equation / DOFs per node), lays out the skyline.
+//     (node index = the node's first equation / DOFs per node), sizes the stiffness's profile.
 //   EIGEN_ADD_ELEMENT: a = element index (members in sort order, then couplings); values = 12x12
 //     global stiffness, row-major, DOFs ux..rz of node 1 then node 2.
 //   EIGEN_ADD_SPRING: a = node index; values = 6x6 global spring matrix, row-major.
@@ -105,15 +108,92 @@ struct EigenSolution {
 constexpr int EIGEN_PASS_LIMIT = 40;
 
 // Solves K phi = lambda M phi for the `p` lowest modes (p <= equations with mass). K is
-// factorised in place. Returns 0, the 1-based equation of a pivot <= 1e-15 (K not positive
-// definite), or -1 when the iteration failed or did not converge within `pass_limit` passes of
-// each subspace it tried.
+// factorised in place (the skyline form keeps a copy of K meanwhile). Returns 0, the 1-based
+// equation of a pivot <= 1e-15 (K not positive definite), or -1 when the iteration failed or did
+// not converge within `pass_limit` passes of each subspace it tried.
 int eigen_subspace_solve(Skyline& k, const std::vector<double>& mass, int p, EigenSolution& out,
                          std::FILE* protocol = nullptr, int pass_limit = EIGEN_PASS_LIMIT);
 
+// The stiffness as the subspace iteration uses it: factorised once, then solved for blocks of
+// vectors. A count of the negative pivots of K - sigma M may take the factor's storage; the next
+// solve then factorises K again.
+class EigenStiffness {
+  public:
+    virtual ~EigenStiffness() = default;
+    virtual int equations() const = 0;
+    // The diagonal of K as assembled.
+    virtual std::vector<double> diagonal() const = 0;
+    // LDL^T of K, judged as eigen_ldlt judges it: the 1-based number of the last equation with a
+    // pivot <= 1e-15 (an equation whose diagonal is exactly 0 left out), 0 if none.
+    virtual int factorise(std::FILE* protocol) = 0;
+    // Solves K x = v in place for `width` vectors stored equation by equation.
+    virtual void solve(double* v, int width) = 0;
+    // The number of negative pivots of K - sigma M (M diagonal, `mass`).
+    virtual int negatives_below(double sigma, const std::vector<double>& mass) = 0;
+};
+
+// K in a skyline, factorised by eigen_ldlt; keeps a copy of K for the count at a shift.
+class EigenSkyline final : public EigenStiffness {
+  public:
+    explicit EigenSkyline(Skyline& k) : k_(k) {}
+    int equations() const override { return k_.neq; }
+    std::vector<double> diagonal() const override;
+    int factorise(std::FILE* protocol) override;
+    void solve(double* v, int width) override;
+    int negatives_below(double sigma, const std::vector<double>& mass) override;
+
+  private:
+    Skyline& k_;
+    std::vector<double> original_;
+};
+
+// K in the band layout of the band solver (row r at band + r * w, entry (r, c), c >= r, at
+// band + r * w + c - r), factorised in blocks by band_factor_all and solved by
+// band_solve_factored. The band is the caller's and holds the factor afterwards; `assemble`
+// writes K - shift * M into the zeroed band (mass null for a shift of 0) whenever K or a shifted
+// K is needed again, so that no second band is kept.
+class EigenBand final : public EigenStiffness {
+  public:
+    using Assemble =
+        std::function<void(double* band, double shift, const std::vector<double>* mass)>;
+    // Assembles K into the band now.
+    EigenBand(int neq, int w, double* band, Assemble assemble);
+    // The band already holds the blocked factor of K (band_solve_system factorised it in
+    // blocks); `diagonal` is K's diagonal as assembled.
+    EigenBand(int neq, int w, double* band, Assemble assemble, std::vector<double> diagonal);
+    int equations() const override { return neq_; }
+    std::vector<double> diagonal() const override { return diagonal_; }
+    int factorise(std::FILE* protocol) override;
+    void solve(double* v, int width) override;
+    int negatives_below(double sigma, const std::vector<double>& mass) override;
+
+  private:
+    void refactorise();
+    int neq_;
+    int w_;
+    double* band_;
+    Assemble assemble_;
+    std::vector<double> diagonal_;
+    bool factorised_;
+};
+
+// eigen_subspace_solve on any form of K.
+int eigen_subspace_solve(EigenStiffness& k, const std::vector<double>& mass, int p,
+                         EigenSolution& out, std::FILE* protocol = nullptr,
+                         int pass_limit = EIGEN_PASS_LIMIT);
+
+// Lends EIGEN_SOLVE the dynamic run's band (the run's neq rows of w doubles) for its
+// factorisation, so that the stiffness is held once. With `factorised` the band holds the blocked
+// factor of the same stiffness already (band_solve_system factorised it in blocks). The solver
+// overwrites the band. Without a loan, or with a band narrower than the elements need, EIGEN_SOLVE
+// allocates a band of its own. EIGEN_SETUP and EIGEN_FREE end the loan.
+void eigen_lend_band(double* band, int w, bool factorised);
+
 // What the solve is handed after the mass filter (for the tests that compare it with a dense
-// solver): the assembled stiffness and the masses. An empty observer is not called.
-using EigenObserver = std::function<void(const Skyline& k, const std::vector<double>& mass)>;
+// solver): the assembled stiffness as a band (row r at band + r * w, entry (r, c), c >= r, at
+// band + r * w + c - r) and the masses. An empty observer is not called.
+using EigenObserver =
+    std::function<void(int neq, int w, const double* band, const std::vector<double>& mass)>;
 void eigen_set_observer(EigenObserver observer);
 
 }  // namespace rumo

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "frame/app_settings.h"
-#include "frame/menu_state.h"
 #include "platform/host/host.h"
 #include "store/record_store.h"
 

@@ -16,6 +16,10 @@ constexpr int32_t TEST_NKI_PERCENT = 0x2000;          // percentage of Nki in th
 constexpr int32_t TEST_TENSION_LIMITS = 0x2000;  // tension/compression limits on the section page
 constexpr int32_t TEST_LANGUAGE_ANYWAY = 0x10;   // languages selectable under the project centre
 
+// Test flags that add menu items and tool-bar buttons.
+constexpr int32_t TEST_CSV_IMPORT = 0x800;   // item 40337, CSV import
+constexpr int32_t TEST_CONNECTION = 0x1000;  // item 40339 and button 2634
+
 constexpr int TEST_FLAG_COUNT = 14;
 struct TestFlagEntry {
     int bit;

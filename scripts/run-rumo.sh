@@ -22,4 +22,4 @@ if [ -z "$position" ]; then
   position=build/dev/positions/portal_frame.rmo
   [ -e "$position" ] || cp resources/samples/portal_frame.rmo "$position"
 fi
-exec build/dev/frame/rumo "$position"
+exec build/dev/apps/rumo/rumo "$position"

@@ -111,12 +111,53 @@ namespace {
 
 // The chapter's slot array emptied of its records, its storage kept for the next definition
 // unless it grew large (a new model must not hold on to the slots of a big result chapter).
-std::vector<std::unique_ptr<std::byte[]>> take_slots(DbmChapter& c) {
+std::vector<std::byte*> take_slots(DbmChapter& c) {
     constexpr size_t kKeptSlots = size_t{1} << 17;
-    std::vector<std::unique_ptr<std::byte[]>> slots = std::move(c.ptr);
+    std::vector<std::byte*> slots = std::move(c.ptr);
     slots.clear();
     if (slots.capacity() > kKeptSlots) slots.shrink_to_fit();
     return slots;
+}
+
+// Room for one record: records start on the alignment of any type.
+size_t room_size(int lrec) {
+    constexpr size_t align = alignof(std::max_align_t);
+    return (static_cast<size_t>(lrec) + align - 1) / align * align;
+}
+
+// The arena's blocks grow with the chapter (each as large as all before it) between these sizes,
+// so that a chapter of a million records needs some twenty blocks and wastes at most one step.
+constexpr size_t kFirstBlock = size_t{4} << 10;
+constexpr size_t kLargestBlock = size_t{8} << 20;
+
+// Room for a new record of the chapter, its contents undefined.
+std::byte* new_room(DbmChapter& c) {
+    if (!c.spare.empty()) {
+        std::byte* room = c.spare.back();
+        c.spare.pop_back();
+        return room;
+    }
+    const size_t size = room_size(c.lrec);
+    if (c.arena_left < size) {
+        const size_t step = std::clamp(c.arena_bytes, kFirstBlock, kLargestBlock);
+        const size_t bytes = std::max(step / size, size_t{1}) * size;
+        c.arena.emplace_back(new std::byte[bytes]);
+        c.arena_next = c.arena.back().get();
+        c.arena_left = bytes;
+        c.arena_bytes += bytes;
+    }
+    std::byte* room = c.arena_next;
+    c.arena_next += size;
+    c.arena_left -= size;
+    return room;
+}
+
+void drop_arena(DbmChapter& c) {
+    c.arena.clear();
+    c.arena_next = nullptr;
+    c.arena_left = 0;
+    c.arena_bytes = 0;
+    c.spare.clear();
 }
 
 }  // namespace
@@ -138,7 +179,7 @@ const DbmChapter* RecordStore::chapter(int ic) const {
 const std::byte* RecordStore::record(int ic, int irec) const {
     const DbmChapter* c = defined(ic);
     if (!c || irec < 1 || irec > c->mrec) return nullptr;
-    return c->ptr[irec - 1].get();
+    return c->ptr[irec - 1];
 }
 
 int RecordStore::define(int ic, int version, int lrec, int slots, int step, const char* name) {
@@ -163,6 +204,7 @@ int RecordStore::clear(int ic) {
     DbmChapter* c = defined(ic);
     if (!c) return 0;
     c->ptr.clear();
+    drop_arena(*c);
     c->mrec = c->ndif;
     c->ptr.resize(static_cast<size_t>(c->mrec));
     c->nrec = 0;
@@ -221,15 +263,15 @@ int RecordStore::put(int ic, int irec, const void* buf) {
         c->mrec = round_up(irec, c->ndif);
         c->ptr.resize(static_cast<size_t>(c->mrec));
     }
-    auto& slot = c->ptr[irec - 1];
+    std::byte*& slot = c->ptr[irec - 1];
     if (!slot) {
-        slot = std::make_unique<std::byte[]>(static_cast<size_t>(c->lrec));  // zero-filled
+        slot = new_room(*c);
         ++c->nrec;
     }
     if (buf)
-        std::memcpy(slot.get(), buf, static_cast<size_t>(c->lrec));
+        std::memcpy(slot, buf, static_cast<size_t>(c->lrec));
     else
-        std::memset(slot.get(), 0, static_cast<size_t>(c->lrec));
+        std::memset(slot, 0, static_cast<size_t>(c->lrec));
     changed(*c);
     return irec;
 }
@@ -238,7 +280,8 @@ int RecordStore::del(int ic, int irec) {
     DbmChapter* c = defined(ic);
     if (!c) return 0;
     if (irec >= 1 && irec <= c->mrec && c->ptr[irec - 1]) {
-        c->ptr[irec - 1].reset();
+        c->spare.push_back(c->ptr[irec - 1]);
+        c->ptr[irec - 1] = nullptr;
         --c->nrec;
         if (irec - 1 < c->first_free) c->first_free = irec - 1;
         changed(*c);
@@ -286,8 +329,8 @@ int RecordStore::sort(int ic, std::string_view sort_keys) {
         if (c->nsrt == 0 || c->nsrt != c->nrec) return 0;
         for (int32_t s : c->isrt)
             if (s < 0 || s >= c->mrec || !c->ptr[s]) return 0;
-        std::vector<std::unique_ptr<std::byte[]>> slots(static_cast<size_t>(c->nrec));
-        for (int i = 0; i < c->nrec; ++i) slots[i] = std::move(c->ptr[c->isrt[i]]);
+        std::vector<std::byte*> slots(static_cast<size_t>(c->nrec));
+        for (int i = 0; i < c->nrec; ++i) slots[i] = c->ptr[c->isrt[i]];
         c->ptr = std::move(slots);
         c->mrec = c->nrec;
         for (int i = 0; i < c->nrec; ++i) c->isrt[i] = i;
@@ -311,7 +354,7 @@ int RecordStore::sort(int ic, std::string_view sort_keys) {
     const auto& ptr = c->ptr;
     // Stable, so records with equal keys keep their record-number order.
     std::stable_sort(c->isrt.begin(), c->isrt.end(), [&](int32_t a, int32_t b) {
-        return compare_records(ptr[a].get(), ptr[b].get(), keys) < 0;
+        return compare_records(ptr[a], ptr[b], keys) < 0;
     });
     return ic;
 }
@@ -351,7 +394,7 @@ void RecordStore::dump(std::FILE* out) const {
         std::fprintf(out, "\n\n  chap  irec  ptr[irec]\n");
         for (int i = 0; i < c.mrec; ++i) {
             if (!c.ptr[i]) continue;
-            const auto address = reinterpret_cast<std::uintptr_t>(c.ptr[i].get());
+            const auto address = reinterpret_cast<std::uintptr_t>(c.ptr[i]);
             std::fprintf(out, " %5i %5i %10i\n", ic, i + 1, static_cast<int>(address & 0x7fffffff));
         }
     }

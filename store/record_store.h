@@ -33,7 +33,9 @@ struct SortKey {
 };
 
 // One chapter. `ptr` has `mrec` slots, an empty slot is a hole; `isrt` holds `nsrt` 0-based slot
-// indices in sorted order.
+// indices in sorted order. The records live in the chapter's arena: blocks of many records each,
+// grown in large steps, so that a chapter of many records costs a few allocations; the room of
+// a deleted record is taken again by the next new one.
 struct DbmChapter {
     int32_t mrec = 0;
     int32_t nrec = 0;
@@ -42,8 +44,13 @@ struct DbmChapter {
     int32_t ndif = 0;
     int32_t nsrt = 0;
     char name[8] = {};
-    std::vector<std::unique_ptr<std::byte[]>> ptr;
+    std::vector<std::byte*> ptr;
     std::vector<int32_t> isrt;
+    std::vector<std::unique_ptr<std::byte[]>> arena;
+    std::byte* arena_next = nullptr;  // free room at the end of the last block
+    size_t arena_left = 0;
+    size_t arena_bytes = 0;         // in all blocks
+    std::vector<std::byte*> spare;  // rooms of deleted records
     // Every slot below this index is filled; the search for the lowest hole starts here, so
     // appending many records stays linear.
     int32_t first_free = 0;

@@ -30,9 +30,8 @@
 
 #include "frame/app_settings.h"
 #include "frame/toolbox/dialog_toolbox.h"
-#include "frame/ui/commands.h"
+#include "frame/ui/frame_services.h"
 #include "frame/ui/groups_tab.h"
-#include "frame/ui/main_window.h"
 #include "platform/host/host.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -627,11 +626,11 @@ class ColoursPage final : public QWidget {
         // Storing changes nothing on screen, so nothing is repainted.
         connect(save, &QPushButton::clicked, this, [] { gl_colours(COL_SAVE); });
         connect(load_bg, &QPushButton::clicked, this, [this] {
-            app_command(40105);
+            frame_command(40105);
             sync();
         });
         connect(background_, &QCheckBox::clicked, this, [this] {
-            app_command(40106);
+            frame_command(40106);
             sync();
         });
 
@@ -818,7 +817,7 @@ class OutputPage final : public QWidget {
                      int command) {
         auto* b = make<QPushButton>(group, id, QString::fromUtf8(symbol));
         tool_tooltip(this, b, tip);
-        connect(b, &QPushButton::clicked, this, [command] { app_command(command); });
+        connect(b, &QPushButton::clicked, this, [command] { frame_command(command); });
         row->addWidget(b);
     }
 };
@@ -919,7 +918,7 @@ int display_remembered_tab() {
 
 void display_open(int param) {
     close_display();
-    open_dialog(g_view_dlg, new DisplayDialog(command_window(), param));
+    open_dialog(g_view_dlg, new DisplayDialog(frame_main_window(), param));
 }
 
 const char* display_help_topic(int index) {

@@ -10,7 +10,7 @@
 
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
-#include "frame/menu_state.h"
+#include "frame/hints.h"
 
 namespace rumo {
 

@@ -11,7 +11,7 @@
 #include "frame/frame_texts.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
-#include "frame/ui/commands.h"
+#include "frame/ui/frame_services.h"
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
 #include "platform/translate/translate.h"
@@ -39,7 +39,7 @@ void reload_position() {
     const std::string path = host_get("file/dpfe").value_or("");
     if (!path.empty()) frame_model_load(path.c_str());
     header_read();
-    app_refresh();
+    frame_refresh();
 }
 
 void remove_file(const std::string& path) {
@@ -135,7 +135,7 @@ int launch_import_program(QWidget* window, const char* word) {
     const std::string rdb = launch_exchange_file(word, ".rdb");
     if (g_import.read_model) g_import.read_model(rdb, mode == 1 || mode == 2 ? 1 : 0);
     header_read();
-    app_refresh();
+    frame_refresh();
     remove_file(rdb);
     remove_file(launch_exchange_file(word, ".teq"));
     return std::abs(mode);
@@ -152,13 +152,13 @@ int launch_import_cad(QWidget* window) {
     if (mode != -1 && mode != -2) return std::abs(mode);
     if (g_import.read_model) g_import.read_model(rmo, 0);
     header_read();
-    app_refresh();
+    frame_refresh();
     return -mode;
 }
 
 int launch_timber_conn(QWidget* window) {
     const std::string heading = gen_text("Für den Nachweis der Holzbauanschlüsse");
-    if (g_results_exist == 0) {
+    if (!frame_results_exist()) {
         RTFX_MessageBox(
             ("w " + heading + "\n" + gen_text("muss zunächst die Berechnung durchgeführt werden"))
                 .c_str());
@@ -192,7 +192,7 @@ int launch_timber_conn(QWidget* window) {
     header_read();
     view_make_current();
     RTFX_InitHost();
-    app_refresh();
+    frame_refresh();
     return 1;
 }
 

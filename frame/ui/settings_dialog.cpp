@@ -19,10 +19,8 @@
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/work_dialog.h"
 #include "frame/toolbox_logic.h"
-#include "frame/ui/commands.h"
+#include "frame/ui/frame_services.h"
 #include "frame/ui/hint_dialog.h"
-#include "frame/ui/main_window.h"
-#include "frame/ui/tool_bar.h"
 #include "platform/host/host.h"
 #include "store/material_db.h"
 
@@ -52,7 +50,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr_text(" Einstellungen"));
     setModal(true);
     auto* layout = new QGridLayout(this);
-    const bool editable = settings_type_editable(g_header, g_results_exist > 0);
+    const bool editable = settings_type_editable(g_header, frame_results_exist());
 
     type_ = settings_initial_type(g_header);
     auto* types = new QButtonGroup(this);
@@ -140,7 +138,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     undo_count_ = g_undo_max;
     tool_set_number(count, 1, "%.0lf", undo_count_);
     // The range is fixed when the dialog opens: the ring cannot grow while it is open.
-    tool_watch_number(this, count, 0, &undo_count_, settings_undo_min(toolbar_undo_levels()),
+    tool_watch_number(this, count, 0, &undo_count_, settings_undo_min(frame_undo_levels()),
                       UNDO_LEVELS_MAX);
     ul->addWidget(count, 1, 1);
     auto* here = new QRadioButton(tr_text("im Arbeitsverzeichnis"), undo);
@@ -205,16 +203,15 @@ void SettingsDialog::accept() {
         return;
     }
     const SettingsOutcome out = settings_apply(g_header, {type_, code_});
-    if (out.type_changed) app_refresh();
-    app_set_title();
+    if (out.type_changed) frame_refresh();
+    frame_set_title();
 
     const int old_input = settings_language_index(LANG_GROUP_INPUT, -1);
     const int old_output = settings_language_index(LANG_GROUP_OUTPUT, -1);
     if (old_input != input_lang_ || old_output != output_lang_) {
         settings_store_languages(input_lang_, output_lang_);
-        if (old_input != input_lang_)
-            if (auto* w = command_window()) w->rebuild_menu_and_tool_bar();
-        app_update_menus();
+        if (old_input != input_lang_) frame_rebuild_menus();
+        frame_update_menus();
     }
     g_last_input = input_lang_;
     g_last_output = output_lang_;
@@ -223,12 +220,12 @@ void SettingsDialog::accept() {
     if (auto* count = findChild<QLineEdit*>("ctl_1410")) {
         const NumberCheck check =
             tool_number_check(count->text().toStdString(), 0, undo_count_,
-                              settings_undo_min(toolbar_undo_levels()), UNDO_LEVELS_MAX);
+                              settings_undo_min(frame_undo_levels()), UNDO_LEVELS_MAX);
         if (check.accepted) undo_count_ = check.value;
     }
     const int in_temp = findChild<QRadioButton*>("ctl_1311")->isChecked() ? 1 : 0;
     if (static_cast<int>(undo_count_) != g_undo_max || in_temp != g_undo_in_temp)
-        settings_store_undo(static_cast<int>(undo_count_), in_temp, toolbar_undo_levels());
+        settings_store_undo(static_cast<int>(undo_count_), in_temp, frame_undo_levels());
     QDialog::accept();
 }
 

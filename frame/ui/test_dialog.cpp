@@ -12,7 +12,7 @@
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
 #include "frame/toolbox/dialog_toolbox.h"
-#include "frame/ui/commands.h"
+#include "frame/ui/frame_services.h"
 #include "platform/host/host.h"
 #include "platform/sections/plastic_check.h"
 #include "platform/text/c_format.h"
@@ -47,7 +47,7 @@ TestDialog::TestDialog(QWidget* owner) : ModelessDialog(owner, -1) {
         box->setChecked((g_app.test_flags >> f.bit) & 1);
         const int bit = f.bit;
         connect(box, &QCheckBox::clicked, this, [bit](bool on) {
-            if (test_flag_set(bit, on)) app_update_menus();
+            if (test_flag_set(bit, on)) frame_update_menus();
         });
         flags->addWidget(box);
     }

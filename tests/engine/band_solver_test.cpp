@@ -171,12 +171,37 @@ TEST_P(RandomBand, MatchesDenseCholesky) {
         EXPECT_NEAR(p.rhs[i], x[i], 1e-12 * (1 + std::fabs(x[i])));
 }
 
+// The eigenvalue solver's use of the band: factorised whole, then solved for several vectors.
+TEST_P(RandomBand, FactorOfTheEigenSolverMatchesDenseCholesky) {
+    const BandCase c = GetParam();
+    Problem p = random_problem(c.neq, c.w, c.m, band_full_profile(c.neq, c.w), c.seed);
+    const std::vector<double> x = dense_solution(p);
+    band_factor_all(p.system());
+    band_solve_factored(p.system(), c.m);
+    for (size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(p.rhs[i], x[i], 1e-12 * (1 + std::fabs(x[i])));
+}
+
+// The factor that band_solve_system leaves in blocks serves the solves of band_solve_factored.
+TEST_P(RandomBand, SolvesAgainWithTheFactorOfTheBandSolver) {
+    const BandCase c = GetParam();
+    Problem p = random_problem(c.neq, c.w, c.m, band_full_profile(c.neq, c.w), c.seed);
+    const std::vector<double> x = dense_solution(p);
+    const std::vector<double> b = p.rhs;
+    int row = 0;
+    ASSERT_EQ(band_solve_system(p.system(), 0, row), BAND_SOLVED);
+    p.rhs = b;
+    band_solve_factored(p.system(), c.m);
+    for (size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(p.rhs[i], x[i], 1e-12 * (1 + std::fabs(x[i])));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sizes, RandomBand,
     ::testing::Values(BandCase{"single", 1, 1, 1, 1}, BandCase{"diagonal", 12, 1, 2, 2},
                       BandCase{"narrow", 60, 4, 1, 3}, BandCase{"wide", 90, 30, 3, 4},
                       BandCase{"full", 40, 40, 2, 5}, BandCase{"wider_than_system", 10, 25, 1, 6},
-                      BandCase{"many_columns", 200, 18, 7, 7}),
+                      BandCase{"many_columns", 200, 18, 7, 7}, BandCase{"blocked", 300, 70, 5, 8}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BandSolver, NodeProfilesMatchDenseCholesky) {
@@ -465,8 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockedCase{"zero_pivot", 300, 40, 1, 8, 0, 123, -1, BAND_SINGULAR, 123},
         BlockedCase{"zero_pivot_at_block_end", 300, 40, 1, 8, 0, 95, -1, BAND_SINGULAR, 95},
         BlockedCase{"negative_pivot", 300, 40, 1, 8, 0, -1, 150, BAND_SINGULAR, 150},
-        BlockedCase{"negative_pivot_many_columns", 300, 40, 3, 8, 0, -1, 77, BAND_SINGULAR,
-                    77}),
+        BlockedCase{"negative_pivot_many_columns", 300, 40, 3, 8, 0, -1, 77, BAND_SINGULAR, 77}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/band_solver.h"
 #include "engine/eigen_solver.h"
 #include "tests/engine/model_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -232,28 +233,27 @@ TEST_F(DynamicCalc, EveryEigenvalueOfASpaceFrameEqualsLapack) {
     coupling(1, 7, 8, 3, 0.5);
     for (int k = 4; k <= 8; ++k) node_force(k, 1, 0, 0, 20.0 + 5 * k);
 
-    Skyline k_seen;
-    std::vector<double> m_seen;
-    eigen_set_observer([&](const Skyline& k, const std::vector<double>& m) {
-        k_seen = k;
+    int neq = 0, bw = 0;
+    std::vector<double> k_seen, m_seen;
+    eigen_set_observer([&](int n, int width, const double* band, const std::vector<double>& m) {
+        neq = n;
+        bw = width;
+        k_seen.assign(band, band + static_cast<size_t>(n) * static_cast<size_t>(width));
         m_seen = m;
     });
     ASSERT_EQ(run_dynamic(500), RUN_OK) << ::testing::PrintToString(texts());
     ASSERT_EQ(system().dyn_status, 0);
-    const int neq = k_seen.neq;
     ASSERT_EQ(neq, 8 * 6);
     const int modes = dbm_nrec(CHAP_DYNA);
     EXPECT_EQ(modes, 5 * 3);
 
     std::vector<double> kd(static_cast<size_t>(neq * neq), 0.0), md(kd.size(), 0.0);
-    for (int j = 0; j < neq; ++j) {
-        const int h =
-            k_seen.maxa[static_cast<size_t>(j + 1)] - k_seen.maxa[static_cast<size_t>(j)] - 1;
-        for (int i = j - h; i <= j; ++i) {
-            const double v = k_seen.at(i, j);
+    for (int i = 0; i < neq; ++i) {
+        for (int j = i; j < std::min(neq, i + bw); ++j) {
+            const double v = k_seen[static_cast<size_t>(i * bw + j - i)];
             kd[static_cast<size_t>(i * neq + j)] = kd[static_cast<size_t>(j * neq + i)] = v;
         }
-        md[static_cast<size_t>(j * neq + j)] = m_seen[static_cast<size_t>(j)];
+        md[static_cast<size_t>(i * neq + i)] = m_seen[static_cast<size_t>(i)];
     }
     std::vector<double> w(static_cast<size_t>(neq));
     ASSERT_EQ(
@@ -272,6 +272,69 @@ TEST_F(DynamicCalc, EveryEigenvalueOfASpaceFrameEqualsLapack) {
         sum[3] += d.mass_ratio_all;
     }
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(sum[c], 1.0, 1e-6) << "direction " << c;
+}
+
+// A plane frame of 1,331 nodes (120 bays, 11 levels, the ground fixed; numbered level by level
+// up each column line) whose half band is wider than a block: the run factorises the band once in
+// blocks and the eigenvalue solver solves with that factor and checks in the same band. Its
+// frequencies are those of the skyline factorisation on the stiffness and masses it was handed.
+TEST_F(DynamicCalc, AWideFrameGivesTheFrequenciesOfTheSkylineFactorisation) {
+    use_system(SYS_PLANE_FRAME);
+    section(1, Section{});
+    gele(1, {RIGID, FREE, RIGID, FREE, RIGID, FREE});
+    const int across = 121, levels = 11;
+    auto id = [](int i, int l) { return l * across + i + 1; };
+    int members = 0;
+    for (int l = 0; l < levels; ++l)
+        for (int i = 0; i < across; ++i) {
+            node(id(i, l), 5.0 * i, 0, 3.5 * l, l == 0 ? 1 : 0);
+            if (l > 0) {
+                member(++members, id(i, l - 1), id(i, l));
+                node_force(id(i, l), 1, 0, 0, 20.0 + (i % 7));
+            }
+            if (l > 0 && i > 0) member(++members, id(i - 1, l), id(i, l));
+        }
+    int neq = 0, w = 0;
+    std::vector<double> band, masses;
+    eigen_set_observer([&](int n, int width, const double* a, const std::vector<double>& m) {
+        neq = n;
+        w = width;
+        band.assign(a, a + static_cast<size_t>(n) * static_cast<size_t>(width));
+        masses = m;
+    });
+    const int wanted = 20;
+    ASSERT_EQ(run_dynamic(wanted), RUN_OK) << ::testing::PrintToString(texts());
+    ASSERT_EQ(system().dyn_status, 0);
+    ASSERT_EQ(neq, 3 * 1331);
+    ASSERT_GT(system().half_band, band_block());
+    ASSERT_EQ(dbm_nrec(CHAP_DYNA), wanted);
+
+    // The skyline of the same stiffness, with the column heights of its nonzeros.
+    Skyline sky;
+    sky.neq = neq;
+    sky.maxa.assign(static_cast<size_t>(neq + 1), 0);
+    std::vector<int> top(static_cast<size_t>(neq));
+    for (int j = 0; j < neq; ++j) {
+        top[static_cast<size_t>(j)] = j;
+        for (int i = std::max(0, j - w + 1); i < j; ++i)
+            if (band[static_cast<size_t>(i) * w + (j - i)] != 0) {
+                top[static_cast<size_t>(j)] = i;
+                break;
+            }
+        sky.maxa[static_cast<size_t>(j + 1)] =
+            sky.maxa[static_cast<size_t>(j)] + (j - top[static_cast<size_t>(j)]) + 1;
+    }
+    sky.a.assign(static_cast<size_t>(sky.maxa[static_cast<size_t>(neq)]), 0.0);
+    for (int j = 0; j < neq; ++j)
+        for (int i = top[static_cast<size_t>(j)]; i <= j; ++i)
+            sky.at(i, j) = band[static_cast<size_t>(i) * w + (j - i)];
+    EigenSolution expected;
+    ASSERT_EQ(eigen_subspace_solve(sky, masses, wanted, expected), 0);
+    for (int i = 1; i <= wanted; ++i) {
+        const double e = expected.values[static_cast<size_t>(i - 1)];
+        EXPECT_TRUE(near_rel(mode(i).omega2, e, 1e-9))
+            << "mode " << i << ": " << mode(i).omega2 << " against " << e;
+    }
 }
 
 struct SlotRow {
@@ -381,7 +444,8 @@ TEST_F(DynamicCalc, AMechanismIsReportedByTheStaticSolveFirst) {
     member(1, 1, 2);
     node_force(2, 1, 0, 0, 100.0);
     bool solved = false;
-    eigen_set_observer([&solved](const Skyline&, const std::vector<double>&) { solved = true; });
+    eigen_set_observer(
+        [&solved](int, int, const double*, const std::vector<double>&) { solved = true; });
     ASSERT_EQ(run_dynamic(3), RUN_OK);
     const int status = system().dyn_status;
     EXPECT_EQ(status % 10, 1) << status;

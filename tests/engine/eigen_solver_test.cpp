@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -34,6 +35,32 @@ Skyline to_skyline(const std::vector<double>& dense, int n) {
              i <= j; ++i)
             s.at(i, j) = dense[static_cast<size_t>(i * n + j)];
     return s;
+}
+
+// Dense (row-major, symmetric) to the band form, the band just wide enough for its nonzeros. The
+// band is the test's; the form assembles K - shift M into it from the dense matrix.
+struct BandForm {
+    int w = 1;
+    std::vector<double> band;
+    std::unique_ptr<EigenBand> k;
+};
+
+void to_band(const std::vector<double>& dense, int n, BandForm& f) {
+    f.w = 1;
+    for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j)
+            if (dense[static_cast<size_t>(i * n + j)] != 0) f.w = std::max(f.w, j - i + 1);
+    f.band.assign(static_cast<size_t>(n * f.w), 0.0);
+    const int w = f.w;
+    auto assemble = [&dense, n, w](double* a, double shift, const std::vector<double>* mass) {
+        for (int i = 0; i < n; ++i)
+            for (int j = i; j < std::min(n, i + w); ++j)
+                a[static_cast<size_t>(i * w + j - i)] = dense[static_cast<size_t>(i * n + j)];
+        if (mass != nullptr)
+            for (int i = 0; i < n; ++i)
+                a[static_cast<size_t>(i * w)] -= shift * (*mass)[static_cast<size_t>(i)];
+    };
+    f.k = std::make_unique<EigenBand>(n, w, f.band.data(), assemble);
 }
 
 // A chain of beam-like elements with random stiffnesses, grounded at the first equations: symmetric
@@ -143,6 +170,32 @@ TEST_P(SubspaceAgainstLapack, LowestModes) {
     }
 }
 
+// The band form (blocked band factorisation, solves of all vectors at once, the shifted count
+// assembled into the same band) gives the skyline form's eigenvalues.
+TEST_P(SubspaceAgainstLapack, BandFormGivesTheSkylineFormsValues) {
+    const Case c = GetParam();
+    const std::vector<double> k = chain_stiffness(c.n, c.seed);
+    std::mt19937 rng(c.seed + 7);
+    std::uniform_real_distribution<double> mdist(0.5, 3.0);
+    std::vector<double> mass(static_cast<size_t>(c.n));
+    for (int i = 0; i < c.n; ++i)
+        mass[static_cast<size_t>(i)] = c.massless_every_third && i % 3 == 2 ? 0.0 : mdist(rng);
+    Skyline sky = to_skyline(k, c.n);
+    EigenSolution expected;
+    ASSERT_EQ(eigen_subspace_solve(sky, mass, c.p, expected), 0);
+    BandForm band;
+    to_band(k, c.n, band);
+    EigenSolution s;
+    ASSERT_EQ(eigen_subspace_solve(*band.k, mass, c.p, s), 0);
+    ASSERT_EQ(s.modes, expected.modes);
+    EXPECT_EQ(s.sturm_count, expected.sturm_count);
+    for (int j = 0; j < s.modes; ++j)
+        EXPECT_NEAR(s.values[static_cast<size_t>(j)], expected.values[static_cast<size_t>(j)],
+                    1e-9 * expected.values[static_cast<size_t>(j)])
+            << "mode " << j + 1;
+    expect_modes(k, mass, s, 1e-3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Chains, SubspaceAgainstLapack,
                          ::testing::Values(Case{12, 3, false, 1}, Case{40, 10, false, 2},
                                            Case{60, 10, true, 3}, Case{9, 6, true, 4},
@@ -200,6 +253,68 @@ TEST(EigenSolver, ManyModesConvergeInTheFirstSubspace) {
                     1e-8 * expected[static_cast<size_t>(j)])
             << "mode " << j + 1;
     expect_modes(k, mass, s, 1e-3);
+}
+
+TEST(EigenSolver, WideBandFormMatchesLapackAndTheSkylineForm) {
+    // 13 nodes a storey: a half band of 42 equations, wider than a block of the factorisation.
+    std::vector<double> k, mass;
+    plane_frame(12, 8, k, mass);
+    const int n = static_cast<int>(mass.size());
+    const int p = 50;
+    BandForm band;
+    to_band(k, n, band);
+    ASSERT_GT(band.w, 32);
+    EigenSolution s;
+    ASSERT_EQ(eigen_subspace_solve(*band.k, mass, p, s), 0);
+    Skyline sky = to_skyline(k, n);
+    EigenSolution old;
+    ASSERT_EQ(eigen_subspace_solve(sky, mass, p, old), 0);
+    const std::vector<double> expected = lapack_values(k, dense_mass(mass), n);
+    ASSERT_EQ(s.modes, p);
+    for (int j = 0; j < p; ++j) {
+        const double e = expected[static_cast<size_t>(j)];
+        EXPECT_NEAR(s.values[static_cast<size_t>(j)], e, 1e-8 * e) << "mode " << j + 1;
+        EXPECT_NEAR(s.values[static_cast<size_t>(j)], old.values[static_cast<size_t>(j)], 1e-9 * e)
+            << "mode " << j + 1;
+    }
+    expect_modes(k, mass, s, 1e-3);
+}
+
+TEST(EigenSolver, BandFormLeavesOutAnUnheldEquationAndCountsNegativePivots) {
+    // As the skyline form: equation 2 has no stiffness, the rest factorises and solves.
+    const std::vector<double> k = {4, 0, 2,  //
+                                   0, 0, 0,  //
+                                   2, 0, 3};
+    BandForm band;
+    to_band(k, 3, band);
+    EXPECT_EQ(band.k->factorise(nullptr), 0);
+    std::vector<double> v = {6, 5, 5, 12, 10, 10};  // two vectors, equation by equation
+    std::vector<double> x = {v[0], v[3], v[1], v[4], v[2], v[5]};
+    band.k->solve(x.data(), 2);
+    EXPECT_NEAR(x[0], 1.0, 1e-14);
+    EXPECT_NEAR(x[1], 2.0, 1e-14);
+    EXPECT_EQ(x[2], 0.0);
+    EXPECT_EQ(x[3], 0.0);
+    EXPECT_NEAR(x[4], 1.0, 1e-14);
+    EXPECT_NEAR(x[5], 2.0, 1e-14);
+    // K - 2.5 M with the unheld equation massless: one eigenvalue below 2.5. The count takes the
+    // band; the next solve factorises K again.
+    EXPECT_EQ(band.k->negatives_below(2.5, {1, 0, 1}), 1);
+    std::vector<double> y = {6, 5, 5};
+    band.k->solve(y.data(), 1);
+    EXPECT_NEAR(y[0], 1.0, 1e-14);
+    EXPECT_NEAR(y[2], 1.0, 1e-14);
+}
+
+TEST(EigenSolver, BandFormNamesTheLastEquationOfANonPositivePivot) {
+    const std::vector<double> k = {2,  -1, 0,  0,   //
+                                   -1, 2,  0,  0,   //
+                                   0,  0,  5,  -5,  //
+                                   0,  0,  -5, 5};
+    BandForm band;
+    to_band(k, 4, band);
+    EigenSolution out;
+    EXPECT_EQ(eigen_subspace_solve(*band.k, {1, 1, 1, 1}, 2, out), 4);
 }
 
 TEST(EigenSolver, RunningOutOfPassesIsAFailure) {

@@ -186,6 +186,49 @@ TEST_F(RecordStoreTest, DeleteLeavesHoleAndKeepsNumbers) {
     EXPECT_EQ(dbm_get(8, 500, nullptr), 0);
 }
 
+// Records of one chapter share large blocks: many records over many blocks, deletes whose room
+// a new record takes again, records of odd length, and a zeroed put into a reused room, each
+// reads back exactly what was put, and no record overwrites another.
+TEST_F(RecordStoreTest, ManyRecordsKeepTheirBytesThroughDeletesAndReuse) {
+    for (const int lrec : {32, 20, 4016}) {
+        dbm_free_chapters();
+        ASSERT_EQ(dbm_define(13, 2, lrec, 0, 0, "EVLB"), 13) << lrec;
+        const int n = lrec > 1000 ? 3000 : 60000;
+        std::vector<unsigned char> buf(static_cast<size_t>(lrec)), got(buf.size());
+        auto fill = [&buf](int nr, int salt) {
+            for (size_t i = 0; i < buf.size(); ++i)
+                buf[i] =
+                    static_cast<unsigned char>((nr * 31 + salt * 7 + static_cast<int>(i)) & 0xff);
+        };
+        for (int nr = 1; nr <= n; ++nr) {
+            fill(nr, 0);
+            ASSERT_EQ(dbm_put(13, nr, buf.data()), nr);
+        }
+        for (int nr = 3; nr <= n; nr += 3) dbm_del(13, nr);
+        // New records without a number take the holes, and with them the rooms just freed.
+        for (int k = 0; k < n / 6; ++k) {
+            fill(k, 1);
+            const int nr = dbm_put(13, 0, buf.data());
+            ASSERT_EQ(nr, 3 * (k + 1)) << lrec;
+        }
+        ASSERT_EQ(dbm_put(13, 6, nullptr), 6);
+        ASSERT_EQ(dbm_nrec(13), n - n / 3 + n / 6) << lrec;
+        for (int nr = 1; nr <= n; ++nr) {
+            const bool held = nr % 3 != 0 || nr <= 3 * (n / 6);
+            ASSERT_EQ(dbm_get(13, nr, got.data()), held ? nr : 0) << lrec << " " << nr;
+            if (!held) continue;
+            if (nr == 6) {
+                std::fill(buf.begin(), buf.end(), 0);
+            } else if (nr % 3 == 0) {
+                fill(nr / 3 - 1, 1);
+            } else {
+                fill(nr, 0);
+            }
+            ASSERT_EQ(got, buf) << lrec << " " << nr;
+        }
+    }
+}
+
 TEST_F(RecordStoreTest, ClearRestartsWithStepSlots) {
     dbm_define(13, 2, 32, 1000, 1000, "EVLB");
     Rec r;

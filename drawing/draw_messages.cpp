@@ -1,0 +1,54 @@
+#include "drawing/draw_messages.h"
+
+#include "platform/host/sinks.h"
+
+namespace rumo {
+
+namespace {
+
+const char* raw_string(int id) {
+    switch (id) {
+        case MSG_NO_MEMORY_VIEW:
+            return "Nicht genügend Speicherplatz um neue Ansicht anzulegen!";
+        case MSG_NO_MEMORY_MEMBER:
+            return "Nicht genügend Speicherplatz um neuen Stab anzulegen!";
+        case MSG_NO_MEMORY_CHAIN:
+            return "Nicht genügend Speicherplatz um Maßkette zu berechnen!";
+        case MSG_MODEL_OPEN:
+            return "Fehler beim Öffnen der RUMO-Datenbank!";
+        case MSG_MODEL_READ:
+            return "Fehler beim Lesen der RUMO-Datenbank!";
+        case MSG_DWO_OPEN:
+            return "Fehler beim Öffnen der RUMO/ZE-Datei\n\" %1\".";
+        case MSG_DWO_TYPE:
+            return "Falscher Dateityp von \"%1\"!\nDie Datei enthält keine RUMO/ZE-Daten.";
+        case MSG_DWO_VERSION:
+            return "Die Datei kann nicht mit dieser Programmversion bearbeitet werden!";
+        case MSG_SAVE_CHANGES:
+            return "Änderungen in \"%1\" speichern?";
+        case STR_UNDO_CHANGE:
+            return "Ansicht/Ändern";
+        case STR_UNDO_DELETE:
+            return "Ansicht/Löschen";
+        case STR_UNDO_NEW:
+            return "Ansicht/Neu";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string DrawString(int id, std::string_view arg) {
+    const char* raw = raw_string(id);
+    if (raw == nullptr) return {};
+    std::string text = raw;
+    if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, arg);
+    return text;
+}
+
+void DrawError(int id, std::string_view arg) {
+    show_box(BoxKind::error, "KV-RUMO/ZE", DrawString(id, arg));
+}
+
+}  // namespace rumo

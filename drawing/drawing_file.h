@@ -1,0 +1,48 @@
+// The drawing file ".dwo" and the defaults file "RUMOZE.CFG": a 52-byte header, the settings
+// part and, in the drawing file, the drawing part with its views. All numbers little-endian,
+// written and read field by field.
+//
+// Layout (do not change the meaning of any number: files of older runs must still read):
+//   header    0  char[36] "DWOFILE KV-RUMO/ZE V 1.00", NUL-terminated
+//            36  int32 file type 4000
+//            40  int32 format version 1 (versions 0 and 1 are read)
+//            44  int32 0 (anything else is refused)
+//            48  int32 0 (not checked)
+//   settings 237 bytes (draw_settings.h)
+//   drawing  80 bytes of sheet fields ending in the int32 view count, then the views:
+//            158 + 12 per member, view version 3; versions 0..2 lack isBaseView (2),
+//            textFactor (1) and scale (0).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "drawing/drawing_model.h"
+
+namespace rumo {
+
+constexpr int32_t DWO_FILE_TYPE = 4000;
+constexpr int32_t DWO_FORMAT_VERSION = 1;
+constexpr int16_t DWO_VIEW_VERSION = 3;
+constexpr size_t DWO_HEADER_SIZE = 52;
+constexpr size_t DWO_SHEET_PART_SIZE = 80;
+constexpr size_t DWO_VIEW_SIZE = 158;  // plus 12 per member
+constexpr char DWO_HEADER_TEXT[] = "DWOFILE KV-RUMO/ZE V 1.00";
+
+// Reads the file at `path`: the settings into g_settings and, with a drawing, the drawing part
+// into it, then g_drawingChecksum. Returns 1, or 0 after showing message 2008 (cannot open),
+// 2009 (wrong file type, or a file that ends early or is damaged) or 2010 (newer version); on 0
+// neither g_settings nor the drawing has changed.
+int ReadDwoFile(const std::string& path, CDrawing* drawing);
+// The same over bytes already in memory; `path` only names the file in messages.
+int ReadDwoBytes(std::span<const uint8_t> bytes, const std::string& path, CDrawing* drawing);
+
+// Writes g_settings and, with a drawing, the drawing part to `path` through a temporary file
+// beside it, so that a failed save leaves the old file as it was. Returns 1 and updates
+// g_drawingChecksum, or 0 after message 2008 with the checksum unchanged.
+int WriteDwoFile(const std::string& path, const CDrawing* drawing);
+// The bytes WriteDwoFile writes.
+std::string DwoFileBytes(const CDrawing* drawing);
+
+}  // namespace rumo

@@ -1,6 +1,0 @@
-// rumo, the frame-analysis program.
-#include "frame/ui/startup.h"
-
-int main(int argc, char** argv) {
-    return rumo::rumo_main(argc, argv);
-}

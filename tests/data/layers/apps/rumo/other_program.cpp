@@ -1,0 +1,2 @@
+#include "apps/rumod/grid_page.h"
+#include "edit/record_ops.h"

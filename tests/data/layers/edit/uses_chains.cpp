@@ -1,0 +1,1 @@
+#include "handover/chain_build.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "view/camera.h"
+#include <vector>

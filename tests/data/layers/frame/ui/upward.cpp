@@ -1,0 +1,2 @@
+#include "apps/rumo/main_window.h"
+#include "view/camera.h"

@@ -1,0 +1,1 @@
+#include "edit/record_ops.h"

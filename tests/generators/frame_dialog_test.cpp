@@ -1,0 +1,179 @@
+// Dialog 172 on the offscreen platform: the defaults a user sees, the fields the hall shape and
+// the SIA code add, the loads switch, a refused entry, a cancelled replace-or-add question that
+// keeps the dialog open, and an OK that builds the frame.
+#include "generators/ui/frame_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include "store/chapters.h"
+#include "store/record_store.h"
+#include "tests/generators/gen_fakes.h"
+#include "tests/support/recording_sinks.h"
+#include "tests/support/shot_folder.h"
+
+namespace rumo {
+namespace {
+
+void fd_model(int code) {
+    model_init(SYS_PLANE_FRAME);
+    SystemRecord sys;
+    dbm_get(CHAP_RUMO, 1, &sys);
+    sys.superposition = code;
+    sys.height_nn = 650;
+    dbm_put(CHAP_RUMO, 1, &sys);
+    frame_params() = FrameParams{};
+    frame_sections() = frame_default_sections();
+    frame_with_loads() = 1;
+}
+
+QString fd_text(QWidget* d, const char* name) {
+    if (auto* e = d->findChild<QLineEdit*>(name)) return e->text();
+    if (auto* l = d->findChild<QLabel*>(name)) return l->text();
+    ADD_FAILURE() << name;
+    return {};
+}
+
+bool fd_shown(QWidget* d, const char* name) {
+    QWidget* w = d->findChild<QWidget*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w && w->isVisible();
+}
+
+// Labels and fields show their whole text: the width Qt gave them holds the text.
+void fd_expect_unclipped(QWidget* d) {
+    for (QLineEdit* edit : d->findChildren<QLineEdit*>()) {
+        if (!edit->isVisible()) continue;
+        const int needed = QFontMetrics(edit->font()).horizontalAdvance(edit->text());
+        EXPECT_GE(edit->width() - 8, needed) << edit->objectName().toStdString();
+    }
+    for (QLabel* label : d->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->text().contains('\n'))
+            continue;
+        const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        EXPECT_GE(label->contentsRect().width(), needed) << label->text().toStdString();
+    }
+}
+
+TEST(FrameDialog, FirstOpeningShowsTheDefaults) {
+    fd_model(1);
+    FakeGenServices gen;
+    FrameHallDialog d(nullptr, 0, &gen);
+    d.show();
+    EXPECT_EQ(d.windowTitle(), " ER-Einfeldrahmen");
+    EXPECT_TRUE(d.findChild<QRadioButton*>("ctl_1301")->isChecked());
+    EXPECT_EQ(fd_text(&d, "ctl_1401"), "12.000");
+    EXPECT_EQ(fd_text(&d, "ctl_1402"), "4.000");
+    EXPECT_EQ(fd_text(&d, "ctl_1403"), "5.000");
+    EXPECT_EQ(fd_text(&d, "ctl_1404"), "5.000");
+    EXPECT_EQ(fd_text(&d, "ctl_1407"), "0.50");
+    EXPECT_EQ(fd_text(&d, "ctl_1408"), "150.00");
+    EXPECT_EQ(fd_text(&d, "ctl_1409"), "0.75");
+    EXPECT_EQ(fd_text(&d, "ctl_1410"), "0.50");
+    EXPECT_EQ(fd_text(&d, "ctl_2374"), "s0");
+    EXPECT_EQ(fd_text(&d, "ctl_2375"), "q0");
+    EXPECT_EQ(fd_text(&d, "ctl_2517"), "DIN 1055-100");
+    EXPECT_EQ(fd_text(&d, "ctl_2083"), "Traufhöhe");
+    const char* names[] = {"IPE 270", "IPE 300"};
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(fd_text(&d, QString("ctl_%1").arg(2241 + row).toUtf8().constData()), names[row]);
+    EXPECT_EQ(d.findChild<QPushButton*>("ctl_2247")->toolTip(),
+              "Querschnitt aus globaler Datenbank wählen");
+    for (const char* hall : {"ctl_1405", "ctl_1406", "ctl_2243", "ctl_2249", "ctl_2256"})
+        EXPECT_FALSE(fd_shown(&d, hall)) << hall;
+    for (const char* sia : {"ctl_1411", "ctl_1415", "ctl_2388", "ctl_2387"})
+        EXPECT_FALSE(fd_shown(&d, sia)) << sia;
+    fd_expect_unclipped(&d);
+
+    // Without loads the load fields are empty and disabled; back on, the values return.
+    d.findChild<QCheckBox*>("ctl_1200")->setChecked(false);
+    EXPECT_EQ(fd_text(&d, "ctl_1407"), "");
+    EXPECT_FALSE(d.findChild<QLineEdit*>("ctl_1409")->isEnabled());
+    d.findChild<QCheckBox*>("ctl_1200")->setChecked(true);
+    EXPECT_EQ(fd_text(&d, "ctl_1409"), "0.75");
+    // A mono-pitch shape names its heights by side.
+    d.findChild<QRadioButton*>("ctl_1305")->setChecked(true);
+    EXPECT_EQ(fd_text(&d, "ctl_2083"), "Höhe links");
+    EXPECT_EQ(fd_text(&d, "ctl_2082"), "Höhe rechts");
+}
+
+TEST(FrameDialog, HallAndSiaShowTheirFields) {
+    fd_model(2);
+    FakeGenServices gen;
+    FrameHallDialog d(nullptr, 1, &gen);
+    d.show();
+    EXPECT_EQ(d.windowTitle(), " 3D-Einschiffige Halle");
+    EXPECT_EQ(fd_text(&d, "ctl_1405"), "3");
+    EXPECT_EQ(fd_text(&d, "ctl_1406"), "6");
+    for (const char* hall : {"ctl_1405", "ctl_1406", "ctl_2243", "ctl_2244", "ctl_2245", "ctl_2249",
+                             "ctl_2251", "ctl_2254", "ctl_2256", "ctl_2382"})
+        EXPECT_TRUE(fd_shown(&d, hall)) << hall;
+    EXPECT_EQ(fd_text(&d, "ctl_2245"), "LG 80x8");
+    EXPECT_EQ(fd_text(&d, "ctl_2243"), "IPE 100");
+    EXPECT_EQ(fd_text(&d, "ctl_2374"), "s");
+    EXPECT_EQ(fd_text(&d, "ctl_2375"), "w1");
+    EXPECT_EQ(fd_text(&d, "ctl_1409"), "1.00");
+    EXPECT_EQ(fd_text(&d, "ctl_1410"), "1.00");
+    EXPECT_EQ(fd_text(&d, "ctl_1415"), "650");
+    for (const char* sia : {"ctl_1411", "ctl_1412", "ctl_1413", "ctl_1415", "ctl_2388"})
+        EXPECT_TRUE(fd_shown(&d, sia)) << sia;
+    EXPECT_FALSE(fd_shown(&d, "ctl_2387"));
+    d.findChild<QRadioButton*>("ctl_1304")->setChecked(true);
+    EXPECT_FALSE(fd_shown(&d, "ctl_2388"));
+    EXPECT_TRUE(fd_shown(&d, "ctl_2387"));
+    d.findChild<QRadioButton*>("ctl_1301")->setChecked(true);
+    fd_expect_unclipped(&d);
+    d.grab().save(test::shot_path("dialog_172_hall_sia.png"));
+}
+
+TEST(FrameDialog, RangesAreCheckedOnLeaving) {
+    fd_model(1);
+    FakeGenServices gen;
+    test::RecordingMessages boxes;
+    FrameHallDialog d(nullptr, 0, &gen);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    auto* width = d.findChild<QLineEdit*>("ctl_1401");
+    width->setFocus();
+    width->setText("0.3");
+    d.findChild<QLineEdit*>("ctl_1402")->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "0.300 < 0.500 !");
+    EXPECT_EQ(frame_params().width, 12.0);
+}
+
+TEST(FrameDialog, CancelledQuestionKeepsTheDialogAndOkBuilds) {
+    fd_model(1);
+    KnotRecord k;
+    k.nr = 1;
+    dbm_put(CHAP_KNOT, 1, &k);
+    FakeGenServices gen;
+    gen.generate_answer = IMPORT_CANCELLED;
+    FrameHallDialog d(nullptr, 0, &gen);
+    d.show();
+    d.findChild<QLineEdit*>("ctl_1401")->setText("10.000");
+    d.findChild<QPushButton*>("ctl_1")->click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), 1);
+    d.grab().save(test::shot_path("dialog_172_frame.png"));
+
+    gen.generate_answer = IMPORT_REPLACE_ALL;
+    d.findChild<QPushButton*>("ctl_1")->click();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), 5);
+    EXPECT_EQ(dbm_nrec(CHAP_STAB), 4);
+}
+
+}  // namespace
+}  // namespace rumo
