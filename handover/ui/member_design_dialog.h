@@ -15,7 +15,6 @@ class QVBoxLayout;
 namespace rumo {
 
 class MemberDesignDialog final : public ModelessDialog {
-    Q_OBJECT
   public:
     MemberDesignDialog(QWidget* parent, int placement_x);
 
