@@ -31,6 +31,7 @@
 #include "frame/ui/hint_dialog.h"
 #include "frame/ui/launch.h"
 #include "frame/ui/settings_dialog.h"
+#include "handover/ui/member_design_dialog.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/graphic_page.h"
 #include "platform/host/host.h"
@@ -286,7 +287,7 @@ const CommandEntry kCommands[] = {
          g_background_width = -g_background_width;
          repaint_view();
      }},
-    {40332, [](int) { open_work(WP_WORK_X, "dlg_member_design", "Biegedrillknicken"); }},
+    {40332, [](int) { open_dialog(g_work_dlg, new MemberDesignDialog(g_window, WP_WORK_X)); }},
     {40333,
      [](int) {
          clamp_dialogs_into_view();
