@@ -1,12 +1,18 @@
-// The counting rules of the nonlinear member-design position: which prepared member loads count as
-// concentrated (A) or distributed (B) loads in one segment, and where the limit of 400 lies.
+// The extreme search at the points of a member against a brute-force scan, and the list lines it
+// stars. The counting rules of the nonlinear member-design position: which prepared member loads
+// count as concentrated (A) or distributed (B) loads in one segment, and where the limit of 400
+// lies.
 #include "handover/member_design_select.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/combinations.h"
+#include "handover/member_design.h"
+#include "store/chapters.h"
 #include "store/load_types.h"
+#include "store/record_store.h"
 
 namespace rumo {
 namespace {
@@ -77,6 +83,109 @@ TEST(MemberDesignCriteria, PlaneFrameLeavesVyMxMzDisabled) {
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(member_design_criterion_enabled(i, plane, true), expected[i]) << names[i];
     EXPECT_FALSE(member_design_criterion_enabled(MEMBER_DESIGN_CRITERION_SR, plane, false));
+}
+
+// Collectives 1..8, letters A and B alternating (B the even ones), all calculated.
+class MemberDesignExtremes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        model_init(SYS_SPACE_FRAME);
+        for (int nr = 1; nr <= kCollectives; ++nr) {
+            StnbRecord c;
+            c.nr = nr;
+            c.nl_code = 1;
+            c.letter = nr % 2 == 0 ? 1 : 0;
+            dbm_put(CHAP_STNB, nr, &c);
+        }
+        g_collective_marks.fill(0);
+    }
+    void TearDown() override { combi_close(); }
+
+    static constexpr int kCollectives = 8;
+    static constexpr int kPoints = 5;
+
+    // Values with ties across points and rows: small integers from a fixed sequence.
+    static double value(int point, int row, int k) {
+        return static_cast<double>(((point * 7 + row * 5 + k * 3) * 13) % 9) - 4.0;
+    }
+
+    // Runs the search over kPoints points of all collectives for letter A.
+    void search(const std::array<bool, 6>& active) {
+        g_nb_extreme_holder.fill(0);
+        g_nb_extreme_value.fill(0);
+        combi_prepare(RSET_NB_GROUP, 0);
+        for (int p = 0; p < kPoints; ++p) {
+            int cases[kCollectives];
+            double values[kCollectives * 6];
+            for (int r = 0; r < kCollectives; ++r) {
+                cases[r] = r + 1;
+                for (int k = 0; k < 6; ++k) values[r * 6 + k] = value(p, r, k);
+            }
+            member_design_nb_point(active, kCollectives, cases, values);
+        }
+    }
+};
+
+TEST_F(MemberDesignExtremes, HoldersAreWhatABruteForceScanFinds) {
+    for (const bool plane : {false, true}) {
+        SCOPED_TRACE(plane ? "plane frame" : "space frame");
+        const std::array<bool, 6> active =
+            plane ? std::array<bool, 6>{true, false, true, false, true, false}
+                  : std::array<bool, 6>{true, true, true, true, true, true};
+        search(active);
+        for (int k = 0; k < 6; ++k) {
+            // Ties go to the later point and, within a point, to the later row.
+            int max_holder = 0, min_holder = 0;
+            double max_value = 0, min_value = 0;
+            for (int p = 0; p < kPoints; ++p)
+                for (int r = 0; r < kCollectives; ++r) {
+                    if ((r + 1) % 2 == 0) continue;  // letter B
+                    const double v = value(p, r, k);
+                    if (max_holder == 0 || v >= max_value) max_holder = r + 1, max_value = v;
+                    if (min_holder == 0 || v <= min_value) min_holder = r + 1, min_value = v;
+                }
+            if (!active[static_cast<size_t>(k)]) max_holder = min_holder = 0;
+            EXPECT_EQ(g_nb_extreme_holder[static_cast<size_t>(2 * k)], max_holder) << "max " << k;
+            EXPECT_EQ(g_nb_extreme_holder[static_cast<size_t>(2 * k + 1)], min_holder)
+                << "min " << k;
+            if (max_holder) EXPECT_EQ(g_nb_extreme_value[static_cast<size_t>(2 * k)], max_value);
+            if (min_holder)
+                EXPECT_EQ(g_nb_extreme_value[static_cast<size_t>(2 * k + 1)], min_value);
+        }
+    }
+}
+
+TEST_F(MemberDesignExtremes, ListStarsTheHoldersOfTickedCriteria) {
+    g_nb_extreme_holder.fill(0);
+    g_nb_extreme_holder[0] = 3;  // max.Nx
+    g_nb_extreme_holder[1] = 3;  // min.Nx as well: listed once
+    g_nb_extreme_holder[9] = 5;  // min.My
+    g_collective_marks[5] = COLLECTIVE_PICKED;
+    const int mask = (1 << 0) | (1 << 1) | (1 << 9);
+    const auto lines = member_design_nb_list(0, mask);
+    ASSERT_EQ(lines.size(), 4u);
+    const char* expected[4] = {" \tA1", "*\tA3", "*\tA5", " \tA7"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i].text, expected[i]);
+    EXPECT_TRUE(lines[2].selected);
+    EXPECT_EQ(g_collective_marks[5], COLLECTIVE_TAKEN);
+    EXPECT_EQ(g_collective_marks[2], 0);  // letter B is not listed
+
+    // Only starred: the criterion of collective 5 unticked leaves collective 3.
+    const auto starred = member_design_nb_list(0, MEMBER_DESIGN_ONLY_STARRED | 1);
+    ASSERT_EQ(starred.size(), 1u);
+    EXPECT_EQ(starred[0].text, "*\tA3");
+    EXPECT_EQ(g_collective_marks[5], COLLECTIVE_PICKED);  // no longer listed
+    EXPECT_TRUE(member_design_nb_list(0, MEMBER_DESIGN_ONLY_STARRED).empty());
+
+    // Picks change only listed collectives; nothing picked gives the count's message.
+    member_design_nb_list(0, mask);
+    member_design_nb_pick({});
+    std::string message;
+    g_member_chain_count = 0;
+    EXPECT_EQ(member_design_count_loads(0, 0.1, 0.1, message), 0);
+    EXPECT_EQ(message, " Markieren Sie bitte die zu berücksichtigenden Kollektive");
+    EXPECT_EQ(member_design_count_loads(-1, 0.1, 0.1, message), 0);
+    EXPECT_EQ(message, "");
 }
 
 }  // namespace
