@@ -89,6 +89,18 @@ std::vector<GroupItem> member_design_groups() {
     return out;
 }
 
+void member_design_lb_texts(int n, std::string& combinations, std::string& hint) {
+    combinations = format_c(" => ca.%i", n);
+    if (n > kManyCombinations) combinations += format_c(" >%i", kManyCombinations);
+    combinations += format_c(" %s", quil_translate("Kombinationen in KV-QUIL").c_str());
+    hint =
+        n > kManyCombinations
+            ? format_c(
+                  " %s ",
+                  quil_translate("Die Anzahl der Kombinationen kann zu Problemen führen").c_str())
+            : format_c(" %s", quil_translate("Lagerungsbedingungen in KV-QUIL anpassen!").c_str());
+}
+
 void member_design_fill_lb(int mode, int group, LbState& state, bool& combinations_ok) {
     if (mode == 0) {
         combinations_ok = false;
@@ -106,16 +118,7 @@ void member_design_fill_lb(int mode, int group, LbState& state, bool& combinatio
             state.can_write = false;
             return;
         }
-        state.combinations = format_c(" => ca.%i", n);
-        if (n > kManyCombinations) state.combinations += format_c(" >%i", kManyCombinations);
-        state.combinations += format_c(" %s", quil_translate("Kombinationen in KV-QUIL").c_str());
-        state.hint =
-            n > kManyCombinations
-                ? format_c(" %s ",
-                           quil_translate("Die Anzahl der Kombinationen kann zu Problemen führen")
-                               .c_str())
-                : format_c(" %s",
-                           quil_translate("Lagerungsbedingungen in KV-QUIL anpassen!").c_str());
+        member_design_lb_texts(n, state.combinations, state.hint);
         combinations_ok = true;
     }
     std::string message;

@@ -41,6 +41,10 @@ struct LbState {
     bool can_write = false;  // 1601
 };
 
+// The combination line (2502) and hint of the LB page for `n` combinations: beyond 1000 the line
+// says so and the hint warns, framed by blanks; writing stays possible.
+void member_design_lb_texts(int n, std::string& combinations, std::string& hint);
+
 // Refreshes the LB page for `group`: mode 0 everything, 1 only the chain (kept combinations
 // state). `state` holds the previous refresh's state on entry.
 void member_design_fill_lb(int mode, int group, LbState& state, bool& combinations_ok);

@@ -10,6 +10,7 @@
 
 #include "engine/combinations.h"
 #include "handover/member_design.h"
+#include "handover/member_design_pages.h"
 #include "store/chapters.h"
 #include "store/load_types.h"
 #include "store/record_store.h"
@@ -83,6 +84,16 @@ TEST(MemberDesignCriteria, PlaneFrameLeavesVyMxMzDisabled) {
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(member_design_criterion_enabled(i, plane, true), expected[i]) << names[i];
     EXPECT_FALSE(member_design_criterion_enabled(MEMBER_DESIGN_CRITERION_SR, plane, false));
+}
+
+TEST(MemberDesignLbTexts, MoreThan1000CombinationsWarnWithBlanksAround) {
+    std::string line, hint;
+    member_design_lb_texts(1000, line, hint);
+    EXPECT_EQ(line, " => ca.1000 Kombinationen in KV-QUIL");
+    EXPECT_EQ(hint, " Lagerungsbedingungen in KV-QUIL anpassen!");
+    member_design_lb_texts(1001, line, hint);
+    EXPECT_EQ(line, " => ca.1001 >1000 Kombinationen in KV-QUIL");
+    EXPECT_EQ(hint, " Die Anzahl der Kombinationen kann zu Problemen führen ");
 }
 
 // Collectives 1..8, letters A and B alternating (B the even ones), all calculated.
