@@ -33,6 +33,7 @@
 #include "frame/ui/settings_dialog.h"
 #include "generators/ui/frame_dialog.h"
 #include "generators/ui/import_commands.h"
+#include "handover/ui/member_design_dialog.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/graphic_page.h"
 #include "platform/host/host.h"
@@ -306,7 +307,7 @@ const CommandEntry kCommands[] = {
          g_background_width = -g_background_width;
          view_repaint();
      }},
-    {40332, [](int) { open_work(WP_WORK_X, "dlg_member_design", "Biegedrillknicken"); }},
+    {40332, [](int) { open_dialog(g_work_dlg, new MemberDesignDialog(g_window, WP_WORK_X)); }},
     {40333,
      [](int) {
          clamp_dialogs_into_view();
