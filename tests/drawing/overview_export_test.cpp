@@ -5,6 +5,10 @@
 #include "drawing/view_layout.h"
 #include "platform/cad/dxf_device.h"
 #include "platform/cad/text_width_cache.h"
+#include "platform/sections/shapes.h"
+#include "platform/sections/teq.h"
+#include "platform/sections_db/section_db.h"
+#include "platform/sections_db/section_db_objects.h"
 #include "tests/drawing/drawing_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -196,6 +200,81 @@ TEST_F(OverviewExportTest, InvisibleViewDrawsNothing) {
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->Drawing().lines.empty());
     EXPECT_TRUE(device->Drawing().texts.empty());
+}
+
+// A section database holding "IPE 200" (h 20, b 10, tw 0.56, tf 0.85, r 1.2 cm).
+std::string MakeIpeDatabase(const test::TempDir& dir) {
+    const std::string path = (dir / "pos.teq").string();
+    const int db = TEQ_DB_Open(path, TEQ_DB_CREATE);
+    EXPECT_GE(db, 0);
+    const int object = section_object_add(make_rolled_i(20.0, 10.0, 0.56, 0.85, 1.2));
+    EXPECT_EQ(TEQ_DB_AddProject(db, "\\IPE 200", object), 0);
+    EXPECT_EQ(TEQ_DB_Save(db, path), 0);
+    TEQ_DB_Close(db);
+    TEQ_PRO_Delete(object);
+    return path;
+}
+
+// The vertical span of the edge-colour line ends at sheet x = `x`.
+double SpanAt(const CDxfDrawing& d, double x) {
+    double lo = 1e9, hi = -1e9;
+    for (const DxfLine& l : d.lines) {
+        if (l.colour != g_settings.edgeViewColour) continue;
+        for (const auto& [px, py] : {std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2}})
+            if (std::fabs(px - x) < 1e-6) lo = std::min(lo, py), hi = std::max(hi, py);
+    }
+    return hi - lo;
+}
+
+TEST_F(OverviewExportTest, HaunchedBeamStretchesFromTheStartToTheEndSection) {
+    const std::string db = MakeIpeDatabase(dir);
+    CDrawingView v;
+    v.Init(&drawing);
+    v.axis = 1;
+    v.heading.show = 0;
+    v.labels.show = 0;
+    v.showAxes = 0;
+    v.dims.horSingle = v.dims.horTotal = v.dims.verSingle = v.dims.verTotal = 0;
+    Member(v, CPoint3D(0, 0, 0), CPoint3D(4, 0, 0));
+    project.members[0].haunched = 1;
+    for (int k = 0; k < 8; ++k) project.members[0].fv[k] = k < 3 ? 1.0 : (k == 3 ? 2.0 : 0.0);
+    drawing.AddView(v);
+    drawing.RecalcViews(0, 1);
+    COverviewExport exporter;
+    g_cad.BeginOutput();
+    ASSERT_EQ(exporter.Run(drawing, db), 1);
+    ASSERT_EQ(g_cad.Update(0), 1);
+    const auto* device = dynamic_cast<CDxfDevice*>(g_cad.Device());
+    CPoint3D a, b;
+    drawing.views[0].GetMemberEnds(0, a, b);
+    // 20 cm deep at the start. At the end the wall mid-lines are stretched by 2 and the flanges
+    // keep their thickness tf = 0.85: 2 (h - tf) + tf = 39.15 cm; sheet cm at 1:100.
+    EXPECT_NEAR(SpanAt(device->Drawing(), a.x), 0.2, 1e-9);
+    EXPECT_NEAR(SpanAt(device->Drawing(), b.x), (2 * (20 - 0.85) + 0.85) / 100, 1e-9);
+}
+
+TEST_F(OverviewExportTest, SectionMissingFromTheDatabaseDrawsTheFallbackBox) {
+    const std::string db = MakeIpeDatabase(dir);
+    CDrawingView v;
+    v.Init(&drawing);
+    v.axis = 1;
+    v.heading.show = 0;
+    v.labels.show = 0;
+    v.showAxes = 0;
+    v.dims.horSingle = v.dims.horTotal = v.dims.verSingle = v.dims.verTotal = 0;
+    Member(v, CPoint3D(0, 0, 0), CPoint3D(4, 0, 0));
+    std::strcpy(project.members[0].sectionName, "HEB 300");
+    drawing.AddView(v);
+    drawing.RecalcViews(0, 1);
+    COverviewExport exporter;
+    g_cad.BeginOutput();
+    ASSERT_EQ(exporter.Run(drawing, db), 1);
+    ASSERT_EQ(g_cad.Update(0), 1);
+    const auto* device = dynamic_cast<CDxfDevice*>(g_cad.Device());
+    EXPECT_EQ(device->Drawing().lines.size(), 4u + 8u);
+    CPoint3D a, b;
+    drawing.views[0].GetMemberEnds(0, a, b);
+    EXPECT_NEAR(SpanAt(device->Drawing(), a.x), 0.1, 1e-9);  // hz = 10 cm
 }
 
 // An outline whose fillet runs from 0 to -90 degrees about its centre (1, 1): the clockwise
