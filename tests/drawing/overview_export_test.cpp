@@ -10,6 +10,7 @@
 #include "platform/sections_db/section_db.h"
 #include "platform/sections_db/section_db_objects.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/drawing/geometry_struct_io.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -143,8 +144,8 @@ TEST_F(OverviewExportTest, PortalFrameWithoutSectionDatabase) {
             EXPECT_EQ(f[2], "MITTE");
         }
         for (int k = 3; k < 7; ++k) {  // inside the A2 sheet
-            EXPECT_GE(std::stod(f[static_cast<size_t>(k)]), 0.0);
-            EXPECT_LE(std::stod(f[static_cast<size_t>(k)]), k % 2 ? 59.4 : 42.0);
+            EXPECT_GE(test::parse_number(f[static_cast<size_t>(k)]), 0.0);
+            EXPECT_LE(test::parse_number(f[static_cast<size_t>(k)]), k % 2 ? 59.4 : 42.0);
         }
     }
     EXPECT_EQ(axes, 3);
@@ -170,8 +171,8 @@ TEST_F(OverviewExportTest, PortalFrameWithoutSectionDatabase) {
     bool found = false;
     for (const std::string& t : r.texts) {
         const auto f = Fields(t);
-        if (f[7] == "IPE 200" && std::fabs(std::stod(f[4]) - (a.y - 0.125)) < 1e-5 &&
-            std::fabs(std::stod(f[3]) - a.x) < 1e-5)
+        if (f[7] == "IPE 200" && std::fabs(test::parse_number(f[4]) - (a.y - 0.125)) < 1e-5 &&
+            std::fabs(test::parse_number(f[3]) - a.x) < 1e-5)
             found = true;
     }
     EXPECT_TRUE(found);
