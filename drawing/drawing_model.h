@@ -104,6 +104,25 @@ class CDrawingView {
     // The sheet rectangle of the laid-out view; 0 without drawing.
     int GetSheetRect(CPoint3D& lowerLeft, CPoint3D& upperRight) const;
 
+    // The view layout (view_layout.cpp). Model point -> view plane: the dimetric image for
+    // projection 2, then axis and mirror.
+    void ViewTransform(CPoint3D& p) const;
+    // View plane (m) -> sheet (cm).
+    void ToSheet(CPoint3D& p) const;
+    // The dimension points of the vertical or horizontal chain in view-plane metres, ascending,
+    // points closer than 0.001 merged; 0 after a memory failure (message 2007).
+    int GetDimPoints(int vertical, std::vector<double>& out) const;
+    int GetMemberEnds(int index, CPoint3D& start, CPoint3D& end) const;
+    int GetDimPointCount(int vertical) const;
+    int GetDimPoint(CPoint3D& out, int index, int vertical) const;
+    // Chain 0 horizontal single, 1 horizontal total, 2 vertical single, 3 vertical total: 1 with
+    // the signed offset in sheet cm, 0 with offset 0 when the chain is not drawn.
+    int GetDimChainOffset(int chain, double& offset) const;
+    // The two ends of the heading's middle line on the sheet.
+    int GetHeadingBox(CPoint3D& start, CPoint3D& end) const;
+    // The base line of view member i's label and its text (the section name).
+    int GetMemberLabel(int index, CPoint3D& start, CPoint3D& end, std::string& text) const;
+
     // The view in the drawing file, written as view version 3.
     void Write(ByteWriter& out) const;
     // The view's checksum part: 146, then its fields without marks and without position.z.

@@ -17,7 +17,7 @@ packages=(
   libbenchmark-dev
   # tests
   xvfb xauth xdotool locales libxml2-utils libreoffice-writer-nogui libreoffice-calc-nogui
-  python3-ezdxf
+  python3-ezdxf python3-matplotlib
   # tests: view pictures read back (PDF pages and pictures, BMP files)
   poppler-utils python3-pil
   # programs: metric-compatible stand-ins for the fonts the pictures name ("Arial")

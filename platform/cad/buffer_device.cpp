@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 #include <strings.h>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -392,6 +393,57 @@ int CBufferDevice::DimensionChainAround(double* xs, double* ys, int n, double ax
     r.Int(colour_);
     for (int i = 1; i < n; ++i) r.String(showValue ? "" : " ");
     Emit(r);
+    return 1;
+}
+
+int CBufferDevice::GetPolyline(const std::string& prompt, double* xs, double* ys, int maximum) {
+    if (!pickServer_ || maximum <= 0 || !xs || !ys) return 0;
+    Flush();
+    SetPrompt(prompt);
+    std::string answer;
+    if (!pickServer_->Exchange('L', WritePolylineRequest(maximum, prompt_), answer, kPickTimeoutMs))
+        return 0;
+    std::vector<double> px, py;
+    const int n = ReadPolylineAnswer(answer, maximum, px, py);
+    std::copy(px.begin(), px.end(), xs);
+    std::copy(py.begin(), py.end(), ys);
+    return n;
+}
+
+int CBufferDevice::GetTwoPoints(const std::string& prompt, double& x1, double& y1, double& x2,
+                                double& y2) {
+    if (!pickServer_) return 0;
+    Flush();
+    SetPrompt(prompt);
+    std::string answer;
+    if (!pickServer_->Exchange('L', WritePolylineRequest(2, prompt_), answer, kPickTimeoutMs))
+        return 0;
+    // Counted against every point the answer holds, so that three points are no success.
+    std::vector<double> px, py;
+    if (ReadPolylineAnswer(answer, kMaxPickPoints, px, py) != 2) return 0;
+    x1 = px[0], y1 = py[0], x2 = px[1], y2 = py[1];
+    return 1;
+}
+
+int CBufferDevice::GetPoint(double& x, double& y, bool fromLast, int lineCount, const double* x1s,
+                            const double* y1s, const double* x2s, const double* y2s) {
+    if (!pickServer_) return 0;
+    Flush();
+    std::vector<PickGuideLine> lines;
+    if (x1s && y1s && x2s && y2s)
+        for (int i = 0; i < std::min(lineCount, kMaxPickPoints); ++i)
+            lines.push_back({x1s[i], y1s[i], x2s[i], y2s[i]});
+    std::string answer;
+    if (!pickServer_->Exchange('P',
+                               WritePointRequest(fromLast, lastPickX_, lastPickY_, lines, prompt_),
+                               answer, kPickTimeoutMs))
+        return 0;
+    if (!ReadPointAnswer(answer, x, y)) {
+        prompt_ = "\nFehler beim Lesen einer tmp-Datei!";
+        return 1;
+    }
+    lastPickX_ = x;
+    lastPickY_ = y;
     return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/cad/cad_device.h"
 #include "platform/cad/command_buffer.h"
+#include "platform/cad/pick_exchange.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -113,6 +114,15 @@ class CBufferDevice : public CCadDevice {
 
     static std::string MakeGroupName(int group);
 
+    // Picks go through the pick server (not owned); without one every pick returns 0.
+    void SetPickServer(IPickServer* server) { pickServer_ = server; }
+    int GetPolyline(const std::string& prompt, double* xs, double* ys, int maximum) override;
+    // 1 with the picked point when exactly two points were picked.
+    int GetTwoPoints(const std::string& prompt, double& x1, double& y1, double& x2,
+                     double& y2) override;
+    int GetPoint(double& x, double& y, bool fromLast, int lineCount, const double* x1s,
+                 const double* y1s, const double* x2s, const double* y2s) override;
+
     // What the last failed flush or buffer write reported.
     const std::string& LastError() const { return lastError_; }
     const std::filesystem::path& BufferPath() const { return bufferPath_; }
@@ -152,6 +162,9 @@ class CBufferDevice : public CCadDevice {
     bool forceTextStyle_ = true;
     int chainColourArg_ = -1;
     int chainColourCurrent_ = -1;
+    IPickServer* pickServer_ = nullptr;
+    double lastPickX_ = 0;
+    double lastPickY_ = 0;
 };
 
 }  // namespace rumo

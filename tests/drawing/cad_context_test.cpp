@@ -2,6 +2,7 @@
 // building of dimension chains and the order of an output; and the DXF device it makes by default.
 #include "drawing/cad_context.h"
 #include "platform/cad/text_width_cache.h"
+#include "platform/text/c_format.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +52,7 @@ class CallRecorder : public CCadDevice {
         return 1;
     }
 
-    static std::string num(double v) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", v);
-        return buf;
-    }
+    static std::string num(double v) { return format_c("%g", v); }
     void log(const std::string& s) { calls->push_back(s); }
     void chain(const char* name, double* xs, double* ys, int n, double ax, double ay, double cx,
                double cy, double e, double s, int colour, bool show) {

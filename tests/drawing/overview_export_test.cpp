@@ -1,0 +1,344 @@
+// The export of a drawing through the DXF device, read back by ezdxf; outline arcs and text
+// placement worked by hand.
+#include "drawing/overview_export.h"
+#include "drawing/cad_context.h"
+#include "drawing/view_layout.h"
+#include "platform/cad/dxf_device.h"
+#include "platform/cad/text_width_cache.h"
+#include "platform/sections/shapes.h"
+#include "platform/sections/teq.h"
+#include "platform/sections_db/section_db.h"
+#include "platform/sections_db/section_db_objects.h"
+#include "tests/drawing/drawing_fixture.h"
+#include "tests/drawing/geometry_struct_io.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+namespace rumo {
+namespace {
+
+double ExportHalfHeightPerChar(const std::string& text, double h, const std::string&, double wf) {
+    return 0.5 * h * static_cast<double>(text.size()) * wf;
+}
+
+struct ExportReadBack {
+    std::map<std::string, std::string> values;
+    std::vector<std::string> texts, lines;
+};
+
+ExportReadBack ReadExportedDxf(const std::string& path) {
+    std::string out;
+    FILE* p =
+        ::popen(("/usr/bin/python3 '" RUMO_DXF_READ_BACK "' '" + path + "' 2>&1").c_str(), "r");
+    int status = -1;
+    if (p) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        status = ::pclose(p);
+    }
+    EXPECT_EQ(status, 0) << out;
+    ExportReadBack r;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "text")
+            r.texts.push_back(value);
+        else if (key == "line")
+            r.lines.push_back(value);
+        else
+            r.values[key] = value;
+    }
+    return r;
+}
+
+std::vector<std::string> Fields(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string f; std::getline(in, f, '|');) out.push_back(f);
+    return out;
+}
+
+class OverviewExportTest : public ::testing::Test {
+  protected:
+    OverviewExportTest() {
+        g_textWidthCache.clear();
+        g_cad.SetDeviceFactory([] {
+            auto d = std::make_unique<CDxfDevice>();
+            d->SetMeasure(ExportHalfHeightPerChar);
+            return std::unique_ptr<CCadDevice>(std::move(d));
+        });
+        EXPECT_TRUE(g_cad.Connect());
+        g_firstLayout = false;
+        InstallViewLayout();
+        drawing.Init(&project, 0);
+    }
+    ~OverviewExportTest() override {
+        g_cad.Disconnect();
+        g_cad.SetDeviceFactory({});
+        g_firstLayout = true;
+        g_textWidthCache.clear();
+    }
+    void Member(CDrawingView& v, CPoint3D a, CPoint3D b) {
+        CModelMember m;
+        m.axis.SetPoints(a, b);
+        std::strcpy(m.sectionName, "IPE 200");
+        m.hy = 20;
+        m.hz = 10;
+        project.AddMember(m);
+        CViewMember vm;
+        vm.member = project.GetMemberCount() - 1;
+        v.AddViewMember(vm);
+    }
+    // A portal frame 6 m wide and 4 m high seen from the front at 1:100.
+    void PortalView() {
+        CDrawingView v;
+        v.Init(&drawing);
+        v.axis = 1;
+        v.scale = 1.0;
+        v.position.Set(5, 5, 0);
+        std::strcpy(v.heading.text,
+                    "Rahmen \xDC"
+                    "bersicht");
+        Member(v, CPoint3D(0, 0, 0), CPoint3D(0, 0, 4));
+        Member(v, CPoint3D(6, 0, 0), CPoint3D(6, 0, 4));
+        Member(v, CPoint3D(0, 0, 4), CPoint3D(6, 0, 4));
+        drawing.AddView(v);
+        drawing.RecalcViews(0, 1);
+    }
+
+    test::DrawGlobalsGuard globals;
+    test::TempDir dir;
+    CProject project;
+    CDrawing drawing;
+};
+
+TEST_F(OverviewExportTest, PortalFrameWithoutSectionDatabase) {
+    PortalView();
+    COverviewExport exporter;
+    std::string error;
+    ASSERT_EQ(
+        g_cad.Output([&] { return exporter.Run(drawing, ""); }, (dir / "portal").string(), error),
+        1)
+        << error;
+    const ExportReadBack r = ReadExportedDxf((dir / "portal.dxf").string());
+    EXPECT_EQ(r.values.at("audit_errors"), "0");
+    // Per member: the axis, four edges and the two end rectangles of the fallback box.
+    EXPECT_EQ(r.values.at("count.1.LINE"), std::to_string(3 * (1 + 4 + 8)));
+    int axes = 0;
+    for (const std::string& l : r.lines) {
+        const auto f = Fields(l);
+        if (f[0] == "1" && f[1] == "1") {
+            ++axes;
+            EXPECT_EQ(f[2], "MITTE");
+        }
+        for (int k = 3; k < 7; ++k) {  // inside the A2 sheet
+            EXPECT_GE(test::parse_number(f[static_cast<size_t>(k)]), 0.0);
+            EXPECT_LE(test::parse_number(f[static_cast<size_t>(k)]), k % 2 ? 59.4 : 42.0);
+        }
+    }
+    EXPECT_EQ(axes, 3);
+    std::map<std::string, int> texts;
+    for (const std::string& t : r.texts) {
+        const auto f = Fields(t);
+        ++texts[f[0] + ":" + f[7]];
+    }
+    EXPECT_EQ(texts["2:IPE 200"], 3);
+    EXPECT_EQ(texts["2:Rahmen Übersicht"], 1);
+    EXPECT_EQ(texts["3:6.00"], 2);  // horizontal single and total chain
+    EXPECT_EQ(texts["3:4.00"], 2);
+    // The beam's label: 0.375 above its axis, its base line h/2 = 0.125 below the label line.
+    CDrawingView v;
+    drawing.GetView(0, v);
+    v.SetDrawing(&drawing);
+    CPoint3D a, b;
+    std::string text;
+    ASSERT_EQ(v.GetMemberLabel(2, a, b, text), 1);
+    CPoint3D s, e;
+    v.GetMemberEnds(2, s, e);
+    EXPECT_NEAR(a.y, s.y + 0.375, 1e-9);
+    bool found = false;
+    for (const std::string& t : r.texts) {
+        const auto f = Fields(t);
+        if (f[7] == "IPE 200" && std::fabs(test::parse_number(f[4]) - (a.y - 0.125)) < 1e-5 &&
+            std::fabs(test::parse_number(f[3]) - a.x) < 1e-5)
+            found = true;
+    }
+    EXPECT_TRUE(found);
+
+    // A picture of the exported sheet for a person to look at (RUMO_SHOT_DIR when set).
+    const char* chosen = std::getenv("RUMO_SHOT_DIR");
+    if (chosen && *chosen) {
+        std::filesystem::create_directories(chosen);
+        const std::string png = (std::filesystem::path(chosen) / "overview_export.png").string();
+        const int status =
+            std::system(("MPLBACKEND=Agg /usr/bin/python3 -m ezdxf draw -o '" + png + "' '" +
+                         (dir / "portal.dxf").string() + "' > /dev/null 2>&1")
+                            .c_str());
+        EXPECT_EQ(status, 0);
+    }
+}
+
+TEST_F(OverviewExportTest, InvisibleViewDrawsNothing) {
+    PortalView();
+    drawing.views[0].visible = 0;
+    COverviewExport exporter;
+    std::string error;
+    ASSERT_EQ(
+        g_cad.Output([&] { return exporter.Run(drawing, ""); }, (dir / "none").string(), error), 1);
+    const auto* device = dynamic_cast<CDxfDevice*>(g_cad.Device());
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->Drawing().lines.empty());
+    EXPECT_TRUE(device->Drawing().texts.empty());
+}
+
+// A section database holding "IPE 200" (h 20, b 10, tw 0.56, tf 0.85, r 1.2 cm).
+std::string MakeIpeDatabase(const test::TempDir& dir) {
+    const std::string path = (dir / "pos.teq").string();
+    const int db = TEQ_DB_Open(path, TEQ_DB_CREATE);
+    EXPECT_GE(db, 0);
+    const int object = section_object_add(make_rolled_i(20.0, 10.0, 0.56, 0.85, 1.2));
+    EXPECT_EQ(TEQ_DB_AddProject(db, "\\IPE 200", object), 0);
+    EXPECT_EQ(TEQ_DB_Save(db, path), 0);
+    TEQ_DB_Close(db);
+    TEQ_PRO_Delete(object);
+    return path;
+}
+
+// The vertical span of the edge-colour line ends at sheet x = `x`.
+double SpanAt(const CDxfDrawing& d, double x) {
+    double lo = 1e9, hi = -1e9;
+    for (const DxfLine& l : d.lines) {
+        if (l.colour != g_settings.edgeViewColour) continue;
+        for (const auto& [px, py] : {std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2}})
+            if (std::fabs(px - x) < 1e-6) lo = std::min(lo, py), hi = std::max(hi, py);
+    }
+    return hi - lo;
+}
+
+TEST_F(OverviewExportTest, HaunchedBeamStretchesFromTheStartToTheEndSection) {
+    const std::string db = MakeIpeDatabase(dir);
+    CDrawingView v;
+    v.Init(&drawing);
+    v.axis = 1;
+    v.heading.show = 0;
+    v.labels.show = 0;
+    v.showAxes = 0;
+    v.dims.horSingle = v.dims.horTotal = v.dims.verSingle = v.dims.verTotal = 0;
+    Member(v, CPoint3D(0, 0, 0), CPoint3D(4, 0, 0));
+    project.members[0].haunched = 1;
+    for (int k = 0; k < 8; ++k) project.members[0].fv[k] = k < 3 ? 1.0 : (k == 3 ? 2.0 : 0.0);
+    drawing.AddView(v);
+    drawing.RecalcViews(0, 1);
+    COverviewExport exporter;
+    g_cad.BeginOutput();
+    ASSERT_EQ(exporter.Run(drawing, db), 1);
+    ASSERT_EQ(g_cad.Update(0), 1);
+    const auto* device = dynamic_cast<CDxfDevice*>(g_cad.Device());
+    CPoint3D a, b;
+    drawing.views[0].GetMemberEnds(0, a, b);
+    // 20 cm deep at the start. At the end the wall mid-lines are stretched by 2 and the flanges
+    // keep their thickness tf = 0.85: 2 (h - tf) + tf = 39.15 cm; sheet cm at 1:100.
+    EXPECT_NEAR(SpanAt(device->Drawing(), a.x), 0.2, 1e-9);
+    EXPECT_NEAR(SpanAt(device->Drawing(), b.x), (2 * (20 - 0.85) + 0.85) / 100, 1e-9);
+}
+
+TEST_F(OverviewExportTest, SectionMissingFromTheDatabaseDrawsTheFallbackBox) {
+    const std::string db = MakeIpeDatabase(dir);
+    CDrawingView v;
+    v.Init(&drawing);
+    v.axis = 1;
+    v.heading.show = 0;
+    v.labels.show = 0;
+    v.showAxes = 0;
+    v.dims.horSingle = v.dims.horTotal = v.dims.verSingle = v.dims.verTotal = 0;
+    Member(v, CPoint3D(0, 0, 0), CPoint3D(4, 0, 0));
+    std::strcpy(project.members[0].sectionName, "HEB 300");
+    drawing.AddView(v);
+    drawing.RecalcViews(0, 1);
+    COverviewExport exporter;
+    g_cad.BeginOutput();
+    ASSERT_EQ(exporter.Run(drawing, db), 1);
+    ASSERT_EQ(g_cad.Update(0), 1);
+    const auto* device = dynamic_cast<CDxfDevice*>(g_cad.Device());
+    EXPECT_EQ(device->Drawing().lines.size(), 4u + 8u);
+    CPoint3D a, b;
+    drawing.views[0].GetMemberEnds(0, a, b);
+    EXPECT_NEAR(SpanAt(device->Drawing(), a.x), 0.1, 1e-9);  // hz = 10 cm
+}
+
+// An outline whose fillet runs from 0 to -90 degrees about its centre (1, 1): the clockwise
+// quarter, so every arc point lies below and right of... the centre's lower-left quadrant is
+// not touched; the arc ends exactly at the point after the centre.
+TEST(OverviewExportOutline, FilletArcTakesTheShorterTurnAndEndsAtTheNextPoint) {
+    const std::vector<OutlinePoint> outline = {
+        {0, 0, 0}, {2, 1, 1}, {1, 1, 2}, {1, 0, 1}, {0, 0, 1}};
+    const auto polylines =
+        OutlinePolylines(outline, [](double y, double z) { return CPoint3D(y, z, 0); });
+    ASSERT_EQ(polylines.size(), 1u);
+    const auto& line = polylines[0];
+    // (0,0), (2,1), five inner arc points, (1,0), then (0,0): the centre is not drawn.
+    ASSERT_EQ(line.size(), 9u);
+    for (size_t k = 2; k < 7; ++k) {
+        const double ang = -M_PI / 2 * static_cast<double>(k - 1) / 6;
+        EXPECT_NEAR(line[k].x, 1 + std::cos(ang), 1e-12);
+        EXPECT_NEAR(line[k].y, 1 + std::sin(ang), 1e-12);
+        EXPECT_NEAR(std::hypot(line[k].x - 1, line[k].y - 1), 1.0, 1e-12);
+        EXPECT_LT(line[k].y, 1.0);  // below the centre: the clockwise side
+    }
+    EXPECT_EQ(line[7].x, 1.0);
+    EXPECT_EQ(line[7].y, 0.0);
+    EXPECT_EQ(line[8].x, 0.0);
+}
+
+TEST(OverviewExportOutline, ArcAcrossTheNegativeXAxisDoesNotCollapse) {
+    // From 170 to -170 degrees: 20 degrees through 180, not a sweep of 0.
+    const double a1 = 170 * M_PI / 180, a2 = -170 * M_PI / 180;
+    const std::vector<OutlinePoint> outline = {
+        {std::cos(a1), std::sin(a1), 0}, {0, 0, 2}, {std::cos(a2), std::sin(a2), 1}};
+    const auto polylines =
+        OutlinePolylines(outline, [](double y, double z) { return CPoint3D(y, z, 0); });
+    ASSERT_EQ(polylines[0].size(), 7u);
+    EXPECT_NEAR(polylines[0][3].x, -1.0, 1e-12);  // the middle point sits at 180 degrees
+    EXPECT_NEAR(polylines[0][3].y, 0.0, 1e-12);
+}
+
+struct OrientCase {
+    const char* name;
+    double bx, by;
+    bool swapped;
+};
+
+class OverviewExportOrient : public ::testing::TestWithParam<OrientCase> {};
+
+TEST_P(OverviewExportOrient, TextsReadFromTheLeftOrFromBelow) {
+    CPoint3D a(0, 0, 0), b(GetParam().bx, GetParam().by, 0);
+    OrientTextLine(a, b);
+    EXPECT_EQ(a.x != 0 || a.y != 0, GetParam().swapped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, OverviewExportOrient,
+                         ::testing::Values(OrientCase{"Right", 1, 0, false},
+                                           OrientCase{"Up", 0, 1, false},
+                                           OrientCase{"Left180", -1, 0, true},
+                                           OrientCase{"Down270", 0, -1, true},
+                                           OrientCase{"At300", 0.5, -std::sqrt(3.0) / 2, true},
+                                           OrientCase{"At119", std::cos(119 * M_PI / 180),
+                                                      std::sin(119 * M_PI / 180), false},
+                                           OrientCase{"At121", std::cos(121 * M_PI / 180),
+                                                      std::sin(121 * M_PI / 180), true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace rumo
