@@ -369,18 +369,18 @@ void install_calc_wait_pump() {
 
 void set_command_window(MainWindow* window) {
     g_window = window;
-    FrameServices frame;
-    frame.main_window = [] { return static_cast<QWidget*>(g_window.data()); };
-    frame.command = app_command;
-    frame.refresh = app_refresh;
-    frame.update_menus = app_update_menus;
-    frame.set_title = app_set_title;
-    frame.rebuild_menus = [] {
+    FrameServices shared;
+    shared.main_window = [] { return static_cast<QWidget*>(g_window.data()); };
+    shared.command = app_command;
+    shared.refresh = app_refresh;
+    shared.update_menus = app_update_menus;
+    shared.set_title = app_set_title;
+    shared.rebuild_menus = [] {
         if (g_window) g_window->rebuild_menu_and_tool_bar();
     };
-    frame.undo_levels = toolbar_undo_levels;
-    frame.results_exist = [] { return g_results_exist > 0; };
-    frame_set_services(std::move(frame));
+    shared.undo_levels = toolbar_undo_levels;
+    shared.results_exist = [] { return g_results_exist > 0; };
+    frame_set_services(std::move(shared));
     gen_install_imports(window != nullptr);
     CalcDialogServices services;
     services.run = frame_calc_run;
