@@ -45,7 +45,7 @@ bool forward_rows(const BandSystem& s, int nrhs, int& row) {
         run_progress(i + 1, steps);
         const int c = std::clamp(s.eq[i].left, 0, std::min(i, w - 1));
         double* const ai = a + static_cast<size_t>(i) * w;
-        double* const bi = b + static_cast<size_t>(i) * m;
+        double* const bi = nrhs > 0 ? b + static_cast<size_t>(i) * m : nullptr;
         for (int k = i - c; k < i; ++k) {
             const double* const ak = a + static_cast<size_t>(k) * w;
             const double pivot = ak[0];
@@ -59,7 +59,7 @@ bool forward_rows(const BandSystem& s, int nrhs, int& row) {
             // a(i, t) at ai[t - i], a(k, t) at ak[t - k].
             const double* const src = ak + (i - k);
             for (int t = 0; t < end - i; ++t) ai[t] -= f * src[t];
-            const double* const bk = b + static_cast<size_t>(k) * m;
+            const double* const bk = nrhs > 0 ? b + static_cast<size_t>(k) * m : nullptr;
             for (int j = 0; j < nrhs; ++j) bi[j] -= f * bk[j];
         }
     }
@@ -200,12 +200,12 @@ bool factor_blocked(const BandSystem& s, int nrhs, const std::vector<int>& first
                 row = stop_row;
                 return false;
             }
-            double* const bi = b + static_cast<size_t>(i) * m;
+            double* const bi = nrhs > 0 ? b + static_cast<size_t>(i) * m : nullptr;
             for (int k = j; k < i; ++k) {
                 const double f = divide(at(k, i), at(k, k));
                 if (f == 0.0) continue;
                 axpy(-f, &at(k, i), &at(i, i), j + jb - i);
-                const double* const bk = b + static_cast<size_t>(k) * m;
+                const double* const bk = nrhs > 0 ? b + static_cast<size_t>(k) * m : nullptr;
                 for (int q = 0; q < nrhs; ++q) bi[q] -= f * bk[q];
             }
             // The pivot is final. The row-by-row pass stops at the first row that needs a
