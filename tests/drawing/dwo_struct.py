@@ -183,15 +183,15 @@ def flatten(prefix, value):
         yield prefix[:-1] + "=" + (repr(value) if isinstance(value, float) else str(value))
 
 
-def pack(spec):
-    h = spec["header"]
+def pack(content):
+    h = content["header"]
     out = h["text"].encode("latin-1").ljust(36, b"\0")[:36]
     out += struct.pack("<iiii", h["type"], h["version"], h["at44"], h["at48"])
-    s = spec["settings"]
+    s = content["settings"]
     out += struct.pack("<h", 0) + pack_raw(SETTINGS_FIELDS, s)
     out += pack_raw(HEADING, s["heading"]) + pack_raw(DIMS, s["dims"])
     out += pack_raw(LABELS, s["labels"])
-    d = spec.get("drawing")
+    d = content.get("drawing")
     if d is not None:
         out += struct.pack("<h", 0) + pack_raw(SHEET, d)
         out += struct.pack("<i", d.get("count", len(d["views"])))

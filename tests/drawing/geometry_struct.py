@@ -4,7 +4,7 @@
   geometry_struct.py read FILE        prints one line per form found: kind, version, x, y, z
                                       (doubles as repr, which reads back exactly) for a file of back-to-back forms
                                       described by the kinds given in FILE.kinds ("p" or "v")
-  geometry_struct.py pack FILE SPEC.. packs forms; SPEC is p:version:x:y:z or v:outer:inner:x:y:z
+  geometry_struct.py pack FILE FORM.. packs forms; FORM is p:version:x:y:z or v:outer:inner:x:y:z
 """
 import struct
 import sys
@@ -27,10 +27,10 @@ def read(path):
     return 0
 
 
-def pack(path, specs):
+def pack(path, forms):
     out = b""
-    for spec in specs:
-        f = spec.split(":")
+    for form in forms:
+        f = form.split(":")
         if f[0] == "p":
             out += struct.pack("<hddd", int(f[1]), float(f[2]), float(f[3]), float(f[4]))
         else:
