@@ -2,6 +2,7 @@
 #include "generators/gen_framework.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/combinations.h"
 #include "generators/gen_texts.h"
@@ -434,6 +435,21 @@ int imp_group_new(GenServices& s, int k, const std::string& name) {
     }
     g.started = false;
     return 0;
+}
+
+bool gen_model_has_collectives() {
+    const int m = dbm_mrec(CHAP_KOLL);
+    for (int nr = 2; nr <= m; ++nr)
+        if (dbm_get(CHAP_KOLL, nr, nullptr) > 0) return true;
+    return false;
+}
+
+bool gen_value_present(double value) {
+    return std::fabs(value) >= 0.01;
+}
+
+std::string gen_name(const char* german) {
+    return utf8_to_cp1252(gen_translate(german));
 }
 
 }  // namespace rumo

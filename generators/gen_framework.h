@@ -173,4 +173,14 @@ std::string imp_report_text(const std::vector<ImportIssue>& issues);
 // Highest record number chapter `chapter` may hold in an insertion; 0 when it is not mapped.
 int imp_chapter_limit(int chapter);
 
+// Whether the model holds a collective 1..MAX_COLLECTIVES (collective 0 belongs to the dynamics):
+// a generator that adds asks before it replaces them.
+bool gen_model_has_collectives();
+
+// A generated load value below 0.01 is left out.
+bool gen_value_present(double value);
+
+// A German name translated and in the records' Windows-1252 bytes.
+std::string gen_name(const char* german);
+
 }  // namespace rumo

@@ -20,28 +20,12 @@ namespace {
 constexpr int kBaseSupport[FRAME_SHAPES] = {1, 2, 2, 1, 2, 2};
 // The mono-pitch hall has no hinge.
 constexpr int kRidgeHinge[FRAME_SHAPES] = {0, 0, 2, 0, 0, 2};
-constexpr double kPresent = 0.01;
 // Local groups of the members; frame i is kFirstFrameGroup + i.
 constexpr int kFrameGroup = 0;
 constexpr int kPurlinGroup = 1;
 constexpr int kBracingGroup = 2;
 constexpr int kFirstFrameGroup = 3;
 constexpr int kFirstBrace = 180;
-
-bool present(double v) {
-    return std::fabs(v) >= kPresent;
-}
-
-std::string name_of(const char* german) {
-    return utf8_to_cp1252(gen_translate(german));
-}
-
-bool model_has_collectives() {
-    const int m = dbm_mrec(CHAP_KOLL);
-    for (int nr = 2; nr <= m; ++nr)
-        if (dbm_get(CHAP_KOLL, nr, nullptr) > 0) return true;
-    return false;
-}
 
 // Writes the members, nodes and loads of the hall in the order the number map expects: frame by
 // frame, each row's node, its member, its loads, then the purlin ending there and its loads.
@@ -56,10 +40,10 @@ class HallWriter {
           bays_(std::max(p.bay_count, 1)),
           purlin_offset_(bays_ * 100) {
         for (int g = 0; g <= bays_ + kFirstFrameGroup; ++g) outside_.set_member(g, false);
-        column_ = name_of("Stiel");
-        rafter_ = name_of("Riegel");
-        purlin_ = name_of("Pfette");
-        brace_ = name_of("Verband");
+        column_ = gen_name("Stiel");
+        rafter_ = gen_name("Riegel");
+        purlin_ = gen_name("Pfette");
+        brace_ = gen_name("Verband");
     }
 
     void write() {
@@ -80,7 +64,7 @@ class HallWriter {
     }
 
     void load(int lc, int type, int member, double value) {
-        if (loads_ && present(value))
+        if (loads_ && gen_value_present(value))
             gen_add_load(s_, lc, type, LOAD_ON_MEMBER, 7, member, 0, 0, value, value, 0);
     }
 
@@ -92,7 +76,7 @@ class HallWriter {
     }
 
     void gable_force(int node, double f) {
-        if (!loads_ || !present(f)) return;
+        if (!loads_ || !gen_value_present(f)) return;
         gen_add_load(s_, 5, LOAD_FLK, LOAD_ON_NODE, 7, node, 0, 0, 0, f, 0);
         gen_add_load(s_, 6, LOAD_FLK, LOAD_ON_NODE, 7, node, 0, 0, 0, -f, 0);
     }
@@ -102,7 +86,7 @@ class HallWriter {
         const double half = frame == 0 || frame == bays_ ? 0.5 : 1.0;
         load(3, LOAD_SLZ, member, wind3 * half);
         load(4, LOAD_SLZ, member, wind4 * half);
-        if (loads_ && present(l_.sway)) {
+        if (loads_ && gen_value_present(l_.sway)) {
             gen_add_load(s_, 7, LOAD_VSR, LOAD_ON_MEMBER, 7, member, 0, 0, 0, 0, l_.sway);
             gen_add_load(s_, 8, LOAD_VSR, LOAD_ON_MEMBER, 7, member, 0, 0, 0, sway_y, 0);
         }
@@ -356,25 +340,26 @@ int build_hall(GenServices& s, bool loads, const FrameParams& p, const MateRecor
     HallWriter(s, fp, l, with_loads).write();
 
     const FrameCategories cat = frame_load_categories(code, height);
-    gen_add_load_case(s, 1, 1, 0, 0, 0, 0, name_of("Eigengewicht"));
+    gen_add_load_case(s, 1, 1, 0, 0, 0, 0, gen_name("Eigengewicht"));
     if (with_loads) {
-        if (present(l.snow)) gen_add_load_case(s, 2, 2, 1, cat.snow, 2, 0, name_of("Schnee"));
-        if (l.wind_test >= kPresent) {
-            gen_add_load_case(s, 3, 3, 2, cat.wind, 3, 0, name_of("Wind +x"));
-            gen_add_load_case(s, 4, 3, 2, cat.wind, 3, 0, name_of("Wind -x"));
-            gen_add_load_case(s, 5, 3, 2, cat.wind, 3, 0, name_of("Wind +y"));
-            gen_add_load_case(s, 6, 3, 2, cat.wind, 3, 0, name_of("Wind -y"));
+        if (gen_value_present(l.snow))
+            gen_add_load_case(s, 2, 2, 1, cat.snow, 2, 0, gen_name("Schnee"));
+        if (gen_value_present(l.wind_test) && l.wind_test > 0) {
+            gen_add_load_case(s, 3, 3, 2, cat.wind, 3, 0, gen_name("Wind +x"));
+            gen_add_load_case(s, 4, 3, 2, cat.wind, 3, 0, gen_name("Wind -x"));
+            gen_add_load_case(s, 5, 3, 2, cat.wind, 3, 0, gen_name("Wind +y"));
+            gen_add_load_case(s, 6, 3, 2, cat.wind, 3, 0, gen_name("Wind -y"));
         }
-        if (present(l.sway)) {
-            gen_add_load_case(s, 7, -1, 0, 0, 0, 0, name_of("Schiefstellung x"));
-            gen_add_load_case(s, 8, -1, 0, 0, 0, 0, name_of("Schiefstellung y"));
+        if (gen_value_present(l.sway)) {
+            gen_add_load_case(s, 7, -1, 0, 0, 0, 0, gen_name("Schiefstellung x"));
+            gen_add_load_case(s, 8, -1, 0, 0, 0, 0, gen_name("Schiefstellung y"));
         }
     }
 
     // The user's own collectives are replaced only in a replace, or when the user agrees.
     if (with_loads && code >= 0 && code <= 3) {
         const bool regenerate =
-            mode == 1 || !model_has_collectives() ||
+            mode == 1 || !gen_model_has_collectives() ||
             s.ask(gen_translate("Das Modell enthält bereits Lastkollektive.\nSollen sie durch die "
                                 "Kombinationen aller Lastfälle ersetzt werden?"));
         if (regenerate) s.combi_generate(code, 0, 0, 1, 1, 0, 1, 19, height, header.gamma_g);
@@ -383,11 +368,11 @@ int build_hall(GenServices& s, bool loads, const FrameParams& p, const MateRecor
     for (int ic : {CHAP_KOSY, CHAP_GELE, CHAP_MATE, CHAP_QUER, CHAP_KNOT, CHAP_KOPP, CHAP_STAB,
                    CHAP_LAST, CHAP_STLB})
         dbm_sort(ic, "pack");
-    const std::string frame_word = name_of("Rahmen");
-    imp_group_new(s, 0, name_of("Halle"));
+    const std::string frame_word = gen_name("Rahmen");
+    imp_group_new(s, 0, gen_name("Halle"));
     imp_group_new(s, 1 + kFrameGroup, frame_word);
-    imp_group_new(s, 1 + kPurlinGroup, name_of("Pfetten"));
-    imp_group_new(s, 1 + kBracingGroup, name_of("Verbände"));
+    imp_group_new(s, 1 + kPurlinGroup, gen_name("Pfetten"));
+    imp_group_new(s, 1 + kBracingGroup, gen_name("Verbände"));
     for (int i = 0; i <= bays; ++i)
         imp_group_new(s, 1 + kFirstFrameGroup + i, frame_word + " " + std::to_string(i + 1));
     imp_group_new(s, -1, "");

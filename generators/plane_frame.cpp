@@ -18,31 +18,16 @@ namespace {
 
 constexpr int kBaseSupport[FRAME_SHAPES] = {1, 2, 2, 1, 2, 2};
 constexpr int kRafterHinge[FRAME_SHAPES] = {0, 0, 2, 0, 0, 2};
-constexpr double kPresent = 0.01;
-
-bool present(double v) {
-    return std::fabs(v) >= kPresent;
-}
-
-std::string name_of(const char* german) {
-    return utf8_to_cp1252(gen_translate(german));
-}
 
 // A member load over the whole member (reference 7, a = b = 0) when it is present.
 void member_load(GenServices& s, int lc, int type, int member, double value) {
-    if (present(value)) gen_add_load(s, lc, type, LOAD_ON_MEMBER, 7, member, 0, 0, value, value, 0);
+    if (gen_value_present(value))
+        gen_add_load(s, lc, type, LOAD_ON_MEMBER, 7, member, 0, 0, value, value, 0);
 }
 
 void sway_load(GenServices& s, int member, double ratio) {
-    if (present(ratio)) gen_add_load(s, 5, LOAD_VSR, LOAD_ON_MEMBER, 7, member, 0, 0, 0, 0, ratio);
-}
-
-// Collectives 1..MAX_COLLECTIVES that the model holds (collective 0 belongs to the dynamics).
-bool model_has_collectives() {
-    const int m = dbm_mrec(CHAP_KOLL);
-    for (int nr = 2; nr <= m; ++nr)
-        if (dbm_get(CHAP_KOLL, nr, nullptr) > 0) return true;
-    return false;
+    if (gen_value_present(ratio))
+        gen_add_load(s, 5, LOAD_VSR, LOAD_ON_MEMBER, 7, member, 0, 0, 0, 0, ratio);
 }
 
 }  // namespace
@@ -148,8 +133,8 @@ int build_plane_frame(GenServices& s, bool loads, const FrameParams& p, const Ma
     const int base = kBaseSupport[shape];
     const int hinge = kRafterHinge[shape];
     const GroupMask mask;
-    const std::string column = name_of("Stiel");
-    const std::string rafter = name_of("Riegel");
+    const std::string column = gen_name("Stiel");
+    const std::string rafter = gen_name("Riegel");
     const double he = p.eaves_height, hr = p.ridge_height, run = l.run;
     if (gable) {
         gen_add_node(s, 1, 0, base, 0, 0, 0);
@@ -200,21 +185,22 @@ int build_plane_frame(GenServices& s, bool loads, const FrameParams& p, const Ma
     }
 
     const FrameCategories cat = frame_load_categories(code, height);
-    gen_add_load_case(s, 1, 1, 0, 0, 0, 0, name_of("Eigengewicht"));
+    gen_add_load_case(s, 1, 1, 0, 0, 0, 0, gen_name("Eigengewicht"));
     if (with_loads) {
-        if (present(l.snow)) gen_add_load_case(s, 2, 2, 1, cat.snow, 2, 0, name_of("Schnee"));
-        if (l.wind_test >= kPresent) {
-            gen_add_load_case(s, 3, 3, 2, cat.wind, 3, 0, name_of("Wind +x"));
-            gen_add_load_case(s, 4, 3, 2, cat.wind, 3, 0, name_of("Wind -x"));
+        if (gen_value_present(l.snow))
+            gen_add_load_case(s, 2, 2, 1, cat.snow, 2, 0, gen_name("Schnee"));
+        if (gen_value_present(l.wind_test) && l.wind_test > 0) {
+            gen_add_load_case(s, 3, 3, 2, cat.wind, 3, 0, gen_name("Wind +x"));
+            gen_add_load_case(s, 4, 3, 2, cat.wind, 3, 0, gen_name("Wind -x"));
         }
-        if (present(p.sway_ratio))
-            gen_add_load_case(s, 5, -1, 0, 0, 0, 0, name_of("Schiefstellung x"));
+        if (gen_value_present(p.sway_ratio))
+            gen_add_load_case(s, 5, -1, 0, 0, 0, 0, gen_name("Schiefstellung x"));
     }
 
     // The user's own collectives are replaced only in a replace, or when the user agrees.
     if (with_loads && code >= 0 && code <= 3) {
         const bool regenerate =
-            mode == 1 || !model_has_collectives() ||
+            mode == 1 || !gen_model_has_collectives() ||
             s.ask(gen_translate("Das Modell enthält bereits Lastkollektive.\nSollen sie durch die "
                                 "Kombinationen aller Lastfälle ersetzt werden?"));
         if (regenerate) s.combi_generate(code, 0, 0, 1, 1, 0, 1, 19, height, header.gamma_g);
@@ -223,7 +209,7 @@ int build_plane_frame(GenServices& s, bool loads, const FrameParams& p, const Ma
     for (int ic : {CHAP_KOSY, CHAP_GELE, CHAP_MATE, CHAP_QUER, CHAP_KNOT, CHAP_KOPP, CHAP_STAB,
                    CHAP_LAST, CHAP_STLB})
         dbm_sort(ic, "pack");
-    imp_group_new(s, 0, name_of("Rahmen"));
+    imp_group_new(s, 0, gen_name("Rahmen"));
     imp_group_new(s, -1, "");
 
     if (mode == 1) {
