@@ -7,14 +7,24 @@
 
 namespace rumo {
 
+namespace {
+
+// A whole number as text; huge or non-finite values (a wild divisor) must not reach an int cast.
+std::string WholeText(double whole) {
+    if (std::fabs(whole) < 2e9) return format_c("%d", static_cast<int>(whole));
+    return format_c("%.0f", whole);
+}
+
+}  // namespace
+
 DimensionText FormatDimension(double metres) {
     const double v = std::trunc(metres * 1000 + 0.5) / 1000;
     const double w = std::trunc((v + 0.000001) * 100);
     const double x = w / 100;
     const double z = std::trunc((v - x) * 1000 + 0.5);
     DimensionText out;
-    out.main = x >= 1 ? format_c("%.2f", x) : format_c("%d", static_cast<int>(w));
-    if (z > 0) out.raised = format_c("%d", static_cast<int>(z));
+    out.main = x >= 1 ? format_c("%.2f", x) : WholeText(w);
+    if (z > 0) out.raised = WholeText(z);
     return out;
 }
 

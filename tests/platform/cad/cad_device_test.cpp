@@ -236,6 +236,16 @@ INSTANTIATE_TEST_SUITE_P(Values, CadDimensionText,
                                            DimTextCase{"Cm99_5", 0.995, "99", "5"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A wild divisor gives lengths far outside int; the text still comes out whole.
+TEST(CadDimensionTextRange, HugeAndNonFiniteLengthsGiveTextNotUndefinedBehaviour) {
+    const DimensionText huge = FormatDimension(-4.37e245);
+    ASSERT_FALSE(huge.main.empty());
+    EXPECT_EQ(huge.main[0], '-');
+    EXPECT_EQ(huge.main.find('.'), std::string::npos);
+    EXPECT_EQ(FormatDimension(3e7).main, "30000000.00");
+    EXPECT_FALSE(FormatDimension(std::nan("")).main.empty());
+}
+
 // A device that keeps what the generic chain draws.
 class SketchDevice : public CCadDevice {
   public:
