@@ -72,6 +72,12 @@ class ViewSink {
                                      double /*factor*/) {}
     // The view's display switch that draws every load at the full length of its category.
     virtual void set_equal_loads(bool /*on*/) {}
+    // The value labels of loads and results (bit 0 of the label switches) and the size of their
+    // font (label font 3, 1..50); a new size rebuilds the view's fonts.
+    virtual void set_value_labels(bool /*on*/) {}
+    virtual bool value_labels() { return false; }
+    virtual void set_value_font_size(int /*size*/) {}
+    virtual int value_font_size() { return 10; }
     // What the view shows, in its status bar and as the print title.
     virtual void set_caption(const std::string& text) = 0;
 };

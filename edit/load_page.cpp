@@ -430,13 +430,21 @@ void LoadPage::set_equal_size(bool on) {
 }
 
 void LoadPage::set_values_shown(bool on) {
-    load_display_settings().values = on;
+    services_.view().set_value_labels(on);
     services_.view().repaint();
 }
 
 void LoadPage::set_label_size(int size) {
-    load_display_settings().label_size = std::clamp(size, 1, 50);
+    services_.view().set_value_font_size(std::clamp(size, 1, 50));
     services_.view().repaint();
+}
+
+bool LoadPage::values_shown() {
+    return services_.view().value_labels();
+}
+
+int LoadPage::label_size() {
+    return std::clamp(services_.view().value_font_size(), 1, 50);
 }
 
 bool LoadPage::target_exists() const {

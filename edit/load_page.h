@@ -20,8 +20,6 @@ struct LoadDisplaySettings {
     std::array<int, LOAD_CAT_IMPERFECTION - LOAD_CAT_DISPLACEMENT + 1> scales{100, 100, 100, 100,
                                                                               100};
     bool equal_size = false;
-    bool values = false;
-    int label_size = 10;
 };
 LoadDisplaySettings& load_display_settings();
 
@@ -109,6 +107,9 @@ class LoadPage final : public ObjectPage {
     void set_equal_size(bool on);
     void set_values_shown(bool on);
     void set_label_size(int size);
+    // The view's value labels and their font size, as the page shows them.
+    bool values_shown();
+    int label_size();
 
     // The page's record survives a change of pages; tests start from the program's start.
     static LastRecord& record();

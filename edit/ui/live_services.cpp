@@ -25,6 +25,7 @@
 #include "view/scene/model_lists.h"
 #include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
+#include "view/scene/symbols.h"
 #include "view/view_input.h"
 #include "view/view_window.h"
 
@@ -142,6 +143,16 @@ class LiveView final : public ViewSink {
     }
     void set_caption(const std::string& text) override { g_view_caption = text; }
     void set_equal_loads(bool on) override { scene_draw_settings()[DRAW_EQUAL_LOADS] = on ? 1 : 0; }
+    void set_value_labels(bool on) override {
+        int32_t& word = scene_draw_settings()[DRAW_LABEL_SWITCHES];
+        word = on ? (word | 1) : (word & ~1);
+    }
+    bool value_labels() override { return (scene_draw_settings()[DRAW_LABEL_SWITCHES] & 1) != 0; }
+    void set_value_font_size(int size) override {
+        scene_size_settings()[SIZE_FONT0 + 3] = size;
+        if (view_make_current()) gl_symbols(SYM_FONT3);
+    }
+    int value_font_size() override { return scene_size_settings()[SIZE_FONT0 + 3]; }
 
   private:
     static constexpr int32_t PAGE_BIT = 2;  // the user's own switch is bit value 1

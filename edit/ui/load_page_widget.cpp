@@ -420,11 +420,13 @@ void LoadPageWidget::show_state() {
     scale_->setValue(scale);
     scale_text_->setText(QString::number(scale));
     equal_->setChecked(d.equal_size);
-    label_values_->setChecked(d.values);
-    label_size_->setValue(d.label_size);
-    label_size_text_->setText(QString::number(d.label_size));
-    label_size_->setEnabled(d.values);
-    label_size_text_->setEnabled(d.values);
+    const bool values = page_.values_shown();
+    const int label_size = page_.label_size();
+    label_values_->setChecked(values);
+    label_size_->setValue(label_size);
+    label_size_text_->setText(QString::number(label_size));
+    label_size_->setEnabled(values);
+    label_size_text_->setEnabled(values);
     updating_ = false;
 }
 

@@ -84,6 +84,12 @@ class RecordingView final : public ViewSink {
     void set_equal_loads(bool on) override {
         calls.push_back(on ? "equal loads on" : "equal loads off");
     }
+    void set_value_labels(bool on) override { labels_on = on; }
+    bool value_labels() override { return labels_on; }
+    void set_value_font_size(int size) override { font_size = size; }
+    int value_font_size() override { return font_size; }
+    bool labels_on = false;
+    int font_size = 10;
     void show_preview(const ToolboxPreview& p) override {
         calls.push_back(format_c("preview %zu lines %zu points", p.lines.size(), p.points.size()));
     }

@@ -301,6 +301,19 @@ TEST_F(LoadPageTest, EqualSizeReachesTheView) {
     EXPECT_TRUE(services.view_sink.saw("equal loads off"));
 }
 
+// "Werte" and the font slider are the view's value labels, not settings of the page's own.
+TEST_F(LoadPageTest, ValuesAndFontSizeAreTheViews) {
+    open_frame();
+    page.set_values_shown(true);
+    EXPECT_TRUE(services.view_sink.labels_on);
+    page.set_label_size(80);
+    EXPECT_EQ(services.view_sink.font_size, 50);
+    services.view_sink.labels_on = false;  // switched off elsewhere, e.g. on the graphic page
+    services.view_sink.font_size = 0;
+    EXPECT_FALSE(page.values_shown());
+    EXPECT_EQ(page.label_size(), 1);
+}
+
 // While results exist the name of a load case stays editable (it changes no result); the target,
 // positions and values are read-only, and the self-weight entry's name always.
 TEST_F(LoadPageTest, NameStaysEditableWhileResultsExist) {

@@ -17,6 +17,7 @@ constexpr int SCENE_SIZE_COUNT = 8;   // the sizes ("Sizes")
 enum DrawIndex : int {
     DRAW_LABELS_MEMBERS = 2,    // bits 1..6: numbers, names, sections of members
     DRAW_LABELS_COUPLINGS = 3,  // bit 1 numbers, bit 2 names
+    DRAW_LABEL_SWITCHES = 4,    // bit 0 value labels, bit 1 at all values, bit 2 detail point
     DRAW_ORBIT = 13,            // rotation ellipse shown in every frame
     DRAW_HIDE_MOVING = 14,      // simplified frame while dragging
     DRAW_VECTOR_MOMENTS = 15,   // moments drawn as double arrows
