@@ -58,21 +58,19 @@ void delete_unmarked(int ic, const Marks& keep, std::vector<int>& removed) {
     }
 }
 
-// Bits 0 and 1: members or couplings with an end that does not exist; their existing ends are
-// released.
+// Bits 0 and 1: members or couplings with an end that does not exist.
 template <class R>
-void delete_at_missing_nodes(int ic, std::vector<int>& removed, std::set<int>& released) {
+void delete_at_missing_nodes(int ic, std::vector<int>& removed) {
     each<R>(ic, [&](int nr, const R& rec) {
         if (exists(CHAP_KNOT, rec.node_a) && exists(CHAP_KNOT, rec.node_b)) return;
-        released.insert(rec.node_a);
-        released.insert(rec.node_b);
         dbm_del(ic, nr);
         removed.push_back(nr);
     });
 }
 
-// Bit 2: released nodes that no member or coupling uses any more.
-void delete_released_nodes(const std::set<int>& released, std::vector<int>& removed) {
+// Bit 2: every node that no member or coupling uses. Its loads go with it, so that no load is
+// left pointing at a node that is gone.
+void delete_unused_nodes(CleanupReport& report) {
     Marks used(CHAP_KNOT);
     each<StabRecord>(CHAP_STAB, [&](int, const StabRecord& s) {
         used.set(s.node_a);
@@ -82,11 +80,17 @@ void delete_released_nodes(const std::set<int>& released, std::vector<int>& remo
         used.set(c.node_a);
         used.set(c.node_b);
     });
-    for (int nr : released) {
-        if (used.has(nr) || !exists(CHAP_KNOT, nr)) continue;
-        dbm_del(CHAP_KNOT, nr);
-        removed.push_back(nr);
-    }
+    const size_t first = report.nodes.size();
+    delete_unmarked(CHAP_KNOT, used, report.nodes);
+    if (report.nodes.size() == first) return;
+    const std::set<int> gone(report.nodes.begin() + static_cast<std::ptrdiff_t>(first),
+                             report.nodes.end());
+    each<LastRecord>(CHAP_LAST, [&](int nr, const LastRecord& l) {
+        if (l.target_kind != LOAD_ON_NODE || gone.count(l.target) == 0) return;
+        dbm_del(CHAP_LAST, nr);
+        report.loads.push_back(nr);
+    });
+    dbm_sort(CHAP_LAST, "pack");
 }
 
 // Bit 3: sections that no slot within a member's segment count names. Their section objects go
@@ -187,19 +191,16 @@ int CleanupReport::removed() const {
 CleanupReport tbx_cleanup(int mask, const CleanupScope& scope) {
     CleanupReport report;
     for (int ic : CLEANED_CHAPTERS) dbm_sort(ic, "pack");
-    std::set<int> released(scope.released_nodes.begin(), scope.released_nodes.end());
-    if (scope.every_unused_node)
-        each<KnotRecord>(CHAP_KNOT, [&](int nr, const KnotRecord&) { released.insert(nr); });
     auto task = [&](int bit, int ic, auto body) {
         if (!(mask & bit)) return;
         body();
         dbm_sort(ic, "pack");
     };
     task(CLEAN_MEMBERS_AT_MISSING_NODES, CHAP_STAB,
-         [&] { delete_at_missing_nodes<StabRecord>(CHAP_STAB, report.members, released); });
+         [&] { delete_at_missing_nodes<StabRecord>(CHAP_STAB, report.members); });
     task(CLEAN_COUPLINGS_AT_MISSING_NODES, CHAP_KOPP,
-         [&] { delete_at_missing_nodes<KoppRecord>(CHAP_KOPP, report.couplings, released); });
-    task(CLEAN_UNUSED_NODES, CHAP_KNOT, [&] { delete_released_nodes(released, report.nodes); });
+         [&] { delete_at_missing_nodes<KoppRecord>(CHAP_KOPP, report.couplings); });
+    task(CLEAN_UNUSED_NODES, CHAP_KNOT, [&] { delete_unused_nodes(report); });
     task(CLEAN_UNUSED_SECTIONS, CHAP_QUER, [&] {
         delete_unused_sections(report);
         if (mask & CLEAN_PROJECT_DATABASE) clean_project_database(scope, report);
@@ -226,17 +227,11 @@ int tbx_set_hinge_positions(double a_over_l) {
 
 CleanupReport tbx_group_delete(EditServices& services, bool full, CleanupScope scope) {
     services.push_undo();
-    // The whole system holds its isolated nodes too; a named group never does.
-    if (services.header().current_group < 0)
-        each<KnotRecord>(CHAP_KNOT,
-                         [&](int nr, const KnotRecord&) { scope.released_nodes.push_back(nr); });
     std::vector<int> members, couplings;
     auto remove_inside = [&](int ic, std::vector<int>& removed, auto record) {
         using R = decltype(record);
-        each<R>(ic, [&](int nr, const R& rec) {
+        each<R>(ic, [&](int nr, const R&) {
             if (services.is_outside(ic, nr)) return;
-            scope.released_nodes.push_back(rec.node_a);
-            scope.released_nodes.push_back(rec.node_b);
             dbm_del(ic, nr);
             removed.push_back(nr);
         });

@@ -31,14 +31,6 @@ constexpr int CLEAN_TASKS = 0xFF;  // bits 0..7
 
 // Where the section-database part of the clean-up works.
 struct CleanupScope {
-    // Nodes that lost a member or coupling in the operation that calls the clean-up before it
-    // (the ends of the members and couplings a group delete or move removed). Only these, and the
-    // ends of what bits 0 and 1 remove in the same run, are candidates for bit 2: a node that
-    // was without members before the operation stays.
-    std::vector<int> released_nodes;
-    // The clean-up page asks for it by name: bit 2 then takes every node that no member or
-    // coupling uses, not only the released ones.
-    bool every_unused_node = false;
     int section_db = -1;       // the project section database, -1 none
     std::string db_copy_path;  // second save of the database (position base + ".teq"), "" none
 };
@@ -65,10 +57,10 @@ CleanupReport tbx_cleanup(int mask, const CleanupScope& scope = {});
 int tbx_set_hinge_positions(double a_over_l);
 
 // The group delete after the user's Yes: an undo copy, every member and then every coupling
-// inside the current group removed, the clean-up (`full`: bits 0..7 and 13, else bits 2 and 7)
-// with the ends of the removed objects as released nodes, the load cases made to match the loads,
-// the group states and the view's lists of the removed objects updated.
-// The report's members and couplings include the group's own.
+// inside the current group removed, the clean-up (`full`: bits 0..7 and 13, else bits 2 and 7:
+// every node left without member or coupling goes, in the group or not), the load cases made to
+// match the loads, the group states and the view's lists of the removed objects updated. The
+// report's members and couplings include the group's own.
 CleanupReport tbx_group_delete(EditServices& services, bool full, CleanupScope scope = {});
 
 // Removes the view's lists of everything in `report` and repaints.

@@ -92,9 +92,7 @@ CleanupScope tbx_position_scope() {
 CleanupReport tbx_cleanup_page_run(EditServices& services, const CleanupPageValues& values,
                                    const CleanupScope& scope) {
     services.push_undo();
-    CleanupScope page_scope = scope;
-    page_scope.every_unused_node = true;
-    CleanupReport report = tbx_cleanup(values.mask, page_scope);
+    CleanupReport report = tbx_cleanup(values.mask, scope);
     if (values.mask & CLEAN_HINGE_POSITION) tbx_set_hinge_positions(values.a_over_l);
     lastfall_sync(services.header().self_weight_lc);
     services.update_group_states();

@@ -199,19 +199,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   true,
                   {{}, {}, {}, {}, {}, {}, {}, {}}},
-        // Member 1 alone: node 2 stays for member 2, node 1 and its load go, the isolated
-        // node 9 and its load stay.
-        DeleteRow{"GroupKeepsBoundaryAndIsolatedNodes",
+        // Member 1 alone: node 2 stays for member 2; node 1 goes, and so does the isolated
+        // node 9 outside the group, each with its load: nothing uses them.
+        DeleteRow{"GroupKeepsBoundaryNodesAndTakesEveryUnusedOne",
                   0,
                   {{CHAP_STAB, 2}, {CHAP_KOPP, 1}},
                   false,
-                  {{2}, {1}, {2, 3, 4, 9}, {2, 3}, {1}, {1}, {1, 2, 3}, {1, 2}}},
+                  {{2}, {1}, {2, 3, 4}, {2}, {1}, {1}, {1, 2, 3}, {1, 2}}},
         // With the clean-up: support 1 and coordinate system 1 of node 1 lose their last use.
         DeleteRow{"GroupWithCleanUpRemovesTheTypesItFreed",
                   0,
                   {{CHAP_STAB, 2}, {CHAP_KOPP, 1}},
                   true,
-                  {{2}, {1}, {2, 3, 4, 9}, {2, 3}, {1}, {1}, {2, 3}, {2}}}),
+                  {{2}, {1}, {2, 3, 4}, {2}, {1}, {1}, {2, 3}, {2}}}),
     EditRowName{});
 
 TEST(GroupDeletePage, NoChangesNothing) {
@@ -276,17 +276,23 @@ INSTANTIATE_TEST_SUITE_P(
                        put_section(2, 2);
                    },
                    {{1, 2}, {1}, {1, 2, 3, 4, 9}, {1, 2, 3}, {1, 2}, {1, 2}, {1, 2, 3}, {1, 2}}},
-        // A member and a coupling at a missing node go, and so does the node only they used;
-        // the isolated node 9 is no node they released.
+        // A member and a coupling at a missing node go, then every node without member or
+        // coupling: node 5 that only they used and the isolated node 9, whose load goes with it
+        // although bit 7 is not set.
         CleanupRow{
-            "NodesFreedByMissingEndsGoIsolatedNodesStay",
+            "EveryNodeWithoutMemberOrCouplingGoesWithItsLoads",
             CLEAN_MEMBERS_AT_MISSING_NODES | CLEAN_COUPLINGS_AT_MISSING_NODES | CLEAN_UNUSED_NODES,
             [] {
                 put_node(5, 30);
                 put_member(3, 5, 77);
                 put_coupling(2, 5, 78);
             },
-            {{1, 2}, {1}, {1, 2, 3, 4, 9}, {1, 2, 3}, {1}, {1}, {1, 2, 3}, {1, 2}}},
+            {{1, 2}, {1}, {1, 2, 3, 4}, {1, 2}, {1}, {1}, {1, 2, 3}, {1, 2}}},
+        // Without bit 2 an isolated node stays.
+        CleanupRow{"IsolatedNodeStaysWithoutItsBit",
+                   CLEAN_TASKS & ~CLEAN_UNUSED_NODES,
+                   nullptr,
+                   {{1, 2}, {1}, {1, 2, 3, 4, 9}, {1, 2, 3}, {1}, {1}, {1, 2, 3}, {1, 2}}},
         // Ends numbered 0 or far beyond the chapter, types and systems beyond theirs: skipped
         // as references and, for ends, counted as missing.
         CleanupRow{"ZeroAndOutOfRangeReferencesAreSkipped",
@@ -299,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                        put_load(LOAD_ON_MEMBER, 1 << 30);
                        put_load(LOAD_ON_NODE, 0);
                    },
-                   {{1, 2, 4}, {1}, {1, 2, 3, 4, 6, 9}, {1, 2, 3}, {1}, {1}, {1, 2, 3}, {1, 2}}},
+                   {{1, 2, 4}, {1}, {1, 2, 3, 4, 6}, {1, 2}, {1}, {1}, {1, 2, 3}, {1, 2}}},
         CleanupRow{"DanglingLoadsGoLoadsOnExistingTargetsStay",
                    CLEAN_DANGLING_LOADS,
                    [] {
@@ -441,8 +447,7 @@ TEST_F(CleanupDatabase, DatabaseIsLeftAloneWithoutItsBit) {
     EXPECT_EQ(report.db_saves, 0);
 }
 
-// The clean-up page asks for unused nodes by name: the isolated node 9 goes there, with its load
-// through bit 7, while a group delete would keep it.
+// The clean-up page's unused-nodes box: the isolated node 9 goes, with its load.
 TEST(CleanupPageRun, UnusedNodesBoxTakesIsolatedNodes) {
     frame_model();
     GroupServices services;
