@@ -31,6 +31,7 @@
 #include "frame/undo_ring.h"
 #include "output/document_install.h"
 #include "output/ui/calc_dialog.h"
+#include "output/ui/cover_page_dialog.h"
 #include "output/ui/document_page.h"
 #include "output/ui/dynamic_calc_page.h"
 #include "output/ui/graphic_page.h"
@@ -154,6 +155,7 @@ int rumo_main(int argc, char** argv) {
     calc_dialog_set_page_factory(TAB_NUMERIC, document_page_create);
     calc_dialog_set_page_factory(TAB_GRAPHIC, graphic_page_create);
     calc_dialog_set_page_factory(TAB_DYNAMIC, dynamic_page_create);
+    install_cover_page_dialog();
 
     RTFX_InitHost();
     host_parse_command_line(argc, argv);

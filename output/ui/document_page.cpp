@@ -464,7 +464,7 @@ DocumentPage::DocumentPage(QWidget* parent) : QWidget(parent) {
     });
     connect(open_template, &QPushButton::clicked, this, [] { RTFX_OpenTemplate(); });
     connect(cover, &QPushButton::clicked, this, [this, show_template] {
-        RTFX_CoverPageDialog(this, 1, 0);
+        RTFX_CoverPageDialog(static_cast<QWidget*>(this), 1, 0);
         show_template();
     });
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/host/host.h"
+#include "platform/rtf/rtf_cover.h"
 #include "platform/rtf/rtf_metrics.h"
 #include "platform/rtf/rtf_text.h"
 #include "platform/translate/translate.h"
@@ -324,8 +325,11 @@ bool RtfWriter::open(const fs::path& path, int mode, int first_page, const RtfOp
     if (continuing) {
         start_from_existing(existing);
     } else if (const std::string style = read_template(); !style.empty()) {
-        // A new document takes the page, styles and opening pages of the chosen template.
-        start_from_existing(style);
+        // A new document takes the page, styles and opening pages of the chosen template, its
+        // cover page filled with the position's project data.
+        CoverData cover;
+        if (const auto data = cover_data_path(); !data.empty()) cover_data_load(data, cover);
+        start_from_existing(cover_fill(style, cover));
         std::fill(std::begin(headings_), std::end(headings_), 0);
         tail_.clear();
         write_opening(options);

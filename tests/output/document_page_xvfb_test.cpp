@@ -2,7 +2,10 @@
 // input data, support reactions and internal forces, which the page lists and LibreOffice reads.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,9 +26,11 @@
 #include "output/document_install.h"
 #include "output/document_page_logic.h"
 #include "output/result_document.h"
+#include "output/ui/cover_page_dialog.h"
 #include "output/ui/document_page.h"
 #include "output/ui/spectrum_picture.h"
 #include "platform/host/host.h"
+#include "platform/rtf/rtf_cover.h"
 #include "platform/rtf/rtf_document.h"
 #include "store/chapters.h"
 #include "store/model_load.h"
@@ -86,6 +92,66 @@ class DocumentPageOnScreen : public ::testing::Test {
     test::TempDir dir;
     test::RecordingMessages boxes;
 };
+
+// Runs `body` on the cover-page dialog once it is open, from the event loop of its exec().
+void on_cover_dialog(std::function<void(QDialog&)> body) {
+    QTimer::singleShot(0, [body] {
+        QDialog* dlg = nullptr;
+        for (int i = 0; i < 200 && !dlg; ++i) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "dlg_cover_page" && w->isVisible())
+                    dlg = static_cast<QDialog*>(w);
+            if (!dlg) QTest::qWait(10);
+        }
+        if (!dlg) {
+            ADD_FAILURE() << "the cover-page dialog did not open";
+            return;
+        }
+        body(*dlg);
+    });
+}
+
+// "Deckblatt" opens the project data of the cover page; OK keeps them beside the position and
+// the next opening shows them, Cancel keeps nothing.
+TEST_F(DocumentPageOnScreen, CoverPageDataAreEnteredAndKeptWithThePosition) {
+    install_cover_page_dialog();
+    std::unique_ptr<QWidget> page(document_page_create(nullptr));
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    auto* button = page->findChild<QPushButton*>("c1612");
+    ASSERT_NE(button, nullptr);
+
+    on_cover_dialog([](QDialog& dlg) {
+        EXPECT_EQ(dlg.windowTitle(), "Projektdaten für Deckblatt");
+        for (QLabel* label : dlg.findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
+        dlg.findChild<QLineEdit*>("Projekt")->setText("Halle Nord");
+        dlg.findChild<QLineEdit*>("Bauherr")->setText("Müller & Söhne");
+        if (const char* shots = std::getenv("RUMO_SHOT_DIR")) {
+            fs::create_directories(shots);
+            dlg.grab().save(QString::fromStdString((fs::path(shots) / "cover_page.png").string()));
+        }
+        QTest::mouseClick(dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    CoverData kept;
+    ASSERT_TRUE(cover_data_load(dir / "portal.dbl", kept));
+    EXPECT_EQ(kept["Projekt"], "Halle Nord");
+    EXPECT_EQ(kept["Bauherr"], "Müller & Söhne");
+
+    on_cover_dialog([](QDialog& dlg) {
+        EXPECT_EQ(dlg.findChild<QLineEdit*>("Projekt")->text(), "Halle Nord");
+        dlg.findChild<QLineEdit*>("Projekt")->setText("verworfen");
+        QTest::mouseClick(dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(cover_data_load(dir / "portal.dbl", kept));
+    EXPECT_EQ(kept["Projekt"], "Halle Nord");
+    set_cover_page_dialog(nullptr);
+}
 
 TEST_F(DocumentPageOnScreen, WritesListsAndShowsTheSamplesDocument) {
     std::unique_ptr<QWidget> page(document_page_create(nullptr));

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
+#include "platform/rtf/rtf_cover.h"
 #include "platform/rtf/rtf_document.h"
 #include "tests/support/office_read_back.h"
 #include "tests/support/temp_dir.h"
@@ -157,6 +158,23 @@ void write_template_document(const fs::path& path, const fs::path& style) {
     host_set_suite_value("Vorlage", "");
 }
 
+// A new document on a template whose cover page holds marks for the position's project data.
+void write_cover_document(const fs::path& path, const fs::path& style) {
+    std::ofstream(style, std::ios::binary)
+        << "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\froman Times New Roman;}}\n"
+           "\\pard\\qc\\fs48 @Projekt@\\par\\pard\\qc Bauherr: @Bauherr@\\par\n}\n";
+    const fs::path position = path.parent_path() / "halle.rmo";
+    RTFX_SetCurrentFile(("\"" + position.string() + "\" /p").c_str());
+    ASSERT_TRUE(cover_data_save(cover_data_path(),
+                                {{"Projekt", "Halle Nord"}, {"Bauherr", "Müller & {Söhne}"}}));
+    host_set_suite_value("Vorlage", style.string());
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
+    RTFX_Paragraph(1, "System");
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    host_set_suite_value("Vorlage", "");
+    RTFX_SetCurrentFile("");
+}
+
 class RtfReaderTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -170,9 +188,11 @@ class RtfReaderTest : public ::testing::Test {
         write_foreign_document(dir_->path() / "foreign.rtf");
         write_template_document(dir_->path() / "styled.rtf",
                                 dir_->path() / "templates" / "Vorlage.rtf");
+        write_cover_document(dir_->path() / "covered.rtf",
+                             dir_->path() / "templates" / "Deckblatt.rtf");
         std::vector<fs::path> documents;
-        for (const char* name :
-             {"input.rtf", "pictures.rtf", "continued.rtf", "foreign.rtf", "styled.rtf"})
+        for (const char* name : {"input.rtf", "pictures.rtf", "continued.rtf", "foreign.rtf",
+                                 "styled.rtf", "covered.rtf"})
             documents.push_back(dir_->path() / name);
         if (!test::office_convert_to_html(dir_->path(), documents, dir_->path() / "out")) return;
         converted_ = true;
@@ -283,6 +303,13 @@ TEST_F(RtfReaderTest, NewDocumentBeginsWithTheTemplatesCoverPage) {
     const ReadBack doc = read("styled");
     EXPECT_EQ(doc.lines, (std::vector<std::string>{"Statische Berechnung", "Büro Müller",
                                                    "1 System", "Σ N = 0"}))
+        << doc.html;
+}
+
+TEST_F(RtfReaderTest, CoverPageShowsTheProjectDataOfThePosition) {
+    const ReadBack doc = read("covered");
+    EXPECT_EQ(doc.lines,
+              (std::vector<std::string>{"Halle Nord", "Bauherr: Müller & {Söhne}", "1 System"}))
         << doc.html;
 }
 

@@ -1,0 +1,83 @@
+// The cover-page data dialog; see cover_page_dialog.h.
+#include "output/ui/cover_page_dialog.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/host/host.h"
+#include "platform/rtf/rtf_cover.h"
+#include "platform/rtf/rtf_document.h"
+#include "platform/translate/translate.h"
+
+namespace rumo {
+
+namespace {
+
+QString tr_dlg(const char* text) {
+    return QString::fromStdString(LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_main", text));
+}
+
+void warn(const std::string& text) {
+    RTFX_MessageBox(("w " + text).c_str());
+}
+
+}  // namespace
+
+int cover_page_dialog(QWidget* parent) {
+    const std::filesystem::path path = cover_data_path();
+    if (path.empty()) {
+        warn(tr_dlg("Es ist keine Position geöffnet.").toStdString());
+        return 0;
+    }
+    CoverData data;
+    if (!cover_data_load(path, data)) {
+        warn(tr_dlg("Die Projektdaten können nicht gelesen werden:").toStdString() + "\n" +
+             path.string());
+        return 0;
+    }
+
+    QDialog dlg(parent);
+    dlg.setObjectName("dlg_cover_page");
+    dlg.setWindowTitle(tr_dlg("Projektdaten für Deckblatt"));
+    auto* form = new QFormLayout;
+    std::vector<std::pair<const CoverField*, QLineEdit*>> edits;
+    for (const CoverField& f : cover_fields()) {
+        auto* edit = new QLineEdit(&dlg);
+        edit->setObjectName(f.key);
+        edit->setMaxLength(200);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(40, QChar('M'))));
+        const auto it = data.find(f.key);
+        if (it != data.end()) edit->setText(QString::fromStdString(it->second));
+        form->addRow(tr_dlg(f.caption), edit);
+        edits.emplace_back(&f, edit);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr_dlg("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr_dlg("Abbrechen"));
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
+        CoverData entered;
+        for (const auto& [field, edit] : edits) entered[field->key] = edit->text().toStdString();
+        if (!cover_data_save(path, entered)) {
+            warn(tr_dlg("Die Projektdaten konnten nicht gespeichert werden:").toStdString() + "\n" +
+                 path.string());
+            return;  // the dialog stays open with what was typed
+        }
+        dlg.accept();
+    });
+    return dlg.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+void install_cover_page_dialog() {
+    set_cover_page_dialog(
+        [](void* window, int, int) { return cover_page_dialog(static_cast<QWidget*>(window)); });
+}
+
+}  // namespace rumo
