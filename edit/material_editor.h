@@ -30,4 +30,10 @@ class ProgramLauncher {
 // code (the code name empty for an entered material), and "objekt=" with its name; UTF-8.
 std::vector<std::string> material_editor_args(const MateRecord& m);
 
+// The command line as the start option "Option/call" shows it: the program folder (host
+// "prog/dp") and `program`, then each argument as its keyword and the value in double quotes (a
+// double quote inside escaped with a backslash).
+std::string material_editor_command_line(const std::string& program,
+                                         const std::vector<std::string>& args);
+
 }  // namespace rumo

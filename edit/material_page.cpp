@@ -6,10 +6,13 @@
 #include "edit/edit_texts.h"
 #include "edit/record_ops.h"
 #include "frame/toolbox_logic.h"
+#include "platform/host/host.h"
+#include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/material_db.h"
+#include "view/scene/scene_settings.h"
 
 namespace rumo {
 
@@ -311,13 +314,13 @@ bool MaterialPage::assign(int member, int segment) {
 void MaterialPage::run_editor(ProgramLauncher& launcher) {
     if (read_only() || run_mate().nr <= 0) return;
     matdb_open(0);
-    const LaunchResult result = launcher.run(MATERIAL_EDITOR, material_editor_args(run_mate()));
+    const std::vector<std::string> args = material_editor_args(run_mate());
+    if (const std::string call = host_get("Option/call").value_or(""); !call.empty() && call != "0")
+        show_box(BoxKind::warning, "KV-RUMO", material_editor_command_line(MATERIAL_EDITOR, args));
+    const LaunchResult result = launcher.run(MATERIAL_EDITOR, args);
     matdb_open(1);
     if (result == LaunchResult::not_started) {
-        services_.message(
-            format_c("Der Materialeditor %s ist nicht installiert oder konnte nicht "
-                     "gestartet werden.",
-                     MATERIAL_EDITOR));
+        // An editor that is not there shows nothing; the page stays as it was.
         fill_lists();
         show();
         return;
@@ -375,6 +378,11 @@ MaterialPageState MaterialPage::state() const {
     s.concrete = k == MAT_CONCRETE;
     s.timber = k == MAT_TIMBER;
     s.name_max = s.concrete ? static_cast<int>(MATE_CONCRETE_NAME) - 1 : 31;
+    if (*scene_test_flags() & 8) {
+        s.test_texts = {format_c("ssk=%.0lf", static_cast<double>(base())),
+                        format_c("msk=%.0lf", static_cast<double>(m.kind)),
+                        format_c("nkl=%.0lf", static_cast<double>(m.service_class))};
+    }
     s.name = {record_name_get(m.name, name_size(m)), selected, ro};
     s.rebar_name = {s.concrete ? record_name_get(m.name + MATE_CONCRETE_NAME, MATE_CONCRETE_NAME)
                                : std::string(),

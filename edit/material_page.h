@@ -45,6 +45,9 @@ struct MaterialPageState {
     bool insert_enabled = false;
     bool delete_enabled = false;
     bool number_read_only = false;
+    // 2537..2539 "ssk=", "msk=", "nkl=": design-code base, kind code and service class, shown
+    // only with the test flag of value 8; empty otherwise.
+    std::array<std::string, 3> test_texts;
 };
 
 enum MaterialBasic { BASIC_E = 0, BASIC_G, BASIC_ALPHA_T, BASIC_GAMMA, BASIC_GAMMA_M };

@@ -135,7 +135,11 @@ MaterialPageWidget::MaterialPageWidget(QWidget* parent, EditServices& services)
             page_.choose_mode(mode);
             show_state();
         });
-    grid->setRowStretch(10, 1);
+    for (int i = 0; i < 3; ++i) {
+        test_texts_[i] = page_label(this, "", QByteArray::number(2537 + i).constData());
+        grid->addWidget(test_texts_[i], 10, 2 + 2 * i, 1, 2);
+    }
+    grid->setRowStretch(11, 1);
     grid->setColumnStretch(9, 1);
 
     page_.refill();
@@ -197,6 +201,10 @@ void MaterialPageWidget::show_state() {
         labels_[row]->setToolTip(tip);
         values_[row]->setToolTip(tip);
         show_field(values_[row], v.field);
+    }
+    for (int i = 0; i < 3; ++i) {
+        test_texts_[i]->setText(QString::fromStdString(s.test_texts[i]));
+        test_texts_[i]->setVisible(!s.test_texts[i].empty());
     }
     editor_->setEnabled(s.editor_enabled);
     modes_->show(s.mode, s.modes_enabled);

@@ -51,6 +51,7 @@ class MaterialPageWidget final : public PickPageWidget {
     QLabel* rebar_label_ = nullptr;
     QComboBox* service_class_ = nullptr;
     QLabel* product_ = nullptr;
+    std::array<QLabel*, 3> test_texts_{};
     QPushButton* editor_ = nullptr;
     std::array<QLineEdit*, 5> basic_{};
     std::array<QLabel*, MATERIAL_VALUE_COUNT> labels_{};

@@ -11,13 +11,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
+#include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/material_db.h"
 #include "store/model_rules.h"
 #include "store/record_store.h"
 #include "tests/edit/edit_fakes.h"
+#include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
+#include "view/scene/scene_settings.h"
 
 namespace rumo {
 namespace {
@@ -335,7 +338,46 @@ TEST_F(MaterialPageTest, EditorGetsKindCodeAndNameAsSeparateArguments) {
     EXPECT_TRUE(services.messages.empty());
 }
 
-TEST_F(MaterialPageTest, EditorThatDoesNotStartIsReportedAndChangesNothing) {
+// The diagnostic texts follow the test flag of value 8 and show the record's codes.
+TEST_F(MaterialPageTest, TestFlagEightShowsTheCodes) {
+    MateRecord m = from_database(1, EC + MAT_TIMBER, "C24");
+    m.service_class = 2;
+    dbm_put(CHAP_MATE, 1, &m);
+    MaterialPage page(services);
+    page.refill();
+    EXPECT_EQ(page.state().test_texts[0], "") << "hidden without the flag";
+    *scene_test_flags() |= 8;
+    const MaterialPageState s = page.state();
+    *scene_test_flags() &= ~8;
+    EXPECT_EQ(s.test_texts[0], format_c("ssk=%d", EC));
+    EXPECT_EQ(s.test_texts[1], format_c("msk=%d", EC + MAT_TIMBER));
+    EXPECT_EQ(s.test_texts[2], "nkl=2");
+}
+
+// With the start option "Option/call" the command line is shown first, in a box "KV-RUMO", each
+// value in double quotes.
+TEST_F(MaterialPageTest, OptionCallShowsTheCommandLineFirst) {
+    MateRecord m = from_database(1, EC_DE + MAT_STEEL, "S355");
+    std::strcpy(m.name, "S355 \"neu\"");
+    dbm_put(CHAP_MATE, 1, &m);
+    const char* argv[] = {"rumo", "/call"};
+    host_parse_command_line(2, argv);
+    test::RecordingMessages boxes;
+    MaterialPage page(services);
+    page.refill();
+    RecordingLauncher launcher;
+    page.run_editor(launcher);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "KV-RUMO");
+    EXPECT_EQ(boxes.boxes[0].text, host_get("prog/dp").value_or("") +
+                                       "Kelmo kat=\"Stahl\" ukat=\"Baustahl\" "
+                                       "norm=\"EC3 NA (DE)\" objekt=\"S355 \\\"neu\\\"\"");
+    EXPECT_EQ(launcher.program, "Kelmo") << "the program starts after the box";
+    const char* plain[] = {"rumo"};
+    host_parse_command_line(1, plain);
+}
+
+TEST_F(MaterialPageTest, EditorThatDoesNotStartShowsNothingAndChangesNothing) {
     entered(1, MAT_STEEL);
     const MateRecord before = stored(1);
     MaterialPage page(services);
@@ -344,8 +386,7 @@ TEST_F(MaterialPageTest, EditorThatDoesNotStartIsReportedAndChangesNothing) {
     launcher.result = LaunchResult::not_started;
     page.run_editor(launcher);
     EXPECT_EQ(launcher.args[2], "norm=") << "an entered material has no design code";
-    ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_NE(services.messages[0].find("Kelmo"), std::string::npos);
+    EXPECT_TRUE(services.messages.empty());
     const MateRecord after = stored(1);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_NE(g_matdb_docs[0], 0) << "reopened";

@@ -32,6 +32,7 @@
 #include "tests/edit/edit_fakes.h"
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
+#include "view/scene/scene_settings.h"
 
 namespace rumo {
 namespace {
@@ -141,7 +142,7 @@ TEST_F(MaterialPageUi, EditorGetsEachArgumentUnchanged) {
     EXPECT_TRUE(fake->messages.empty());
 }
 
-TEST_F(MaterialPageUi, MissingEditorIsReportedAndChangesNothing) {
+TEST_F(MaterialPageUi, MissingEditorShowsNothingAndChangesNothing) {
     put(EC + MAT_STEEL, "S235");
     MateRecord before;
     dbm_get(CHAP_MATE, 1, &before);
@@ -149,11 +150,27 @@ TEST_F(MaterialPageUi, MissingEditorIsReportedAndChangesNothing) {
     ProcessLauncher launcher(dir / "bin");
     dlg->findChild<MaterialPageWidget*>()->set_launcher(&launcher);
     dlg->findChild<QPushButton*>("1600")->click();
-    ASSERT_EQ(fake->messages.size(), 1u);
+    EXPECT_TRUE(fake->messages.empty());
     EXPECT_TRUE(dlg->isVisible());
     MateRecord after;
     dbm_get(CHAP_MATE, 1, &after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+// With the test flag of value 8 the codes stand below the fields, whole at the first size.
+TEST_F(MaterialPageUi, TestFlagShowsTheCodes) {
+    put(EC + MAT_TIMBER, "C24");
+    *scene_test_flags() |= 8;
+    auto dlg = open();
+    *scene_test_flags() &= ~8;
+    auto* ssk = dlg->findChild<QLabel*>("2537");
+    auto* nkl = dlg->findChild<QLabel*>("2539");
+    ASSERT_TRUE(ssk && nkl);
+    EXPECT_TRUE(ssk->isVisible());
+    EXPECT_EQ(ssk->text(), QString("ssk=%1").arg(EC));
+    EXPECT_TRUE(nkl->text().startsWith("nkl="));
+    EXPECT_GE(ssk->width(), ssk->fontMetrics().horizontalAdvance(ssk->text()));
+    EXPECT_TRUE(dlg->grab().save(rumo::test::shot_path("material_page_test_flag.png")));
 }
 
 TEST_F(MaterialPageUi, WaitCanBeCancelledAndTheWindowsComeBack) {
