@@ -11,6 +11,7 @@
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
 #include "store/section_link.h"
+#include "view/scene/scene_settings.h"
 
 namespace rumo {
 
@@ -88,6 +89,7 @@ bool material_is_concrete(int nr) {
 // The values a section shows: from the library's object at position p, or from the record.
 struct ShownValues {
     double hy = 0, hz = 0, y_right = 0, z_top = 0, ax = 0, ix = 0, i1 = 0, i2 = 0, phi = 0;
+    double ayz = 0;  // the dialog test mode shows it
 };
 
 ShownValues shown_values(const QuerRecord& q, int p) {
@@ -107,6 +109,7 @@ ShownValues shown_values(const QuerRecord& q, int p) {
         s.i1 = v.v[SV_I1];
         s.i2 = v.v[SV_I2];
         s.phi = degrees(v.v[SV_PHI]);
+        s.ayz = v.v[SV_IYZ];
     } else if (type_class == 3) {
         s.hy = q.hy;
         s.hz = q.hz;
@@ -136,13 +139,21 @@ std::string section_value_text(int field, double value) {
     return format_c("%.2lf", value);
 }
 
-std::vector<ListEntry> behaviour_items(int code) {
+std::vector<ListEntry> behaviour_items(int code, bool all_limits) {
     const std::string both = edit_translate("Zug + Druck");
     std::vector<ListEntry> items{
         {both, 0}, {edit_translate("nur Zug"), 1}, {edit_translate("nur Druck"), -1}};
-    // A limited code is shown and kept as it is, never reduced behind the user's back.
-    if (code > 1 && code % 10 == 1)
-        items.push_back({format_c("%s<%.2lf Nki", both.c_str(), (code / 10) / 100.0), code});
+    auto limited = [&](int c) {
+        items.push_back({format_c("%s<%.2lf Nki", both.c_str(), (c / 10) / 100.0), c});
+    };
+    if (all_limits) {
+        for (int c : {101, 251, 501, 671}) limited(c);
+        if (code > 1 && code % 10 == 1 && code != 101 && code != 251 && code != 501 && code != 671)
+            limited(code);
+    } else if (code > 1 && code % 10 == 1) {
+        // A limited code is shown and kept as it is, never reduced behind the user's back.
+        limited(code);
+    }
     return items;
 }
 
@@ -489,6 +500,10 @@ SectionPageState SectionPage::state() const {
     st.value[FIELD_A1].read_only = ro;
     st.value[FIELD_A2].read_only = ro;
     st.value[FIELD_IX].read_only = !(!ro && (q.IQT == IQT_STATIC || q.IQT == IQT_SOLID) && p == 0);
+    st.values_caption =
+        (*scene_test_flags() & TEST_DIALOG_MODE) && current
+            ? format_c(" iqt=%i, Ayz=%.3lf, phi.s=%.3lf", q.IQT, v.ayz, degrees(q.phi_s))
+            : edit_translate(" Querschnittswerte");
     st.y_right = current ? format_c("%.2lf", v.y_right) : std::string();
     st.z_top = current ? format_c("%.2lf", v.z_top) : std::string();
     st.dphi.enabled = current;
@@ -509,7 +524,8 @@ SectionPageState SectionPage::state() const {
     }
     st.material.enabled = !ro;
     st.material_warning = current && dbm_get(CHAP_MATE, q.material, nullptr) < 1;
-    st.behaviour.items = behaviour_items(q.DBZ);
+    st.behaviour.items =
+        behaviour_items(q.DBZ, (*scene_test_flags() & TEST_LIMITED_BEHAVIOUR) != 0);
     st.behaviour.selected = index_of_data(st.behaviour.items, q.DBZ);
     st.behaviour.enabled = !ro;
 

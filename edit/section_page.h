@@ -40,6 +40,7 @@ struct SectionPageState {
     std::string y_right, z_top;               // 1100, 1101
     FieldState dphi;                          // 1517, degrees
     std::string phi;                          // 1516, degrees
+    std::string values_caption;               // 2500; type code and values in dialog test mode
     bool mirror_y = false, mirror_z = false;  // 2340, 2341
     bool mirror_enabled = false;
     bool modes_enabled = false;  // 2333, 2334
@@ -136,8 +137,9 @@ class SectionPage final : public ObjectPage, public SectionDialogOwner {
 void sections_refresh(EditServices& services, const QuerRecord* like);
 
 // The entries of the behaviour combo: "Zug + Druck" 0, "nur Zug" 1, "nur Druck" -1, and for a
-// section that carries a limited code (tension and compression up to a share of Nki) that code.
-std::vector<ListEntry> behaviour_items(int code);
+// section that carries a limited code (tension and compression up to a share of Nki) that code;
+// with `all_limits` (test flag 13) the four limited codes 101, 251, 501 and 671 besides.
+std::vector<ListEntry> behaviour_items(int code, bool all_limits = false);
 
 // How the page formats a value field: heights with 2 decimals, areas "%.1lf" (above 100000
 // "%.1le"), moments of inertia "%.1lf" (above 1e9 or below 1 "%.4le").

@@ -116,7 +116,8 @@ SectionPageWidget::SectionPageWidget(QWidget* parent, EditServices& services)
         show_state();
     });
 
-    grid->addWidget(page_label(this, " Querschnittswerte", "2500"), 3, 2, 1, 2);
+    values_caption_ = page_label(this, " Querschnittswerte", "2500");
+    grid->addWidget(values_caption_, 3, 2, 1, 2);
     position_ = page_combo(this, "2295");
     grid->addWidget(position_, 3, 4, 1, 3);
     connect(position_, &QComboBox::activated, this, [this](int index) {
@@ -338,6 +339,7 @@ void SectionPageWidget::show_state() {
     z_top_->setText(QString::fromStdString(s.z_top));
     show_field(dphi_, s.dphi);
     phi_->setText(QString::fromStdString(s.phi));
+    values_caption_->setText(QString::fromStdString(s.values_caption));
     mirror_y_->setChecked(s.mirror_y);
     mirror_z_->setChecked(s.mirror_z);
     mirror_y_->setEnabled(s.mirror_enabled);

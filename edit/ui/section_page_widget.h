@@ -78,6 +78,7 @@ class SectionPageWidget final : public PickPageWidget,
     QLineEdit* z_top_ = nullptr;
     QLineEdit* dphi_ = nullptr;
     QLabel* phi_ = nullptr;
+    QLabel* values_caption_ = nullptr;
     QCheckBox* mirror_y_ = nullptr;
     QCheckBox* mirror_z_ = nullptr;
     QPushButton* toolbox_ = nullptr;

@@ -25,6 +25,7 @@
 #include "tests/edit/edit_fakes.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
+#include "view/scene/scene_settings.h"
 
 namespace rumo {
 namespace {
@@ -144,6 +145,27 @@ INSTANTIATE_TEST_SUITE_P(Rows, Ipe200Values,
                                            PublishedRow{"major_I1", FIELD_I1, 1943, 0.02},
                                            PublishedRow{"minor_I2", FIELD_I2, 142.4, 0.02}),
                          EditRowName{});
+
+// The test flags: dialog test mode shows the type code and the product of inertia, which a
+// doubly symmetric profile has zero, beside its zero principal-axis angle; flag 13 offers the
+// four shares of Nki as tension and compression limits.
+TEST_F(SectionPageTest, TestFlagsShowCodesAndOfferTheLimitedBehaviours) {
+    add_profile(1, "IPE 200");
+    SectionPage page(services);
+    page.refill();
+    page.select(1);
+    EXPECT_EQ(page.state().values_caption, " Querschnittswerte");
+    EXPECT_EQ(page.state().behaviour.items.size(), 3u);
+
+    *scene_test_flags() |= TEST_DIALOG_MODE | TEST_LIMITED_BEHAVIOUR;
+    const SectionPageState st = page.state();
+    *scene_test_flags() &= ~(TEST_DIALOG_MODE | TEST_LIMITED_BEHAVIOUR);
+    EXPECT_EQ(st.values_caption, format_c(" iqt=%i, Ayz=0.000, phi.s=0.000", page.current().IQT));
+    std::vector<int> codes;
+    for (const ListEntry& e : st.behaviour.items) codes.push_back(e.data);
+    EXPECT_EQ(codes, (std::vector<int>{0, 1, -1, 101, 251, 501, 671}));
+    EXPECT_EQ(st.behaviour.items[4].text, "Zug + Druck<0.25 Nki");
+}
 
 TEST_F(SectionPageTest, StaticValuesSectionEditsItsValuesButNotItsShape) {
     QuerRecord q = section_named(1, "");

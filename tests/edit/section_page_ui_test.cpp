@@ -2,6 +2,7 @@
 // control ids, with pictures of both.
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
+#include "view/scene/scene_settings.h"
 
 namespace rumo {
 namespace {
@@ -102,6 +104,25 @@ TEST_F(SectionPageUi, PageShowsTheProfileAndTheOutsideProgramButtonChangesNothin
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(dlg.grab().save(rumo::test::shot_path("section_page.png")));
+}
+
+// In dialog test mode the caption of the values shows the codes, whole at the first size.
+TEST_F(SectionPageUi, DialogTestModeCaptionIsWhole) {
+    *scene_test_flags() |= TEST_DIALOG_MODE;
+    ObjectDialog::set_last_tab(3);
+    ObjectDialog dlg(nullptr, 0, std::make_unique<FakeEditServices>());
+    auto* page = dynamic_cast<SectionPageWidget*>(dlg.current_page());
+    ASSERT_NE(page, nullptr);
+    page->page().select(1);
+    page->on_reread();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    *scene_test_flags() &= ~TEST_DIALOG_MODE;
+    auto* caption = dlg.findChild<QLabel*>("2500");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->text().startsWith(" iqt=")) << caption->text().toStdString();
+    EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+    EXPECT_TRUE(dlg.grab().save(rumo::test::shot_path("section_page_test_mode.png")));
 }
 
 TEST_F(SectionPageUi, ReinforcementDialogLocksTheStrutAngleWhenOptimised) {

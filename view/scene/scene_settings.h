@@ -45,6 +45,10 @@ enum SizeIndex : int {
 constexpr int32_t TEST_COLOUR_NUMBERS = 0x8;
 // Test flag that labels every drawn load with its number.
 constexpr int32_t TEST_LOAD_NUMBERS = 0x200;
+// Dialog test mode: pages show codes and counts beside their texts.
+constexpr int32_t TEST_DIALOG_MODE = 0x8;
+// The cross-section page offers tension and compression limited to shares of Nki.
+constexpr int32_t TEST_LIMITED_BEHAVIOUR = 0x2000;
 
 // The arrays must outlive every drawing; nullptr keeps the built-in copy of that array.
 void scene_bind_settings(int32_t* draw, int32_t* sizes, int32_t* test_flags);
