@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/calc_run.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/work_dialog.h"
@@ -68,8 +69,10 @@ class GraphicPage final : public QWidget, public ViewClient {
     ~GraphicPage() override { close_page(); }
 
     void on_pick(int number, int kind, int modifier) override {
-        if (kind == 0 && number == 0) {
-            update_result(s_.quantity);
+        if (kind == 0) {
+            // A refresh may name the quantity to show (the reinforcement dialog's 361 or 362);
+            // the page's own choice stays.
+            update_result(number != 0 ? number : s_.quantity);
         } else if (kind == 6 && modifier == 1) {
             member_view(number);
         } else if (kind == 6) {
@@ -461,6 +464,8 @@ class GraphicPage final : public QWidget, public ViewClient {
         texts_[6]->setToolTip(qs(t.tip[0]));
         texts_[7]->setToolTip(qs(t.tip[1]));
         if (t.shown) g_view_caption = t.caption;
+        // The test-settings dialog shows the check value of the new display.
+        if (g_test_dlg) g_test_dlg->on_pick(0, 0, 0);
         calc_repaint_view();
     }
 
@@ -481,7 +486,7 @@ class GraphicPage final : public QWidget, public ViewClient {
     }
 
     void show_detail() {
-        const int state = s_.set != 0 ? 1 : 0;
+        const int state = calc_results_exist() ? 1 : 0;
         member_value_ = s_.detail_member;
         position_value_ = graphic_detail_metres(s_.detail_permille, length_);
         tool_set_number(member_, state, "%.0f", member_value_);
@@ -489,7 +494,7 @@ class GraphicPage final : public QWidget, public ViewClient {
         enable_detail();
     }
     void enable_detail() {
-        const bool on = detail_->isChecked() && s_.set != 0;
+        const bool on = detail_->isChecked() && calc_results_exist();
         member_->setEnabled(on);
         position_->setEnabled(on);
         position_bar_->setEnabled(detail_->isChecked());

@@ -3,6 +3,7 @@
 // picture inserted into the graphic document, and the page's state kept over closing and
 // reopening. With RUMO_SHOT_DIR set, pictures of the page and the view are saved there.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,12 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/main_window.h"
 #include "engine/calc_run.h"
 #include "frame/app_settings.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
-#include "apps/rumo/commands.h"
-#include "apps/rumo/main_window.h"
+#include "frame/ui/test_dialog.h"
 #include "output/graphic_page_logic.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/graphic_page.h"
@@ -98,6 +100,43 @@ class GraphicPageRun : public ::testing::Test {
     test::RecordingMessages boxes;
     test::MainWindowSession window;
 };
+
+// Without results the detail point's fields stay empty and disabled, even with the point on.
+TEST_F(GraphicPageRun, DetailFieldsFollowTheResults) {
+    ASSERT_FALSE(calc_results_exist());
+    open_graphic_tab();
+    control<QCheckBox>("c2164")->click();
+    EXPECT_TRUE(control<QLineEdit>("c1402")->text().isEmpty());
+    EXPECT_FALSE(control<QLineEdit>("c1402")->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>("c1401")->isEnabled());
+}
+
+// A refresh that names a quantity shows it without changing the page's own choice, and the
+// open test-settings dialog is told to show the new check value.
+TEST_F(GraphicPageRun, RefreshNamesTheQuantityAndReachesTheTestDialog) {
+    control<QTabBar>("c1073")->setCurrentIndex(TAB_LINEAR);
+    QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+    ASSERT_TRUE(calc_results_exist());
+    open_graphic_tab();
+    ASSERT_TRUE(select_data(control<QTreeWidget>("c2601"), 111000));
+    ASSERT_TRUE(select_data(control<QTreeWidget>("c2600"), 325));
+    const QString moment = text_of("c2511");
+    ASSERT_EQ(moment, " M.y Biegemoment [kNm]");
+
+    test_dialog_open(window.get());
+    ASSERT_TRUE(g_test_dlg);
+    auto* name = g_test_dlg->findChild<QLabel*>("ctl_2501");
+    ASSERT_NE(name, nullptr);
+    name->clear();
+
+    g_work_dlg->on_pick(321, 0, 0);
+    EXPECT_NE(text_of("c2511"), moment);
+    EXPECT_TRUE(text_of("c2511").contains("kN")) << text_of("c2511").toStdString();
+    EXPECT_EQ(name->text(), "portal.rmo") << "the test dialog refreshed";
+    g_work_dlg->on_pick(0, 0, 0);
+    EXPECT_EQ(text_of("c2511"), moment) << "the page's own quantity is kept";
+    g_test_dlg->close();
+}
 
 TEST_F(GraphicPageRun, MomentOfTheLoadCaseMatchesThePortalFrameAndGoesIntoTheDocument) {
     control<QTabBar>("c1073")->setCurrentIndex(TAB_LINEAR);
