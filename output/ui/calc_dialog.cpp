@@ -104,6 +104,9 @@ class CalcDialog final : public ModelessDialog {
         if (auto* client = dynamic_cast<ViewClient*>(page_.data()))
             client->on_pick(number, kind, modifier);
     }
+    void on_refresh() override {
+        if (auto* client = dynamic_cast<ViewClient*>(page_.data())) client->on_refresh();
+    }
 
     void lock(bool locked, QWidget* page) {
         locked_ = locked;

@@ -34,6 +34,7 @@
 #include "store/messages.h"
 #include "store/record_store.h"
 #include "store/records.h"
+#include "view/scene/pick.h"
 
 namespace rumo {
 namespace {
@@ -60,10 +61,16 @@ QString field_text(const char (&field)[N]) {
 
 constexpr int kItemRole = Qt::UserRole + 1;
 
-class DocumentPage final : public QWidget {
+class DocumentPage final : public QWidget, public ViewClient {
   public:
     explicit DocumentPage(QWidget* parent);
     ~DocumentPage() override;
+
+    // A refresh (a picture went into a document from the menu) lists the documents again.
+    void on_pick(int number, int kind, int /*modifier*/) override {
+        if (number == 0 && kind == 0) fill_list();
+    }
+    void on_refresh() override { fill_list(); }
 
   protected:
     void showEvent(QShowEvent* event) override;

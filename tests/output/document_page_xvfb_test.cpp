@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -39,6 +40,7 @@
 #include "tests/support/office_read_back.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
+#include "view/scene/pick.h"
 
 namespace rumo {
 namespace {
@@ -151,6 +153,21 @@ TEST_F(DocumentPageOnScreen, CoverPageDataAreEnteredAndKeptWithThePosition) {
     ASSERT_TRUE(cover_data_load(dir / "portal.dbl", kept));
     EXPECT_EQ(kept["Projekt"], "Halle Nord");
     set_cover_page_dialog(nullptr);
+}
+
+// A picture put into the graphic document from the menu: the refresh that follows lists it.
+TEST_F(DocumentPageOnScreen, RefreshListsADocumentWrittenMeanwhile) {
+    std::unique_ptr<QWidget> page(document_page_create(nullptr));
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    auto* list = page->findChild<QListWidget*>("c1620");
+    ASSERT_EQ(list->count(), 0);
+    std::ofstream(dir / "portal~grafik.rtf") << "{\\rtf1 }";
+    auto* client = dynamic_cast<ViewClient*>(page.get());
+    ASSERT_NE(client, nullptr);
+    client->on_refresh();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(document_list_file(list->item(0)->text().toStdString()), "portal~grafik.rtf");
 }
 
 TEST_F(DocumentPageOnScreen, WritesListsAndShowsTheSamplesDocument) {
