@@ -15,11 +15,18 @@ namespace rumo {
 enum class MarkBlock { nodes, couplings, members };
 
 // Symbols that a page keeps drawn while it is open, whatever the user's display switches say.
-enum class PageSymbols { node_axes, coupling_axes, supports, member_hinges, coupling_hinges };
+enum class PageSymbols {
+    node_axes,
+    coupling_axes,
+    supports,
+    member_hinges,
+    coupling_hinges,
+    sections  // the member bodies with their cross-sections
+};
 
 // Objects that have no list of their own in the view but a state list that the lists of the
 // objects using them call: drawn highlighted, it shows where the object is used.
-enum class HighlightKind { kosy, hinge_type, material };
+enum class HighlightKind { kosy, hinge_type, material, section };
 
 // The display lists of the model's objects. A build of an object whose record is gone removes
 // its list; so does every build after a delete, and that is how pages remove lists.
@@ -70,6 +77,9 @@ class ViewSink {
     // above 0 too; every value times `factor`.
     virtual void build_preview_loads(int /*load_case*/, int /*type_filter*/, int /*display_type*/,
                                      double /*factor*/) {}
+    // The section bodies drawn transparently over everything else (the reinforcement dialog's
+    // "QS einblenden").
+    virtual void transparent_sections(bool /*on*/) {}
     // The view's display switch that draws every load at the full length of its category.
     virtual void set_equal_loads(bool /*on*/) {}
     // The value labels of loads and results (bit 0 of the label switches) and the size of their

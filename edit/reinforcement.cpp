@@ -157,6 +157,18 @@ void ReinforcementEditor::choose_result(int code) {
 
 void ReinforcementEditor::set_show_sections(bool on) {
     g_show_sections = on;
+    services_.view().transparent_sections(on);
+    services_.view().repaint();
+}
+
+void ReinforcementEditor::begin() {
+    services_.view().transparent_sections(g_show_sections);
+    services_.view().repaint();
+}
+
+void ReinforcementEditor::end() {
+    services_.view().transparent_sections(false);
+    services_.view().highlight(HighlightKind::section, 0);
     services_.view().repaint();
 }
 
@@ -164,6 +176,8 @@ bool ReinforcementEditor::apply() {
     if (!active_) return false;
     write_values(rec_, work_);
     dbm_put(CHAP_QUER, rec_.nr, &rec_);
+    // The utilisations of the result display are drawn again against the new reinforcement.
+    services_.view().invalidate_result_scale();
     return true;
 }
 
@@ -178,6 +192,7 @@ int ReinforcementEditor::apply_to_all() {
         if (nr == rec_.nr) rec_ = q;
         ++written;
     }
+    if (written > 0) services_.view().invalidate_result_scale();
     return written;
 }
 

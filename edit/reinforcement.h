@@ -66,6 +66,10 @@ class ReinforcementEditor {
     // 1310 / 1311.
     void choose_result(int code);
     void set_show_sections(bool on);
+    // While the dialog is open the view draws the sections transparently when "QS einblenden"
+    // is on; closing takes that and the highlight away again.
+    void begin();
+    void end();
     // "Übernehmen": the working copy into the section. False when nothing could be applied.
     bool apply();
     // "Für alle QS. übernehmen": into every section with reinforcement data and a concrete

@@ -208,13 +208,17 @@ void SectionPage::refill() {
     load(list_.fill(CHAP_QUER, run_section().nr));
     mode_ = MODE_SHOW;
     services_.view().pick_state(mode_, 0, 0);
+    services_.view().page_symbols(PageSymbols::sections, true);
     show();
 }
 
 void SectionPage::close() {
     mode_ = MODE_SHOW;
-    services_.view().pick_state(mode_, 0, 0);
-    services_.view().repaint();
+    ViewSink& view = services_.view();
+    view.pick_state(mode_, 0, 0);
+    view.highlight(HighlightKind::section, 0);
+    view.page_symbols(PageSymbols::sections, false);
+    view.repaint();
 }
 
 void SectionPage::choose_mode(int mode) {
@@ -298,6 +302,8 @@ void SectionPage::deleted(int nr) {
 }
 
 void SectionPage::show() {
+    // The members that carry the current section are drawn highlighted.
+    services_.view().highlight(HighlightKind::section, run_section().nr);
     services_.view().repaint();
 }
 

@@ -46,6 +46,7 @@
 #include "view/picture_output.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/model_lists.h"
+#include "view/scene/pick.h"
 #include "view/scene/picture_draw.h"
 #include "view/scene/result_lists.h"
 #include "view/scene/scene_draw.h"
@@ -399,9 +400,24 @@ void set_command_window(MainWindow* window) {
     });
     // The graphic page's second way to the reinforcement dialog; its call waits until the
     // dialog is closed, and the page shows the result anew afterwards.
+    // It follows the dialog's result choice through a refresh naming 361 or 362, and section
+    // picks in the view reach the open dialog.
+    static QPointer<QDialog> reinforcement;
     graphic_page_set_reinforcement_opener([](QWidget* owner, int section) {
+        struct PageOwner final : ReinforcementOwner {
+            QPointer<QWidget> page;
+            void show_reinforcement_result(int code) override {
+                if (auto* client = dynamic_cast<ViewClient*>(page.data()))
+                    client->on_pick(code, 0, 0);
+            }
+        } page_owner;
+        page_owner.page = owner;
         const std::unique_ptr<EditServices> edit = edit_services();
-        open_reinforcement_dialog(owner, section, *edit, nullptr);
+        open_reinforcement_dialog(owner, section, *edit, &page_owner, &reinforcement);
+    });
+    graphic_page_set_section_pick_forward([](int section) {
+        if (auto* dialog = qobject_cast<ReinforcementDialog*>(reinforcement.data()))
+            dialog->on_pick(section, 3);
     });
 }
 

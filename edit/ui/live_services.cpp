@@ -61,6 +61,7 @@ class LiveView final : public ViewSink {
     void highlight(HighlightKind kind, int nr) override {
         const ListBlock block = kind == HighlightKind::kosy       ? BLOCK_KOSY_STATES
                                 : kind == HighlightKind::material ? BLOCK_MATERIAL_STATES
+                                : kind == HighlightKind::section  ? BLOCK_SECTION_STATES
                                                                   : BLOCK_HINGE_TYPE_STATES;
         g_highlight_list = list_id(block, nr);
     }
@@ -143,6 +144,10 @@ class LiveView final : public ViewSink {
     }
     void set_caption(const std::string& text) override { g_view_caption = text; }
     void set_equal_loads(bool on) override { scene_draw_settings()[DRAW_EQUAL_LOADS] = on ? 1 : 0; }
+    void transparent_sections(bool on) override {
+        int32_t& word = scene_draw_settings()[DRAW_SECTIONS];
+        word = on ? (word | TRANSPARENT_BIT) : (word & ~TRANSPARENT_BIT);
+    }
     void set_value_labels(bool on) override {
         int32_t& word = scene_draw_settings()[DRAW_LABEL_SWITCHES];
         word = on ? (word | 1) : (word & ~1);
@@ -155,7 +160,8 @@ class LiveView final : public ViewSink {
     int value_font_size() override { return scene_size_settings()[SIZE_FONT0 + 3]; }
 
   private:
-    static constexpr int32_t PAGE_BIT = 2;  // the user's own switch is bit value 1
+    static constexpr int32_t PAGE_BIT = 2;         // the user's own switch is bit value 1
+    static constexpr int32_t TRANSPARENT_BIT = 4;  // sections drawn transparently
     // The display switches of "Draw" that the drawing reads for these symbols.
     enum : int {
         DRAW_AXES_NODES = 6,
@@ -163,6 +169,7 @@ class LiveView final : public ViewSink {
         DRAW_SUPPORTS = 9,
         DRAW_HINGES_MEMBERS = 10,
         DRAW_HINGES_COUPLINGS = 11,
+        DRAW_SECTIONS = 12,
     };
 
     static int switch_of(PageSymbols symbols) {
@@ -177,6 +184,8 @@ class LiveView final : public ViewSink {
                 return DRAW_HINGES_MEMBERS;
             case PageSymbols::coupling_hinges:
                 return DRAW_HINGES_COUPLINGS;
+            case PageSymbols::sections:
+                return DRAW_SECTIONS;
         }
         return DRAW_AXES_NODES;
     }

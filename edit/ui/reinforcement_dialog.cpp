@@ -263,9 +263,14 @@ ReinforcementDialog::ReinforcementDialog(QWidget* parent, int section, EditServi
     connect(close, &QPushButton::clicked, this, [this] { done(0); });
 
     editor_.show_section(section);
+    editor_.begin();
+    // Ended while the services are sure to live: the dialog itself may be deleted later.
+    connect(this, &QDialog::finished, this, [this] { editor_.end(); });
     tell_owner();
     show_state();
 }
+
+ReinforcementDialog::~ReinforcementDialog() = default;
 
 void ReinforcementDialog::tell_owner() {
     if (owner_) owner_->show_reinforcement_result(ReinforcementEditor::result_code());

@@ -39,6 +39,7 @@ class ReinforcementDialog final : public QDialog {
   public:
     ReinforcementDialog(QWidget* parent, int section, EditServices& services,
                         ReinforcementOwner* owner);
+    ~ReinforcementDialog() override;
 
     // A pick of the view: a section (kind 3) is shown instead, dropping unapplied changes.
     void on_pick(int number, int kind);

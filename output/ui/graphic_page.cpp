@@ -42,6 +42,7 @@ namespace rumo {
 namespace {
 
 ReinforcementOpener g_reinforcement;
+SectionPickForward g_section_pick_forward;
 
 QString dlg_tr(const char* text) {
     return QString::fromStdString(LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_main", text));
@@ -73,6 +74,9 @@ class GraphicPage final : public QWidget, public ViewClient {
             // A refresh may name the quantity to show (the reinforcement dialog's 361 or 362);
             // the page's own choice stays.
             update_result(number != 0 ? number : s_.quantity);
+        } else if (kind == 3 && modifier == 0) {
+            // A section picked while the reinforcement dialog is open switches it over.
+            if (g_section_pick_forward) g_section_pick_forward(number);
         } else if (kind == 6 && modifier == 1) {
             member_view(number);
         } else if (kind == 6) {
@@ -570,6 +574,10 @@ class GraphicPage final : public QWidget, public ViewClient {
 };
 
 }  // namespace
+
+void graphic_page_set_section_pick_forward(SectionPickForward forward) {
+    g_section_pick_forward = std::move(forward);
+}
 
 void graphic_page_set_reinforcement_opener(ReinforcementOpener opener) {
     g_reinforcement = std::move(opener);

@@ -11,9 +11,13 @@ class QWidget;
 namespace rumo {
 
 // Opens the reinforcement dialog modally over `owner`, starting with section `section`. Unset,
-// the button opens nothing.
+// the button opens nothing. The dialog tells its opener which result to show (361 or 362) as a
+// refresh that names the quantity: the page is a ViewClient and takes on_pick(code, 0, 0).
 using ReinforcementOpener = std::function<void(QWidget* owner, int section)>;
 void graphic_page_set_reinforcement_opener(ReinforcementOpener opener);
+// Passes a cross-section picked in the view (its number) to the open reinforcement dialog.
+using SectionPickForward = std::function<void(int section)>;
+void graphic_page_set_section_pick_forward(SectionPickForward forward);
 
 }  // namespace rumo
 

@@ -43,12 +43,13 @@ class RecordingView final : public ViewSink {
         calls.push_back(format_c("highlight %s %i",
                                  kind == HighlightKind::kosy       ? "kosy"
                                  : kind == HighlightKind::material ? "material"
+                                 : kind == HighlightKind::section  ? "section"
                                                                    : "type",
                                  nr));
     }
     void page_symbols(PageSymbols symbols, bool on) override {
-        static const char* const names[] = {"node axes", "coupling axes", "supports",
-                                            "member hinges", "coupling hinges"};
+        static const char* const names[] = {"node axes",     "coupling axes",   "supports",
+                                            "member hinges", "coupling hinges", "sections"};
         calls.push_back(
             format_c("page symbols %s %s", names[static_cast<int>(symbols)], on ? "on" : "off"));
     }
@@ -68,6 +69,9 @@ class RecordingView final : public ViewSink {
     }
     void repaint() override { ++repaints; }
     void invalidate_result_scale() override { calls.push_back("invalidate result scale"); }
+    void transparent_sections(bool on) override {
+        calls.push_back(on ? "transparent sections on" : "transparent sections off");
+    }
     void fit_view() override { calls.push_back("fit"); }
     void pick_state(int mode, int first, int second) override {
         calls.push_back(format_c("pick mode %i ends %i %i", mode, first, second));

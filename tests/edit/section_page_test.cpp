@@ -460,6 +460,45 @@ TEST_F(ReinforcementTest, ClosingWithoutApplyingLeavesTheSection) {
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
+// "QS einblenden" draws the sections transparently while the dialog is open; applying makes the
+// result display draw its utilisations again; closing takes transparency and highlight away.
+TEST_F(ReinforcementTest, ViewFollowsShowSectionsAndApplying) {
+    std::vector<std::string>& calls = services.view_sink.calls;
+    ReinforcementEditor ed(services);
+    ed.show_section(1);
+    calls.clear();
+    ed.begin();
+    EXPECT_TRUE(services.view_sink.saw("transparent sections on")) << "on at the program's start";
+    ed.set_show_sections(false);
+    EXPECT_EQ(calls.back(), "transparent sections off");
+    ASSERT_TRUE(ed.enter(FIELD_DN, "7.5").changed);
+    calls.clear();
+    ASSERT_TRUE(ed.apply());
+    EXPECT_TRUE(services.view_sink.saw("invalidate result scale"));
+    calls.clear();
+    ASSERT_GT(ed.apply_to_all(), 0);
+    EXPECT_TRUE(services.view_sink.saw("invalidate result scale"));
+    calls.clear();
+    ed.end();
+    EXPECT_TRUE(services.view_sink.saw("transparent sections off"));
+    EXPECT_TRUE(services.view_sink.saw("highlight section 0"));
+    ed.set_show_sections(true);  // the remembered state for the next tests
+}
+
+// The cross-section page highlights the members of its current section and switches the view's
+// section bodies on while it is open.
+TEST_F(ReinforcementTest, SectionPageHighlightsTheCurrentSection) {
+    SectionPage page(services);
+    services.view_sink.calls.clear();
+    page.refill();
+    page.select(2);
+    EXPECT_TRUE(services.view_sink.saw("page symbols sections on"));
+    EXPECT_TRUE(services.view_sink.saw("highlight section 2"));
+    page.close();
+    EXPECT_TRUE(services.view_sink.saw("highlight section 0"));
+    EXPECT_TRUE(services.view_sink.saw("page symbols sections off"));
+}
+
 TEST_F(ReinforcementTest, ApplyToAllLeavesASteelSectionAlone) {
     QuerRecord steel = stored_section(3);
     steel.btyp |= BTYP_DESIGN;

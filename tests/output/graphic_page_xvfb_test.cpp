@@ -4,14 +4,18 @@
 // reopening. With RUMO_SHOT_DIR set, pictures of the page and the view are saved there.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +140,57 @@ TEST_F(GraphicPageRun, RefreshNamesTheQuantityAndReachesTheTestDialog) {
     g_work_dlg->on_pick(0, 0, 0);
     EXPECT_EQ(text_of("c2511"), moment) << "the page's own quantity is kept";
     g_test_dlg->close();
+}
+
+// Opened from the page, the reinforcement dialog makes the page show its result choice, and a
+// section picked in the view meanwhile switches the dialog over.
+TEST_F(GraphicPageRun, ReinforcementDialogDrivesThePageAndTakesViewPicks) {
+    // The section's material, its values kept so that the frame still solves, as a concrete.
+    QuerRecord q;
+    ASSERT_GT(dbm_get(CHAP_QUER, 1, &q), 0);
+    MateRecord concrete;
+    ASSERT_GT(dbm_get(CHAP_MATE, q.material, &concrete), 0);
+    concrete.nr = 9;
+    concrete.kind = concrete.kind / 100 * 100 + MAT_CONCRETE;
+    ASSERT_EQ(dbm_put(CHAP_MATE, 9, &concrete), 9);
+    q.material = 9;
+    q.btyp |= 1;  // with reinforcement data
+    ASSERT_EQ(dbm_put(CHAP_QUER, 1, &q), 1);
+    QuerRecord second = q;  // a second one to pick, without library objects of its own
+    second.nr = 7;
+    std::fill(std::begin(second.pro), std::end(second.pro), -1);
+    ASSERT_EQ(dbm_put(CHAP_QUER, 7, &second), 7);
+    control<QTabBar>("c1073")->setCurrentIndex(TAB_LINEAR);
+    QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+    ASSERT_TRUE(calc_results_exist());
+    open_graphic_tab();
+    ASSERT_TRUE(select_data(control<QTreeWidget>("c2601"), 111000));
+    ASSERT_TRUE(select_data(control<QTreeWidget>("c2600"), 325));
+    auto* button = control<QPushButton>("c2645");
+    ASSERT_TRUE(button && button->isEnabled());
+    QPointer<QWidget> page = button->parentWidget();
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = nullptr;
+        for (int i = 0; i < 200 && !dlg; ++i) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "dlg_quer_reinforcement" && w->isVisible()) dlg = w;
+            if (!dlg) QTest::qWait(10);
+        }
+        if (!dlg) return;
+        seen = true;
+        // The dialog's start told the page to show 361, beside the longitudinal reinforcement.
+        EXPECT_TRUE(page->findChild<QLabel*>("c2511")->text().contains("[cm²]"))
+            << page->findChild<QLabel*>("c2511")->text().toStdString();
+        EXPECT_TRUE(dlg->windowTitle().contains("1:")) << dlg->windowTitle().toStdString();
+        g_work_dlg->on_pick(7, 3, 0);  // section 7 picked in the view
+        EXPECT_TRUE(dlg->windowTitle().contains("7:")) << dlg->windowTitle().toStdString();
+        static_cast<QDialog*>(dlg)->done(0);
+    });
+    button->click();
+    EXPECT_TRUE(seen) << "the reinforcement dialog did not open";
+    EXPECT_EQ(text_of("c2511"), " M.y Biegemoment [kNm]") << "the page's own quantity again";
 }
 
 TEST_F(GraphicPageRun, MomentOfTheLoadCaseMatchesThePortalFrameAndGoesIntoTheDocument) {
