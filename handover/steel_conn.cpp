@@ -382,20 +382,26 @@ std::string steel_conn_position_line(const SteelConnEntry& entry) {
     return line;
 }
 
-std::vector<SteelConnHighlight> steel_conn_highlights(const std::vector<int>& entries) {
+std::array<float, 3> steel_conn_slot_colour(int slot) {
     constexpr std::array<std::array<float, 3>, SLOT_COUNT> kColour = {{
         {0.7f, 0.7f, 0.0f},  // left: yellow
         {0.0f, 0.7f, 0.0f},  // right: green
         {0.8f, 0.0f, 0.0f},  // bottom: red
         {0.8f, 0.0f, 0.0f},  // top: red
     }};
+    return slot >= 0 && slot < SLOT_COUNT ? kColour[static_cast<size_t>(slot)]
+                                          : std::array<float, 3>{};
+}
+
+std::vector<SteelConnHighlight> steel_conn_highlights(const std::vector<int>& entries) {
     std::vector<SteelConnHighlight> out;
     for (const int index : entries) {
         if (index < 0 || index >= STEEL_CONN_MAX_POSITIONS) continue;
         const SteelConnEntry& e = g_steel_conn_positions[static_cast<size_t>(index)];
         if (e.type == CONN_NONE) continue;
         for (size_t k = 0; k < SLOT_COUNT; ++k)
-            if (e.slots[k] != 0) out.push_back({e.slots[k], kColour[k]});
+            if (e.slots[k] != 0)
+                out.push_back({e.slots[k], steel_conn_slot_colour(static_cast<int>(k))});
     }
     return out;
 }

@@ -121,7 +121,9 @@ struct SteelConnHighlight {
     int member = 0;  // signed member end
     std::array<float, 3> rgb{};
 };
-// The highlights of the given entries: left yellow, right green, bottom and top red.
+// The colour of a slot's member end in the view: left yellow, right green, bottom and top red.
+std::array<float, 3> steel_conn_slot_colour(int slot);
+// The highlights of the given entries in their slots' colours.
 std::vector<SteelConnHighlight> steel_conn_highlights(const std::vector<int>& entries);
 
 }  // namespace rumo

@@ -63,16 +63,6 @@ ResultChapter result_chapter(int kind, const SystemRecord& sys) {
     }
 }
 
-// The group letters used by any collective, in alphabetical order.
-std::vector<int> letters_in_use() {
-    std::set<int> letters;
-    StnbRecord c;
-    for (int nr = 1; nr <= dbm_mrec(CHAP_STNB); ++nr)
-        if (dbm_get(CHAP_STNB, nr, &c) > 0 && c.letter >= 0 && c.letter < 26)
-            letters.insert(c.letter);
-    return {letters.begin(), letters.end()};
-}
-
 // The member ends at a node, members in number order: minus the number for a start, plus for an
 // end, a member with both ends there once as its start; at most kMaxEnds.
 std::vector<int> ends_at_node(int node) {
@@ -335,13 +325,25 @@ std::vector<ChoiceItem> steel_conn_cause_items() {
     return items;
 }
 
-std::vector<ChoiceItem> steel_conn_result_choices() {
+std::vector<int> steel_conn_letters_in_use() {
+    std::set<int> letters;
+    StnbRecord c;
+    for (int nr = 1; nr <= dbm_mrec(CHAP_STNB); ++nr)
+        if (dbm_get(CHAP_STNB, nr, &c) > 0 && c.letter >= 0 && c.letter < 26)
+            letters.insert(c.letter);
+    return {letters.begin(), letters.end()};
+}
+
+std::vector<ChoiceItem> steel_conn_result_choices(std::string_view section, bool geometry) {
+    auto tr = [section](std::string_view text) {
+        return LOC_Translate("Brix Eingabe", "rumo_i", section, text);
+    };
     const SystemRecord sys = system_record();
     std::vector<ChoiceItem> items;
-    items.push_back({CHOICE_GEOMETRY, loc_in("Anschlussgeometrie")});
+    if (geometry) items.push_back({CHOICE_GEOMETRY, tr("Anschlussgeometrie")});
     if (dbm_nrec(CHAP_EVLB) > 0) {
-        items.push_back({CHOICE_LB_SINGLE, format_c("%s %s", loc_in("LB").c_str(),
-                                                    loc_in("Lastfälle einzeln").c_str())});
+        items.push_back({CHOICE_LB_SINGLE,
+                         format_c("%s %s", tr("LB").c_str(), tr("Lastfälle einzeln").c_str())});
         bool acting = false;
         StlbRecord l;
         for (int nr = 1; nr <= dbm_mrec(CHAP_STLB) && !acting; ++nr)
@@ -354,28 +356,27 @@ std::vector<ChoiceItem> steel_conn_result_choices() {
                 const char* name = LADEX_GetNachweis(session, i);
                 items.push_back(
                     {i * 100 + 100 + CHOICE_LB_LADEX,
-                     format_c("%s %s", loc_in("LB").c_str(), loc_in(name ? name : "").c_str())});
+                     format_c("%s %s", tr("LB").c_str(), tr(name ? name : "").c_str())});
             }
             LADEX_CloseSession(session);
         }
     }
-    const std::vector<int> letters = letters_in_use();
+    const std::vector<int> letters = steel_conn_letters_in_use();
     auto groups = [&](const char* source, int single, int alternative) {
         for (const int kind : {single, alternative})
             for (const int letter : letters)
                 items.push_back(
                     {letter * 100 + kind,
-                     format_c(
-                         "%s %s %c %s", loc_in(source).c_str(), loc_in("Gruppe").c_str(),
-                         static_cast<char>('A' + letter),
-                         loc_in(kind == single ? "Kollektive einzeln" : "alternativ").c_str())});
+                     format_c("%s %s %c %s", tr(source).c_str(), tr("Gruppe").c_str(),
+                              static_cast<char>('A' + letter),
+                              tr(kind == single ? "Kollektive einzeln" : "alternativ").c_str())});
     };
     if (sys.n_evnb_coll > 0) groups("NB", CHOICE_NB_SINGLE, CHOICE_NB_GROUP);
     if (sys.n_evn1_coll > 0) groups("N1", CHOICE_N1_SINGLE, CHOICE_N1_GROUP);
     if (dbm_nrec(CHAP_EVDB) > 0)
         items.push_back(
-            {CHOICE_DB_QUAKE, format_c("%s %s %s", loc_in("DB").c_str(), loc_in("Erdbeben").c_str(),
-                                       loc_in("extremal").c_str())});
+            {CHOICE_DB_QUAKE, format_c("%s %s %s", tr("DB").c_str(), tr("Erdbeben").c_str(),
+                                       tr("extremal").c_str())});
     return items;
 }
 

@@ -39,10 +39,15 @@ struct ChoiceItem {
 // calculated collective with a factor when nonlinear results exist. First entry preselected.
 std::vector<ChoiceItem> steel_conn_cause_items();
 
-// The result choices of the document, in their fixed order: geometry; load cases and the
-// combination-rule checks; per group letter in use the single and alternative collectives of the
-// nonlinear and first-order results; the earthquake extremes.
-std::vector<ChoiceItem> steel_conn_result_choices();
+// The group letters (0 for A) that any collective uses, in alphabetical order.
+std::vector<int> steel_conn_letters_in_use();
+
+// The result choices of the document, in their fixed order: geometry (when `geometry`); load
+// cases and the combination-rule checks; per group letter in use the single and alternative
+// collectives of the nonlinear and first-order results; the earthquake extremes. Texts are
+// translated in the translation section `section`.
+std::vector<ChoiceItem> steel_conn_result_choices(std::string_view section = "rumo_ploxx",
+                                                  bool geometry = true);
 
 // The six forces of the member end at the start (`at_start`) or end of `member` from its result
 // record: local as member-end forces (the end's negated), global turned into the global axes.

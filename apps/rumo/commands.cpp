@@ -3,10 +3,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <GL/gl.h>
 
@@ -33,7 +31,9 @@
 #include "frame/ui/settings_dialog.h"
 #include "generators/ui/frame_dialog.h"
 #include "generators/ui/import_commands.h"
+#include "handover/ui/idea_conn_dialog.h"
 #include "handover/ui/member_design_dialog.h"
+#include "handover/ui/steel_conn_dialog.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/graphic_page.h"
 #include "platform/host/host.h"
@@ -60,28 +60,6 @@ namespace rumo {
 namespace {
 
 QPointer<MainWindow> g_window;
-
-// Stands in the place of a work dialog that a later part of the program brings.
-class PendingDialog final : public ModelessDialog {
-  public:
-    PendingDialog(QWidget* parent, int placement_x, const char* object_name, const char* title)
-        : ModelessDialog(parent, placement_x) {
-        setObjectName(object_name);
-        setWindowTitle(QString::fromStdString(frame_translate(title)));
-        auto* layout = new QVBoxLayout(this);
-        auto* text =
-            new QLabel(QString::fromStdString(frame_translate(
-                           "Dieser Dialog ist in dieser Programmversion noch nicht enthalten.")),
-                       this);
-        text->setObjectName("pending_text");
-        layout->addWidget(text);
-        resize(360, 120);
-    }
-};
-
-void open_work(int placement_x, const char* name, const char* title) {
-    open_dialog(g_work_dlg, new PendingDialog(g_window, placement_x, name, title));
-}
 
 std::unique_ptr<EditServices> edit_services() {
     LiveHooks hooks;
@@ -192,7 +170,7 @@ const CommandEntry kCommands[] = {
          object_dialog();
      }},
     {40032, [](int) { open_dialog(g_work_dlg, calc_dialog_create(g_window, 0)); }},
-    {40036, [](int) { open_work(WP_WORK_X, "dlg_steel_conn", "Stahlbauverbindungen"); }},
+    {40036, [](int) { open_dialog(g_work_dlg, new SteelConnDialog(g_window, WP_WORK_X)); }},
     {40035,
      [](int) {
          close_work();
@@ -319,7 +297,7 @@ const CommandEntry kCommands[] = {
              tool_keep_position(g_work_dlg, g_win_placement[WP_WORK_X], g_win_placement[WP_WORK_Y],
                                 1);
      }},
-    {40339, [](int) { open_work(WP_WORK_X, "dlg_idea_conn", "Idea Connect"); }},
+    {40339, [](int) { open_dialog(g_work_dlg, new IdeaConnDialog(g_window, WP_WORK_X)); }},
 };
 
 const CommandEntry* find_command_entry(int command) {
