@@ -528,8 +528,9 @@ TEST_P(StairShapes, CountsGroupsAndTheNumberHundreds) {
         EXPECT_EQ(field_text(g.name, sizeof g.name), utf8_to_cp1252(r.groups[i]));
     }
     AgrpRecord extra;
-    if (dbm_get(CHAP_AGRP, static_cast<int>(r.groups.size()) + 1, &extra) > 0)
+    if (dbm_get(CHAP_AGRP, static_cast<int>(r.groups.size()) + 1, &extra) > 0) {
         EXPECT_EQ(field_text(extra.name, sizeof extra.name), "");
+    }
     // Every member ends at nodes that exist; steps use section 1, the rest section 2.
     for (int nr : st_numbers(CHAP_STAB)) {
         const StabRecord m = st_member(nr);
