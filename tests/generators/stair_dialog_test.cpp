@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,26 @@ TEST(SpiralStairDialog, FirstOpeningShowsTheDefaultsAndTheirTotals) {
     EXPECT_FALSE(d.findChild<QLineEdit*>("ctl_1407")->isEnabled());
     EXPECT_FALSE(d.findChild<QLineEdit*>("ctl_1410")->isEnabled());
     EXPECT_EQ(sd_text(&d, "ctl_1407"), "3.50");
+}
+
+// F1 asks for the dialog's own help topic.
+TEST(StairDialogs, HelpTopics) {
+    sd_model();
+    FakeGenServices gen;
+    test::RecordingMessages boxes;
+    const std::pair<StairDialog::Kind, const char*> rows[] = {
+        {StairDialog::spiral, "/para_Wendeltreppe.htm"},
+        {StairDialog::straight, "/para_Treppenlauf.htm"}};
+    for (const auto& [kind, topic] : rows) {
+        StairDialog d(nullptr, kind, &gen);
+        auto* f1 = d.findChild<QShortcut*>();
+        ASSERT_NE(f1, nullptr);
+        EXPECT_EQ(f1->key(), QKeySequence(Qt::Key_F1));
+        boxes.boxes.clear();
+        Q_EMIT f1->activated();
+        ASSERT_EQ(boxes.boxes.size(), 1u) << topic;
+        EXPECT_NE(boxes.boxes[0].text.find(topic), std::string::npos) << boxes.boxes[0].text;
+    }
 }
 
 TEST(SpiralStairDialog, TotalsTypedInDeriveTheStepsAndFiftyMetresOverOneStepIsRefused) {
