@@ -450,7 +450,14 @@ void StairDialog::shape_changed() {
     show_values();
 }
 
+void StairDialog::whole_counts() {
+    // Counts are shown without decimals; the staircase gets the count shown.
+    for (double* count : {&sp_.step_count, &sp_.steps_per_case, &tp_.step_count})
+        *count = std::nearbyint(*count);
+}
+
 void StairDialog::changed(QLineEdit* changed_field) {
+    whole_counts();
     const int id = changed_field->objectName().mid(4).toInt();
     if (id == 1401) {
         // The offset stays on the step.
@@ -517,6 +524,7 @@ void StairDialog::pick_section(int row, int code) {
 }
 
 void StairDialog::ok() {
+    whole_counts();
     const MateRecord material = material_->record();
     int result = 0;
     if (kind_ == spiral) {

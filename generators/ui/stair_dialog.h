@@ -51,6 +51,8 @@ class StairDialog final : public QDialog {
     void shape_changed();
     // Derives the totals or the steps; a refused derived value is told in a warning box.
     void derive();
+    // The step counts as whole numbers, as the fields show them.
+    void whole_counts();
     void pick_section(int row, int code);
     void ok();
 

@@ -261,7 +261,11 @@ TEST(StraightStairDialog, CancelledQuestionKeepsTheDialogAndOkBuilds) {
         d.show();
         QApplication::setActiveWindow(&d);
         sd_click(&d, "ctl_1304");
-        sd_type(&d, "ctl_1404", "5", "ctl_1401");
+        // A count with decimals is taken as the whole number shown.
+        sd_type(&d, "ctl_1404", "4.6", "ctl_1401");
+        EXPECT_EQ(sd_text(&d, "ctl_1404"), "5");
+        sd_type(&d, "ctl_1404", "5.4", "ctl_1401");
+        EXPECT_EQ(sd_text(&d, "ctl_1404"), "5");
         sd_click(&d, "ctl_1321");
         sd_click(&d, "ctl_1");
         EXPECT_TRUE(d.isVisible());
