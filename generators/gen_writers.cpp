@@ -26,6 +26,25 @@ GroupMask new_mask(const GroupMask& mask) {
 
 }  // namespace
 
+int gen_add_material(GenServices& s, int nr, const MateRecord& material) {
+    MateRecord r = material;
+    r.nr = own_number(s, CHAP_MATE, nr);
+    if (r.nr == 0) return 0;
+    return dbm_put(CHAP_MATE, r.nr, &r);
+}
+
+int gen_add_section(GenServices& s, int nr, const std::string& name, int material) {
+    QuerRecord r;
+    r.nr = own_number(s, CHAP_QUER, nr);
+    if (r.nr == 0) return 0;
+    set_field_text(r.name, sizeof r.name, name);
+    r.IQT = IQT_UNRESOLVED;
+    r.npro = 1;
+    std::fill(std::begin(r.pro), std::end(r.pro), -1);
+    r.material = imp_map_number(s, CHAP_MATE, material);
+    return dbm_put(CHAP_QUER, r.nr, &r);
+}
+
 int gen_add_coord_system(GenServices& s, int nr, double phi_x, double phi_y, double phi_z) {
     KosyRecord r;
     r.nr = own_number(s, CHAP_KOSY, nr);

@@ -15,6 +15,14 @@
 
 namespace rumo {
 
+// The material under its mapped number.
+int gen_add_material(GenServices& s, int nr, const MateRecord& material);
+
+// A cross-section record that only names its section: the refresh after the generation resolves
+// it from the section databases by name, so no section object is held across a refresh. The
+// material is a source number.
+int gen_add_section(GenServices& s, int nr, const std::string& name, int material);
+
 int gen_add_coord_system(GenServices& s, int nr, double phi_x, double phi_y, double phi_z);
 
 // Supports and hinge types: per degree of freedom ux..rz below 0 rigid, 0 free, above 0 a spring.

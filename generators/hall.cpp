@@ -8,7 +8,6 @@
 #include "generators/gen_texts.h"
 #include "generators/gen_writers.h"
 #include "generators/plane_frame.h"
-#include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/load_types.h"
 #include "store/record_store.h"
@@ -295,13 +294,10 @@ int build_hall(GenServices& s, bool loads, const FrameParams& p, const MateRecor
     const int mode = std::abs(asked);
     const bool with_loads = loads && asked > 0;
 
-    MateRecord mat = material;
-    mat.nr = imp_map_number(s, CHAP_MATE, 1);
-    if (mat.nr > 0) dbm_put(CHAP_MATE, mat.nr, &mat);
+    gen_add_material(s, 1, material);
     MateRecord weightless = material;
     weightless.gamma = 0;
-    weightless.nr = imp_map_number(s, CHAP_MATE, 2);
-    if (weightless.nr > 0) dbm_put(CHAP_MATE, weightless.nr, &weightless);
+    gen_add_material(s, 2, weightless);
 
     // Sections by name; a definition made in the dialog goes into the position's database.
     for (const FrameSection& f : sections)
@@ -313,14 +309,7 @@ int build_hall(GenServices& s, bool loads, const FrameParams& p, const MateRecor
                                    {6, 2, 1}, {7, 2, 1}, {8, 3, 2}, {9, 4, 2}};
     for (const SectionRow& r : rows) {
         if (!gable && (r.nr == 4 || r.nr == 7)) continue;
-        QuerRecord q;
-        set_field_text(q.name, sizeof q.name, sections[static_cast<size_t>(r.row)].name);
-        q.IQT = IQT_UNRESOLVED;
-        q.npro = 1;
-        std::fill(std::begin(q.pro), std::end(q.pro), -1);
-        q.nr = imp_map_number(s, CHAP_QUER, r.nr);
-        q.material = imp_map_number(s, CHAP_MATE, r.material);
-        if (q.nr > 0) dbm_put(CHAP_QUER, q.nr, &q);
+        gen_add_section(s, r.nr, sections[static_cast<size_t>(r.row)].name, r.material);
     }
 
     gen_add_support(s, 1, -1, -1, -1, 0, -1, 0);

@@ -7,7 +7,6 @@
 
 #include "generators/gen_texts.h"
 #include "generators/gen_writers.h"
-#include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/load_types.h"
 #include "store/record_store.h"
@@ -100,25 +99,14 @@ int build_plane_frame(GenServices& s, bool loads, const FrameParams& p, const Ma
     const bool with_loads = loads && asked > 0;
     const int shape = std::clamp(p.shape, 0, FRAME_SHAPES - 1);
 
-    MateRecord mat = material;
-    mat.nr = imp_map_number(s, CHAP_MATE, 1);
-    if (mat.nr > 0) dbm_put(CHAP_MATE, mat.nr, &mat);
+    gen_add_material(s, 1, material);
 
     // Sections by name; a definition made in the dialog goes into the position's database.
     for (int row : {0, 1}) {
         const FrameSection& f = sections[static_cast<size_t>(row)];
         if (f.definition) s.section_keep(f.name, *f.definition);
     }
-    for (int n = 1; n <= 4; ++n) {
-        QuerRecord q;
-        set_field_text(q.name, sizeof q.name, sections[n <= 2 ? 0 : 1].name);
-        q.IQT = IQT_UNRESOLVED;
-        q.npro = 1;
-        std::fill(std::begin(q.pro), std::end(q.pro), -1);
-        q.nr = imp_map_number(s, CHAP_QUER, n);
-        q.material = imp_map_number(s, CHAP_MATE, 1);
-        if (q.nr > 0) dbm_put(CHAP_QUER, q.nr, &q);
-    }
+    for (int n = 1; n <= 4; ++n) gen_add_section(s, n, sections[n <= 2 ? 0 : 1].name, 1);
 
     gen_add_support(s, 1, -1, -1, -1, -1, -1, -1);
     gen_add_support(s, 2, -1, -1, -1, -1, 0, -1);

@@ -31,6 +31,7 @@
 #include "frame/ui/settings_dialog.h"
 #include "generators/ui/frame_dialog.h"
 #include "generators/ui/import_commands.h"
+#include "generators/ui/stair_dialog.h"
 #include "handover/ui/idea_conn_dialog.h"
 #include "handover/ui/member_design_dialog.h"
 #include "handover/ui/steel_conn_dialog.h"
@@ -214,6 +215,22 @@ const CommandEntry kCommands[] = {
      [](int) {
          close_work();
          import_end(with_popups_hidden([] { return dlg_frame_hall(g_window, 1); }));
+     }},
+    {40043,
+     [](int) {
+         close_work();
+         close_display();
+         const int mode = with_popups_hidden([] { return dlg_spiral_stair(g_window); });
+         view_repaint();
+         import_end(mode);
+     }},
+    {40335,
+     [](int) {
+         close_work();
+         close_display();
+         const int mode = with_popups_hidden([] { return dlg_stair(g_window); });
+         view_repaint();
+         import_end(mode);
      }},
     {40337,
      [](int) {

@@ -23,6 +23,7 @@
 #include "generators/gen_texts.h"
 #include "generators/hall.h"
 #include "generators/plane_frame.h"
+#include "generators/ui/gen_dialog_parts.h"
 #include "generators/ui/live_gen_services.h"
 #include "platform/text/cp1252.h"
 #include "store/material_db.h"
@@ -31,14 +32,6 @@
 namespace rumo {
 
 namespace {
-
-QString tr_gen(const char* german) {
-    return QString::fromStdString(gen_translate(german));
-}
-
-QString from_record(const std::string& bytes) {
-    return QString::fromStdString(cp1252_to_utf8(bytes));
-}
 
 const char* const kRowLabels[FRAME_SECTION_ROWS] = {" Stützen", " Riegel", " Pfetten",
                                                     " Dachverband", " Längsverband"};
@@ -79,26 +72,6 @@ QIcon shape_icon(int shape) {
     return QIcon(pixmap);
 }
 
-// Bitmaps 400 (from the database: a stack of sheets) and 407 (parametrised: an I with arrows).
-QIcon button_icon(bool parametric) {
-    QPixmap pixmap(18, 18);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QPen(QColor(40, 40, 40), 1.5));
-    if (parametric) {
-        p.drawLine(4, 3, 14, 3);
-        p.drawLine(4, 15, 14, 15);
-        p.drawLine(9, 3, 9, 15);
-        p.setPen(QPen(QColor(0, 110, 0), 1.2));
-        p.drawLine(1, 3, 1, 15);
-        p.drawLine(16, 3, 16, 15);
-    } else {
-        p.setBrush(QColor(255, 230, 150));
-        for (int i = 0; i < 3; ++i) p.drawRect(2 + 2 * i, 2 + 3 * i, 10, 8);
-    }
-    return QIcon(pixmap);
-}
-
 // Pictures 356 (gable roof) and 357 (mono-pitch roof) with the surfaces w1..w4 of SIA 260.
 QPixmap wind_picture(bool gable) {
     QPixmap pixmap(140, 70);
@@ -120,17 +93,6 @@ QPixmap wind_picture(bool gable) {
     p.setPen(QPen(QColor(0, 80, 200), 1.2));
     for (int y : {38, 48, 58}) p.drawLine(2, y, 22, y);
     return pixmap;
-}
-
-// Room for the longest number an edit takes ("-10000.000") with the frame's margins.
-int number_width(const QLineEdit* edit) {
-    return edit->fontMetrics().horizontalAdvance("-10000.000") + 16;
-}
-
-QLabel* named_label(QWidget* parent, int id, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString("ctl_%1").arg(id));
-    return label;
 }
 
 }  // namespace
@@ -162,7 +124,7 @@ FrameHallDialog::FrameHallDialog(QWidget* owner, int kind, GenServices* services
         services_ = own_services_.get();
     }
     setObjectName("dlg_172");
-    setWindowTitle(tr_gen(kind == 1 ? " 3D-Einschiffige Halle" : " ER-Einfeldrahmen"));
+    setWindowTitle(gen_tr(kind == 1 ? " 3D-Einschiffige Halle" : " ER-Einfeldrahmen"));
     matdb_open(1);
 
     SystemRecord header = services_->header();
@@ -189,65 +151,65 @@ FrameHallDialog::FrameHallDialog(QWidget* owner, int kind, GenServices* services
         auto* e = new QLineEdit(this);
         e->setObjectName(QString("ctl_%1").arg(id));
         e->setAlignment(Qt::AlignRight);
-        e->setFixedWidth(number_width(e));
+        e->setFixedWidth(gen_number_width(e));
         const FrameRange* r = frame_range(id);
         tool_watch_number(this, e, r->decimals, value, r->min, r->max);
         grid->addWidget(e, row, column);
         return e;
     };
 
-    auto* geometry = new QGroupBox(tr_gen(" Geometrie [m]"), this);
+    auto* geometry = new QGroupBox(gen_tr(" Geometrie [m]"), this);
     auto* g = new QGridLayout(geometry);
-    g->addWidget(named_label(this, 2081, tr_gen("Gesamtbreite")), 0, 0);
+    g->addWidget(gen_named_label(this, 2081, gen_tr("Gesamtbreite")), 0, 0);
     edit(1401, &p_.width, g, 0, 1);
-    g->addWidget(named_label(this, 2083, QString()), 1, 0);
+    g->addWidget(gen_named_label(this, 2083, QString()), 1, 0);
     edit(1402, &p_.eaves_height, g, 1, 1);
-    g->addWidget(named_label(this, 2082, QString()), 2, 0);
+    g->addWidget(gen_named_label(this, 2082, QString()), 2, 0);
     edit(1403, &p_.ridge_height, g, 2, 1);
-    g->addWidget(named_label(this, 2084, tr_gen("Rahmenabstand")), 3, 0);
+    g->addWidget(gen_named_label(this, 2084, gen_tr("Rahmenabstand")), 3, 0);
     edit(1404, &p_.frame_spacing, g, 3, 1);
-    g->addWidget(named_label(this, 2386, tr_gen("Anzahl der Felder")), 4, 0);
+    g->addWidget(gen_named_label(this, 2386, gen_tr("Anzahl der Felder")), 4, 0);
     edit(1405, &bays_, g, 4, 1);
-    g->addWidget(named_label(this, 2385, QString()), 5, 0);
+    g->addWidget(gen_named_label(this, 2385, QString()), 5, 0);
     edit(1406, &purlins_, g, 5, 1);
 
     auto* load_box = new QGroupBox(this);
     auto* l = new QGridLayout(load_box);
-    loads_ = new QCheckBox(tr_gen("Belastung [kN/m²]"), this);
+    loads_ = new QCheckBox(gen_tr("Belastung [kN/m²]"), this);
     loads_->setObjectName("ctl_1200");
     loads_->setChecked(frame_with_loads() != 0);
     l->addWidget(loads_, 0, 0, 1, 2);
-    auto* code_name = named_label(this, 2517, QString::fromStdString(norm_name(code_ + 100)));
+    auto* code_name = gen_named_label(this, 2517, QString::fromStdString(norm_name(code_ + 100)));
     l->addWidget(code_name, 0, 2, 1, 2);
     const int ci = frame_code_index(code_);
-    l->addWidget(named_label(this, 2372, "g"), 1, 0);
+    l->addWidget(gen_named_label(this, 2372, "g"), 1, 0);
     edit(1407, &p_.dead_load, l, 1, 1);
-    l->addWidget(named_label(this, 2373, tr_gen("Schiefstellung H /")), 1, 2);
+    l->addWidget(gen_named_label(this, 2373, gen_tr("Schiefstellung H /")), 1, 2);
     edit(1408, &p_.sway_ratio, l, 1, 3);
-    l->addWidget(named_label(this, 2374, QString()), 2, 0);
+    l->addWidget(gen_named_label(this, 2374, QString()), 2, 0);
     edit(1409, &p_.snow[ci], l, 2, 1);
-    l->addWidget(named_label(this, 2375, QString()), 2, 2);
+    l->addWidget(gen_named_label(this, 2375, QString()), 2, 2);
     edit(1410, &p_.wind[ci], l, 2, 3);
-    l->addWidget(named_label(this, 2376, "w2"), 3, 0);
+    l->addWidget(gen_named_label(this, 2376, "w2"), 3, 0);
     edit(1411, &p_.wind[2], l, 3, 1);
-    l->addWidget(named_label(this, 2377, "w3"), 3, 2);
+    l->addWidget(gen_named_label(this, 2377, "w3"), 3, 2);
     edit(1412, &p_.wind[3], l, 3, 3);
-    l->addWidget(named_label(this, 2378, "w4"), 4, 0);
+    l->addWidget(gen_named_label(this, 2378, "w4"), 4, 0);
     edit(1413, &p_.wind[4], l, 4, 1);
-    l->addWidget(named_label(this, 2515, tr_gen("H ü. NN ")), 4, 2);
+    l->addWidget(gen_named_label(this, 2515, gen_tr("H ü. NN ")), 4, 2);
     auto* altitude = new QHBoxLayout;
     auto* height = new QLineEdit(this);
     height->setObjectName("ctl_1415");
     height->setAlignment(Qt::AlignRight);
-    height->setFixedWidth(number_width(height));
+    height->setFixedWidth(gen_number_width(height));
     const FrameRange* hr = frame_range(1415);
     tool_watch_number(this, height, hr->decimals, &p_.altitude, hr->min, hr->max);
     altitude->addWidget(height);
-    altitude->addWidget(named_label(this, 2516, tr_gen(" m")));
+    altitude->addWidget(gen_named_label(this, 2516, gen_tr(" m")));
     l->addLayout(altitude, 4, 3);
-    auto* gable_wind = named_label(this, 2388, QString());
+    auto* gable_wind = gen_named_label(this, 2388, QString());
     gable_wind->setPixmap(wind_picture(true));
-    auto* mono_wind = named_label(this, 2387, QString());
+    auto* mono_wind = gen_named_label(this, 2387, QString());
     mono_wind->setPixmap(wind_picture(false));
     l->addWidget(gable_wind, 5, 0, 1, 4);
     l->addWidget(mono_wind, 6, 0, 1, 4);
@@ -257,43 +219,35 @@ FrameHallDialog::FrameHallDialog(QWidget* owner, int kind, GenServices* services
     top->addWidget(load_box);
     layout->addLayout(top);
 
-    auto* material = new QGroupBox(tr_gen(" Material"), this);
+    auto* material = new QGroupBox(gen_tr(" Material"), this);
     auto* m = new QHBoxLayout(material);
-    kinds_ = new QComboBox(this);
-    kinds_->setObjectName("ctl_2300");
-    for (int k = 1; k <= 4; ++k)
-        kinds_->addItem(QString::fromStdString(gen_translate(cp1252_to_utf8(matkind_text(k, 0)))));
-    materials_ = new QComboBox(this);
-    materials_->setObjectName("ctl_2301");
-    rebars_ = new QComboBox(this);
-    rebars_->setObjectName("ctl_2302");
-    m->addWidget(kinds_);
-    m->addWidget(materials_);
-    m->addWidget(rebars_);
+    material_ = std::make_unique<GenMaterialChoice>(this, *services_);
+    m->addWidget(material_->kinds());
+    m->addWidget(material_->materials());
+    m->addWidget(material_->rebars());
     layout->addWidget(material);
-    connect(kinds_, &QComboBox::currentIndexChanged, this, [this] { kind_changed(); });
-    kind_changed();
 
-    auto* section_box = new QGroupBox(tr_gen(" Querschnitte"), this);
+    auto* section_box = new QGroupBox(gen_tr(" Querschnitte"), this);
     auto* s = new QGridLayout(section_box);
     const int label_ids[FRAME_SECTION_ROWS] = {2380, 2381, 2382, 2383, 2384};
-    const QIcon pick_icon = button_icon(false), param_icon = button_icon(true);
+    const QIcon pick_icon = gen_section_button_icon(false),
+                param_icon = gen_section_button_icon(true);
     for (int row = 0; row < FRAME_SECTION_ROWS; ++row) {
-        s->addWidget(named_label(this, label_ids[row], tr_gen(kRowLabels[row])), row, 0);
-        auto* name = named_label(this, 2241 + row,
-                                 from_record(frame_sections()[static_cast<size_t>(row)].name));
+        s->addWidget(gen_named_label(this, label_ids[row], gen_tr(kRowLabels[row])), row, 0);
+        auto* name = gen_named_label(
+            this, 2241 + row, gen_from_record(frame_sections()[static_cast<size_t>(row)].name));
         name->setFrameShape(QFrame::StyledPanel);
         name->setMinimumWidth(110);
         s->addWidget(name, row, 1);
         auto* pick = new QPushButton(pick_icon, QString(), this);
         pick->setObjectName(QString("ctl_%1").arg(2247 + row));
-        pick->setToolTip(tr_gen("Querschnitt aus globaler Datenbank wählen"));
+        pick->setToolTip(gen_tr("Querschnitt aus globaler Datenbank wählen"));
         pick->setAutoDefault(false);
         pick->setFixedWidth(40);
         s->addWidget(pick, row, 2);
         auto* param = new QPushButton(param_icon, QString(), this);
         param->setObjectName(QString("ctl_%1").arg(2252 + row));
-        param->setToolTip(tr_gen("Parametrisierten Querschnitt erzeugen"));
+        param->setToolTip(gen_tr("Parametrisierten Querschnitt erzeugen"));
         param->setAutoDefault(false);
         param->setFixedWidth(40);
         s->addWidget(param, row, 3);
@@ -304,10 +258,10 @@ FrameHallDialog::FrameHallDialog(QWidget* owner, int kind, GenServices* services
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok_button = new QPushButton(tr_gen("OK"), this);
+    auto* ok_button = new QPushButton(gen_tr("OK"), this);
     ok_button->setObjectName("ctl_1");
     ok_button->setAutoDefault(false);
-    auto* cancel = new QPushButton(tr_gen("Abbrechen"), this);
+    auto* cancel = new QPushButton(gen_tr("Abbrechen"), this);
     cancel->setObjectName("ctl_2");
     cancel->setAutoDefault(false);
     buttons->addWidget(ok_button);
@@ -333,20 +287,6 @@ FrameHallDialog::~FrameHallDialog() {
     frame_params() = p_;
     frame_with_loads() = loads_->isChecked() ? 1 : 0;
     matdb_open(0);
-}
-
-void FrameHallDialog::kind_changed() {
-    const int kind = kinds_->currentIndex() + 1;
-    const int base = services_->header().norm;
-    std::vector<std::string> names;
-    materials_->clear();
-    matdb_fill_list(base + kind, names);
-    for (const std::string& n : names) materials_->addItem(from_record(n));
-    names.clear();
-    rebars_->clear();
-    matdb_fill_list(base + MAT_REBAR, names);
-    for (const std::string& n : names) rebars_->addItem(from_record(n));
-    rebars_->setVisible(kind == MAT_CONCRETE);
 }
 
 void FrameHallDialog::show_values(int mode) {
@@ -390,34 +330,12 @@ void FrameHallDialog::show_values(int mode) {
 
 void FrameHallDialog::pick_section(int row, int code) {
     FrameSection& f = frame_sections()[static_cast<size_t>(row)];
-    QuerRecord rec;
-    rec.nr = row + 1;
-    rec.material = 1;
-    set_field_text(rec.name, sizeof rec.name, f.name);
-    std::fill(std::begin(rec.pro), std::end(rec.pro), -1);
-    const int done = section_db_op(rec, code, nullptr, this);
-    if (done != 0) {
-        f.name = std::string(field_text(rec.name, sizeof rec.name));
-        // The definition is kept by value: section objects do not outlive a refresh.
-        SectionEntry entry;
-        if (TEQ_DB_GetProject(g_section_db.project, "\\" + f.name, entry) == 0)
-            f.definition = entry;
-        else
-            f.definition.reset();
-        findChild<QLabel*>(QString("ctl_%1").arg(2241 + row))->setText(from_record(f.name));
-    }
-    section_record_release(rec);
+    if (gen_pick_section(this, f, row + 1, code))
+        findChild<QLabel*>(QString("ctl_%1").arg(2241 + row))->setText(gen_from_record(f.name));
 }
 
 void FrameHallDialog::ok() {
-    const int kind = kinds_->currentIndex() + 1;
-    const int base = services_->header().norm;
-    const std::string name = utf8_to_cp1252(materials_->currentText().toStdString()).substr(0, 31);
-    const std::string rebar = utf8_to_cp1252(rebars_->currentText().toStdString()).substr(0, 15);
-    MateRecord material;
-    matdb_get(base + kind, name.empty() ? nullptr : name.c_str(),
-              rebar.empty() ? nullptr : rebar.c_str(), material);
-    material.nr = 1;
+    const MateRecord material = material_->record();
     p_.bay_count = static_cast<int32_t>(bays_);
     p_.purlins_per_side = static_cast<int32_t>(purlins_);
     frame_params() = p_;

@@ -18,6 +18,10 @@ class QLineEdit;
 class QRadioButton;
 
 namespace rumo {
+class GenMaterialChoice;
+}
+
+namespace rumo {
 
 // The dialog's blocks for the program run.
 FrameParams& frame_params();
@@ -39,7 +43,6 @@ class FrameHallDialog final : public QDialog {
   private:
     void ok();
     void pick_section(int row, int code);
-    void kind_changed();
 
     int kind_;
     int code_;
@@ -50,9 +53,7 @@ class FrameHallDialog final : public QDialog {
     double purlins_ = 0;
     QRadioButton* shapes_[FRAME_SHAPES] = {};
     QCheckBox* loads_ = nullptr;
-    QComboBox* kinds_ = nullptr;
-    QComboBox* materials_ = nullptr;
-    QComboBox* rebars_ = nullptr;
+    std::unique_ptr<GenMaterialChoice> material_;
 };
 
 }  // namespace rumo

@@ -16,6 +16,7 @@
 
 #include "store/chapters.h"
 #include "store/record_store.h"
+#include "tests/generators/dialog_checks.h"
 #include "tests/generators/gen_fakes.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
@@ -48,21 +49,6 @@ bool fd_shown(QWidget* d, const char* name) {
     return w && w->isVisible();
 }
 
-// Labels and fields show their whole text: the width Qt gave them holds the text.
-void fd_expect_unclipped(QWidget* d) {
-    for (QLineEdit* edit : d->findChildren<QLineEdit*>()) {
-        if (!edit->isVisible()) continue;
-        const int needed = QFontMetrics(edit->font()).horizontalAdvance(edit->text());
-        EXPECT_GE(edit->width() - 8, needed) << edit->objectName().toStdString();
-    }
-    for (QLabel* label : d->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().isEmpty() || label->text().contains('\n'))
-            continue;
-        const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
-        EXPECT_GE(label->contentsRect().width(), needed) << label->text().toStdString();
-    }
-}
-
 TEST(FrameDialog, FirstOpeningShowsTheDefaults) {
     fd_model(1);
     FakeGenServices gen;
@@ -91,7 +77,7 @@ TEST(FrameDialog, FirstOpeningShowsTheDefaults) {
         EXPECT_FALSE(fd_shown(&d, hall)) << hall;
     for (const char* sia : {"ctl_1411", "ctl_1415", "ctl_2388", "ctl_2387"})
         EXPECT_FALSE(fd_shown(&d, sia)) << sia;
-    fd_expect_unclipped(&d);
+    gen_expect_unclipped(&d);
 
     // Without loads the load fields are empty and disabled; back on, the values return.
     d.findChild<QCheckBox*>("ctl_1200")->setChecked(false);
@@ -130,7 +116,7 @@ TEST(FrameDialog, HallAndSiaShowTheirFields) {
     EXPECT_FALSE(fd_shown(&d, "ctl_2388"));
     EXPECT_TRUE(fd_shown(&d, "ctl_2387"));
     d.findChild<QRadioButton*>("ctl_1301")->setChecked(true);
-    fd_expect_unclipped(&d);
+    gen_expect_unclipped(&d);
     d.grab().save(test::shot_path("dialog_172_hall_sia.png"));
 }
 

@@ -87,8 +87,8 @@ TEST_F(Main, MenuHasTheGermanPopupsAndCommands) {
     }
     EXPECT_TRUE(find_command(window->menuBar(), 40031)->isEnabled());
     EXPECT_TRUE(find_command(window->menuBar(), 40041)->isEnabled());
-    EXPECT_FALSE(find_command(window->menuBar(), 40043)->isEnabled())
-        << "the staircases come later";
+    EXPECT_TRUE(find_command(window->menuBar(), 40043)->isEnabled());
+    EXPECT_TRUE(find_command(window->menuBar(), 40335)->isEnabled());
 }
 
 TEST_F(Main, StatusBarHasItsPartsAndTheReadyText) {
@@ -188,7 +188,7 @@ TEST_F(Main, DeleteResultsClearsTheResultChaptersAndOpensTheObjectDialog) {
     EXPECT_EQ(dbm_nrec(CHAP_EVLB), 0);
     EXPECT_EQ(dbm_nrec(CHAP_EVDB), 0);
     EXPECT_EQ(g_work_dlg->objectName(), "dlg_object");
-    EXPECT_EQ(app_command(40043), 0) << "a command this version does not have";
+    EXPECT_EQ(app_command(40999), 0) << "a command this version does not have";
 }
 
 TEST_F(Main, TextsFollowTheChosenLanguage) {

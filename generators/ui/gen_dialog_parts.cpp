@@ -1,0 +1,117 @@
+// Pieces the generator dialogs share.
+#include "generators/ui/gen_dialog_parts.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <vector>
+
+#include "generators/gen_texts.h"
+#include "platform/text/cp1252.h"
+#include "store/material_db.h"
+#include "store/section_link.h"
+
+namespace rumo {
+
+QString gen_tr(const char* german) {
+    return QString::fromStdString(gen_translate(german));
+}
+
+QString gen_from_record(const std::string& bytes) {
+    return QString::fromStdString(cp1252_to_utf8(bytes));
+}
+
+QIcon gen_section_button_icon(bool parametric) {
+    QPixmap pixmap(18, 18);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    if (parametric) {
+        p.drawLine(4, 3, 14, 3);
+        p.drawLine(4, 15, 14, 15);
+        p.drawLine(9, 3, 9, 15);
+        p.setPen(QPen(QColor(0, 110, 0), 1.2));
+        p.drawLine(1, 3, 1, 15);
+        p.drawLine(16, 3, 16, 15);
+    } else {
+        p.setBrush(QColor(255, 230, 150));
+        for (int i = 0; i < 3; ++i) p.drawRect(2 + 2 * i, 2 + 3 * i, 10, 8);
+    }
+    return QIcon(pixmap);
+}
+
+int gen_number_width(const QLineEdit* edit) {
+    return edit->fontMetrics().horizontalAdvance("-10000.000") + 16;
+}
+
+QLabel* gen_named_label(QWidget* parent, int id, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString("ctl_%1").arg(id));
+    return label;
+}
+
+GenMaterialChoice::GenMaterialChoice(QWidget* dialog, GenServices& services)
+    : services_(services),
+      kinds_(new QComboBox(dialog)),
+      materials_(new QComboBox(dialog)),
+      rebars_(new QComboBox(dialog)) {
+    kinds_->setObjectName("ctl_2300");
+    materials_->setObjectName("ctl_2301");
+    rebars_->setObjectName("ctl_2302");
+    for (int k = 1; k <= 4; ++k)
+        kinds_->addItem(QString::fromStdString(gen_translate(cp1252_to_utf8(matkind_text(k, 0)))));
+    QObject::connect(kinds_, &QComboBox::currentIndexChanged, dialog, [this] { kind_changed(); });
+    kind_changed();
+}
+
+void GenMaterialChoice::kind_changed() {
+    const int kind = kinds_->currentIndex() + 1;
+    const int base = services_.header().norm;
+    std::vector<std::string> names;
+    materials_->clear();
+    matdb_fill_list(base + kind, names);
+    for (const std::string& n : names) materials_->addItem(gen_from_record(n));
+    names.clear();
+    rebars_->clear();
+    matdb_fill_list(base + MAT_REBAR, names);
+    for (const std::string& n : names) rebars_->addItem(gen_from_record(n));
+    rebars_->setVisible(kind == MAT_CONCRETE);
+}
+
+MateRecord GenMaterialChoice::record() const {
+    const int kind = kinds_->currentIndex() + 1;
+    const int base = services_.header().norm;
+    const std::string name = utf8_to_cp1252(materials_->currentText().toStdString()).substr(0, 31);
+    const std::string rebar = utf8_to_cp1252(rebars_->currentText().toStdString()).substr(0, 15);
+    MateRecord material;
+    matdb_get(base + kind, name.empty() ? nullptr : name.c_str(),
+              rebar.empty() ? nullptr : rebar.c_str(), material);
+    material.nr = 1;
+    return material;
+}
+
+bool gen_pick_section(QWidget* dialog, FrameSection& row, int number, int code) {
+    QuerRecord rec;
+    rec.nr = number;
+    rec.material = 1;
+    set_field_text(rec.name, sizeof rec.name, row.name);
+    std::fill(std::begin(rec.pro), std::end(rec.pro), -1);
+    const int done = section_db_op(rec, code, nullptr, dialog);
+    if (done != 0) {
+        row.name = std::string(field_text(rec.name, sizeof rec.name));
+        // The definition is kept by value: section objects do not outlive a refresh.
+        SectionEntry entry;
+        if (TEQ_DB_GetProject(g_section_db.project, "\\" + row.name, entry) == 0)
+            row.definition = entry;
+        else
+            row.definition.reset();
+    }
+    section_record_release(rec);
+    return done != 0;
+}
+
+}  // namespace rumo
