@@ -152,6 +152,9 @@ class EditAreaLogic : public DrawAreaLogic {
     // The band as it stands on the screen, in sheet coordinates; empty when none is shown.
     std::vector<RubberLine> RubberLines() const;
 
+    // Everything of the other area (bindings, mapping, colours, modes, marks, pointer) but its
+    // host: the view dialog starts from the main area this way, then binds its own control and
+    // resets counts and modes.
     void CopyFrom(const EditAreaLogic& other);
 
     EditAreaHost* host = nullptr;  // not owned

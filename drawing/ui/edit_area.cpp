@@ -102,6 +102,9 @@ CEditArea::CEditArea(QWidget* parent)
     };
     setFocusPolicy(Qt::StrongFocus);
     logic_.SetHost(this);
+    // The control is the area's surface from the start, so the layout has the real bar widths
+    // before a drawing is bound.
+    control_->Bind(nullptr);
     for (QScrollBar* bar : {hbar_, vbar_})
         connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int a) { OnScroll(bar, a); });
     runPointDialog = [](CPointDlg& dialog) { return dialog.exec() == QDialog::Accepted; };

@@ -399,6 +399,51 @@ TEST_F(EditAreaTest, TheSecondMovePointFromTheDialog) {
     EXPECT_EQ(host.warps.back(), Px(4, 5));
 }
 
+TEST_F(EditAreaTest, AViewModeHoldsTheMoveBandWhichThenRestartsFromItsAnchor) {
+    d().views[1].marked = 1;
+    d().pointSnapOn = 0;
+    d().gridSnap = 0.5;
+    area.ToggleEditMode(3205);
+    area.OnLButtonDown(AREA_MK_LBUTTON, Px(1, 1).x, Px(1, 1).y, 1);
+    area.OnMouseMove(0, Px(2, 2).x, Px(2, 2).y);
+    ASSERT_FALSE(area.RubberLines().empty());
+    // Zooming in while the move waits: the band goes, clicks zoom, moves leave it alone.
+    area.ToggleViewMode(3200);
+    EXPECT_TRUE(area.RubberLines().empty());
+    area.OnLButtonDown(AREA_MK_LBUTTON, Px(3, 3).x, Px(3, 3).y, 1);
+    EXPECT_DOUBLE_EQ(area.zoom, 1.5);
+    area.OnMouseMove(0, Px(4, 4).x, Px(4, 4).y);
+    EXPECT_TRUE(area.RubberLines().empty());
+    EXPECT_TRUE(area.tracking);
+    // Off again: the anchor keeps its sheet point and gets the pixel of the new zoom.
+    area.ToggleViewMode(3200);
+    EXPECT_EQ(area.anchorScreen, Px(1, 1));
+    EXPECT_EQ(area.fresh, 1);
+    const AreaPoint to = Px(3, 1);
+    area.OnMouseMove(0, to.x, to.y);
+    area.OnMouseMove(0, to.x + 1, to.y);
+    ASSERT_FALSE(area.RubberLines().empty());
+    EXPECT_EQ(area.RubberLines()[0].a, CPoint3D(1, 1, 0));
+    const CPoint3D before = d().views[1].position;
+    area.OnLButtonDown(AREA_MK_LBUTTON, to.x + 1, to.y, 1);
+    EXPECT_EQ(d().views[1].position, before + CPoint3D(2, 0, 0));
+}
+
+TEST_F(EditAreaTest, ACancelledPlacementAddsNothingAndEndsTheMode) {
+    CDrawing templ;
+    templ.Init(&sample.project, 0);
+    templ.AddView(d().views[1]);
+    area.Bind(&surface, &d(), &templ);
+    area.ToggleEditMode(3204);
+    host.answerOk = false;
+    area.OnRButtonDown(AREA_MK_RBUTTON, Px(2, 2).x, Px(2, 2).y, 1);
+    EXPECT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(d().GetViewCount(), 2);
+    EXPECT_EQ(area.modes[AREA_MODE_NEW_VIEW], 0);
+    EXPECT_FALSE(area.tracking);
+    EXPECT_EQ(d().GetUndoLevel(0), -1);
+}
+
 TEST_F(EditAreaTest, PlacingAViewAppendsItAtThePointAndEndsTheMode) {
     CDrawing templ;
     templ.Init(&sample.project, 0);
