@@ -17,6 +17,15 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
 
+constexpr LswRange kRanges[] = {
+    {1414, 1, 20, 0},   {1411, 0.5, 20, 1},   {1412, 40, 400, 1},    {1413, 40, 2000, 1},
+    {1424, 1, 20, 0},   {1422, 40, 400, 1},   {1423, 40, 2000, 1},   {1444, 5, 20, 0},
+    {1441, 1, 20, 1},   {1442, 200, 1000, 1}, {1445, 2.5, 20, 2},    {1406, 0, 10, 2},
+    {1407, 0, 10, 2},   {1403, 0.2, 20, 2},   {1404, 0, 1000000, 0}, {1405, 0, 1000000, 0},
+    {1400, 1, 30, 3},   {1401, -90, 90, 2},   {1402, 1, 10, 0},      {1450, 0, 5, 3},
+    {1451, 0, 1000, 1}, {1452, 160, 1000, 1}, {1453, -180, 180, 2},
+};
+
 // Mask bits: 0 "Gründung", 1 "Stiele", 2 "Sockel", 3 "LS-Element", 4 + j post j.
 constexpr int kPostBit = 4;
 
@@ -31,6 +40,12 @@ void shift_down(A& a, int at, int count) {
 }
 
 }  // namespace
+
+const LswRange* lsw_cant_range(int control) {
+    for (const LswRange& r : kRanges)
+        if (r.control == control) return &r;
+    return nullptr;
+}
 
 double lsw_cant_post_rotation(const LswCantileverParams& p, int j) {
     const int F = std::clamp(p.field_count, 1, LSW_CANT_MAX_FIELDS);

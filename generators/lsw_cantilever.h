@@ -31,6 +31,9 @@ int lsw_cant_field_add(LswCantileverParams& p, int sel);
 // The selections are limited to the new last field and post.
 void lsw_cant_field_remove(LswCantileverParams& p, int& field_sel, int& post_sel);
 
+// Range of an edit of dialog 176 (control id), nullptr for an unknown control.
+const LswRange* lsw_cant_range(int control);
+
 // The counts taken at the arrays and the dialog's ranges.
 LswCantileverParams lsw_cant_bounded(const LswCantileverParams& p);
 

@@ -22,6 +22,14 @@ namespace rumo {
 constexpr int LSW_MAX_LAYERS = 10;
 constexpr int LSW_PARTS = 4;  // wall element, base, post, pile
 
+// Range and decimals of an edit of the dialogs (control id).
+struct LswRange {
+    int control;
+    double min;
+    double max;
+    int decimals;
+};
+
 // The soil layers from the top down, as both parameter blocks hold them.
 struct LswSoil {
     int32_t& count;

@@ -58,12 +58,6 @@ void lsw_wall_first_opening(LswWallParams& p);
 void lsw_wall_section_names(LswWallParams& p);
 
 // Range of an edit of dialog 175 (control id), nullptr for an unknown control.
-struct LswRange {
-    int control;
-    double min;
-    double max;
-    int decimals;
-};
 const LswRange* lsw_wall_range(int control);
 
 // The counts taken at their ranges, so no array bound is passed whatever the block holds.
