@@ -106,7 +106,8 @@ TEST_F(LswDialog, Dialog175ShowsTheDefaultsAndBuildsTheWall) {
     for (int i = 0; i < folders->count(); ++i) offered << folders->itemText(i);
     for (const QString& f : offered)
         EXPECT_TRUE(lsw_profile_folder(f.toStdString())) << f.toStdString();
-    EXPECT_TRUE(offered.contains("HEB"));
+    for (const char* f : {"HEA", "HEAA", "HEB", "HEM", "HP", "I", "IPE", "IPEa", "IPEo", "IPEv"})
+        EXPECT_TRUE(offered.contains(f)) << f;
     EXPECT_FALSE(offered.contains("U"));
     EXPECT_EQ(folders->currentText(), "HEB");
     EXPECT_EQ(find<QComboBox>(d, 2305)->currentText(), "HEB 160");
