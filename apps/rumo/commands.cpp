@@ -33,6 +33,8 @@
 #include "frame/ui/settings_dialog.h"
 #include "generators/ui/frame_dialog.h"
 #include "generators/ui/import_commands.h"
+#include "generators/ui/lsw_cantilever_dialog.h"
+#include "generators/ui/lsw_wall_dialog.h"
 #include "handover/ui/member_design_dialog.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/graphic_page.h"
@@ -235,6 +237,15 @@ const CommandEntry kCommands[] = {
      [](int) {
          close_work();
          import_end(with_popups_hidden([] { return dlg_frame_hall(g_window, 1); }));
+     }},
+    {40336,
+     [](int) {
+         close_work();
+         // The variant with cantilevers when the suite has the noise-wall profiles.
+         import_end(with_popups_hidden([] {
+             return (g_app.test_flags & TEST_LSW_PROFILES) ? dlg_lsw_profiles(g_window)
+                                                           : dlg_lsw(g_window);
+         }));
      }},
     {40337,
      [](int) {
