@@ -96,6 +96,7 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {40248, "Momente und Verdrehungen vektoriell darstellen"},
     {40259, "Faktor entfernen"},
     {40260, "Faktor zuweisen"},
+    {40266, "Mit Nachweis bzw. Bemessung"},
     {40277, "aktuelle Grafik im Hochformat drucken"},
     {40278, "aktuelle Grafik im Querformat drucken"},
     {40279, "aktuelle Grafik in Ergebnisdokument einbinden"},

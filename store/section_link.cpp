@@ -276,7 +276,7 @@ struct Prefix {
 };
 
 // The prefixes, by index; the longest one with which a name begins decides.
-constexpr std::array<Prefix, 45> kPrefixes{{
+constexpr std::array<Prefix, 48> kPrefixes{{
     {"I", NameForm::single, "I"},           {"IPE", NameForm::single, "IPE"},
     {"HEA", NameForm::single, "HEA"},       {"HEB", NameForm::single, "HEB"},
     {"HEM", NameForm::single, "HEM"},       {"2I", NameForm::twice, "I"},
@@ -299,7 +299,8 @@ constexpr std::array<Prefix, 45> kPrefixes{{
     {"1/2IPEo", NameForm::half, "IPEo"},    {"1/2IPEv", NameForm::half, "IPEv"},
     {"Bl.", NameForm::parametric, ""},      {"HE-A", NameForm::single, "HEA"},
     {"HE-B", NameForm::single, "HEB"},      {"HE-M", NameForm::single, "HEM"},
-    {"L", NameForm::single, "LG"},  // then "LU"
+    {"HEAA", NameForm::single, "HEAA"},     {"IPEa", NameForm::single, "IPEa"},
+    {"HP", NameForm::single, "HP"},         {"L", NameForm::single, "LG"},  // then "LU"
 }};
 
 const Prefix* longest_prefix(std::string_view name) {

@@ -33,6 +33,8 @@
 #include "generators/ui/import_commands.h"
 #include "generators/ui/stair_dialog.h"
 #include "handover/ui/idea_conn_dialog.h"
+#include "generators/ui/lsw_cantilever_dialog.h"
+#include "generators/ui/lsw_wall_dialog.h"
 #include "handover/ui/member_design_dialog.h"
 #include "handover/ui/steel_conn_dialog.h"
 #include "output/ui/calc_dialog.h"
@@ -231,6 +233,15 @@ const CommandEntry kCommands[] = {
          const int mode = with_popups_hidden([] { return dlg_stair(g_window); });
          view_repaint();
          import_end(mode);
+     }},
+    {40336,
+     [](int) {
+         close_work();
+         // The variant with cantilevers when the suite has the noise-wall profiles.
+         import_end(with_popups_hidden([] {
+             return (g_app.test_flags & TEST_LSW_PROFILES) ? dlg_lsw_profiles(g_window)
+                                                           : dlg_lsw(g_window);
+         }));
      }},
     {40337,
      [](int) {

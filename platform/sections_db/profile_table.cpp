@@ -11,7 +11,7 @@ namespace rumo {
 
 namespace {
 
-constexpr std::array<ProfileSeries, 11> kSeries{{
+constexpr std::array<ProfileSeries, 14> kSeries{{
     {"I", ProfileShape::i_tapered},
     {"IPE", ProfileShape::i_parallel},
     {"IPEo", ProfileShape::i_parallel},
@@ -19,6 +19,9 @@ constexpr std::array<ProfileSeries, 11> kSeries{{
     {"HEA", ProfileShape::i_parallel},
     {"HEB", ProfileShape::i_parallel},
     {"HEM", ProfileShape::i_parallel},
+    {"HEAA", ProfileShape::i_parallel},
+    {"IPEa", ProfileShape::i_parallel},
+    {"HP", ProfileShape::i_parallel},
     {"U", ProfileShape::channel},
     {"T", ProfileShape::tee},
     {"LG", ProfileShape::angle},

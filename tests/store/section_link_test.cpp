@@ -188,6 +188,8 @@ TEST_F(SectionLinkTest, AnglesAreLookedUpAsLgThenLu) {
         {"2LG 100x10", 38.4},   // two angles back to back
         {"HE-A 200", 53.83},    // spelled with a hyphen, stored in folder HEA
         {"1/2IPE 400", 42.23},  // the lower half of an IPE 400
+        {"HEAA 160", 30.4},     // series whose names begin like another's: the longest wins
+        {"IPEa 200", 23.5},    {"HP 200x43", 54.1},
     };
     int nr = 1;
     for (const auto& row : rows) {

@@ -1,0 +1,212 @@
+// The parameter file of the noise wall with cantilevers.
+#include "generators/lsw_params_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "generators/gen_texts.h"
+#include "generators/private_profile.h"
+#include "platform/host/atomic_file.h"
+#include "platform/host/host.h"
+#include "platform/text/c_format.h"
+
+namespace rumo {
+
+namespace {
+
+constexpr const char* kSection = "LSW";
+constexpr size_t kMaxProfileName = 31;
+
+// Reads values one after the other as the C library's scanf does: blanks are skipped, a value that
+// cannot be read ends the line, and every later value keeps what it had.
+class ValueScan {
+  public:
+    // `text` must outlive the scan.
+    explicit ValueScan(std::string_view text) : s_(text) {}
+
+    template <class T>
+    ValueScan& operator>>(T& value) {
+        skip();
+        if (!ok_) return *this;
+        size_t i = pos_;
+        if (i < s_.size() && s_[i] == '+') ++i;
+        T v{};
+        const auto [end, ec] = std::from_chars(s_.data() + i, s_.data() + s_.size(), v);
+        if (ec != std::errc() || !finite(v)) {
+            ok_ = false;
+            return *this;
+        }
+        value = v;
+        pos_ = static_cast<size_t>(end - s_.data());
+        return *this;
+    }
+
+    // What follows the blanks after the last value read; empty when a value failed.
+    std::string_view rest() {
+        skip();
+        return ok_ ? s_.substr(pos_) : std::string_view();
+    }
+
+  private:
+    void skip() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+    }
+    static bool finite(double v) { return std::isfinite(v); }
+    static bool finite(int32_t) { return true; }
+
+    std::string_view s_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+std::string key_name(char letter, int i) {
+    return format_c("%c%.2i", letter, i);
+}
+
+std::string value_or(const PrivateProfile& ini, const std::string& key, const char* fallback) {
+    return ini.get(kSection, key).value_or(fallback);
+}
+
+// Takes a count read from the file at its bound, with a note.
+void bound(int32_t& value, int lo, int hi, const char* what, std::vector<std::string>& notes) {
+    if (value >= lo && value <= hi) return;
+    const int32_t was = value;
+    value = std::clamp<int32_t>(value, lo, hi);
+    notes.push_back(format_c("%s %i ", gen_translate(what).c_str(), static_cast<int>(was)) +
+                    gen_translate("ist nicht zulässig, verwendet wird") +
+                    format_c(" %i.", static_cast<int>(value)));
+}
+
+}  // namespace
+
+LswCantileverParams lsw_cant_defaults() {
+    LswCantileverParams p;
+    lsw_params_parse("", p);
+    return p;
+}
+
+std::string lsw_params_path() {
+    const std::string base = host_get("file/dpf").value_or("");
+    return base.empty() ? std::string() : base + "~lsw.gen";
+}
+
+std::vector<std::string> lsw_params_parse(const std::string& text, LswCantileverParams& p) {
+    PrivateProfile ini;
+    ini.parse(text);
+    std::vector<std::string> notes;
+    ValueScan(value_or(ini, "PAR", "4 1 11 2 1")) >> p.element_count >> p.base_count >>
+        p.pile_segments >> p.field_count >> p.soil_layer_count;
+    bound(p.element_count, 1, 20, "Anzahl der Lärmschutzelemente", notes);
+    bound(p.base_count, 1, 20, "Anzahl der Sockelelemente", notes);
+    bound(p.pile_segments, 5, 20, "Anzahl der Pfahlstäbe", notes);
+    bound(p.field_count, 1, LSW_CANT_MAX_FIELDS, "Anzahl der Felder", notes);
+    bound(p.soil_layer_count, 1, LSW_MAX_LAYERS, "Anzahl der Bodenschichten", notes);
+
+    auto& k = p.material_kinds;
+    auto& c = p.material_choice;
+    ValueScan(value_or(ini, "QS0", "-4 0 120.0 500.0 1.0")) >> k[0] >> c[0] >> p.element_d >>
+        p.element_h >> p.element_t;
+    ValueScan(value_or(ini, "QS1", "-3 4 160.0 900.0")) >> k[1] >> c[1] >> p.base_d >> p.base_h;
+    const std::string qs2_line = value_or(ini, "QS2", "1 0 HEB 160");
+    ValueScan qs2(qs2_line);
+    qs2 >> k[2] >> c[2];
+    if (const std::string_view name = qs2.rest(); !name.empty()) {
+        p.profile_name = std::string(name.substr(0, kMaxProfileName));
+        if (name.size() > kMaxProfileName)
+            notes.push_back(gen_translate("Der Profilname ist zu lang und wurde gekürzt:") + " " +
+                            p.profile_name);
+    }
+    ValueScan(value_or(ini, "QS3", "1 0 508.0 5.000 6.3")) >> k[3] >> c[3] >> p.pile_d >>
+        p.pile_length >> p.pile_t;
+    ValueScan(value_or(ini, "WDS", "0 1.0 1.0")) >> p.with_wind >> p.wind_pressure >>
+        p.wind_suction;
+    for (size_t i = 0; i < LSW_PARTS; ++i) {
+        // A kind outside the four parts' materials would select no material list.
+        if (k[i] == 0 || std::abs(k[i]) > 4) bound(k[i], 1, 4, "Materialart", notes);
+        bound(c[i], 0, 999, "Materialauswahl", notes);
+    }
+
+    for (int i = 0; i < p.field_count; ++i) {
+        const auto f = static_cast<size_t>(i);
+        ValueScan(value_or(ini, key_name('F', i), "5.0 0.0 1")) >> p.field_lengths[f] >>
+            p.field_angles[f] >> p.field_divisions[f];
+        bound(p.field_divisions[f], 1, 10, "Stabteilung", notes);
+    }
+    for (int i = 0; i <= p.field_count; ++i) {
+        const auto s = static_cast<size_t>(i);
+        ValueScan(value_or(ini, key_name('S', i), "0.0 0.0 160.0 100.0")) >> p.cant_lengths[s] >>
+            p.cant_angles[s] >> p.cant_heights[s] >> p.head_lengths[s];
+    }
+    for (int i = 0; i < p.soil_layer_count; ++i) {
+        const auto b = static_cast<size_t>(i);
+        ValueScan(value_or(ini, key_name('B', i), "10.0 1000.0 2000.0")) >> p.soil_d[b] >>
+            p.soil_k_top[b] >> p.soil_k_bottom[b];
+    }
+    return notes;
+}
+
+std::string lsw_params_text(const std::string& text, const LswCantileverParams& p) {
+    PrivateProfile ini;
+    ini.parse(text);
+    const auto& k = p.material_kinds;
+    const auto& c = p.material_choice;
+    const int fields = std::clamp(p.field_count, 1, LSW_CANT_MAX_FIELDS);
+    const int layers = std::clamp(p.soil_layer_count, 1, LSW_MAX_LAYERS);
+    ini.set(kSection, "PAR",
+            format_c(" %3i %3i %3i %3i %3i", p.element_count, p.base_count, p.pile_segments, fields,
+                     layers));
+    ini.set(
+        kSection, "QS0",
+        format_c(" %3i %3i %7.2f %7.2f %7.2f", k[0], c[0], p.element_d, p.element_h, p.element_t));
+    ini.set(kSection, "QS1", format_c(" %3i %3i %7.2f %7.2f", k[1], c[1], p.base_d, p.base_h));
+    ini.set(kSection, "QS2", format_c(" %3i %3i %s", k[2], c[2], p.profile_name.c_str()));
+    ini.set(kSection, "QS3",
+            format_c(" %3i %3i %7.2f %7.3f %7.2f", k[3], c[3], p.pile_d, p.pile_length, p.pile_t));
+    ini.set(kSection, "WDS",
+            format_c(" %3i %7.2f %7.2f", p.with_wind, p.wind_pressure, p.wind_suction));
+    for (int i = 0; i < LSW_CANT_MAX_FIELDS; ++i) ini.set(kSection, key_name('F', i), std::nullopt);
+    for (int i = 0; i < LSW_CANT_MAX_POSTS; ++i) ini.set(kSection, key_name('S', i), std::nullopt);
+    for (int i = 0; i < LSW_MAX_LAYERS; ++i) ini.set(kSection, key_name('B', i), std::nullopt);
+    for (int i = 0; i < fields; ++i) {
+        const auto f = static_cast<size_t>(i);
+        ini.set(kSection, key_name('F', i),
+                format_c(" %7.3f %7.3f %3i", p.field_lengths[f], p.field_angles[f],
+                         p.field_divisions[f]));
+    }
+    for (int i = 0; i <= fields; ++i) {
+        const auto s = static_cast<size_t>(i);
+        ini.set(kSection, key_name('S', i),
+                format_c(" %7.3f %7.3f %7.2f %7.2f", p.cant_lengths[s], p.cant_angles[s],
+                         p.cant_heights[s], p.head_lengths[s]));
+    }
+    for (int i = 0; i < layers; ++i) {
+        const auto b = static_cast<size_t>(i);
+        ini.set(kSection, key_name('B', i),
+                format_c(" %7.2f %11.1f %11.1f", p.soil_d[b], p.soil_k_top[b], p.soil_k_bottom[b]));
+    }
+    return ini.text();
+}
+
+std::vector<std::string> lsw_params_read(const std::string& path, LswCantileverParams& p) {
+    PrivateProfile ini;
+    std::vector<std::string> notes;
+    if (!path.empty() && !ini.load(path))
+        notes.push_back(gen_translate("Die Parameterdatei kann nicht gelesen werden:") + " " +
+                        path);
+    std::vector<std::string> more = lsw_params_parse(ini.text(), p);
+    notes.insert(notes.end(), more.begin(), more.end());
+    return notes;
+}
+
+bool lsw_params_write(const std::string& path, const LswCantileverParams& p) {
+    if (path.empty()) return false;
+    PrivateProfile ini;
+    // An unreadable file is replaced rather than merged into.
+    ini.load(path);
+    return write_file_atomic(path, lsw_params_text(ini.text(), p));
+}
+
+}  // namespace rumo

@@ -1,0 +1,74 @@
+// What the two noise-wall dialogs (175 and 176) share: number edits named by control id, lists
+// whose lines are laid out at tab stops, the material combos of the four parts, the post profile
+// picked from the folders of the global section database, and the picture of the wall.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "generators/lsw_common.h"
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace rumo {
+
+QString lsw_tr(const char* german);
+
+// An edit for control `id` checked on leaving (range and decimals), with room for its numbers;
+// `on_change` runs after an accepted change.
+QLineEdit* lsw_number_edit(QWidget* dialog, int id, double* value, double min, double max,
+                           int decimals, void (*on_change)(QLineEdit*) = nullptr);
+QLabel* lsw_label(QWidget* dialog, int id, const QString& text);
+
+// A list whose lines hold tabs, shown at the tab stops given in dialog units (a quarter of the
+// font's mean character width).
+QListWidget* lsw_tab_list(QWidget* dialog, int id, std::vector<int> stops);
+// Replaces the lines and selects line `sel`.
+void lsw_list_set(QListWidget* list, const std::vector<std::string>& lines, int sel);
+
+// Fills a material combo from the database (key: design code + kind) and selects `choice`; a
+// choice at or beyond the end becomes the last entry. Returns the choice selected.
+int lsw_fill_materials(QComboBox* combo, int key, int choice);
+// The selected material's name in the records' bytes.
+std::string lsw_combo_name(const QComboBox* combo);
+
+// The post profile: the global section database open while the dialog lives, its folders that
+// offer post profiles in one combo and the folder's sections in the other.
+class LswProfilePicker {
+  public:
+    LswProfilePicker(QComboBox* folders, QComboBox* profiles);
+    ~LswProfilePicker();
+    LswProfilePicker(const LswProfilePicker&) = delete;
+    LswProfilePicker& operator=(const LswProfilePicker&) = delete;
+
+    // Fills both combos for `profile` (Windows-1252): its folder (else the first) and the profile
+    // (else the folder's first). Returns the profile selected, or `profile` when the database
+    // offers none.
+    std::string select(const std::string& profile);
+    // After a change of the folder: its first section.
+    std::string folder_changed();
+    std::string current() const;
+    // Closes the database (also done when the picker ends).
+    void close();
+
+  private:
+    void fill_profiles(const std::string& wanted);
+
+    QComboBox* folders_;
+    QComboBox* profiles_;
+    int db_ = -1;
+};
+
+// The picture of the wall on the static: post on its pile, base and elements, with the numbers of
+// the four parts.
+QPixmap lsw_wall_picture(bool cantilever);
+
+}  // namespace rumo

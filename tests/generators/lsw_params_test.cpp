@@ -1,0 +1,310 @@
+// The noise-wall parameter file: the private-profile rules it relies on (case-insensitive keys,
+// a key written without a value removed, other lines kept), the defaults of a position without a
+// file, hand-edited files read as far as the arrays allow, the exact key formats read back by
+// Python's own INI reader, a shrink that removes the keys of fields that no longer exist, and the
+// file's place beside the position.
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "generators/lsw_params_file.h"
+#include "generators/private_profile.h"
+#include "platform/host/host.h"
+#include "tests/generators/gen_fakes.h"
+#include "tests/support/temp_dir.h"
+
+namespace rumo {
+namespace {
+
+// Section names and the keys of "LSW" as Python's configparser reads the file.
+struct PythonRead {
+    std::vector<std::string> sections;
+    std::map<std::string, std::string> keys;
+    std::string error;
+};
+
+PythonRead python_read(const std::filesystem::path& file) {
+    PythonRead out;
+    const std::string command =
+        "/usr/bin/python3 '" RUMO_LSW_READ_BACK "' '" + file.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        out.error = "python3 cannot be started";
+        return out;
+    }
+    std::string text;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, pipe)) text += buf;
+    if (::pclose(pipe) != 0) out.error = text;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.size() > 1 && line.front() == '[') {
+            out.sections.push_back(line.substr(1, line.size() - 2));
+        } else if (const size_t tab = line.find('\t'); tab != std::string::npos) {
+            out.keys[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+    }
+    return out;
+}
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(PrivateProfile, KeysAnyCaseValuesTrimmedEmptyWriteRemoves) {
+    PrivateProfile ini;
+    ini.parse(
+        "; Kommentar\r\n[Lsw]\r\npar =  4 1 \r\nQS2=\"1 0 HEB 160\"\r\n\r\n[Other]\r\nPAR=9\r\n");
+    EXPECT_EQ(ini.get("LSW", "PAR").value_or("-"), "4 1");
+    EXPECT_EQ(ini.get("lsw", "qs2").value_or("-"), "1 0 HEB 160");
+    EXPECT_EQ(ini.get("other", "par").value_or("-"), "9");
+    EXPECT_FALSE(ini.get("LSW", "WDS"));
+    ini.set("LSW", "PAR", std::string(" 5"));  // replaces the key of the other case
+    ini.set("LSW", "WDS", std::string(" 1"));  // joins its section, not the end of the file
+    ini.set("LSW", "QS2", std::nullopt);
+    EXPECT_EQ(ini.text(), "; Kommentar\r\n[Lsw]\r\nPAR= 5\r\nWDS= 1\r\n\r\n[Other]\r\nPAR=9\r\n");
+    ini.set("Neu", "A", std::string("1"));
+    EXPECT_EQ(ini.get("NEU", "a").value_or("-"), "1");
+    // A value is given back with at most 255 characters, as the call's buffer holds it.
+    ini.set("LSW", "Long", std::string(400, 'x'));
+    EXPECT_EQ(ini.get("LSW", "Long")->size(), PrivateProfile::kMaxValue);
+}
+
+TEST(LswParams, DefaultsWithoutAFile) {
+    const LswCantileverParams p = lsw_cant_defaults();
+    EXPECT_EQ(p.element_count, 4);
+    EXPECT_EQ(p.base_count, 1);
+    EXPECT_EQ(p.pile_segments, 11);
+    EXPECT_EQ(p.field_count, 2);
+    EXPECT_EQ(p.soil_layer_count, 1);
+    EXPECT_EQ(p.with_wind, 0);
+    EXPECT_EQ(p.material_kinds, (std::array<int32_t, 4>{-4, -3, 1, 1}));
+    EXPECT_EQ(p.material_choice, (std::array<int32_t, 4>{0, 4, 0, 0}));
+    EXPECT_EQ(p.element_d, 120.0);
+    EXPECT_EQ(p.element_h, 500.0);
+    EXPECT_EQ(p.element_t, 1.0);
+    EXPECT_EQ(p.base_d, 160.0);
+    EXPECT_EQ(p.base_h, 900.0);
+    EXPECT_EQ(p.pile_d, 508.0);
+    EXPECT_EQ(p.pile_length, 5.0);
+    EXPECT_EQ(p.pile_t, 6.3);
+    EXPECT_EQ(p.wind_pressure, 1.0);
+    EXPECT_EQ(p.wind_suction, 1.0);
+    EXPECT_EQ(p.profile_name, "HEB 160");
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(p.field_lengths[i], 5.0);
+        EXPECT_EQ(p.field_angles[i], 0.0);
+        EXPECT_EQ(p.field_divisions[i], 1);
+    }
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(p.cant_lengths[i], 0.0);
+        EXPECT_EQ(p.cant_heights[i], 160.0);
+        EXPECT_EQ(p.head_lengths[i], 100.0);
+    }
+    EXPECT_EQ(p.soil_d[0], 10.0);
+    EXPECT_EQ(p.soil_k_top[0], 1000.0);
+    EXPECT_EQ(p.soil_k_bottom[0], 2000.0);
+}
+
+struct ReadCase {
+    const char* name;
+    const char* text;
+    size_t notes;
+    std::function<void(const LswCantileverParams&)> check;
+};
+
+class LswParamsRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(LswParamsRead, ReadsAsTheArraysAllow) {
+    const ReadCase& c = GetParam();
+    LswCantileverParams p;
+    p.element_h = 777;  // a value a short line does not supply stays
+    const std::vector<std::string> notes = lsw_params_parse(c.text, p);
+    EXPECT_EQ(notes.size(), c.notes) << ::testing::PrintToString(notes);
+    c.check(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LswParamsRead,
+    ::testing::Values(
+        ReadCase{"ThreeFieldsTwoFieldKeys",
+                 "[LSW]\nPAR= 4 1 11 3 1\nF00= 2.0 10.0 2\nF01= 3.0 20.0 3\n", 0,
+                 [](const LswCantileverParams& p) {
+                     EXPECT_EQ(p.field_count, 3);
+                     EXPECT_EQ(p.field_lengths[1], 3.0);
+                     EXPECT_EQ(p.field_divisions[1], 3);
+                     EXPECT_EQ(p.field_lengths[2], 5.0);  // "5.0 0.0 1"
+                     EXPECT_EQ(p.field_angles[2], 0.0);
+                     EXPECT_EQ(p.field_divisions[2], 1);
+                     EXPECT_EQ(p.cant_heights[3], 160.0);  // four posts
+                 }},
+        ReadCase{"ProfileNameWithABlank", "[LSW]\nQS2=   1   0 IPE 200\n", 0,
+                 [](const LswCantileverParams& p) {
+                     EXPECT_EQ(p.material_kinds[2], 1);
+                     EXPECT_EQ(p.material_choice[2], 0);
+                     EXPECT_EQ(p.profile_name, "IPE 200");
+                 }},
+        ReadCase{"SectionAndKeysInOtherCase", "[lsw]\npar=5 2 7 1 2\nwds=1 0.5 0.25\n", 0,
+                 [](const LswCantileverParams& p) {
+                     EXPECT_EQ(p.element_count, 5);
+                     EXPECT_EQ(p.pile_segments, 7);
+                     EXPECT_EQ(p.soil_layer_count, 2);
+                     EXPECT_EQ(p.with_wind, 1);
+                     EXPECT_EQ(p.wind_suction, 0.25);
+                 }},
+        ReadCase{"ShortLineKeepsTheRest", "[LSW]\nQS0= -4 0 130\n", 0,
+                 [](const LswCantileverParams& p) {
+                     EXPECT_EQ(p.element_d, 130.0);
+                     EXPECT_EQ(p.element_h, 777.0);
+                 }},
+        ReadCase{"FiftyFields",
+                 "[LSW]\nPAR= 4 1 11 50 1\nF08= 7.0 45.0 2\nF09= 9.0 9.0 9\nS09= 1.0 0 160 100\n"
+                 "S10= 9 9 9 9\n",
+                 1,
+                 [](const LswCantileverParams& p) {
+                     EXPECT_EQ(p.field_count, LSW_CANT_MAX_FIELDS);
+                     EXPECT_EQ(p.field_lengths[8], 7.0);
+                     EXPECT_EQ(p.cant_lengths[9], 1.0);
+                 }},
+        ReadCase{"CountsOutsideTheirRanges",
+                 "[LSW]\nPAR= 99 -3 1000 0 2147483647\nF00= 5 0 99\nQS1= 7 -2 160 900\n", 8,
+                 [](const LswCantileverParams& p) {
+                     EXPECT_EQ(p.element_count, 20);
+                     EXPECT_EQ(p.base_count, 1);
+                     EXPECT_EQ(p.pile_segments, 20);
+                     EXPECT_EQ(p.field_count, 1);
+                     EXPECT_EQ(p.soil_layer_count, LSW_MAX_LAYERS);
+                     EXPECT_EQ(p.field_divisions[0], 10);
+                     EXPECT_EQ(p.material_kinds[1], 4);
+                     EXPECT_EQ(p.material_choice[1], 0);
+                 }},
+        ReadCase{"NumbersTooLargeOrNotNumbers",
+                 "[LSW]\nPAR= 99999999999 1 11 2 1\nQS3= 1 0 1e999 5 6.3\nWDS= x 2 2\n", 5,
+                 [](const LswCantileverParams& p) {
+                     EXPECT_EQ(p.element_count, 1);  // nothing read: zero, at its bound
+                     EXPECT_EQ(p.pile_d, 0.0);
+                     EXPECT_EQ(p.wind_pressure, 0.0);
+                 }},
+        ReadCase{"ProfileNameTooLong", "[LSW]\nQS2= 1 0 ABCDEFGHIJKLMNOPQRSTUVWXYZ 123456789\n", 1,
+                 [](const LswCantileverParams& p) {
+                     EXPECT_EQ(p.profile_name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ 1234");
+                 }}),
+    GenRowName{});
+
+class LswParamsFile : public ::testing::Test {
+  protected:
+    test::TempDir dir;
+};
+
+TEST_F(LswParamsFile, EveryKeyInItsFormatAsPythonReadsIt) {
+    LswCantileverParams p = lsw_cant_defaults();
+    p.field_count = 3;
+    p.field_lengths[2] = 12.5;
+    p.field_angles[2] = -37.25;
+    p.field_divisions[2] = 4;
+    p.cant_lengths[1] = 1.0;
+    p.cant_angles[1] = 90;
+    p.soil_layer_count = 2;
+    p.soil_d[1] = 3.5;
+    p.soil_k_top[1] = 12345.6;
+    p.soil_k_bottom[1] = 100000;
+    p.with_wind = 1;
+    p.wind_pressure = 0.65;
+    p.profile_name = "IPE 200";
+    p.material_kinds[3] = -1;
+    const std::filesystem::path file = dir / "pos~lsw.gen";
+    ASSERT_TRUE(lsw_params_write(file.string(), p));
+    const PythonRead read = python_read(file);
+    ASSERT_TRUE(read.error.empty()) << read.error;
+    EXPECT_EQ(read.sections, std::vector<std::string>{"LSW"});
+    // The values as printf writes them, less the blanks around them that INI readers drop.
+    const std::map<std::string, std::string> expected = {
+        {"PAR", "4   1  11   3   2"},
+        {"QS0", "-4   0  120.00  500.00    1.00"},
+        {"QS1", "-3   4  160.00  900.00"},
+        {"QS2", "1   0 IPE 200"},
+        {"QS3", "-1   0  508.00   5.000    6.30"},
+        {"WDS", "1    0.65    1.00"},
+        {"F00", "5.000   0.000   1"},
+        {"F01", "5.000   0.000   1"},
+        {"F02", "12.500 -37.250   4"},
+        {"S00", "0.000   0.000  160.00  100.00"},
+        {"S01", "1.000  90.000  160.00  100.00"},
+        {"S02", "0.000   0.000  160.00  100.00"},
+        {"S03", "0.000   0.000    0.00    0.00"},  // a post the defaults had not
+        {"B00", "10.00      1000.0      2000.0"},
+        {"B01", "3.50     12345.6    100000.0"},
+    };
+    EXPECT_EQ(read.keys, expected);
+    // Written as the original wrote it: the key, '=' and the printf text with its leading blank.
+    EXPECT_NE(slurp(file).find("PAR=   4   1  11   3   2\r\n"), std::string::npos);
+
+    // And read back by our reader to the same values.
+    LswCantileverParams back;
+    EXPECT_TRUE(lsw_params_read(file.string(), back).empty());
+    EXPECT_EQ(back.field_angles[2], -37.25);
+    EXPECT_EQ(back.soil_k_top[1], 12345.6);
+    EXPECT_EQ(back.profile_name, "IPE 200");
+    EXPECT_EQ(back.material_kinds[3], -1);
+}
+
+TEST_F(LswParamsFile, AShrinkRemovesTheKeysOfFieldsThatAreGone) {
+    const std::filesystem::path file = dir / "pos~lsw.gen";
+    std::ofstream(file, std::ios::binary) << "; vom Benutzer\r\n[Andere]\r\nF05=bleibt\r\n";
+    LswCantileverParams p = lsw_cant_defaults();
+    p.field_count = 9;
+    p.soil_layer_count = 3;
+    ASSERT_TRUE(lsw_params_write(file.string(), p));
+    p.field_count = 4;
+    p.soil_layer_count = 1;
+    ASSERT_TRUE(lsw_params_write(file.string(), p));
+    const PythonRead read = python_read(file);
+    ASSERT_TRUE(read.error.empty()) << read.error;
+    EXPECT_EQ(read.sections, (std::vector<std::string>{"Andere", "LSW"}));
+    for (int i = 0; i < 10; ++i) {
+        char f[4], s[4], b[4];
+        std::snprintf(f, sizeof f, "F%.2i", i);
+        std::snprintf(s, sizeof s, "S%.2i", i);
+        std::snprintf(b, sizeof b, "B%.2i", i);
+        EXPECT_EQ(read.keys.count(f), i < 4 ? 1u : 0u) << f;
+        EXPECT_EQ(read.keys.count(s), i < 5 ? 1u : 0u) << s;
+        EXPECT_EQ(read.keys.count(b), i < 1 ? 1u : 0u) << b;
+    }
+    EXPECT_EQ(slurp(file).rfind("; vom Benutzer\r\n[Andere]\r\nF05=bleibt\r\n", 0), 0u)
+        << "what else the file holds stays";
+}
+
+TEST_F(LswParamsFile, BesideThePositionNeverInTheWorkingFolder) {
+    host_set_config_dir(dir / "config");
+    RTFX_InitHost();
+    RTFX_SetCurrentFile((dir / "Projekt" / "Wand 3.rmo").string().c_str());
+    EXPECT_EQ(lsw_params_path(), (dir / "Projekt" / "Wand 3~lsw.gen").string());
+    RTFX_SetCurrentFile("");
+    EXPECT_EQ(lsw_params_path(), "");
+    LswCantileverParams p = lsw_cant_defaults();
+    EXPECT_FALSE(lsw_params_write("", p)) << "no position, no file";
+    host_set_config_dir(dir / "gone");
+}
+
+TEST_F(LswParamsFile, AFileThatCannotBeReadGivesTheDefaultsAndANote) {
+    std::filesystem::create_directories(dir / "ordner~lsw.gen");
+    LswCantileverParams p;
+    const std::vector<std::string> notes = lsw_params_read((dir / "ordner~lsw.gen").string(), p);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(p.pile_segments, 11);
+    EXPECT_FALSE(lsw_params_write((dir / "ordner~lsw.gen").string(), p));
+    LswCantileverParams missing;
+    EXPECT_TRUE(lsw_params_read((dir / "fehlt~lsw.gen").string(), missing).empty());
+    EXPECT_EQ(missing.field_count, 2);
+}
+
+}  // namespace
+}  // namespace rumo
