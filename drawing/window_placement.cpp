@@ -132,7 +132,15 @@ PlacementRect BringOntoScreens(const PlacementRect& rect,
                                const std::vector<PlacementRect>& screens) {
     constexpr int kCorner = 32;
     if (screens.empty()) return rect;
+    // A rectangle without size is left to the caller to refuse; one larger than any screen
+    // arrangement is placed afresh.
+    constexpr long long kLargest = 1 << 16;
+    const long long rectWidth = static_cast<long long>(rect.right) - rect.left;
+    const long long rectHeight = static_cast<long long>(rect.bottom) - rect.top;
+    if (rectWidth < 1 || rectHeight < 1) return rect;
+    const bool sensible = rectWidth <= kLargest && rectHeight <= kLargest;
     for (const PlacementRect& s : screens) {
+        if (!sensible) break;
         const long long w =
             std::min<long long>(rect.right, s.right) - std::max<long long>(rect.left, s.left);
         const long long h =
@@ -140,7 +148,9 @@ PlacementRect BringOntoScreens(const PlacementRect& rect,
         if (w >= kCorner && h >= kCorner) return rect;
     }
     const PlacementRect& s = screens.front();
-    if (s.right - s.left < 1 || s.bottom - s.top < 1) return rect;
+    if (static_cast<long long>(s.right) - s.left < 1 ||
+        static_cast<long long>(s.bottom) - s.top < 1)
+        return rect;
     const long long width = std::clamp<long long>(static_cast<long long>(rect.right) - rect.left, 1,
                                                   static_cast<long long>(s.right) - s.left);
     const long long height = std::clamp<long long>(static_cast<long long>(rect.bottom) - rect.top,

@@ -50,7 +50,8 @@ bool SaveWindowPlacement(const WindowPlacement& placement, int which, int paneWi
                          int paneHeight = 0);
 
 // The normal rectangle moved onto the screens when it does not overlap any of them by at least
-// a corner of 32 pixels: onto the first screen, its top-left corner inside, no larger than it.
+// a corner of 32 pixels, or is wider or higher than 65536 pixels: onto the first screen, no larger
+// than it. A rectangle without size comes back as it is.
 PlacementRect BringOntoScreens(const PlacementRect& rect,
                                const std::vector<PlacementRect>& screens);
 

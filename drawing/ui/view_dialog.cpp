@@ -137,8 +137,10 @@ void ApplyPlacement(QWidget* window, const WindowPlacement& placement) {
         screens.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
     }
     const PlacementRect r = BringOntoScreens(placement.normal, screens);
-    if (r.right - r.left < 1 || r.bottom - r.top < 1) return;
-    window->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const long long width = static_cast<long long>(r.right) - r.left;
+    const long long height = static_cast<long long>(r.bottom) - r.top;
+    if (width < 1 || height < 1 || width > (1 << 16) || height > (1 << 16)) return;
+    window->setGeometry(r.left, r.top, static_cast<int>(width), static_cast<int>(height));
     if (placement.showCmd == 3 || (placement.flags & WindowPlacement::RESTORE_TO_MAXIMIZED))
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }

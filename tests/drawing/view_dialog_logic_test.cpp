@@ -284,7 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenRow{"right_of_all", {4000, 100, 4800, 700}, {1120, 100, 1920, 700}},
         ScreenRow{"far_above_left", {-5000, -5000, -4000, -4000}, {0, 0, 1000, 1000}},
         ScreenRow{"only_a_sliver_on_screen", {-780, 500, 20, 1100}, {0, 480, 800, 1080}},
-        ScreenRow{"larger_than_the_screen", {-9000, 0, 0, 3000}, {0, 0, 1920, 1080}}),
+        ScreenRow{"larger_than_the_screen", {-9000, 0, 0, 3000}, {0, 0, 1920, 1080}},
+        ScreenRow{
+            "spanning_all_ints", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {0, 0, 1920, 1080}},
+        ScreenRow{"turned_inside_out_left_as_it_is", {900, 700, 100, 100}, {900, 700, 100, 100}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -369,5 +369,27 @@ TEST_F(ViewDialogUi, ReopensWhereItWasClosed) {
     EXPECT_EQ(lost->size(), QSize(700, 500));
 }
 
+TEST(DlgToolBar, TakesTheStatesOfItsParentsHandlersOnlyWhenShown) {
+    QWidget parent;
+    auto* bar = new CDlgToolBar(&parent);
+    QAction* known = bar->AddCommand(1, QIcon(), "a", true);
+    QAction* unknown = bar->AddCommand(2, QIcon(), "b", true);
+    bar->SetStateQuery([](int id) -> std::optional<CommandUiState> {
+        if (id == 1) return CommandUiState{true, true};
+        return std::nullopt;
+    });
+    bar->OnIdleUpdateCmdUI(true);
+    EXPECT_FALSE(known->isChecked()) << "a hidden bar is left alone";
+    EXPECT_TRUE(unknown->isEnabled());
+    parent.show();
+    QApplication::processEvents();
+    bar->OnIdleUpdateCmdUI(true);
+    EXPECT_TRUE(known->isChecked());
+    EXPECT_FALSE(unknown->isEnabled()) << "no handler: disabled";
+    unknown->setEnabled(true);
+    bar->OnIdleUpdateCmdUI(false);
+    EXPECT_TRUE(unknown->isEnabled());
+}
+
 }  // namespace
 }  // namespace rumo
