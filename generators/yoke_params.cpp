@@ -218,10 +218,16 @@ void read_doubles(std::string_view line, std::initializer_list<double*> into) {
         if (!scan.next_double(*d)) return;
 }
 
-// Values the dialog could never hold fall back to what the reader started with.
-void sanitise(YokeParams& p, const YokeParams& start) {
-    const auto in = [](int32_t& v, int lo, int hi, int32_t fallback) {
-        if (v < lo || v > hi) v = fallback;
+// Values the dialog could never hold fall back to what the reader started with; the ranges also
+// keep every value inside its column of the file, so that what is written reads back the same.
+// Returns the number of values replaced.
+int sanitise(YokeParams& p, const YokeParams& start) {
+    int replaced = 0;
+    const auto in = [&replaced](int32_t& v, int lo, int hi, int32_t fallback) {
+        if (v < lo || v > hi) {
+            v = fallback;
+            ++replaced;
+        }
     };
     in(p.factor_mode, 0, 3, start.factor_mode);
     in(p.extra_unit_cases, 0, 1, start.extra_unit_cases);
@@ -229,24 +235,68 @@ void sanitise(YokeParams& p, const YokeParams& start) {
     in(p.wind_choice, 0, 2, start.wind_choice);
     in(p.ex_left, 0, 40000, start.ex_left);
     in(p.ex_right, 0, 40000, start.ex_right);
-    const auto finite = [](double& v, double fallback) {
-        if (!std::isfinite(v)) v = fallback;
+    const auto real = [&replaced](double& v, double lo, double hi, double fallback) {
+        if (!(v >= lo && v <= hi)) {
+            v = fallback;
+            ++replaced;
+        }
     };
-    finite(p.c_left, start.c_left);
-    finite(p.c_right, start.c_right);
-    finite(p.site_height, start.site_height);
-    finite(p.snow_line_load, start.snow_line_load);
-    finite(p.wind_line_load_1, start.wind_line_load_1);
-    finite(p.wind_line_load_2, start.wind_line_load_2);
+    real(p.c_left, -1, 1e15, start.c_left);
+    real(p.c_right, -1, 1e15, start.c_right);
+    real(p.site_height, 0, 5000, start.site_height);
+    real(p.snow_line_load, -999.999, 999.999, start.snow_line_load);
+    real(p.wind_line_load_1, -999.999, 999.999, start.wind_line_load_1);
+    real(p.wind_line_load_2, -999.999, 999.999, start.wind_line_load_2);
     for (size_t i = 0; i < p.load_factors.size(); ++i)
-        finite(p.load_factors[i], start.load_factors[i]);
-    finite(p.steel_e, start.steel_e);
-    finite(p.steel_g, start.steel_g);
-    finite(p.steel_gamma, start.steel_gamma);
-    finite(p.steel_gamma_m, start.steel_gamma_m);
-    finite(p.steel_alpha_t, start.steel_alpha_t);
-    finite(p.steel_fyk, start.steel_fyk);
-    finite(p.plastic_limit, start.plastic_limit);
+        real(p.load_factors[i], 0, 10, start.load_factors[i]);
+    real(p.steel_e, 0, 9999999, start.steel_e);
+    real(p.steel_g, 0, 9999999, start.steel_g);
+    real(p.steel_gamma, 0, 9999, start.steel_gamma);
+    real(p.steel_gamma_m, 0, 9999, start.steel_gamma_m);
+    real(p.steel_alpha_t, 0, 99, start.steel_alpha_t);
+    real(p.plastic_limit, 0, 999.9, start.plastic_limit);
+    real(p.steel_fyk, 0, 99999, start.steel_fyk);
+    return replaced;
+}
+
+// A load the dialog can hold, each value inside its column of the file.
+bool load_in_range(const int (&v)[5], const double (&f)[3]) {
+    const auto within = [](double x, double lo, double hi) { return x >= lo && x <= hi; };
+    return within(v[0], 0, 7) && within(v[1], 0, 3) && within(v[2], -40000, 40000) &&
+           within(v[3], -999999, 9999999) && within(v[4], -5000, 5000) &&
+           within(f[0], -1000, 1000) && within(f[1], -1000, 1000) && within(f[2], -1000, 1000);
+}
+
+// A load line as the writer makes it: five integers in columns of 4, 4, 8, 8, 8 characters, then
+// three numbers of three decimals each. A force of 1000 fills its column and one of -1000 runs
+// over it, so the numbers are told apart by their decimals, not by blanks or columns.
+bool read_load_columns(std::string_view line, int (&v)[5], double (&f)[3]) {
+    constexpr size_t widths[5] = {4, 4, 8, 8, 8};
+    size_t at = 0;
+    for (size_t i = 0; i < 5; ++i) {
+        if (line.size() < at + widths[i]) return false;
+        YokeScanner cell(line.substr(at, widths[i]));
+        if (!cell.next_int(v[i]) || cell.rest().find_first_not_of(' ') != std::string_view::npos)
+            return false;
+        at += widths[i];
+    }
+    for (double& x : f) {
+        const size_t dot = line.find('.', at);
+        if (dot == std::string_view::npos || line.size() < dot + 4) return false;
+        YokeScanner cell(line.substr(at, dot + 4 - at));
+        if (!cell.next_double(x) || !cell.rest().empty()) return false;
+        at = dot + 4;
+    }
+    return line.substr(at).find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A load line written by hand: the values separated by blanks.
+bool read_load_free(std::string_view line, int (&v)[5], double (&f)[3]) {
+    YokeScanner scan(line);
+    if (scan.ints(v, 5) < 5) return false;
+    for (double& x : f)
+        if (!scan.next_double(x)) return false;
+    return true;
 }
 
 }  // namespace
@@ -313,12 +363,12 @@ YokeParamsRead yoke_params_parse(std::string_view text, YokeParams& p) {
                 if (static_cast<int>(r.loads.size()) >= YOKE_MAX_LOADS) break;
                 YokeLoad l;
                 int v[5] = {};
-                const size_t n = scan.ints(v, 5);
                 double f[3] = {};
-                size_t m = 0;
-                while (n == 5 && m < 3 && scan.next_double(f[m])) ++m;
-                if (n < 5 || m < 3 || v[0] < 0 || v[0] > 7 || v[1] < 0 || v[1] > 3 ||
-                    !std::isfinite(f[0]) || !std::isfinite(f[1]) || !std::isfinite(f[2])) {
+                if (!read_load_columns(line, v, f) && !read_load_free(line, v, f)) {
+                    ++refused;
+                    break;
+                }
+                if (!load_in_range(v, f)) {
                     ++refused;
                     break;
                 }
@@ -336,7 +386,9 @@ YokeParamsRead yoke_params_parse(std::string_view text, YokeParams& p) {
     }
     // A line 3 of four values, or none at all: bearing B springs like bearing A.
     if (p.c_right == -2) p.c_right = p.c_left;
-    sanitise(p, start);
+    if (sanitise(p, start) > 0)
+        r.notes.push_back(
+            gen_translate("Werte außerhalb ihres Bereichs wurden durch die Vorgaben ersetzt."));
     if (refused > 0)
         r.notes.push_back(format_c(
             gen_translate_format("%i Einzellasten sind unlesbar und wurden ausgelassen.").c_str(),

@@ -4,7 +4,7 @@
 read FILE       prints "name value" lines: the header fields cut from their columns, then one
                 "load i lc point ex spare ez fx fy fz" line per single load
 write FILE N    writes a file with fixed values and N single loads (load i: case i % 8,
-                point i % 4, ex 100 * i, spare 0, ez 10 * i, fx i / 8, fy -i / 4, fz 2.5)
+                point i % 4, ex 10 * i, spare 0, ez i % 500, fx i / 8, fy -i / 4, fz 2.5)
 """
 import sys
 
@@ -59,7 +59,7 @@ def write(path, n):
            "%8.2f" % 355.0, "%i" % n]
     for i in range(n):
         out.append("%4i%4i%8i%8i%8i%8.3f%8.3f%8.3f"
-                   % (i % 8, i % 4, 100 * i, 0, 10 * i, i / 8.0, -i / 4.0, 2.5))
+                   % (i % 8, i % 4, 10 * i, 0, i % 500, i / 8.0, -i / 4.0, 2.5))
     with open(path, "wb") as f:
         f.write(("\n".join(out) + "\n").encode("cp1252"))
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -477,8 +478,8 @@ TEST(YokeParamsFile, OurReaderOnAFileTheIndependentWriterMade) {
         const YokeLoad& l = r.loads[static_cast<size_t>(i)];
         EXPECT_EQ(l.load_case, i % 8) << i;
         EXPECT_EQ(l.point, i % 4) << i;
-        EXPECT_EQ(l.ex, 100 * i) << i;
-        EXPECT_EQ(l.ez, 10 * i) << i;
+        EXPECT_EQ(l.ex, 10 * i) << i;
+        EXPECT_EQ(l.ez, i % 500) << i;
         EXPECT_EQ(l.fx, i / 8.0) << i;
         EXPECT_EQ(l.fy, -i / 4.0) << i;
         EXPECT_EQ(l.fz, 2.5) << i;
@@ -494,7 +495,7 @@ TEST(YokeParamsFile, FifteenHundredLoadsKeepAThousandAndSaySo) {
     YokeParams p;
     const YokeParamsRead r = yoke_params_load(file, p);
     ASSERT_EQ(r.loads.size(), 1000u);
-    EXPECT_EQ(r.loads.back().ex, 99900);
+    EXPECT_EQ(r.loads.back().ex, 9990);
     ASSERT_EQ(r.notes.size(), 1u);
     EXPECT_NE(r.notes[0].find("1500"), std::string::npos) << r.notes[0];
     EXPECT_NE(r.notes[0].find("1000"), std::string::npos) << r.notes[0];
@@ -554,21 +555,28 @@ TEST(YokeParamsFile, WhatTheDialogCouldNeverHoldIsRefusedOrCut) {
     EXPECT_EQ(p.wind_choice, 0);
     ASSERT_EQ(r.loads.size(), 1u) << "load case 10, point 5 and a NaN force are refused";
     EXPECT_EQ(r.loads[0].load_case, 7);
-    EXPECT_EQ(r.notes.size(), 2u);
+    EXPECT_EQ(r.notes.size(), 3u) << "cut, replaced, refused";
 }
 
-// "%8.3lf" of -1000 takes nine characters, so the forces run into each other; they are still read.
-TEST(YokeParamsFile, ForcesAtTheEndOfTheirRangeFillTheirColumnsAndAreReadBack) {
-    std::vector<YokeLoad> loads(1);
-    loads[0] = {3, 1, 40000, 0, 5000, -1000, -1000, -1000};
+// A force of 1000 fills its "%8.3lf" column and one of -1000 runs over it, so the values touch
+// ("    45001000.000", "-1000.0001000.000"); read by blanks they would run together.
+TEST(YokeParamsFile, ForcesAtTheEndOfTheirRangeTouchTheirNeighboursAndAreReadBack) {
+    const std::vector<YokeLoad> loads = {{3, 1, 40000, 0, 5000, -1000, -1000, -1000},
+                                         {2, 2, 0, 0, 0, 1000, -1000, 1000},
+                                         {0, 0, 100, 0, 4500, 1000, 1000, 1000},
+                                         {7, 3, -40000, -999999, 0, -1000, 1000, -0.001}};
     YokeParams back;
     const YokeParamsRead r = yoke_params_parse(yoke_params_text(yoke_sample_params(), loads), back);
-    ASSERT_EQ(r.loads.size(), 1u);
-    EXPECT_EQ(r.loads[0].ex, 40000);
-    EXPECT_EQ(r.loads[0].ez, 5000);
-    EXPECT_EQ(r.loads[0].fx, -1000);
-    EXPECT_EQ(r.loads[0].fy, -1000);
-    EXPECT_EQ(r.loads[0].fz, -1000);
+    ASSERT_EQ(r.loads.size(), loads.size());
+    EXPECT_TRUE(r.notes.empty());
+    for (size_t i = 0; i < loads.size(); ++i) {
+        const YokeLoad& a = loads[i];
+        const YokeLoad& b = r.loads[i];
+        EXPECT_EQ(std::tie(a.load_case, a.point, a.ex, a.spare, a.ez),
+                  std::tie(b.load_case, b.point, b.ex, b.spare, b.ez))
+            << i;
+        EXPECT_EQ(std::tie(a.fx, a.fy, a.fz), std::tie(b.fx, b.fy, b.fz)) << i;
+    }
 }
 
 TEST(YokeParamsFile, NoLoadsWritesTenLinesTheTenthZero) {
