@@ -20,6 +20,12 @@ struct YokeInput {
     const MateRecord& material;
 };
 
+// A carrying yoke: four chords at the corners of a box, top and bottom plates and side members at
+// the catalogue's stations tied to the chords by couplings, bearings, line and single loads.
+int build_carrying_yoke(GenServices& services, const YokeInput& in);
+// A catching yoke: two girders joined by plates, strengthened over parts of their length.
+int build_catching_yoke(GenServices& services, const YokeInput& in);
+
 // Calls the carrying-yoke generator for a type beginning with 'T', else the catching-yoke
 // generator. Returns 1 (replaced), 2 (added) or 0 (cancelled or refused; nothing written).
 int yoke_generate(GenServices& services, const YokeInput& in);
