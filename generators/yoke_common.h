@@ -72,6 +72,10 @@ void yoke_supports(GenServices& s, const YokeParams& p);
 void yoke_single_load(GenServices& s, const YokeLoad& l, int base, const std::vector<int64_t>& pos,
                       const std::array<double, 3>* moment);
 
+// The strengthened girder's name: the girder's, cut so that " verstärkt" fits the 31 bytes of a
+// section record's name.
+std::string yoke_strengthened_name(const std::string& girder);
+
 // Title, packing, groups, system record and refresh; returns `mode`.
 int yoke_finish(GenServices& s, const YokeParams& p, const std::string& title, int mode);
 

@@ -15,6 +15,7 @@
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
 #include "generators/yoke_build.h"
+#include "generators/yoke_common.h"
 #include "generators/yoke_load_cases.h"
 #include "platform/sections/teq.h"
 #include "platform/sections_db/section_db.h"
@@ -546,6 +547,208 @@ TEST_F(CarryingYoke, SolvedReactionsBalanceEveryLoadCaseAndACentredLoadSplitsInH
         }
     }
     EXPECT_GE(position, 4);
+}
+
+}  // namespace
+}  // namespace rumo
+
+namespace rumo {
+namespace {
+
+// ---- the catching yoke ----
+
+class CatchingYoke : public CarryingYoke {
+  protected:
+    void use(const char* type) {
+        p_.type_name = type;
+        p_.length_text = "9000";
+    }
+    int build_catching() { return build_catching_yoke(gen_, {p_, loads_, catalogue_, steel_}); }
+    // The positions of girder 1 along x.
+    static std::vector<double> girder_xs() {
+        std::vector<double> xs;
+        for (int j = 0; j < 100; ++j) {
+            KnotRecord k;
+            if (dbm_get(CHAP_KNOT, 100 + j, &k) <= 0) break;
+            xs.push_back(k.x);
+        }
+        return xs;
+    }
+    static LastRecord load_on(int type, int target) {
+        for (int i = 1; i <= dbm_mrec(CHAP_LAST); ++i) {
+            LastRecord l;
+            if (dbm_get(CHAP_LAST, i, &l) > 0 && l.type == type && l.target == target) return l;
+        }
+        ADD_FAILURE() << "no load of type " << type << " on " << target;
+        return {};
+    }
+};
+
+TEST_F(CatchingYoke, IpeGirderGetsAStationBeforeTheEndAndTheEccentricMoment) {
+    use("AJ 1");  // IPE 300, stations 0, 3000, 6000, 9000
+    loads_.resize(1);
+    loads_[0] = {1, 1, 3000, 0, 200, 0, 10, 0};  // point 2 (second), ez 200, fy 10
+    ASSERT_EQ(build_catching(), 1) << ::testing::PrintToString(gen_.messages);
+    // 0, bearing 0.05, 3.0, the end of the strengthened part at 6.0 and station 6.0, 8.3 twice
+    // (the change of section), bearing 8.95, 9.0.
+    const std::vector<double> xs = {0, 0.05, 3.0, 6.0, 6.0, 8.3, 8.3, 8.95, 9.0};
+    ASSERT_EQ(girder_xs().size(), xs.size());
+    for (size_t j = 0; j < xs.size(); ++j) EXPECT_NEAR(girder_xs()[j], xs[j], 1e-12) << j;
+    // Strengthened from the start to station 2 and over the last 700 mm.
+    // Where the section changes (after j 3 and 5) couplings join the two nodes at one x.
+    for (int j : {0, 1, 2, 6, 7}) EXPECT_EQ(bar(100 + j).seg_quer[0], 201) << j;
+    EXPECT_EQ(bar(104).seg_quer[0], 1);
+    for (int j : {3, 5}) {
+        KoppRecord c;
+        ASSERT_GT(dbm_get(CHAP_KOPP, 500 + j, &c), 0) << j;
+        EXPECT_EQ(c.node_a, 100 + j);
+        EXPECT_EQ(c.node_b, 101 + j);
+    }
+    EXPECT_EQ(bar(206).seg_quer[0], 301);
+    // −fy·e with e = −0.2 m for an upper point: 2.0 kNm about x, on node 200 + 2.
+    const LastRecord f = load_on(LOAD_FGK, 202);
+    EXPECT_EQ(f.lc, 3);
+    EXPECT_EQ(f.y, 10);
+    const LastRecord m = load_on(LOAD_MGK, 202);
+    EXPECT_NEAR(m.x, 2.0, 1e-12);
+    EXPECT_EQ(m.y, 0);
+    EXPECT_EQ(m.z, 0);
+    ListRecord list;
+    ASSERT_GT(dbm_get(CHAP_LIST, 1, &list), 0);
+    EXPECT_EQ(field_text(list.title, 64), "QBN Abfangjoch AJ 1 (9000 mm)");
+}
+
+struct YokeIpeCase {
+    std::string name;
+    std::string girder;
+    size_t positions;
+};
+void PrintTo(const YokeIpeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class CatchingYokeIpe : public CatchingYoke, public ::testing::WithParamInterface<YokeIpeCase> {};
+
+// "IPE" anywhere in the name, in capitals only, makes the extra station 700 mm before the end.
+TEST_P(CatchingYokeIpe, FlagFromTheGirderName) {
+    catalogue_ = yoke_catalogue_parse("T=AJ 9\nP=1 2 3 4 5 1200 1200\n  1 " + GetParam().girder +
+                                      "\n  2 Bl. 100x20\n  0\nL=9000 1 0 1000 3000\n  4500 0 2 "
+                                      "0\n  4500 0 2 0\n  0 0 2 0\n");
+    use("AJ 9");
+    ASSERT_EQ(build_catching(), 1) << ::testing::PrintToString(gen_.messages);
+    EXPECT_EQ(girder_xs().size(), GetParam().positions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CatchingYokeIpe,
+    // 0, 0.05, 4.5 (+ transition end 9.0 and station 9.0 for a double profile), 8.95, 9.0.
+    ::testing::Values(YokeIpeCase{"IpeAtTheStart", "IPE 300", 8},
+                      YokeIpeCase{"IpeInside", "2IPE 300", 8},
+                      YokeIpeCase{"LowerCaseIsNoIpe", "ipe 300", 7},
+                      YokeIpeCase{"HebIsNoIpe", "HEB 300", 7}),
+    GenRowName{});
+
+TEST_F(CatchingYoke, StrengthenedIpeIsTheGirderPlusThePlate) {
+    use("AJ 1");
+    ASSERT_EQ(build_catching(), 1);
+    const QuerRecord girder = quer(101), strong = quer(301);
+    EXPECT_EQ(field_text(strong.name, 32), utf8_to_cp1252("IPE 300 verstärkt"));
+    ASSERT_GE(girder.pro[0], 0);
+    SectionValues v;
+    ASSERT_GE(TEQ_PRO_GetResultTqs(girder.pro[0], 0, v), 0);
+    // The plate is 1 cm thick and reaches from 0.5 cm inside the lower to 0.5 cm inside the upper
+    // extent; the girder is symmetric, so the plate's centre shifts by (c2 + c3)/2 from its axis.
+    const double hp = v.v[SV_ZMAX] - v.v[SV_ZMIN] - 1.0;
+    const double zc = (v.v[SV_ZMAX] + v.v[SV_ZMIN]) / 2;
+    // The section library joins the walls where the new lines meet the flanges, which moves the
+    // values by a few parts in ten thousand; a wrong plate or a missing shift moves them by far
+    // more.
+    constexpr double kJoints = 5e-4;
+    EXPECT_NEAR(strong.Ax, girder.Ax + hp, kJoints * strong.Ax);
+    const double area = girder.Ax + hp;
+    const double zbar = hp * zc / area;  // centroid of the sum from the girder's
+    const double i1 =
+        girder.I1 + girder.Ax * zbar * zbar + hp * hp * hp / 12 + hp * (zc - zbar) * (zc - zbar);
+    EXPECT_NEAR(strong.I1, i1, kJoints * i1);
+}
+
+TEST_F(CatchingYoke, StrengthenedHebIsTheProfileTwiceSideBySide) {
+    use("AJ 2");
+    ASSERT_EQ(build_catching(), 1) << ::testing::PrintToString(gen_.messages);
+    const QuerRecord girder = quer(101), strong = quer(301);
+    EXPECT_EQ(field_text(strong.name, 32), utf8_to_cp1252("HEB 300 verstärkt"));
+    // The second profile lies d = width + 0.01 cm beside the first: each centroid d/2 from the
+    // common one.
+    const double d = girder.hy + 0.01;
+    constexpr double kJoints = 5e-4;  // as for the IPE
+    EXPECT_NEAR(strong.Ax, 2 * girder.Ax, kJoints * strong.Ax);
+    EXPECT_NEAR(strong.I1, 2 * girder.I1, kJoints * strong.I1);
+    const double i2 = 2 * (girder.I2 + girder.Ax * (d / 2) * (d / 2));
+    EXPECT_NEAR(strong.I2, i2, kJoints * i2);
+    // Strengthened from station 1 to station 2 only, with couplings at both.
+    const std::vector<double> xs = {0, 0.05, 3.0, 3.0, 6.0, 6.0, 8.95, 9.0};
+    ASSERT_EQ(girder_xs().size(), xs.size());
+    for (size_t j = 0; j < xs.size(); ++j) EXPECT_NEAR(girder_xs()[j], xs[j], 1e-12) << j;
+    EXPECT_EQ(bar(101).seg_quer[0], 1);
+    EXPECT_EQ(bar(103).seg_quer[0], 201);
+    EXPECT_EQ(bar(105).seg_quer[0], 1);
+    KoppRecord c;
+    ASSERT_GT(dbm_get(CHAP_KOPP, 502, &c), 0);
+    EXPECT_EQ(c.node_a, 102);
+    EXPECT_EQ(c.node_b, 103);
+}
+
+TEST(YokeStrengthenedName, TheSuffixAlwaysFitsTheThirtyOneBytes) {
+    const std::string suffix = utf8_to_cp1252(" verstärkt");
+    EXPECT_EQ(yoke_strengthened_name("IPE 300"), "IPE 300" + suffix);
+    EXPECT_EQ(yoke_strengthened_name(std::string(31, 'X')), std::string(21, 'X') + suffix);
+    EXPECT_EQ(yoke_strengthened_name(std::string(21, 'X')).size(), 31u);
+    EXPECT_EQ(yoke_strengthened_name(std::string(22, 'X')).size(), 31u);
+}
+
+TEST_F(CatchingYoke, WindOnGirderOneIsTheWholeLineLoad) {
+    use("AJ 2");
+    p_.wind_line_load_1 = 1.0;
+    p_.wind_line_load_2 = 0;
+    ASSERT_EQ(build_catching(), 1);
+    for (int i = 1; i <= dbm_mrec(CHAP_LAST); ++i) {
+        LastRecord l;
+        if (dbm_get(CHAP_LAST, i, &l) <= 0 || l.lc != 4) continue;
+        EXPECT_EQ(l.type, LOAD_SLY);
+        EXPECT_EQ(l.target / 100, 1) << "girder 1 only";
+        EXPECT_EQ(l.x, 1.0);
+    }
+}
+
+TEST_F(CatchingYoke, SolvedReactionsBalanceEveryLoadCase) {
+    use("AJ 2");
+    loads_.resize(2);
+    loads_[0] = {0, 0, 4500, 0, 150, 5, 10, 80};  // between positions, with moments
+    loads_[1] = {6, 3, 3000, 0, 0, 0, 0, 40};
+    ASSERT_EQ(build_catching(), 1) << ::testing::PrintToString(gen_.messages);
+    yoke_static_sections();
+    g_calc_header = system();
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
+    int position = 0;
+    const std::vector<double> xs = girder_xs();
+    for (int nr = 1; nr <= dbm_mrec(CHAP_STLB); ++nr) {
+        StlbRecord lc;
+        if (dbm_get(CHAP_STLB, nr, &lc) <= 0) continue;
+        ++position;
+        double r[3] = {0, 0, 0};
+        for (int c = 1; c <= 2; ++c)
+            for (size_t j = 0; j < xs.size(); ++j) {
+                KnotRecord k;
+                dbm_get(CHAP_KNOT, c * 100 + static_cast<int>(j), &k);
+                if (k.support == 0) continue;
+                const ResultRecord res = node_result(k.nr, position);
+                for (int d = 0; d < 3; ++d) r[d] += res.val[6 + d];
+            }
+        const double scale =
+            std::max({std::fabs(lc.sums[0]), std::fabs(lc.sums[1]), std::fabs(lc.sums[2]), 1.0});
+        for (int d = 0; d < 3; ++d)
+            EXPECT_NEAR(r[d], lc.sums[d], 1e-7 * scale) << "load case " << nr << " dof " << d;
+    }
+    EXPECT_GE(position, 3);
 }
 
 }  // namespace
