@@ -22,12 +22,14 @@ struct YokeLoadCaseInfo {
 };
 extern const YokeLoadCaseInfo kYokeLoadCases[YOKE_LOAD_CASES];
 
-// Snow and wind categories by superposition code and height above sea level [m].
+// Snow and wind categories of superposition code `code`: the indexes of "Schnee" (group 1) and
+// "Wind" (group 2) in the combination rules of that code, 0 where the code has none. The rules
+// take the site's height into account for snow.
 struct YokeCategories {
     int snow = 0;
     int wind = 0;
 };
-YokeCategories yoke_categories(int code, double height);
+YokeCategories yoke_categories(int code);
 
 // Action, load group and category of load case k (1..9) in factor mode 3.
 struct YokeClass {

@@ -27,6 +27,7 @@
 #include "generators/ui/live_gen_services.h"
 #include "generators/yoke_build.h"
 #include "generators/yoke_pictures.h"
+#include "generators/yoke_report.h"
 #include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"
 #include "store/material_db.h"
@@ -485,6 +486,11 @@ YokeDialog::YokeDialog(QWidget* owner, GenServices* services)
     auto* ok_button = new QPushButton(tr_yoke("OK"), this);
     ok_button->setObjectName("ctl_1");
     ok_button->setAutoDefault(false);
+    auto* report = new QPushButton(tr_yoke("Protokoll"), this);
+    report->setObjectName("ctl_1011");
+    report->setAutoDefault(false);
+    bottom->addWidget(report);
+    connect(report, &QPushButton::clicked, this, [this] { write_report(1); });
     auto* cancel = new QPushButton(tr_yoke("Abbrechen"), this);
     cancel->setObjectName("ctl_2");
     cancel->setAutoDefault(false);
@@ -673,6 +679,21 @@ bool YokeDialog::loads_fit_the_yoke() {
     return false;
 }
 
+// The report of the current values; loads the yoke cannot carry were refused before and are
+// left out.
+void YokeDialog::write_report(int close_flag) {
+    store_current();
+    take_choices();
+    std::vector<YokeLoad> on_yoke;
+    const int length = length_mm(catalogue_, p_);
+    for (const YokeLoad& l : list_.loads)
+        if (l.ex >= 0 && l.ex <= length) on_yoke.push_back(l);
+    if (!gen_yoke_report(yoke_report_path(), p_, on_yoke, services_->header().superposition,
+                         close_flag) &&
+        close_flag == 1)
+        services_->message(gen_translate("Das Protokoll konnte nicht geschrieben werden."));
+}
+
 void YokeDialog::ok() {
     store_current();
     take_choices();
@@ -694,6 +715,7 @@ void YokeDialog::ok() {
     yoke_loads() = list_;
     const int result = yoke_generate(*services_, {p_, list_.loads, catalogue_, material});
     if (result == 0) return;
+    write_report(0);
     const std::string error = yoke_params_save(yoke_params_path(), p_, list_.loads);
     if (!error.empty()) services_->message(error);
     done(result);

@@ -56,6 +56,7 @@ class YokeDialog final : public QDialog {
     void store_current();
     void take_choices();
     bool loads_fit_the_yoke();
+    void write_report(int close_flag);
     void ok();
 
     GenServices* services_;

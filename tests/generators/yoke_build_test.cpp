@@ -17,6 +17,7 @@
 #include "generators/yoke_build.h"
 #include "generators/yoke_common.h"
 #include "generators/yoke_load_cases.h"
+#include "platform/combinations/design_codes.h"
 #include "platform/sections/teq.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/text/cp1252.h"
@@ -163,30 +164,32 @@ TEST(YokeCollectives, SnowRowWithoutSnowAndTheOtherFamilies) {
     EXPECT_EQ(got.count(220), 0u);
 }
 
-struct YokeCategoryCase {
-    std::string name;
-    int code;
-    double height;
-    int snow, wind;
-};
-void PrintTo(const YokeCategoryCase& c, std::ostream* os) {
-    *os << c.name;
+// The categories are the combination rules' own "Schnee" and "Wind" for every code that has
+// them: EN 1991 orders them as no other code does, so fixed numbers would class wind as snow.
+TEST(YokeCategories, TheRulesOwnSnowAndWind) {
+    const auto codes = combi::design_codes();
+    for (int code = 0; code < static_cast<int>(codes.size()); ++code) {
+        const YokeCategories c = yoke_categories(code);
+        const auto& groups = codes[static_cast<size_t>(code)].groups;
+        const auto snow = groups[1].categories;
+        const auto wind = groups[2].categories;
+        bool has_snow = false, has_wind = false;
+        for (const auto& k : snow) has_snow = has_snow || std::string(k.name) == "Schnee";
+        for (const auto& k : wind) has_wind = has_wind || std::string(k.name) == "Wind";
+        if (has_snow) {
+            EXPECT_STREQ(snow[static_cast<size_t>(c.snow)].name, "Schnee") << code;
+        }
+        if (has_wind) {
+            EXPECT_STREQ(wind[static_cast<size_t>(c.wind)].name, "Wind") << code;
+        }
+    }
+    EXPECT_EQ(yoke_categories(7).snow, 0);
+    // EN 1991, DIN 1055-100 and SIA 260 all have both.
+    for (int code : {1, 2, 3}) {
+        EXPECT_GT(yoke_categories(code).snow, 0) << code;
+        EXPECT_GT(yoke_categories(code).wind, 0) << code;
+    }
 }
-class YokeCategoryRows : public ::testing::TestWithParam<YokeCategoryCase> {};
-TEST_P(YokeCategoryRows, ByCodeAndHeight) {
-    const YokeCategories c = yoke_categories(GetParam().code, GetParam().height);
-    EXPECT_EQ(c.snow, GetParam().snow);
-    EXPECT_EQ(c.wind, GetParam().wind);
-}
-INSTANTIATE_TEST_SUITE_P(Rows, YokeCategoryRows,
-                         ::testing::Values(YokeCategoryCase{"Din18800", 0, 1200, 0, 0},
-                                           YokeCategoryCase{"Din1055Low", 1, 1000, 7, 6},
-                                           YokeCategoryCase{"Din1055High", 1, 1000.5, 8, 6},
-                                           YokeCategoryCase{"Sia", 2, 1500, 7, 6},
-                                           YokeCategoryCase{"EnHigh", 3, 1200, 10, 8},
-                                           YokeCategoryCase{"EnLow", 3, 0, 11, 8},
-                                           YokeCategoryCase{"Unknown", 7, 0, 0, 0}),
-                         GenRowName{});
 
 // ---- the carrying yoke ----
 

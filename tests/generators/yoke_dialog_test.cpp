@@ -159,3 +159,32 @@ TEST_F(YokeDialogTest, ALoadBeyondTheYokeIsRefusedBeforeAnythingIsWritten) {
 
 }  // namespace
 }  // namespace rumo
+
+namespace rumo {
+namespace {
+
+// OK builds the chosen carrying yoke and writes the parameter file and the report beside the
+// position, which the next opening reads back.
+TEST_F(YokeDialogTest, OkGeneratesAndKeepsParametersAndReportBesideThePosition) {
+    {
+        YokeDialog d(nullptr, &gen_);
+        d.show();
+        d.findChild<QComboBox*>("ctl_2301")->setCurrentIndex(1);  // TA 1
+        d.findChild<QComboBox*>("ctl_2302")->setCurrentIndex(1);  // 8000
+        d.findChild<QPushButton*>("ctl_2592")->click();
+        d.findChild<QPushButton*>("ctl_1")->click();
+        EXPECT_EQ(d.result(), 1) << ::testing::PrintToString(gen_.messages);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "work" / "Joch.gen"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "work" / "Joch~joch.rtf"));
+    KnotRecord k;
+    EXPECT_GT(dbm_get(CHAP_KNOT, 100, &k), 0);
+    yoke_params() = YokeParams{};
+    YokeDialog again(nullptr, &gen_);
+    EXPECT_EQ(again.findChild<QComboBox*>("ctl_2301")->currentText(), "TA 1");
+    EXPECT_EQ(again.findChild<QComboBox*>("ctl_2302")->currentText(), "8000");
+    EXPECT_EQ(again.findChild<QListWidget*>("ctl_2357")->count(), 1);
+}
+
+}  // namespace
+}  // namespace rumo
