@@ -33,6 +33,7 @@
 #include "frame/ui/settings_dialog.h"
 #include "generators/ui/frame_dialog.h"
 #include "generators/ui/import_commands.h"
+#include "generators/ui/yoke_dialog.h"
 #include "handover/ui/member_design_dialog.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/graphic_page.h"
@@ -241,6 +242,14 @@ const CommandEntry kCommands[] = {
          close_work();
          close_display();
          import_end(csv_import_command(g_window));
+     }},
+    {40044,
+     [](int) {
+         close_work();
+         close_display();
+         const int mode = with_popups_hidden([] { return dlg_yoke(g_window); });
+         view_repaint();
+         import_end(mode);
      }},
     {40045, run_import_program},
     {40046, run_import_program},
