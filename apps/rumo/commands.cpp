@@ -35,6 +35,7 @@
 #include "handover/ui/idea_conn_dialog.h"
 #include "generators/ui/lsw_cantilever_dialog.h"
 #include "generators/ui/lsw_wall_dialog.h"
+#include "generators/ui/yoke_dialog.h"
 #include "handover/ui/member_design_dialog.h"
 #include "handover/ui/steel_conn_dialog.h"
 #include "output/ui/calc_dialog.h"
@@ -248,6 +249,14 @@ const CommandEntry kCommands[] = {
          close_work();
          close_display();
          import_end(csv_import_command(g_window));
+     }},
+    {40044,
+     [](int) {
+         close_work();
+         close_display();
+         const int mode = with_popups_hidden([] { return dlg_yoke(g_window); });
+         view_repaint();
+         import_end(mode);
      }},
     {40045, run_import_program},
     {40046, run_import_program},

@@ -246,6 +246,11 @@ TEST_F(Main, InputCheckRunsWithEveryWindowDisabled) {
     EXPECT_EQ(g_work_dlg->objectName(), "dlg_object");
 }
 
+// The yoke generator's menu item, present while the catalogue is, has its command.
+TEST_F(Main, YokeCommandExists) {
+    EXPECT_TRUE(app_command_available(40044));
+}
+
 // The display-parameter dialog's buttons call these: pictures of the view and the background.
 TEST_F(Main, PictureCommandsExistAndTheBackgroundSwitchFlipsTheSign) {
     for (int id : {40062, 40063, 40064, 40065, 40066, 40105, 40106})
