@@ -140,14 +140,14 @@ class TablePage {
 
     // The grid's notifications (the page listens to its own grid).
     void on_grid_can_select();
-    void on_grid_append_row();
-    void on_grid_paste();
+    virtual void on_grid_append_row();
+    virtual void on_grid_paste();
 
     // The check after leaving a cell; column -1 colours every reference cell of the row.
     void check_cell(int row, int col);
     // The number of the row checked against the range and the other rows: on a refusal the user is
     // told and the row's previous number comes back (false).
-    bool check_index_change(int row);
+    virtual bool check_index_change(int row);
     // The number a row had when it last passed the check (0 for none).
     int remembered_number(int row) const;
     // The number a row had when the chapter was loaded or last written (0 for a new row).
@@ -169,6 +169,10 @@ class TablePage {
     static bool changes_contents(int code);
 
   protected:
+    // The grid's notifications; a page that reacts to more extends it.
+    virtual void on_notify(int code);
+    // Whether another data row holds the number in column 1.
+    bool held_by_other_row(int number, int row) const;
     // The record into row `row`: every column but 1.
     virtual void record_to_row(const std::byte* record, int row) = 0;
     // The shown fields of row `row` into the record (its number is set by the caller).
@@ -203,8 +207,6 @@ class TablePage {
     RowState& state(int row);
     const RowState* find_state(int row) const;
     bool is_data_row(int row) const { return row >= 1 && row <= grid_.data_row_count(); }
-    bool held_by_other_row(int number, int row) const;
-    void on_notify(int code);
 
     TableSpec spec_;
     GridModel grid_;
