@@ -3,6 +3,7 @@
 
 #include "tables/sheet_state.h"
 #include "tables/ui/kosy_table_page.h"
+#include "tables/ui/mate_table_page.h"
 #include "tables/ui/object_table_pages.h"
 
 namespace rumo::tables {
@@ -11,6 +12,8 @@ TabsPage* make_table_page(int page) {
     switch (page) {
         case PAGE_KOSY:
             return new KosyTablePage;
+        case PAGE_MATE:
+            return new MateTablePage;
         case PAGE_GELE:
             return new GeleTablePage;
         case PAGE_KNOT:
