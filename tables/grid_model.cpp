@@ -773,6 +773,7 @@ bool GridModel::paste(std::string_view text) {
             }
         }
     }
+    last_paste_ = {target, static_cast<int>(lines.size())};
     notify(GN_PASTE);
     set_current_cell(target, 1);
     return true;
@@ -814,6 +815,14 @@ void GridModel::sort_rows(int col, bool ascending) {
     if (observer_) observer_->reset_done();
     if (observer_) observer_->current_changed();
     notify(GN_SORTROWS);
+}
+
+std::uint64_t GridModel::row_tag(int row) const {
+    return row >= 1 && row <= data_row_count() ? rows_[static_cast<std::size_t>(row - 1)].tag : 0;
+}
+
+void GridModel::set_row_tag(int row, std::uint64_t tag) {
+    if (row >= 1 && row <= data_row_count()) rows_[static_cast<std::size_t>(row - 1)].tag = tag;
 }
 
 void GridModel::refresh() {

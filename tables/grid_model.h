@@ -306,6 +306,14 @@ class GridModel {
     // Stable sort of the data rows by a column: numbers by value before other texts. GN_SORTROWS.
     void sort_rows(int col, bool ascending = true);
     int copy_source_row() const { return copy_source_row_; }
+    // The rows the last paste wrote (first row and count; count 0 before any paste).
+    std::pair<int, int> last_paste() const { return last_paste_; }
+
+    // A number a page keeps with a data row: it moves with its row through sorting, insertion
+    // and deletion and is 0 on every new row (appended, inserted or added by a paste); rows that
+    // a paste overwrites keep theirs. 0 outside the data rows.
+    std::uint64_t row_tag(int row) const;
+    void set_row_tag(int row, std::uint64_t tag);
 
     // Drawing lock: while on, cell changes reach the observer as one refresh at the unlock.
     bool lock_update(bool on);
@@ -318,6 +326,7 @@ class GridModel {
         std::string header;              // the row header's own text
         std::vector<std::pair<int, CellStyle>> styles;
         std::optional<CellStyle> row_style;
+        std::uint64_t tag = 0;
     };
     struct CopiedFlag {
         int control = 0;
@@ -348,6 +357,7 @@ class GridModel {
     bool append_allowed_ = true;
     int first_numbered_row_ = 0;
     int copy_source_row_ = -1;
+    std::pair<int, int> last_paste_{0, 0};
     bool insert_key_ = true;
     bool copy_paste_ = true;
     bool sort_on_dbl_clk_ = false;

@@ -12,6 +12,7 @@
 #include "platform/host/host.h"
 #include "platform/qt/qt_sinks.h"
 #include "platform/qt/section_dialogs.h"
+#include "tables/ui/table_pages.h"
 #include "tables/ui/tabs_page.h"
 
 namespace rumo {
@@ -23,7 +24,7 @@ int rumod_run() {
     }
     int code = TABLE_INPUT_OK;
     {
-        TableSheet sheet(table_input_write);
+        TableSheet sheet(table_input_write, tables::make_table_page);
         // Unattended start (CI and rumo's tests): OK as soon as the sheet runs; a save that fails
         // there is given up at once.
         if (qEnvironmentVariableIsSet("RUMO_EXIT_AFTER_START")) {

@@ -365,6 +365,39 @@ TEST(GridCopyPaste, SwitchedOffDoesNothing) {
     EXPECT_EQ(g.data_row_count(), 3);
 }
 
+// A page keeps its own number with each row: it moves with the row through sorting, insertion
+// and deletion; new rows, appended or pasted, start without one, and overwritten rows keep theirs.
+TEST(GridRowTag, MovesWithItsRowAndNewRowsHaveNone) {
+    GridModel g;
+    g.set_col_count(2);
+    g.set_data_row_count(3);
+    for (int r = 1; r <= 3; ++r) {
+        g.set_value(r, 1, std::to_string(4 - r));
+        g.set_row_tag(r, 100 + r);
+    }
+    g.sort_rows(1);
+    EXPECT_EQ(g.row_tag(1), 103u);
+    EXPECT_EQ(g.row_tag(3), 101u);
+    g.set_current_cell(1, 1);
+    ASSERT_TRUE(g.insert_key());
+    EXPECT_EQ(g.row_tag(2), 0u);
+    EXPECT_EQ(g.row_tag(3), 102u);
+    g.select_rows(1, 1);
+    ASSERT_TRUE(g.delete_records());
+    EXPECT_EQ(g.row_tag(1), 0u);
+    EXPECT_EQ(g.row_tag(2), 102u);
+    g.set_current_cell(2, 1);
+    ASSERT_TRUE(g.paste("7\tx\n8\ty\n9\tz\n"));
+    EXPECT_EQ(g.last_paste(), (std::pair<int, int>{2, 3}));
+    EXPECT_EQ(g.row_tag(2), 102u);  // overwritten
+    EXPECT_EQ(g.row_tag(3), 101u);
+    EXPECT_EQ(g.row_tag(4), 0u);  // added by the paste
+    EXPECT_EQ(g.row_tag(0), 0u);
+    EXPECT_EQ(g.row_tag(99), 0u);
+    g.set_data_row_count(1);
+    EXPECT_EQ(g.row_tag(1), 0u);
+}
+
 TEST(GridDelete, SelectedRowsGoWithOneNotification) {
     GridModel g;
     set_up_page_grid(g, 6);

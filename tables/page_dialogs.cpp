@@ -1,0 +1,122 @@
+// Generator and selector dialogs of the table pages, without windows.
+#include "tables/page_dialogs.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "platform/text/c_format.h"
+#include "tables/cell_text.h"
+#include "tables/table_page.h"
+
+namespace rumo::tables {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool whole_int(std::string_view text, double& out) {
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
+    out = value;
+    return true;
+}
+
+bool whole_real(std::string_view text, double& out) {
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+GeneratorCheck not_int(int field) {
+    return {page_text("Geben Sie eine ganze Zahl ein."), field};
+}
+
+GeneratorCheck out_of_range(int field, int lo, int hi) {
+    return {
+        format_c(page_format("Geben Sie eine ganze Zahl zwischen %d und %d ein.").c_str(), lo, hi),
+        field};
+}
+
+}  // namespace
+
+GeneratorCheck read_generator(const GeneratorSpec& spec, const std::string& count,
+                              const std::vector<std::string>& first,
+                              const std::vector<std::string>& step, GeneratorValues& out,
+                              const std::vector<std::string>& fields) {
+    GeneratorValues v;
+    double n = 0;
+    if (!whole_int(count, n)) return not_int(0);
+    if (n < spec.count_min || n > spec.count_max)
+        return out_of_range(0, spec.count_min, spec.count_max);
+    v.count = static_cast<int>(n);
+    const std::size_t lines = spec.lines.size();
+    if (first.size() < lines || step.size() < lines) return {"?", 0};
+    for (std::size_t i = 0; i < lines; ++i) {
+        const GeneratorLine& line = spec.lines[i];
+        const int field = 1 + 2 * static_cast<int>(i);
+        double a = 0, d = 0;
+        if (line.real) {
+            if (!whole_real(first[i], a)) return {page_text("Geben Sie eine Zahl ein."), field};
+            if (line.has_step && !whole_real(step[i], d))
+                return {page_text("Geben Sie eine Zahl ein."), field + 1};
+            if (line.ranged && (a < line.lo || a > line.hi))
+                return {format_c(page_format("Geben Sie eine Zahl zwischen %g und %g ein.").c_str(),
+                                 line.lo, line.hi),
+                        field};
+        } else {
+            if (!whole_int(first[i], a)) return not_int(field);
+            if (line.has_step && !whole_int(step[i], d)) return not_int(field + 1);
+        }
+        if (i == 0 && (a < spec.first_min || a > spec.first_max))
+            return out_of_range(field, spec.first_min, spec.first_max);
+        v.first.push_back(a);
+        v.step.push_back(d);
+    }
+    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+        const int field = 1 + 2 * static_cast<int>(lines) + static_cast<int>(i);
+        double a = 0;
+        if (i >= fields.size() || !whole_real(fields[i], a))
+            return {page_text("Geben Sie eine Zahl ein."), field};
+        v.fields.push_back(a);
+    }
+    out = std::move(v);
+    return {};
+}
+
+std::string real_field_text(double value) {
+    return cell_number("%.3lf", value);
+}
+
+std::string real_field_text(const std::string& text) {
+    return real_field_text(c_atof(text));
+}
+
+bool generated_index(double value, int lo, int hi, int& out) {
+    if (!std::isfinite(value) || value < lo || value > hi) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+std::string selector_value_text(const SelectorSpec& spec, int static_index, double value) {
+    if (static_index < 0 || static_index >= static_cast<int>(spec.statics.size()) ||
+        !spec.statics[static_cast<size_t>(static_index)].enabled)
+        return {};
+    const SelectorStatic& s = spec.statics[static_cast<size_t>(static_index)];
+    return cell_number(s.format ? s.format : spec.format, value) + s.unit;
+}
+
+}  // namespace rumo::tables

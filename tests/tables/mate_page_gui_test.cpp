@@ -1,0 +1,166 @@
+// The material page on real widgets (offscreen): Return from the grid's first column to E-Modul
+// and from the last field to the next row, a refused value told once with the focus given back,
+// and pictures of a steel, a timber and a concrete.
+#include "tables/ui/mate_table_page.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/host/host.h"
+#include "store/chapters.h"
+#include "store/material_db.h"
+#include "tables/mate_table.h"
+#include "tables/sheet_state.h"
+#include "tables/ui/grid_widget.h"
+#include "tests/support/recording_sinks.h"
+#include "tests/support/shot_folder.h"
+#include "tests/support/temp_dir.h"
+
+namespace rumo::tables {
+namespace {
+
+class MateGui : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host_set_config_dir(dir / "config");
+        RTFX_InitHost();
+        host_set_suite_value("common", RUMO_RESOURCES_DIR);
+        install_dialog_key_rules();
+        model_init(SYS_SPACE_FRAME);
+        set_system_type(g_tabHeader, SYS_SPACE_FRAME);
+        g_tabHeader.norm = 100;
+        g_testFlags = 0;
+        matdb_open(1);
+        put(1, 100 + MAT_STEEL, "S235", nullptr);
+        put(2, 100 + MAT_TIMBER, "C24", nullptr);
+        put(3, 100 + MAT_CONCRETE, "C30/37", nullptr);
+        matdb_open(0);
+        dbm_sort(CHAP_MATE, "pack");
+        (new QVBoxLayout(&host))->addWidget(page = new MateTablePage);
+        page->init_page();
+        page->load();
+        host.resize(980, 520);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        host.hide();
+        delete page;
+        dbm_free_chapters();
+        host_set_config_dir(dir / "gone");
+    }
+    static void put(int nr, int key, const char* name, const char* rebar) {
+        MateRecord m;
+        ASSERT_EQ(matdb_get(key, name, rebar, m), 1) << name;
+        m.nr = nr;
+        dbm_put(CHAP_MATE, nr, &m);
+    }
+    GridModel& cells() { return page->table().grid(); }
+    void settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+
+    test::TempDir dir;
+    test::RecordingMessages messages;
+    QDialog host;
+    MateTablePage* page = nullptr;
+};
+
+TEST_F(MateGui, ReturnJumpsFromTheGridToEModulAndFromTheLastFieldToTheNextRow) {
+    GridWidget* grid = page->grid_widget();
+    grid->setFocus();
+    cells().set_current_cell(1, 1);
+    settle();
+    QTest::keyClick(grid, Qt::Key_Return);
+    settle();
+    QLineEdit* e = page->field(MATE_FIELD_E);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->hasFocus());
+    EXPECT_EQ(e->text(), "210000");
+    // Steel: the last field is 1396.
+    QLineEdit* last = page->field(1396);
+    last->setFocus();
+    settle();
+    QTest::keyClick(last, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget()));
+    ASSERT_TRUE(cells().current());
+    EXPECT_EQ(cells().current()->row, 2);
+    EXPECT_EQ(cells().current()->col, 1);
+    // Timber: Return in row 6 (1395) leads back, never on to row 7.
+    QLineEdit* timber_last = page->field(1395);
+    timber_last->setFocus();
+    settle();
+    QTest::keyClick(timber_last, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(cells().current()->row, 3);
+    for (const auto& b : messages.boxes) ADD_FAILURE() << b.caption << ": " << b.text;
+}
+
+TEST_F(MateGui, ARefusedValueIsToldOnceAndTheFieldKeepsTheFocus) {
+    cells().set_current_cell(1, 1);
+    settle();
+    QLineEdit* gamma_m = page->field(MATE_FIELD_GAMMA_M);
+    gamma_m->setFocus();
+    settle();
+    gamma_m->selectAll();
+    QTest::keyClicks(gamma_m, "20");
+    page->field(1383)->setFocus();
+    settle();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].caption, "Unzulässiger Wert");
+    EXPECT_TRUE(gamma_m->hasFocus());
+    MateRecord m;
+    ASSERT_GT(dbm_get(CHAP_MATE, 1, &m), 0);
+    EXPECT_NE(m.gamma_m, 20);
+    // A comma is read as a point; the value goes into the store at once.
+    gamma_m->setFocus();
+    settle();
+    gamma_m->selectAll();
+    QTest::keyClicks(gamma_m, "1,05");
+    page->field(1383)->setFocus();
+    settle();
+    EXPECT_EQ(messages.boxes.size(), 1u);
+    ASSERT_GT(dbm_get(CHAP_MATE, 1, &m), 0);
+    EXPECT_DOUBLE_EQ(m.gamma_m, 1.05);
+    EXPECT_EQ(gamma_m->text(), "1.05");
+}
+
+TEST_F(MateGui, PicturesOfSteelTimberAndConcrete) {
+    struct Shot {
+        int row;
+        const char* file;
+    };
+    const Shot shots[] = {
+        {1, "mate_page_steel.png"}, {2, "mate_page_timber.png"}, {3, "mate_page_concrete.png"}};
+    for (const Shot& s : shots) {
+        cells().set_current_cell(s.row, 1);
+        settle();
+        EXPECT_TRUE(host.grab().save(test::shot_path(s.file))) << s.file;
+    }
+    // What the timber row shows: its product and the service classes it allows.
+    cells().set_current_cell(2, 1);
+    settle();
+    auto* classes = page->findChild<QComboBox*>("ctl1490");
+    ASSERT_NE(classes, nullptr);
+    EXPECT_TRUE(classes->isVisible());
+    EXPECT_EQ(classes->count(), 3);
+    EXPECT_EQ(classes->itemText(0), "NKL1: Feuchte  5-15%");
+    auto* rebars = page->findChild<QComboBox*>("ctl1489");
+    EXPECT_FALSE(rebars->isVisible());
+    cells().set_current_cell(3, 1);
+    settle();
+    EXPECT_TRUE(rebars->isVisible());
+    EXPECT_TRUE(page->field(MATE_FIELD_E)->isReadOnly());  // a database concrete: fixed
+    EXPECT_EQ(page->findChild<QLabel*>("ctl1410")->text(), "Beton: f.ck ");
+}
+
+}  // namespace
+}  // namespace rumo::tables
