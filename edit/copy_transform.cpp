@@ -2,7 +2,6 @@
 #include "edit/copy_transform.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -76,97 +75,25 @@ GroupSnapshot take_group(int group) {
     return g;
 }
 
-// An open-addressing hash map from keys to ints in flat arrays that double as they fill, so that
-// indexing a large model takes a few allocations rather than one or two per object.
-template <class Key, class Hash>
-class FlatMap {
-  public:
-    // The value of `k`; a new key starts with `fresh`. The reference holds until the next call.
-    int& at(const Key& k, int fresh) {
-        if (2 * (used_ + 1) > keys_.size()) grow(std::max<size_t>(64, 2 * keys_.size()));
-        const size_t i = slot(k);
-        if (!full_[i]) {
-            full_[i] = 1;
-            keys_[i] = k;
-            values_[i] = fresh;
-            ++used_;
-        }
-        return values_[i];
-    }
-    // Room for `n` keys without growing.
-    void reserve(size_t n) {
-        if (2 * n > keys_.size()) grow(std::bit_ceil(2 * n));
-    }
-    // The value of `k`, nullptr when it has none.
-    const int* find(const Key& k) const {
-        if (keys_.empty()) return nullptr;
-        const size_t i = slot(k);
-        return full_[i] ? &values_[i] : nullptr;
-    }
-
-  private:
-    size_t slot(const Key& k) const {
-        uint64_t h = static_cast<uint64_t>(Hash{}(k));
-        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
-        h ^= h >> 31;
-        const size_t mask = keys_.size() - 1;
-        size_t i = static_cast<size_t>(h) & mask;
-        while (full_[i] && !(keys_[i] == k)) i = (i + 1) & mask;
-        return i;
-    }
-    void grow(size_t size) {
-        std::vector<Key> keys = std::move(keys_);
-        std::vector<int> values = std::move(values_);
-        std::vector<char> full = std::move(full_);
-        keys_.assign(size, Key{});
-        values_.assign(size, 0);
-        full_.assign(size, 0);
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (!full[i]) continue;
-            const size_t j = slot(keys[i]);
-            full_[j] = 1;
-            keys_[j] = keys[i];
-            values_[j] = values[i];
-        }
-    }
-
-    std::vector<Key> keys_;
-    std::vector<int> values_;
-    std::vector<char> full_;
-    size_t used_ = 0;
-};
-
 // Nodes by position: the lowest-numbered node within kCoincident in x, y and z, found among the
-// few cells around the position, so that a search costs the same in any size of model. Each cell
-// keeps its latest node and a chain through the others.
+// few cells around the position, so that a search costs the same in any size of model.
 class NodeGrid {
   public:
-    void reserve(size_t n) {
-        heads_.reserve(n);
-        nodes_.reserve(n);
-    }
-    void add(int nr, const Vec3& p) {
-        int& head = heads_.at(key(p, 0, 0, 0), -1);
-        nodes_.push_back({nr, p, head});
-        head = static_cast<int>(nodes_.size()) - 1;
-    }
+    void add(int nr, const Vec3& p) { cells_[key(p, 0, 0, 0)].push_back({nr, p}); }
 
-    // The lowest-numbered node whose x, y and z lie within the tolerance of p, 0 when none.
     int find(const Vec3& p) const {
         int best = 0;
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dz = -1; dz <= 1; ++dz) {
-                    const int* head = heads_.find(key(p, dx, dy, dz));
-                    for (int i = head ? *head : -1; i >= 0;
-                         i = nodes_[static_cast<size_t>(i)].next) {
-                        const Entry& e = nodes_[static_cast<size_t>(i)];
-                        if (best != 0 && e.nr >= best) continue;
-                        if (std::fabs(e.at[0] - p[0]) < kCoincident &&
-                            std::fabs(e.at[1] - p[1]) < kCoincident &&
-                            std::fabs(e.at[2] - p[2]) < kCoincident)
-                            best = e.nr;
+                    const auto it = cells_.find(key(p, dx, dy, dz));
+                    if (it == cells_.end()) continue;
+                    for (const auto& [nr, q] : it->second) {
+                        if (best != 0 && nr >= best) continue;
+                        if (std::fabs(q[0] - p[0]) < kCoincident &&
+                            std::fabs(q[1] - p[1]) < kCoincident &&
+                            std::fabs(q[2] - p[2]) < kCoincident)
+                            best = nr;
                     }
                 }
         return best;
@@ -174,7 +101,7 @@ class NodeGrid {
 
   private:
     struct Key {
-        int64_t x = 0, y = 0, z = 0;
+        int64_t x, y, z;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
@@ -185,11 +112,6 @@ class NodeGrid {
             return static_cast<size_t>(h);
         }
     };
-    struct Entry {
-        int nr;
-        Vec3 at;
-        int next;  // index of the cell's next node, -1 at the end
-    };
     // Cells twice the tolerance wide: two positions closer than it lie in neighbouring cells even
     // after rounding.
     static Key key(const Vec3& p, int dx, int dy, int dz) {
@@ -198,33 +120,28 @@ class NodeGrid {
         };
         return {cell(p[0]) + dx, cell(p[1]) + dy, cell(p[2]) + dz};
     }
-    FlatMap<Key, KeyHash> heads_;
-    std::vector<Entry> nodes_;
+    std::unordered_map<Key, std::vector<std::pair<int, Vec3>>, KeyHash> cells_;
 };
 
 // Members or couplings by their two nodes in either order: the lowest number joining them.
 class PairIndex {
   public:
-    void reserve(size_t n) { map_.reserve(n); }
     void add(int a, int b, int nr) {
-        int& lowest = map_.at(key(a, b), nr);
-        if (nr < lowest) lowest = nr;
+        auto [it, fresh] = map_.try_emplace(key(a, b), nr);
+        if (!fresh && nr < it->second) it->second = nr;
     }
     int find(int a, int b) const {
-        const int* nr = map_.find(key(a, b));
-        return nr ? *nr : 0;
+        const auto it = map_.find(key(a, b));
+        return it == map_.end() ? 0 : it->second;
     }
 
   private:
-    struct Same {
-        size_t operator()(uint64_t k) const { return static_cast<size_t>(k); }
-    };
     static uint64_t key(int a, int b) {
         const auto lo = static_cast<uint32_t>(std::min(a, b));
         const auto hi = static_cast<uint32_t>(std::max(a, b));
         return (uint64_t{hi} << 32) | lo;
     }
-    FlatMap<uint64_t, Same> map_;
+    std::unordered_map<uint64_t, int> map_;
 };
 
 // The free numbers of a chapter from the lowest upward. Nothing is deleted while an operation
@@ -388,9 +305,6 @@ class CopyRun {
     }
 
     void index_model() {
-        grid_.reserve(static_cast<size_t>(std::max(dbm_nrec(CHAP_KNOT), 0)));
-        member_pairs_.reserve(src_.all_members.size());
-        coupling_pairs_.reserve(src_.all_couplings.size());
         for (int n : dbm_pack_order(CHAP_KNOT))
             grid_.add(n, position(read<KnotRecord>(CHAP_KNOT, n)));
         if (!move_) {
