@@ -2,7 +2,8 @@
 // form the current group, copied once beside the model and once onto itself (every copied node
 // falls on an existing node and every member is a duplicate). The coincidence and duplicate
 // searches are hashed, so the time grows with the model plus the group, not with their product. A
-// model of 90,000 nodes with a group of 10,000 fills the node numbers up to 100,000.
+// model of 90,000 nodes with a group of 10,000 fills the node numbers up to 100,000; 9,000 with
+// 1,000 is the same at a tenth of the size.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -69,10 +70,14 @@ void BM_CopyOntoItself(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CopyBeside)
+    ->Args({9000, 1000})
     ->Args({10000, 1000})
     ->Args({90000, 1000})
     ->Args({90000, 10000})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyOntoItself)->Args({90000, 10000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOntoItself)
+    ->Args({9000, 1000})
+    ->Args({90000, 10000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -283,6 +283,7 @@ BENCHMARK(BM_DynamicBuilding)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->ArgsProduct({{7}, {11}, {27}, {50}, {1, 0, 4}})
-    ->ArgsProduct({{14}, {15}, {96}, {50}, {1, 0, 4}});
+    ->ArgsProduct({{14}, {15}, {96}, {50}, {1, 0, 4}})
+    ->Args({20, 28, 36, 50, 4});
 
 }  // namespace

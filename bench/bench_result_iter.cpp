@@ -88,5 +88,10 @@ void BM_NodesAllAtOnce(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_NodesOneByOne)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CouplingsOneByOne)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CouplingsOneByOne)
+    ->Arg(1000)
+    ->Arg(1600)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodesAllAtOnce)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);

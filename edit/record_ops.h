@@ -4,6 +4,7 @@
 // view what to rebuild through the ViewSink; none asks the user anything.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,17 @@ bool read_record(int chapter, int nr, Record& out) {
     Record tmp;
     if (nr < 1 || dbm_get(chapter, nr, &tmp) < 1) return false;
     std::memcpy(static_cast<void*>(&out), &tmp, sizeof(Record));
+    return true;
+}
+
+// Reads one field of record `nr` (at byte `offset`, e.g. offsetof(StabRecord, node_a)) without
+// copying the whole record; false, with `out` unchanged, when there is no such record. For walks
+// that look at every record of a chapter and change few.
+template <class Field>
+bool read_field(int chapter, int nr, size_t offset, Field& out) {
+    const std::byte* rec = dbm_store().record(chapter, nr);
+    if (rec == nullptr) return false;
+    std::memcpy(static_cast<void*>(&out), rec + offset, sizeof(Field));
     return true;
 }
 

@@ -3,6 +3,7 @@
 // axes and coordinate systems.
 #include "edit/copy_transform.h"
 
+#include <array>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -526,6 +527,63 @@ std::array<V, 3> kosy_axes(const KosyRecord& k) {
     for (auto& v : f) v = rodrigues(x2, k.phi_x, v);
     return f;
 }
+
+// A copied node falls on the lowest-numbered node within the tolerance (1 mm in x, y and z),
+// found by testing every node: candidates just inside and just outside the tolerance on both sides
+// of the copy, in every axis, on and beside the borders of any cell a faster search could use.
+struct LandingRow {
+    std::string name;
+    double target;  // x of the copy of node 1
+};
+void PrintTo(const LandingRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class CopyLanding : public CopyFixture, public ::testing::WithParamInterface<LandingRow> {};
+
+TEST_P(CopyLanding, OnTheLowestNodeEveryPairTestFinds) {
+    const double t = GetParam().target;
+    const std::vector<std::array<double, 3>> offsets = {
+        {0.0011, 0, 0},       {-0.00101, 0, 0},     {0, 0.0010001, 0}, {0, 0, -0.0011},
+        {0.0009, 0.0009, 0},  {-0.0009, 0, 0.0009}, {0.00099, 0, 0},   {0, -0.00099, 0},
+        {0.0005, 0, -0.0005}, {-0.0002, 0.0002, 0}, {0, 0, 0.000999},  {0.0019, 0.0001, 0},
+        {-0.00099, 0, 0},     {0, 0.00099, 0},      {0, 0, -0.00099},  {0.0009, -0.0009, 0.0009}};
+    const int n = static_cast<int>(offsets.size());
+    // Each candidate in turn takes the lowest number.
+    for (int first = 0; first < n; ++first) {
+        use_system(SYS_SPACE_FRAME);
+        svc.sys.current_group = 0;
+        node(1, 0, 0, 0);
+        node(2, 0, 5, 0);
+        member(1, 1, 2, {0});
+        for (int i = 0; i < n; ++i) {
+            const auto& o = offsets[static_cast<size_t>(i)];
+            node(10 + (i - first + n) % n, t + o[0], o[1], o[2]);
+        }
+        int want = 0;
+        for (int nr = 1; nr <= dbm_mrec(CHAP_KNOT); ++nr) {
+            KnotRecord k;
+            if (dbm_get(CHAP_KNOT, nr, &k) < 1) continue;
+            if (std::fabs(k.x - t) < 0.001 && std::fabs(k.y) < 0.001 && std::fabs(k.z) < 0.001 &&
+                (want == 0 || k.nr < want))
+                want = k.nr;
+        }
+        ASSERT_NE(want, 0);
+        shift(1, {t, 0, 0});
+        StabRecord copy;
+        ASSERT_GT(dbm_get(CHAP_STAB, 2, &copy), 0) << "first " << first;
+        EXPECT_EQ(copy.node_a, want) << "first " << first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CopyLanding,
+                         ::testing::Values(LandingRow{"OnACellBorder", 4.0},
+                                           LandingRow{"MidCell", 4.001},
+                                           LandingRow{"JustBesideABorder", 4.0019999},
+                                           LandingRow{"NearTheOrigin", 0.002},
+                                           LandingRow{"NegativeBorder", -6.002},
+                                           LandingRow{"FarAway", 98765.432}),
+                         EditRowName{});
 
 TEST_F(CopyFixture, NodesSharingACoordinateSystemShareItsTurnedCopy) {
     KosyRecord k;

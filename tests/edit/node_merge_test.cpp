@@ -1,9 +1,12 @@
 // Node merge and group scaling: a near-coincident cluster against its hand-computed average,
-// references that follow the survivor, a chain of merges, the sweep against a test of every
-// pair, and scaling against doubled coordinates.
+// references that follow the survivor, a chain of merges, the search and the whole merge against
+// a test of every pair, and scaling against doubled coordinates.
 #include "edit/node_merge.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <ostream>
 #include <random>
 #include <set>
@@ -15,6 +18,7 @@
 #include "tests/edit/edit_fakes.h"
 
 #include "edit/node_change_page.h"
+#include "edit/record_ops.h"
 #include "store/load_types.h"
 
 namespace rumo {
@@ -223,6 +227,138 @@ INSTANTIATE_TEST_SUITE_P(Clouds, MergeCandidates,
                          ::testing::Values(CloudRow{"Wide", 400, 2.0},
                                            CloudRow{"ManyOnOneX", 300, 0.004}),
                          EditRowName{});
+
+// The whole group merge against a direct reading of its rule, every pair tested: the nodes in the
+// order of x, then y, then z (equal positions by number), each one gathering the later ones
+// closer than the distance (a gathered node passing its survivor on), every survivor at the
+// average of what it gathered, members following. The rows put pairs just inside and just
+// outside the distance across the borders of any cell a faster search could use, around zero,
+// far from the origin, beyond any such cell's range, and in a crowded cloud of chains.
+struct MergeRow {
+    std::string name;
+    double distance;
+    std::vector<std::array<double, 3>> points;
+    std::vector<int> outside;  // nodes (1-based) outside group 0; the merge runs in group 0
+};
+void PrintTo(const MergeRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+MergeRow border_row(std::string name, double d, double at) {
+    // Pairs whose halves lie on either side of `at` in each axis and diagonally, one pair per
+    // line at 0.999 d (merges) and one at 1.001 d (stays), the lines 1 m apart.
+    MergeRow r{std::move(name), d, {}, {}};
+    double line = 0;
+    for (const std::array<double, 3> dir :
+         {std::array<double, 3>{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}}) {
+        const double len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+        for (const double f : {0.999, 1.001, 0.5, 0.25}) {
+            const double h = f * d / len / 2;
+            line += 1;
+            std::array<double, 3> a{}, b{};
+            for (int k = 0; k < 3; ++k) {
+                const double base = (k == 1 && dir[1] == 0) ? line : at;
+                a[k] = base - h * dir[k];
+                b[k] = base + h * dir[k];
+            }
+            r.points.push_back(a);
+            r.points.push_back(b);
+        }
+    }
+    return r;
+}
+
+MergeRow cloud_row(std::string name, double d, int n, double spread, unsigned seed) {
+    MergeRow r{std::move(name), d, {}, {}};
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-spread, spread);
+    for (int i = 0; i < n; ++i) r.points.push_back({u(rng), u(rng), u(rng) / 4});
+    for (int i = 1; i <= n; i += 7) r.outside.push_back(i);
+    return r;
+}
+
+std::vector<MergeRow> merge_rows() {
+    std::vector<MergeRow> rows;
+    rows.push_back(border_row("BordersAtZero", 0.01, 0.0));
+    rows.push_back(border_row("BordersOfFourDistances", 0.01, 0.04));
+    rows.push_back(border_row("BordersOfOneDistance", 0.01, 0.03));
+    rows.push_back(border_row("FarFromTheOrigin", 0.001, 123456.789));
+    rows.push_back(border_row("BeyondAnyCellRange", 1e-9, 5e4));
+    rows.push_back(cloud_row("CrowdedChains", 0.05, 300, 0.4, 11));
+    rows.push_back(cloud_row("SparseCloud", 0.01, 400, 5.0, 12));
+    MergeRow twins{"TwinsOnOnePosition", 0.01, {}, {}};
+    for (int i = 0; i < 6; ++i) twins.points.push_back({1.0, 2.0, i < 3 ? 0.0 : 0.004});
+    rows.push_back(twins);
+    return rows;
+}
+
+class GroupMergeRule : public NodeMergeFixture, public ::testing::WithParamInterface<MergeRow> {};
+
+TEST_P(GroupMergeRule, MergesAsEveryPairInOrderSays) {
+    const MergeRow& row = GetParam();
+    svc.sys.current_group = 0;
+    const int n = static_cast<int>(row.points.size());
+    std::set<int> outside(row.outside.begin(), row.outside.end());
+    for (int i = 1; i <= n; ++i) {
+        const auto& p = row.points[static_cast<size_t>(i - 1)];
+        node(i, p[0], p[1], p[2], outside.count(i) ? std::vector<int>{1} : std::vector<int>{0});
+    }
+    for (int i = 1; i < n; ++i) member(i, i, i + 1, {1});
+
+    // The rule, every pair tested.
+    std::vector<int> order;
+    for (int i = 1; i <= n; ++i)
+        if (!outside.count(i)) order.push_back(i);
+    auto at = [&](int nr) { return row.points[static_cast<size_t>(nr - 1)]; };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return at(a) < at(b); });
+    std::vector<int> into(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) into[static_cast<size_t>(i)] = i;
+    for (size_t i = 0; i < order.size(); ++i)
+        for (size_t k = i + 1; k < order.size(); ++k) {
+            const auto a = at(order[i]), b = at(order[k]);
+            const double dist =
+                std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                          (a[2] - b[2]) * (a[2] - b[2]));
+            if (dist < row.distance)
+                into[static_cast<size_t>(order[k])] = into[static_cast<size_t>(order[i])];
+        }
+    std::map<int, std::array<double, 4>> gathered;  // survivor: sums and count
+    for (int nr : order) {
+        auto& g = gathered[into[static_cast<size_t>(nr)]];
+        for (int k = 0; k < 3; ++k) g[static_cast<size_t>(k)] += at(nr)[static_cast<size_t>(k)];
+        g[3] += 1;
+    }
+    int merges = 0;
+    for (int i = 1; i <= n; ++i) merges += into[static_cast<size_t>(i)] != i;
+
+    ASSERT_EQ(tbx_node_merge(0, row.distance, svc), 1);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), n - merges);
+    for (int i = 1; i <= n; ++i) {
+        const int t = into[static_cast<size_t>(i)];
+        EXPECT_EQ(exists(CHAP_KNOT, i), t == i) << "node " << i;
+        if (t != i) continue;
+        const auto k = get<KnotRecord>(CHAP_KNOT, i);
+        const auto it = gathered.find(i);
+        std::array<double, 3> want = at(i);
+        if (it != gathered.end() && it->second[3] >= 2)
+            for (int c = 0; c < 3; ++c)
+                want[static_cast<size_t>(c)] =
+                    store_coordinate(it->second[static_cast<size_t>(c)] / it->second[3]);
+        EXPECT_EQ(k.x, want[0]) << "node " << i;
+        EXPECT_EQ(k.y, want[1]) << "node " << i;
+        EXPECT_EQ(k.z, want[2]) << "node " << i;
+    }
+    for (int m = 1; m < n; ++m) {
+        const auto s = get<StabRecord>(CHAP_STAB, m);
+        EXPECT_EQ(s.node_a, into[static_cast<size_t>(m)]) << "member " << m;
+        EXPECT_EQ(s.node_b, into[static_cast<size_t>(m + 1)]) << "member " << m;
+    }
+    if (row.name.rfind("Borders", 0) == 0) {
+        EXPECT_GT(merges, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GroupMergeRule, ::testing::ValuesIn(merge_rows()), EditRowName{});
 
 TEST_F(NodeMergeFixture, ScalingDoublesTheGroupAndKeepsRelativePositions) {
     svc.sys.current_group = 0;
