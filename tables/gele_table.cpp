@@ -92,7 +92,8 @@ void GeleTable::check_page_cell(int row, int col) {
     for (int i = 0; i < GELE_DOFS; ++i) {
         const int j = gele_sign_column(i);
         if (col != j && col != -1) continue;
-        const std::string_view kept = without_leading_blanks(text(row, j));
+        const std::string shown = text(row, j);  // kept alive for the view below
+        const std::string_view kept = without_leading_blanks(shown);
         const bool sign = !kept.empty() && (kept.front() == '-' || kept.front() == '+');
         set_text(row, j, sign ? std::string(kept) : std::string(" "));
     }
