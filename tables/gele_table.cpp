@@ -12,10 +12,10 @@ namespace {
 
 const char* const kSignStrings[3] = {"-", " ", "+"};
 
-TableSpec gele_spec() {
-    TableSpec spec;
-    spec.chapter = CHAP_GELE;
-    spec.limit = MAX_GELE_NR;
+TableSetup gele_setup() {
+    TableSetup setup;
+    setup.chapter = CHAP_GELE;
+    setup.limit = MAX_GELE_NR;
     static const char* const kHeadings[GELE_DOFS] = {"Cx\n[kN/m]",     "Cy\n[kN/m]",
                                                      "Cz\n[kN/m]",     "Cmx\n[kNm/rad]",
                                                      "Cmy\n[kNm/rad]", "Cmz\n[kNm/rad]"};
@@ -27,16 +27,16 @@ TableSpec gele_spec() {
     sign.text_colour = grid_rgb(120, 0, 0);
     sign.bold = true;
     sign.horizontal_alignment = 1;
-    spec.columns.push_back(TableColumn("Lager, Gelenk", 50).translate());
+    setup.columns.push_back(TableColumn("Lager, Gelenk", 50).translate());
     for (int i = 0; i < GELE_DOFS; ++i) {
-        spec.columns.push_back(TableColumn("±", 16).hide_for(kHidden[i]).with_look(sign));
-        spec.columns.push_back(TableColumn(kHeadings[i], 70, "%.1lf").hide_for(kHidden[i]));
+        setup.columns.push_back(TableColumn("±", 16).hide_for(kHidden[i]).with_look(sign));
+        setup.columns.push_back(TableColumn(kHeadings[i], 70, "%.1lf").hide_for(kHidden[i]));
     }
-    spec.dependents = {
+    setup.dependents = {
         int32_references(CHAP_KNOT, {offsetof(KnotRecord, support)}),
         int32_references(CHAP_STAB, {offsetof(StabRecord, hinge_a), offsetof(StabRecord, hinge_b)}),
         int32_references(CHAP_KOPP, {offsetof(KoppRecord, hinge)})};
-    return spec;
+    return setup;
 }
 
 bool is_sign_column(int col) {
@@ -64,7 +64,7 @@ std::string spring_text(double value) {
     return cell_number("%.1lf", value < -1.0 ? -1.0 : value);
 }
 
-GeleTable::GeleTable() : RecordTablePage(gele_spec()) {}
+GeleTable::GeleTable() : RecordTablePage(gele_setup()) {}
 
 void GeleTable::show(const GeleRecord& record, int row) {
     for (int i = 0; i < GELE_DOFS; ++i) {
@@ -99,9 +99,9 @@ void GeleTable::check_page_cell(int row, int col) {
     }
 }
 
-SelectorSpec GeleTable::selector(int preset, double none_value) {
+SelectorForm GeleTable::selector(int preset, double none_value) {
     const int type = g_tabHeader.sys_type;
-    SelectorSpec s;
+    SelectorForm s;
     s.caption = " Auswahl: Lager- oder Gelenke";
     s.list_id = 1243;
     s.format = "%.1lf ";

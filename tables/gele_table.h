@@ -39,7 +39,7 @@ class GeleTable final : public RecordTablePage<GeleRecord> {
 
     // The selector of the node (none_value 0.0: no support is free), coupling and member pages
     // (-1.0: no hinge is rigid).
-    static SelectorSpec selector(int preset, double none_value);
+    static SelectorForm selector(int preset, double none_value);
 
   protected:
     void show(const GeleRecord& record, int row) override;

@@ -20,11 +20,11 @@ CellStyle text_allowed() {
     return s;
 }
 
-TableSpec knot_spec() {
-    TableSpec spec;
-    spec.chapter = CHAP_KNOT;
-    spec.limit = MAX_OBJECT_NR;
-    spec.columns = {
+TableSetup knot_setup() {
+    TableSetup setup;
+    setup.chapter = CHAP_KNOT;
+    setup.limit = MAX_OBJECT_NR;
+    setup.columns = {
         TableColumn("Knoten", 50).translate(),
         TableColumn("x[m]", 80, "%.3lf"),
         TableColumn("y[m]", 80, "%.3lf").hide_for(HIDE_PLANE),
@@ -44,11 +44,11 @@ TableSpec knot_spec() {
                                std::memcpy(record, static_cast<const void*>(&l), sizeof l);
                                return true;
                            }};
-    spec.dependents = {
+    setup.dependents = {
         int32_references(CHAP_STAB, {offsetof(StabRecord, node_a), offsetof(StabRecord, node_b)}),
         int32_references(CHAP_KOPP, {offsetof(KoppRecord, node_a), offsetof(KoppRecord, node_b)}),
         loads};
-    return spec;
+    return setup;
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ std::array<double, 3> polar_point(const std::array<double, 3>& centre, double r,
             centre[1] + r * std::cos(ay) * std::sin(az), centre[2] - r * std::sin(ay)};
 }
 
-KnotTable::KnotTable() : RecordTablePage(knot_spec()) {}
+KnotTable::KnotTable() : RecordTablePage(knot_setup()) {}
 
 void KnotTable::show(const KnotRecord& record, int row) {
     set_number(row, KNOT_X, record.x);
@@ -86,9 +86,9 @@ std::string KnotTable::first_row_default(int col) const {
     return col <= KNOT_Z ? "0.0" : "0";
 }
 
-GeneratorSpec KnotTable::linear_generator() {
+GeneratorForm KnotTable::linear_generator() {
     const int type = g_tabHeader.sys_type;
-    GeneratorSpec g;
+    GeneratorForm g;
     g.caption = " Generierung: Knoten linear";
     g.help_topic = "/tab_knot.htm";
     g.lines = {GeneratorLine(" Knoten", false, 1, 1),
@@ -105,9 +105,9 @@ GeneratorSpec KnotTable::linear_generator() {
     return g;
 }
 
-GeneratorSpec KnotTable::polar_generator() {
+GeneratorForm KnotTable::polar_generator() {
     const int type = g_tabHeader.sys_type;
-    GeneratorSpec g = linear_generator();
+    GeneratorForm g = linear_generator();
     g.caption = " Generierung: Knoten polar";
     g.lines[3] = GeneratorLine(" Radius [m]", true, 1.0, 0);
     g.lines[4] = GeneratorLine(" alfa.y [°]", true, 0, 0, type != SYS_GRILLAGE);
@@ -162,9 +162,9 @@ bool KnotTable::generate(const GeneratorValues& v, bool polar) {
     return true;
 }
 
-SelectorSpec KnotTable::selector(int preset) {
+SelectorForm KnotTable::selector(int preset) {
     const int type = g_tabHeader.sys_type;
-    SelectorSpec s;
+    SelectorForm s;
     s.caption = " Auswahl: Knoten";
     s.list_id = 1230;
     s.statics = {SelectorStatic(1231, " Koordinatensystem", "", true, "%.0lf "),
@@ -183,7 +183,7 @@ SelectorSpec KnotTable::selector(int preset) {
     return s;
 }
 
-std::optional<SelectorSpec> KnotTable::selector_for(int col, int preset) const {
+std::optional<SelectorForm> KnotTable::selector_for(int col, int preset) const {
     if (col == KNOT_KOSY) return KosyTable::selector(preset);
     if (col == KNOT_SUPPORT) return GeleTable::selector(preset, 0.0);
     return std::nullopt;

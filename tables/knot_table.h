@@ -33,9 +33,9 @@ class KnotTable final : public RecordTablePage<KnotRecord> {
     KnotTable();
 
     // Lines: number, coordinate system, support, x, y, z.
-    static GeneratorSpec linear_generator();
+    static GeneratorForm linear_generator();
     // Lines: number, coordinate system, support, radius, alfa.y, alfa.z; fields: x.m, y.m, z.m.
-    static GeneratorSpec polar_generator();
+    static GeneratorForm polar_generator();
     // Each writes `count` nodes from the first values on, every quantity advancing by its step. A
     // node is stored (a new record in every group, replacing one of the same number) when its
     // number is 1 .. 100000, its system 0 .. 10000 and its support 0 .. 1000. False when the grid
@@ -44,9 +44,9 @@ class KnotTable final : public RecordTablePage<KnotRecord> {
     bool generate_polar(const GeneratorValues& values);
 
     // The node selector of the coupling, member and load pages: every node, no "0".
-    static SelectorSpec selector(int preset);
+    static SelectorForm selector(int preset);
     // The selector of a reference column (system or support) of this page.
-    std::optional<SelectorSpec> selector_for(int col, int preset) const;
+    std::optional<SelectorForm> selector_for(int col, int preset) const;
 
   protected:
     void show(const KnotRecord& record, int row) override;

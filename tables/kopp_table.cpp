@@ -14,17 +14,17 @@ namespace {
 
 constexpr std::size_t NAME_BYTES = sizeof(KoppRecord::name) - 1;
 
-TableSpec kopp_spec() {
+TableSetup kopp_setup() {
     CellStyle right;
     right.horizontal_alignment = 2;
     CellStyle left;
     left.horizontal_alignment = 0;
     CellStyle text_allowed;
     text_allowed.set_attribute(IDS_UA_ALLOW_TEXT, "TRUE");
-    TableSpec spec;
-    spec.chapter = CHAP_KOPP;
-    spec.limit = MAX_OBJECT_NR;
-    spec.columns = {
+    TableSetup setup;
+    setup.chapter = CHAP_KOPP;
+    setup.limit = MAX_OBJECT_NR;
+    setup.columns = {
         TableColumn("Kopp-\nlung", 50).translate(),
         TableColumn("Knoten\nAnfang", 50, "%d")
             .translate()
@@ -40,7 +40,7 @@ TableSpec kopp_spec() {
         TableColumn("Bezeichnung", 80).translate().with_look(left),
         TableColumn("Show", 100, "%d").internal_only().with_look(text_allowed),
     };
-    return spec;
+    return setup;
 }
 
 // The name as Qt shows it, and the bytes of the field: at most 15 in Windows-1252.
@@ -54,7 +54,7 @@ std::string coupling_name(int nr) {
     return format_c("K %d", nr);
 }
 
-KoppTable::KoppTable() : RecordTablePage(kopp_spec()) {}
+KoppTable::KoppTable() : RecordTablePage(kopp_setup()) {}
 
 void KoppTable::show(const KoppRecord& record, int row) {
     set_text(row, KOPP_NODE_A, cell_int(record.node_a));
@@ -96,8 +96,8 @@ void KoppTable::check_page_cell(int row, int col) {
                  c_atof(grid().get_cell_text(row, KOPP_POSITION)) > 1.0 ? REF_MISSING : GRID_WHITE);
 }
 
-GeneratorSpec KoppTable::generator() {
-    GeneratorSpec g;
+GeneratorForm KoppTable::generator() {
+    GeneratorForm g;
     g.caption = " Generierung: Kopplungen";
     g.help_topic = "/tab_kopp.htm";
     g.lines = {GeneratorLine(" Kopplung", false, 1, 1),
@@ -137,7 +137,7 @@ bool KoppTable::generate(const GeneratorValues& v) {
     return true;
 }
 
-std::optional<SelectorSpec> KoppTable::selector_for(int col, int preset) const {
+std::optional<SelectorForm> KoppTable::selector_for(int col, int preset) const {
     if (col == KOPP_NODE_A || col == KOPP_NODE_B) return KnotTable::selector(preset);
     if (col == KOPP_KOSY) return KosyTable::selector(preset);
     if (col == KOPP_HINGE) return GeleTable::selector(preset, -1.0);

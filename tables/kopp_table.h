@@ -32,14 +32,14 @@ class KoppTable final : public RecordTablePage<KoppRecord> {
     KoppTable();
 
     // Lines: number, first node, second node, coordinate system, hinge type, d/D (one value).
-    static GeneratorSpec generator();
+    static GeneratorForm generator();
     // Writes `count` couplings, each a new record named "K %d" in every group, from the first
     // values on with every index advancing by its step and d/D the same for all. A coupling is
     // stored when its number and nodes are 1 .. 100000, the nodes differ, its system is
     // 0 .. 10000 and its hinge 0 .. 1000. False when the grid could not be written first.
     bool generate(const GeneratorValues& values);
 
-    std::optional<SelectorSpec> selector_for(int col, int preset) const;
+    std::optional<SelectorForm> selector_for(int col, int preset) const;
 
   protected:
     void show(const KoppRecord& record, int row) override;

@@ -10,19 +10,19 @@ namespace rumo::tables {
 
 namespace {
 
-TableSpec kosy_spec() {
-    TableSpec spec;
-    spec.chapter = CHAP_KOSY;
-    spec.limit = MAX_KOSY_NR;
-    spec.columns = {
+TableSetup kosy_setup() {
+    TableSetup setup;
+    setup.chapter = CHAP_KOSY;
+    setup.limit = MAX_KOSY_NR;
+    setup.columns = {
         TableColumn("Koord.-\nSystem", 50).translate(),
         TableColumn("phi.z [°]", 80, "%.3lf").hide_for(HIDE_PLANE),
         TableColumn("phi.y' [°]", 80, "%.3lf").hide_for(HIDE_GRILLAGE),
         TableColumn("phi.x'' [°]", 80, "%.3lf").hide_for(HIDE_PLANE | HIDE_GRILLAGE),
     };
-    spec.dependents = {int32_references(CHAP_KNOT, {offsetof(KnotRecord, kosy)}),
-                       int32_references(CHAP_KOPP, {offsetof(KoppRecord, kosy)})};
-    return spec;
+    setup.dependents = {int32_references(CHAP_KNOT, {offsetof(KnotRecord, kosy)}),
+                        int32_references(CHAP_KOPP, {offsetof(KoppRecord, kosy)})};
+    return setup;
 }
 
 double reduced_angle(double a) {
@@ -31,7 +31,7 @@ double reduced_angle(double a) {
 
 }  // namespace
 
-KosyTable::KosyTable() : RecordTablePage(kosy_spec()) {}
+KosyTable::KosyTable() : RecordTablePage(kosy_setup()) {}
 
 void KosyTable::show(const KosyRecord& record, int row) {
     set_number(row, KOSY_PHI_Z, record.phi_z);
@@ -45,9 +45,9 @@ void KosyTable::read(int row, KosyRecord& record) {
     record.phi_x = read_number(row, KOSY_PHI_X, record.phi_x);
 }
 
-GeneratorSpec KosyTable::generator() {
+GeneratorForm KosyTable::generator() {
     const int type = g_tabHeader.sys_type;
-    GeneratorSpec g;
+    GeneratorForm g;
     g.caption = "Koordinatensysteme generieren";
     g.help_topic = "/tab_kosy.htm";
     g.lines = {
@@ -98,9 +98,9 @@ std::array<double, 3> kosy_angles(int nr) {
     return {r.phi_z, r.phi_y, r.phi_x};
 }
 
-SelectorSpec KosyTable::selector(int preset) {
+SelectorForm KosyTable::selector(int preset) {
     const int type = g_tabHeader.sys_type;
-    SelectorSpec s;
+    SelectorForm s;
     s.caption = " Auswahl: Koordinatensysteme";
     s.list_id = 1239;
     s.statics = {SelectorStatic(1238, " 1.   alpha.z", " °", type != SYS_PLANE_FRAME),

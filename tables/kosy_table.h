@@ -30,7 +30,7 @@ class KosyTable final : public RecordTablePage<KosyRecord> {
 
     // The generator's lines for the current system type; its values come back in that order:
     // number, phi.z, phi.y', phi.x''.
-    static GeneratorSpec generator();
+    static GeneratorForm generator();
     // Writes `count` systems from the first values on, each value advancing by its step. A
     // system is stored when its number is 1 .. 10000, replacing one of the same number; an angle
     // above 180 is brought down by 360 once before it is stored, and the next step starts from
@@ -38,7 +38,7 @@ class KosyTable final : public RecordTablePage<KosyRecord> {
     bool generate(const GeneratorValues& values);
 
     // The selector of the node and coupling pages.
-    static SelectorSpec selector(int preset);
+    static SelectorForm selector(int preset);
 
   protected:
     void show(const KosyRecord& record, int row) override;

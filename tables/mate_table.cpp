@@ -15,23 +15,23 @@ namespace rumo::tables {
 
 namespace {
 
-TableSpec mate_spec() {
+TableSetup mate_setup() {
     CellStyle read_only;
     read_only.horizontal_alignment = 0;
     read_only.read_only = true;
     read_only.enabled = false;
     read_only.interior = grid_rgb(0xF0, 0xF0, 0xF0);
-    TableSpec spec;
-    spec.chapter = CHAP_MATE;
-    spec.limit = MAX_MATE_NR;
-    spec.record_size = sizeof(MateRecord);
-    spec.columns = {
+    TableSetup setup;
+    setup.chapter = CHAP_MATE;
+    setup.limit = MAX_MATE_NR;
+    setup.record_size = sizeof(MateRecord);
+    setup.columns = {
         TableColumn("Material", 50).translate(),
         TableColumn("Typ", 60).translate().with_look(read_only),
         TableColumn("Bezeichnung", 140).translate().with_look(read_only),
         TableColumn(" ", 60).with_look(read_only),
     };
-    return spec;
+    return setup;
 }
 
 bool is_concrete(const MateRecord& m) {
@@ -91,7 +91,7 @@ MateRecord first_material(int base) {
     return m;
 }
 
-MateTable::MateTable() : TablePage(mate_spec()) {
+MateTable::MateTable() : TablePage(mate_setup()) {
     matdb_open(1);
     current_ = first_material(base());
 }
@@ -375,8 +375,8 @@ void MateTable::deleted() {
     show_material_values();
 }
 
-SelectorSpec MateTable::selector(int preset) {
-    SelectorSpec s;
+SelectorForm MateTable::selector(int preset) {
+    SelectorForm s;
     s.caption = " Auswahl: Material";
     s.list_id = 1259;
     s.statics = {SelectorStatic(1261, " E-Modul", " N/mm²", true, "%.1lf "),

@@ -105,7 +105,7 @@ class MateTable final : public TablePage {
     void set_value(int row, double value);
 
     // The material selector of the cross-section page.
-    static SelectorSpec selector(int preset);
+    static SelectorForm selector(int preset);
 
   protected:
     void on_notify(int code) override;

@@ -53,20 +53,20 @@ GeneratorCheck out_of_range(int field, int lo, int hi) {
 
 }  // namespace
 
-GeneratorCheck read_generator(const GeneratorSpec& spec, const std::string& count,
+GeneratorCheck read_generator(const GeneratorForm& setup, const std::string& count,
                               const std::vector<std::string>& first,
                               const std::vector<std::string>& step, GeneratorValues& out,
                               const std::vector<std::string>& fields) {
     GeneratorValues v;
     double n = 0;
     if (!whole_int(count, n)) return not_int(0);
-    if (n < spec.count_min || n > spec.count_max)
-        return out_of_range(0, spec.count_min, spec.count_max);
+    if (n < setup.count_min || n > setup.count_max)
+        return out_of_range(0, setup.count_min, setup.count_max);
     v.count = static_cast<int>(n);
-    const std::size_t lines = spec.lines.size();
+    const std::size_t lines = setup.lines.size();
     if (first.size() < lines || step.size() < lines) return {"?", 0};
     for (std::size_t i = 0; i < lines; ++i) {
-        const GeneratorLine& line = spec.lines[i];
+        const GeneratorLine& line = setup.lines[i];
         const int field = 1 + 2 * static_cast<int>(i);
         double a = 0, d = 0;
         if (line.real) {
@@ -81,12 +81,12 @@ GeneratorCheck read_generator(const GeneratorSpec& spec, const std::string& coun
             if (!whole_int(first[i], a)) return not_int(field);
             if (line.has_step && !whole_int(step[i], d)) return not_int(field + 1);
         }
-        if (i == 0 && (a < spec.first_min || a > spec.first_max))
-            return out_of_range(field, spec.first_min, spec.first_max);
+        if (i == 0 && (a < setup.first_min || a > setup.first_max))
+            return out_of_range(field, setup.first_min, setup.first_max);
         v.first.push_back(a);
         v.step.push_back(d);
     }
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    for (std::size_t i = 0; i < setup.fields.size(); ++i) {
         const int field = 1 + 2 * static_cast<int>(lines) + static_cast<int>(i);
         double a = 0;
         if (i >= fields.size() || !whole_real(fields[i], a))
@@ -111,12 +111,12 @@ bool generated_index(double value, int lo, int hi, int& out) {
     return true;
 }
 
-std::string selector_value_text(const SelectorSpec& spec, int static_index, double value) {
-    if (static_index < 0 || static_index >= static_cast<int>(spec.statics.size()) ||
-        !spec.statics[static_cast<size_t>(static_index)].enabled)
+std::string selector_value_text(const SelectorForm& setup, int static_index, double value) {
+    if (static_index < 0 || static_index >= static_cast<int>(setup.statics.size()) ||
+        !setup.statics[static_cast<size_t>(static_index)].enabled)
         return {};
-    const SelectorStatic& s = spec.statics[static_cast<size_t>(static_index)];
-    return cell_number(s.format ? s.format : spec.format, value) + s.unit;
+    const SelectorStatic& s = setup.statics[static_cast<size_t>(static_index)];
+    return cell_number(s.format ? s.format : setup.format, value) + s.unit;
 }
 
 }  // namespace rumo::tables

@@ -52,7 +52,7 @@ struct GeneratorField {
     bool shown = true;
 };
 
-struct GeneratorSpec {
+struct GeneratorForm {
     std::string caption;
     std::string help_topic;
     std::vector<GeneratorLine> lines;  // line 1 (index 0) is the record number
@@ -86,7 +86,7 @@ struct GeneratorCheck {
 // Reads the count and each line's first value and step: integers must be whole numbers of int
 // range, reals numbers; the count and the first number must lie in their ranges. Blanks around a
 // number are allowed. `out` is filled only when everything is accepted.
-GeneratorCheck read_generator(const GeneratorSpec& spec, const std::string& count,
+GeneratorCheck read_generator(const GeneratorForm& setup, const std::string& count,
                               const std::vector<std::string>& first,
                               const std::vector<std::string>& step, GeneratorValues& out,
                               const std::vector<std::string>& fields = {});
@@ -115,7 +115,7 @@ struct SelectorStatic {
     const char* format = nullptr;  // nullptr: the selector's
 };
 
-struct SelectorSpec {
+struct SelectorForm {
     std::string caption;  // German
     int list_id = 0;
     std::vector<SelectorStatic> statics;
@@ -127,6 +127,6 @@ struct SelectorSpec {
 };
 
 // The text a selector's static shows for a value, empty when the static is disabled.
-std::string selector_value_text(const SelectorSpec& spec, int static_index, double value);
+std::string selector_value_text(const SelectorForm& setup, int static_index, double value);
 
 }  // namespace rumo::tables

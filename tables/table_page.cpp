@@ -129,7 +129,7 @@ int selector_index(const std::vector<int>& numbers, int preset) {
 
 // ---- TablePage --------------------------------------------------------------------------------
 
-TablePage::TablePage(TableSpec spec) : spec_(std::move(spec)) {
+TablePage::TablePage(TableSetup setup) : spec_(std::move(setup)) {
     grid_.add_listener([this](int code) { on_notify(code); });
 }
 

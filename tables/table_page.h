@@ -93,7 +93,7 @@ DependentChapter int32_references(int chapter, std::vector<int> offsets);
 // place; returns how many records changed.
 int rewrite_references(const std::vector<DependentChapter>& dependents, const NumberMap& map);
 
-struct TableSpec {
+struct TableSetup {
     int chapter = 0;
     int limit = 0;  // highest record number, also the grid's row limit
     std::size_t record_size = 0;
@@ -120,14 +120,14 @@ bool group_mask_from_text(std::string_view text, GroupMask& mask);
 
 class TablePage {
   public:
-    explicit TablePage(TableSpec spec);
+    explicit TablePage(TableSetup setup);
     virtual ~TablePage() = default;
     TablePage(const TablePage&) = delete;
     TablePage& operator=(const TablePage&) = delete;
 
     GridModel& grid() { return grid_; }
     const GridModel& grid() const { return grid_; }
-    const TableSpec& spec() const { return spec_; }
+    const TableSetup& setup() const { return spec_; }
     int col_count() const { return static_cast<int>(spec_.columns.size()); }
 
     // Once, before the first load: columns, styles, headings, sizes, hidden columns.
@@ -208,7 +208,7 @@ class TablePage {
     const RowState* find_state(int row) const;
     bool is_data_row(int row) const { return row >= 1 && row <= grid_.data_row_count(); }
 
-    TableSpec spec_;
+    TableSetup spec_;
     GridModel grid_;
     std::map<std::uint64_t, RowState> rows_;
     std::uint64_t next_tag_ = 1;
@@ -218,7 +218,7 @@ class TablePage {
 template <class Record>
 class RecordTablePage : public TablePage {
   public:
-    explicit RecordTablePage(TableSpec spec) : TablePage(with_size(std::move(spec))) {}
+    explicit RecordTablePage(TableSetup setup) : TablePage(with_size(std::move(setup))) {}
 
   protected:
     virtual void show(const Record& record, int row) = 0;
@@ -237,9 +237,9 @@ class RecordTablePage : public TablePage {
     }
 
   private:
-    static TableSpec with_size(TableSpec spec) {
-        spec.record_size = sizeof(Record);
-        return spec;
+    static TableSetup with_size(TableSetup setup) {
+        setup.record_size = sizeof(Record);
+        return setup;
     }
 };
 

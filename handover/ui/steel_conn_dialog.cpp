@@ -67,7 +67,7 @@ QLabel* picture(QWidget* parent, int id, int bitmap) {
 const QList<int> kPositionStops = {28 * CONN_UNIT_PX, 52 * CONN_UNIT_PX, 76 * CONN_UNIT_PX,
                                    100 * CONN_UNIT_PX, 120 * CONN_UNIT_PX};
 
-struct CandidateSpec {
+struct CandidatePageSetup {
     int templ;
     int type;
     const char* heading;  // over the picture
@@ -78,7 +78,7 @@ struct CandidateSpec {
 
 const char* const kWebOnly = " KV-PLOX berückichtigt nur die Schnittgrößen in Stegebene";
 
-const CandidateSpec kCandidates[4] = {
+const CandidatePageSetup kCandidates[4] = {
     {142, CONN_COLUMN_BASE, "Fußpunkt", 283, " KV-PLOX berücksichtigt alle Schnittgrößen",
      "\t\t  Stab\t      "},
     {143, CONN_BEAM, "gelenkiger Anschluss", 284, kWebOnly, "     links\t  rechts\t  mitte\t   "},
@@ -91,10 +91,10 @@ const CandidateSpec kCandidates[4] = {
 // positions chosen on this page.
 class CandidatePage final : public QWidget {
   public:
-    CandidatePage(QWidget* parent, const CandidateSpec& spec, Highlighter draw)
-        : QWidget(parent), model_(spec.type), draw_(std::move(draw)) {
-        setObjectName(QString::number(spec.templ));
-        build(spec);
+    CandidatePage(QWidget* parent, const CandidatePageSetup& setup, Highlighter draw)
+        : QWidget(parent), model_(setup.type), draw_(std::move(draw)) {
+        setObjectName(QString::number(setup.templ));
+        build(setup);
         show_positions();
         show_state();
     }
@@ -111,7 +111,7 @@ class CandidatePage final : public QWidget {
     }
 
   private:
-    void build(const CandidateSpec& spec) {
+    void build(const CandidatePageSetup& setup) {
         auto* grid = new QGridLayout(this);
         grid->addWidget(text_label(this, "l1620", tr_p("Knoten")), 0, 0);
         nodes_ = named<QListWidget>(this, 1620);
@@ -120,13 +120,13 @@ class CandidatePage final : public QWidget {
         nodes_->setMaximumWidth(nodes_->minimumWidth() + 20);
         grid->addWidget(nodes_, 1, 0, 2, 1);
 
-        auto* heading = text_label(this, "l2500", tr_p(spec.heading));
+        auto* heading = text_label(this, "l2500", tr_p(setup.heading));
         heading->setAlignment(Qt::AlignCenter);
         grid->addWidget(heading, 0, 1);
         auto* slots = new QGridLayout;
         const int at[SLOT_COUNT][2] = {{1, 0}, {1, 2}, {2, 1}, {0, 1}};  // left, right, bottom, top
         for (int s = 0; s < SLOT_COUNT; ++s) {
-            if (!SteelConnCandidates::slot_present(spec.type, s)) continue;
+            if (!SteelConnCandidates::slot_present(setup.type, s)) continue;
             auto* box = named<QComboBox>(this, 2300 + s);
             box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             box->setMinimumContentsLength(7);
@@ -138,7 +138,7 @@ class CandidatePage final : public QWidget {
                 show_state();
             });
         }
-        slots->addWidget(picture(this, 2500, spec.picture), 1, 1);
+        slots->addWidget(picture(this, 2500, setup.picture), 1, 1);
         grid->addLayout(slots, 1, 1, 2, 1);
 
         auto* buttons = new QVBoxLayout;
@@ -159,7 +159,7 @@ class CandidatePage final : public QWidget {
         grid->addWidget(text_label(this, "l1621", tr_p("ausgewählte Nachweise")), 0, 3);
         auto* columns = new TabStopLabel(this, kPositionStops, 4);
         columns->setObjectName("c1621");
-        columns->setText(tr_p(spec.columns));
+        columns->setText(tr_p(setup.columns));
         grid->addWidget(columns, 1, 3);
         chosen_ = named<QListWidget>(this, 1621);
         chosen_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -170,7 +170,7 @@ class CandidatePage final : public QWidget {
         grid->setRowStretch(2, 1);
 
         auto* note = named<QLabel>(this, 2501);
-        note->setText(tr_p(spec.note));
+        note->setText(tr_p(setup.note));
         note->setFont(frame_font_bold());
         grid->addWidget(note, 3, 0, 1, 4);
 

@@ -105,7 +105,7 @@ void KnotTablePage::add_controls(QVBoxLayout* side) {
     use_select_button(add_button(side, 1247, "wählen"));
 }
 
-std::optional<SelectorSpec> KnotTablePage::selector_for(int col, int preset) {
+std::optional<SelectorForm> KnotTablePage::selector_for(int col, int preset) {
     return table().selector_for(col, preset);
 }
 
@@ -150,7 +150,7 @@ void KoppTablePage::add_controls(QVBoxLayout* side) {
     side->addWidget(note);
 }
 
-std::optional<SelectorSpec> KoppTablePage::selector_for(int col, int preset) {
+std::optional<SelectorForm> KoppTablePage::selector_for(int col, int preset) {
     return table().selector_for(col, preset);
 }
 

@@ -33,7 +33,7 @@ class KnotTablePage final : public TablePageWidget {
 
   protected:
     void add_controls(QVBoxLayout* side) override;
-    std::optional<SelectorSpec> selector_for(int col, int preset) override;
+    std::optional<SelectorForm> selector_for(int col, int preset) override;
 };
 
 // "Kopplungen": "generieren", "wählen", the hinge picture and the note on a negative d/D.
@@ -46,7 +46,7 @@ class KoppTablePage final : public TablePageWidget {
 
   protected:
     void add_controls(QVBoxLayout* side) override;
-    std::optional<SelectorSpec> selector_for(int col, int preset) override;
+    std::optional<SelectorForm> selector_for(int col, int preset) override;
 };
 
 }  // namespace rumo::tables

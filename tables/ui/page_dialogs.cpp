@@ -33,8 +33,8 @@ QString int_text(double v) {
 
 }  // namespace
 
-GeneratorDialog::GeneratorDialog(GeneratorSpec spec, QWidget* parent)
-    : PopupDialog(parent), spec_(std::move(spec)) {
+GeneratorDialog::GeneratorDialog(GeneratorForm setup, QWidget* parent)
+    : PopupDialog(parent), spec_(std::move(setup)) {
     setWindowTitle(text_of(spec_.caption));
     auto* grid = new QGridLayout;
     auto* head_first = new QLabel(text_of("erster Wert"), this);
@@ -149,8 +149,8 @@ void GeneratorDialog::accept() {
     PopupDialog::accept();
 }
 
-SelectorDialog::SelectorDialog(SelectorSpec spec, QWidget* parent)
-    : PopupDialog(parent), spec_(std::move(spec)), result_(spec_.preset) {
+SelectorDialog::SelectorDialog(SelectorForm setup, QWidget* parent)
+    : PopupDialog(parent), spec_(std::move(setup)), result_(spec_.preset) {
     setWindowTitle(text_of(spec_.caption));
     list_ = new QComboBox(this);
     list_->setObjectName(named(spec_.list_id));

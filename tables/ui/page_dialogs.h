@@ -28,7 +28,7 @@ namespace rumo::tables {
 class GeneratorDialog final : public PopupDialog {
     Q_OBJECT
   public:
-    explicit GeneratorDialog(GeneratorSpec spec, QWidget* parent = nullptr);
+    explicit GeneratorDialog(GeneratorForm setup, QWidget* parent = nullptr);
 
     // The values read by the last accepted OK.
     const GeneratorValues& values() const { return values_; }
@@ -44,7 +44,7 @@ class GeneratorDialog final : public PopupDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    GeneratorSpec spec_;
+    GeneratorForm spec_;
     GeneratorValues values_;
     std::vector<QLineEdit*> first_;
     std::vector<QLineEdit*> step_;
@@ -56,7 +56,7 @@ class GeneratorDialog final : public PopupDialog {
 class SelectorDialog final : public PopupDialog {
     Q_OBJECT
   public:
-    explicit SelectorDialog(SelectorSpec spec, QWidget* parent = nullptr);
+    explicit SelectorDialog(SelectorForm setup, QWidget* parent = nullptr);
 
     // The chosen number after OK, the preset after "Abbrechen" (or before either).
     int result_number() const { return result_; }
@@ -69,7 +69,7 @@ class SelectorDialog final : public PopupDialog {
   private:
     void show_values();
 
-    SelectorSpec spec_;
+    SelectorForm spec_;
     QComboBox* list_ = nullptr;
     std::vector<QLabel*> values_;
     int result_ = 0;

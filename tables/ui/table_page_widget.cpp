@@ -66,10 +66,10 @@ void TablePageWidget::select() {
     GridModel& grid = controller_->grid();
     const auto current = grid.current();
     if (!current) return;
-    const auto spec =
+    const auto setup =
         selector_for(current->col, c_atoi(grid.get_cell_text(current->row, current->col)));
-    if (spec) {
-        SelectorDialog dialog(*spec, this);
+    if (setup) {
+        SelectorDialog dialog(*setup, this);
         dialog.exec();
         grid.user_set_text(current->row, current->col, std::to_string(dialog.result_number()));
         controller_->check_cell(current->row, current->col);
@@ -78,8 +78,8 @@ void TablePageWidget::select() {
     if (grid_) grid_->setFocus();
 }
 
-std::optional<GeneratorValues> TablePageWidget::ask_generator(const GeneratorSpec& spec) {
-    GeneratorDialog dialog(spec, this);
+std::optional<GeneratorValues> TablePageWidget::ask_generator(const GeneratorForm& setup) {
+    GeneratorDialog dialog(setup, this);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.values();
 }

@@ -47,14 +47,14 @@ class TablePageWidget : public TabsPage {
     // The page's controls beside the grid.
     virtual void add_controls(QVBoxLayout* /*side*/) {}
     // The selector of a reference column; none for other columns.
-    virtual std::optional<SelectorSpec> selector_for(int /*col*/, int /*preset*/) {
+    virtual std::optional<SelectorForm> selector_for(int /*col*/, int /*preset*/) {
         return std::nullopt;
     }
     QPushButton* add_button(QBoxLayout* layout, int id, const char* german);
     // Makes `button` the page's "wählen" button.
     void use_select_button(QPushButton* button);
     // Runs a generator dialog; the values when the user pressed OK.
-    std::optional<GeneratorValues> ask_generator(const GeneratorSpec& spec);
+    std::optional<GeneratorValues> ask_generator(const GeneratorForm& setup);
 
   private:
     void update_select_button();

@@ -56,14 +56,14 @@ struct WalkRecorder {
 };
 
 // A member load: load case, load type, start and end on the axis [m], six components.
-struct LoadSpec {
+struct LoadInput {
     int lc = 1;
     int type = 13;
     double start = 0, end = 0;
     std::array<double, 6> q{};
 };
 // A point load spans 1e-5 m from its position.
-inline LoadSpec point_at(int lc, int type, double x, std::array<double, 6> q) {
+inline LoadInput point_at(int lc, int type, double x, std::array<double, 6> q) {
     return {lc, type, x, x + 1e-5, q};
 }
 
@@ -94,9 +94,9 @@ class WalkFixture : public LinearFixture {
 
     // Member loads as the load preparation leaves them (member axes, positions on the axis),
     // indexed from the member.
-    static void member_loads(StabRecord& s, const std::vector<LoadSpec>& loads) {
+    static void member_loads(StabRecord& s, const std::vector<LoadInput>& loads) {
         for (size_t k = 0; k < loads.size(); ++k) {
-            const LoadSpec& l = loads[k];
+            const LoadInput& l = loads[k];
             LastRecord r;
             r.target_kind = LOAD_ON_MEMBER;
             r.target = s.nr;

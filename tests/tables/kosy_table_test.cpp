@@ -502,7 +502,7 @@ TEST_F(KosyPage, GeneratorKeepsTheGridsEditsMadeBefore) {
 
 TEST_F(KosyPage, GeneratorDialogLinesFollowTheSystemType) {
     start(SYS_PLANE_FRAME);
-    const GeneratorSpec g = KosyTable::generator();
+    const GeneratorForm g = KosyTable::generator();
     ASSERT_EQ(g.lines.size(), 4u);
     EXPECT_TRUE(g.lines[0].shown);
     EXPECT_FALSE(g.lines[1].shown);
@@ -515,7 +515,7 @@ TEST_F(KosyPage, GeneratorDialogLinesFollowTheSystemType) {
 // ---- the selector ---------------------------------------------------------------------------
 
 TEST_F(KosyPage, SelectorListsNoneAndEverySystemAndShowsTheirAngles) {
-    const SelectorSpec s = KosyTable::selector(5);
+    const SelectorForm s = KosyTable::selector(5);
     EXPECT_EQ(s.numbers, (std::vector<int>{0, 3, 5}));
     EXPECT_EQ(selector_index(s.numbers, 5), 2);
     EXPECT_EQ(selector_index(s.numbers, 4), 0);  // no such system: "0"
@@ -523,7 +523,7 @@ TEST_F(KosyPage, SelectorListsNoneAndEverySystemAndShowsTheirAngles) {
     EXPECT_EQ(s.values(0), (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(selector_value_text(s, 0, 50), "50.000  °");
     start(SYS_GRILLAGE);
-    const SelectorSpec g = KosyTable::selector(0);
+    const SelectorForm g = KosyTable::selector(0);
     EXPECT_EQ(selector_value_text(g, 0, 50), "50.000  °");
     EXPECT_EQ(selector_value_text(g, 1, 60), "");  // alpha.y' is not used by a grillage
     EXPECT_EQ(selector_value_text(g, 2, 70), "");

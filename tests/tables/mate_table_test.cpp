@@ -294,7 +294,7 @@ TEST_F(MatePage, TheMaterialSelectorListsEveryMaterialWithoutNone) {
     put_material(3, MAT_STEEL, "a");
     put_material(8, MAT_STEEL, "b");
     dbm_sort(CHAP_MATE, "pack");
-    const SelectorSpec s = MateTable::selector(8);
+    const SelectorForm s = MateTable::selector(8);
     EXPECT_EQ(s.numbers, (std::vector<int>{3, 8}));
     EXPECT_EQ(s.values(8)[0], 8000);
 }

@@ -243,8 +243,8 @@ TEST_F(Tables, SupportSelectorShowsNoneAsFreeForNodesAndRigidForHinges) {
     GeleRecord g = gele(4, {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0});
     dbm_put(CHAP_GELE, 4, &g);
     dbm_sort(CHAP_GELE, "pack");
-    const SelectorSpec node = GeleTable::selector(0, 0.0);
-    const SelectorSpec hinge = GeleTable::selector(0, -1.0);
+    const SelectorForm node = GeleTable::selector(0, 0.0);
+    const SelectorForm hinge = GeleTable::selector(0, -1.0);
     EXPECT_EQ(node.numbers, (std::vector<int>{0, 4}));
     EXPECT_EQ(node.values(0), std::vector<double>(6, 0.0));
     EXPECT_EQ(hinge.values(0), std::vector<double>(6, -1.0));
@@ -427,10 +427,10 @@ TEST_F(Tables, LinearGeneratorAddsEachStepAsTypedAndSkipsInvalidIndexes) {
 
 TEST_F(Tables, NodeGeneratorDialogsHideWhatTheSystemTypeLeavesOut) {
     start(SYS_GRILLAGE);
-    const GeneratorSpec lin = KnotTable::linear_generator();
+    const GeneratorForm lin = KnotTable::linear_generator();
     EXPECT_TRUE(lin.lines[4].shown);   // y
     EXPECT_FALSE(lin.lines[5].shown);  // z
-    const GeneratorSpec pol = KnotTable::polar_generator();
+    const GeneratorForm pol = KnotTable::polar_generator();
     EXPECT_FALSE(pol.lines[4].shown);   // alfa.y
     EXPECT_TRUE(pol.lines[5].shown);    // alfa.z
     EXPECT_FALSE(pol.fields[2].shown);  // z.m
@@ -444,7 +444,7 @@ TEST_F(Tables, NodeSelectorHasNoZeroAndFallsBackToTheFirstNode) {
         dbm_put(CHAP_KNOT, nr, &n);
     }
     dbm_sort(CHAP_KNOT, "pack");
-    const SelectorSpec s = KnotTable::selector(8);
+    const SelectorForm s = KnotTable::selector(8);
     EXPECT_EQ(s.numbers, (std::vector<int>{7, 9}));
     EXPECT_EQ(selector_index(s.numbers, 8), 0);
     EXPECT_EQ(s.values(9), (std::vector<double>{3, 4, 9, 1, 2}));
@@ -619,11 +619,11 @@ TEST_F(Tables, CouplingGeneratorSkipsEqualNodesAndNamesNewRecords) {
     ASSERT_TRUE(page->generate(GeneratorValues{2, {20, 5, 5, 0, 0, -1}, {1, 1, 2, 0, 0, 0}, {}}));
     EXPECT_EQ(dbm_get(CHAP_KOPP, 20, nullptr), 0);
     EXPECT_EQ(stored<KoppRecord>(CHAP_KOPP, 21).node_b, 7);
-    const GeneratorSpec spec = KoppTable::generator();
-    EXPECT_EQ(spec.count_min, 1);
-    EXPECT_FALSE(spec.lines[5].has_step);
+    const GeneratorForm setup = KoppTable::generator();
+    EXPECT_EQ(setup.count_min, 1);
+    EXPECT_FALSE(setup.lines[5].has_step);
     GeneratorValues out;
-    const auto check = read_generator(spec, "1", {"1", "1", "2", "0", "0", "1.5"},
+    const auto check = read_generator(setup, "1", {"1", "1", "2", "0", "0", "1.5"},
                                       {"1", "0", "0", "0", "0", ""}, out);
     EXPECT_EQ(check.message, "Geben Sie eine Zahl zwischen -1 und 1 ein.");
     EXPECT_EQ(check.field, 11);

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct ActionSpec {
+struct ActionInput {
     int action;
     int group;
     int category;
@@ -31,14 +31,14 @@ constexpr int kPermanent = 0, kAdditive = 1, kAlternative = 2, kAccidental = 3;
 // Categories of the accidental group.
 constexpr int kImpact = 0, kSeismic = 1;
 
-Result run(const char* code, int verification, const std::vector<ActionSpec>& actions,
+Result run(const char* code, int verification, const std::vector<ActionInput>& actions,
            double altitude = 0.0, double gamma_g = 1.35, int max = 0) {
     const int s = LADEX_StartSession();
     LADEX_SetNorm(s, code);
     LADEX_ClearLFEW(s);
     LADEX_EnableNachweis(s, verification, 1);
     int highest = 0;
-    for (const ActionSpec& a : actions) {
+    for (const ActionInput& a : actions) {
         LADEX_DefEinw(s, a.action, a.group, a.category, a.flag);
         for (int lc : a.load_cases) {
             LADEX_SetLastfall(s, lc, a.action);
@@ -75,7 +75,7 @@ void expect_rows(const Result& result, const std::vector<std::vector<double>>& e
 }
 
 // G (load case 1, may act favourably), Q1 imposed category A (2), Q2 wind (3).
-std::vector<ActionSpec> g_q1_q2(int flag_g) {
+std::vector<ActionInput> g_q1_q2(int flag_g) {
     return {{1, kPermanent, 0, flag_g, {1}},
             {2, kAdditive, kCatA, 1, {2}},
             {3, kAdditive, kWind, 1, {3}}};
@@ -123,7 +123,7 @@ TEST(Combinations, SiaFavourablePermanentAt080) {
 
 TEST(Combinations, SeismicGPlusPsi2QPlusAEd) {
     // G + AEd + psi2 Q: category B (psi2 0.3), snow below 1000 m (psi2 0), gamma 1.0 throughout.
-    const std::vector<ActionSpec> actions = {{1, kPermanent, 0, 1, {1}},
+    const std::vector<ActionInput> actions = {{1, kPermanent, 0, 1, {1}},
                                              {2, kAdditive, kCatB, 1, {2}},
                                              {3, kAdditive, kSnow, 1, {3}},
                                              {4, kAccidental, kSeismic, 1, {4}},
@@ -142,7 +142,7 @@ TEST(Combinations, SeismicGPlusPsi2QPlusAEd) {
 TEST(Combinations, AccidentalEnLeadingFrequentOthersQuasiPermanent) {
     // Ad + psi1,1 Q1 + psi2 Q2: Q1 category A (psi1 0.5, psi2 0.3), Q2 category E (0.9, 0.8);
     // the two impacts act one at a time; the seismic action takes no part.
-    const std::vector<ActionSpec> actions = {{1, kPermanent, 0, 1, {1}},
+    const std::vector<ActionInput> actions = {{1, kPermanent, 0, 1, {1}},
                                              {2, kAdditive, kCatA, 1, {2}},
                                              {3, kAdditive, kCatE, 1, {3}},
                                              {4, kAccidental, kImpact, 1, {4, 5}},
@@ -164,7 +164,7 @@ TEST(Combinations, AccidentalEnLeadingFrequentOthersQuasiPermanent) {
 }
 
 TEST(Combinations, SiaAccidentalAndSeismicWithPsi2Only) {
-    const std::vector<ActionSpec> actions = {{1, kPermanent, 0, 1, {1}},
+    const std::vector<ActionInput> actions = {{1, kPermanent, 0, 1, {1}},
                                              {2, kAdditive, kCatA, 1, {2}},
                                              {3, kAccidental, kImpact, 1, {3}},
                                              {4, kAccidental, kSeismic, 1, {4}}};
@@ -190,7 +190,7 @@ TEST(Combinations, ServiceabilitySets) {
 
 TEST(Combinations, SnowLeadingBelowAndAbove1000m) {
     // G + 1.5 S + 1.5 * 0.7 Q (S leading); Q leading with 1.5 * psi0(snow) S.
-    const std::vector<ActionSpec> actions = {
+    const std::vector<ActionInput> actions = {
         {1, kPermanent, 0, 0, {1}}, {2, kAdditive, kSnow, 1, {2}}, {3, kAdditive, kCatA, 1, {3}}};
     const Result low = run("EC", 0, actions, 1000.0);
     expect_rows(
@@ -219,7 +219,7 @@ TEST(Combinations, Din18800ServiceabilityAndAccidental) {
     // Serviceability with gamma_F = 1.0: each variable action alone, and all with psi = 0.9.
     expect_rows(run("DIN 18800", 2, g_q1_q2(1)), {{1, 1, 0}, {1, 0, 1}, {1, 0, 0}, {1, 0.9, 0.9}});
     // Accidental: G + A + every variable action (or fewer of them) with gamma_F = 1.0.
-    std::vector<ActionSpec> actions = g_q1_q2(1);
+    std::vector<ActionInput> actions = g_q1_q2(1);
     actions.push_back({4, kAccidental, 0, 1, {4}});
     expect_rows(run("DIN 18800", 1, actions),
                 {{1, 1, 1, 1}, {1, 1, 0, 1}, {1, 0, 1, 1}, {1, 0, 0, 1}});
@@ -231,7 +231,7 @@ TEST(Combinations, ExclusiveAndSimultaneousLoadCases) {
     //   Q1 leading: wind +y, wind -y or none  -> 3
     //   wind +y leading, wind -y leading: Q1 with psi0 or none -> 2 + 2
     //   no variable action -> 1                                     total 8
-    const std::vector<ActionSpec> actions = {{1, kPermanent, 0, 0, {1}},
+    const std::vector<ActionInput> actions = {{1, kPermanent, 0, 0, {1}},
                                              {2, kAdditive, kCatA, 1, {2, 3}},
                                              {3, kAlternative, kWind, 1, {4, 5}}};
     const Result r = run("EC", 0, actions);
@@ -249,7 +249,7 @@ struct CountRow {
     const char* name;
     const char* code;
     int verification;
-    std::vector<ActionSpec> actions;
+    std::vector<ActionInput> actions;
     size_t count;
 };
 
