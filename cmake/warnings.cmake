@@ -13,12 +13,16 @@ function(rumo_core_library target)
 endfunction()
 
 # How a test target compiles: its sources as one translation unit (see rumo_test), and with line
-# tables only where the build has debug information: full debug information of the GoogleTest
-# templates costs a third of the build, and a failing test is read from its message and its
-# file:line. The libraries keep full debug information.
+# tables only where the build has debug information, even where the libraries have full debug
+# information: that of the GoogleTest templates costs a third of the build, and a failing test is
+# read from its message and its file:line. (The dev preset gives the libraries line tables too;
+# configure with -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG" to debug with variables.)
 function(rumo_test_compile target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  # The code under test is in the libraries, optimised as the programs use it; the test code
+  # itself compiles in two thirds of the time at -O1.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   # In the sanitizer build, which also holds the fuzz targets, the test code itself needs neither
   # the fuzzers' coverage nor their optimisation: without both it compiles in half the time.
   if(RUMO_FUZZ)
