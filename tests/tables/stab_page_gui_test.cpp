@@ -20,6 +20,7 @@
 #include "tables/stab_table.h"
 #include "tables/ui/grid_widget.h"
 #include "tables/ui/page_dialogs.h"
+#include "tables/ui/table_pages.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
 
@@ -246,7 +247,7 @@ TEST_F(StabGui, PictureOfThePageWithBothGrids) {
     EXPECT_FALSE(page->grid_widget()->isColumnHidden(STAB_ROTATION - 1));
 }
 
-TEST_F(StabGui, GeneratorButtonAddsMembers) {
+TEST_F(StabGui, GeneratorButtonAddsMembersAndTheSheetGetsThePage) {
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<GeneratorDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
@@ -261,6 +262,9 @@ TEST_F(StabGui, GeneratorButtonAddsMembers) {
     EXPECT_EQ(members().value(3, STAB_NR), "10");
     EXPECT_EQ(members().value(4, STAB_NAME), "S 11");
     EXPECT_EQ(members().value(4, STAB_NODE_A), "2");
+
+    std::unique_ptr<TabsPage> made(make_table_page(PAGE_STAB));
+    EXPECT_NE(dynamic_cast<StabTablePage*>(made.get()), nullptr);
 }
 
 }  // namespace
