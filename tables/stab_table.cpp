@@ -2,6 +2,7 @@
 #include "tables/stab_table.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -93,6 +94,14 @@ std::string shown_name(const StabRecord& r) {
 
 std::string rotation_text(double radians) {
     return cell_number("%.3f", radians * RAD_TO_DEG);
+}
+
+// A length as the record holds it: a float, so a value past its range is held at the range's end
+// (a cast out of range would be undefined).
+float segment_length(double length) {
+    if (!std::isfinite(length)) return 0.0f;
+    return static_cast<float>(
+        std::clamp(length, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 std::string length_cell(double length) {
@@ -248,7 +257,7 @@ void StabTable::read(int row, StabRecord& record) {
         std::fill(std::begin(record.seg_len), std::end(record.seg_len), 0.0f);
         for (int i = 0; i < l.count; ++i) {
             record.seg_quer[i] = l.items[static_cast<std::size_t>(i)].section;
-            record.seg_len[i] = static_cast<float>(l.items[static_cast<std::size_t>(i)].length);
+            record.seg_len[i] = segment_length(l.items[static_cast<std::size_t>(i)].length);
         }
         record.nseg = l.count;
     }

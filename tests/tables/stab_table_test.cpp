@@ -3,6 +3,7 @@
 // member row, segment lists longer than the record holds, new and pasted rows, renumbering into the
 // member loads, the generator against hand-computed members and angles, and the way the keys lead
 // between the two grids.
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -278,6 +279,17 @@ TEST_F(StabPage, SegmentGridHoldsEightRowsAndDeletedRowsAreStored) {
     EXPECT_EQ(m.nseg, 6);
     EXPECT_EQ(m.seg_quer[5], 8);
     EXPECT_EQ(m.seg_quer[6], 0);
+}
+
+TEST_F(StabPage, ALengthPastTheRangeOfTheRecordsFloatIsHeldAtItsEnd) {
+    put_member(member(1, 1, 2));
+    auto page = open();
+    page->segments().activate(true);
+    type_segment(*page, 1, SEGMENT_SECTION, "1");
+    type_segment(*page, 1, SEGMENT_LENGTH, "1" + std::string(40, '0'));  // 1e40
+    page->segments().activate(false);
+    ASSERT_TRUE(page->grid_to_model());
+    EXPECT_EQ(stored<StabRecord>(CHAP_STAB, 1).seg_len[0], FLT_MAX);
 }
 
 TEST_F(StabPage, SortingTheMembersNeverHandsTypedSegmentsToAnotherMember) {
