@@ -131,7 +131,7 @@ class TablePage {
     int col_count() const { return static_cast<int>(spec_.columns.size()); }
 
     // Once, before the first load: columns, styles, headings, sizes, hidden columns.
-    void init_grid();
+    virtual void init_grid();
     // The chapter into the grid, in its sort order.
     virtual void model_to_grid();
     // The grid into the chapter. False, after telling the user, when a row holds a number outside
@@ -158,7 +158,7 @@ class TablePage {
     bool is_reference_column(int col) const;
     const TableColumn& column(int col) const { return spec_.columns[static_cast<size_t>(col - 1)]; }
     // Whether "wählen" is offered: the current column refers to a chapter that has records.
-    bool select_enabled() const;
+    virtual bool select_enabled() const;
 
     // A generator first writes the grid (false: it was not, and nothing is generated); after its
     // records are in the store, the chapter is packed and shown again.

@@ -40,7 +40,7 @@ class TablePageWidget : public TabsPage {
 
     // "wählen": the selector of the current reference column with its cell as the preset; the
     // chosen number goes into the cell. The current cell stays where it was.
-    void select();
+    virtual void select();
 
   protected:
     void init_controls() override;
@@ -56,9 +56,10 @@ class TablePageWidget : public TabsPage {
     // Runs a generator dialog; the values when the user pressed OK.
     std::optional<GeneratorValues> ask_generator(const GeneratorForm& setup);
 
-  private:
+    // "wählen" enabled where the controller offers a selector.
     void update_select_button();
 
+  private:
     std::unique_ptr<TablePage> controller_;
     int grid_id_ = 0;
     GridWidget* grid_ = nullptr;

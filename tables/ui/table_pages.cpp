@@ -5,6 +5,7 @@
 #include "tables/ui/kosy_table_page.h"
 #include "tables/ui/mate_table_page.h"
 #include "tables/ui/object_table_pages.h"
+#include "tables/ui/stab_table_page.h"
 
 namespace rumo::tables {
 
@@ -20,6 +21,8 @@ TabsPage* make_table_page(int page) {
             return new KnotTablePage;
         case PAGE_KOPP:
             return new KoppTablePage;
+        case PAGE_STAB:
+            return new StabTablePage;
         default:
             return nullptr;
     }

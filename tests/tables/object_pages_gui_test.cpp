@@ -169,8 +169,6 @@ TEST_F(ObjectPagesGui, TheSheetGetsThePagesThatExist) {
         std::unique_ptr<TabsPage> page(make_table_page(p));
         EXPECT_NE(dynamic_cast<TablePageWidget*>(page.get()), nullptr) << p;
     }
-    std::unique_ptr<TabsPage> member(make_table_page(PAGE_STAB));
-    EXPECT_EQ(member, nullptr);
 }
 
 }  // namespace
