@@ -275,6 +275,7 @@ void CMainFrame::UpdateCommandUi() {
     }
     actions_.at(ID_UNDO)->setToolTip(ui_text(FrameToolTip(ID_UNDO, drawing)));
     actions_.at(ID_REDO)->setToolTip(ui_text(FrameToolTip(ID_REDO, drawing)));
+    if (factory_.updateUi) factory_.updateUi(panes_);
 }
 
 void CMainFrame::LoadScreenColours() {

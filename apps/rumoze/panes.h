@@ -40,6 +40,9 @@ struct PaneFactory {
     std::function<void(const FramePanes& panes)> refresh;
     // Every key pressed in the frame goes here first (Escape, Delete); the key then goes on.
     std::function<void(QWidget* view1, QKeyEvent* key)> relayKey;
+    // Runs with the frame's update rules (after every command and on the idle timer): the option
+    // bar brings its own controls up to date.
+    std::function<void(const FramePanes& panes)> updateUi;
     // The options sheet changed the spacings: the option bar shows them.
     std::function<void(QToolBar* optionBar)> showSpacings;
 };
