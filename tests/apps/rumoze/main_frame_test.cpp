@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/rumoze/commands.h"
 #include "apps/rumoze/frame_commands.h"
 #include "apps/rumoze/main_window.h"
 #include "apps/rumoze/placeholder_panes.h"
@@ -34,6 +35,7 @@
 #include "drawing/drawing_file.h"
 #include "drawing/drawing_model.h"
 #include "drawing/dwo_doc.h"
+#include "drawing/ui/colour_dialogs.h"
 #include "drawing/ui/edit_area.h"
 #include "drawing/undo.h"
 #include "drawing/view_layout.h"
@@ -339,6 +341,95 @@ TEST_F(RumozeFrame, UndoAndRedoCarryTheirLevelsInTheToolTips) {
     frame->OnCommand(ID_REDO);
     EXPECT_EQ(drawing().GetViewCount(), 3);
     EXPECT_FALSE(frame->Action(ID_REDO)->isEnabled());
+}
+
+TEST_F(RumozeFrame, NewAsksForChangesAndStartsFromTheBaseView) {
+    open_frame();
+    three_actions();
+    const struct {
+        const char* name;
+        int answer;
+        int views;
+        bool written;
+    } rows[] = {{"cancel keeps the drawing", SAVE_CANCEL, 3, false},
+                {"yes saves, then only the base view", SAVE_YES, 1, true}};
+    for (const auto& r : rows) {
+        questions.clear();
+        answers = {r.answer};
+        frame->OnCommand(ID_FILE_NEW);
+        EXPECT_EQ(questions.size(), 1u) << r.name;
+        EXPECT_EQ(drawing().GetViewCount(), r.views) << r.name;
+        EXPECT_EQ(fs::exists(g_dwoPath), r.written) << r.name;
+    }
+    EXPECT_FALSE(frame->Action(ID_UNDO)->isEnabled()) << "a new drawing has nothing to undo";
+    // The saved file is not read again by "Neu".
+    questions.clear();
+    frame->OnCommand(ID_FILE_NEW);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(drawing().GetViewCount(), 1);
+}
+
+TEST_F(RumozeFrame, AboutBoxListsTheModulesAndHelpSaysItIsMissing) {
+    open_frame();
+    const std::string about = AboutText();
+    size_t at = 0;
+    for (const char* module : {"rumoze.exe", "icad.exe", "teqext.dll", "teqreg.dll", "brixrtfx.dll",
+                               "ladex.dll", "kvdom.dll"}) {
+        const size_t found = about.find(module, at);
+        ASSERT_NE(found, std::string::npos) << module << " in order";
+        at = found;
+    }
+    EXPECT_NE(about.find("rumoze.exe\tV2017"), std::string::npos) << about;
+    QString shown;
+    test::when_modal_opens([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_TRUE(box);
+        shown = box->text();
+        box->accept();
+    });
+    frame->OnCommand(ID_APP_ABOUT);
+    EXPECT_EQ(shown.toStdString(), about);
+    for (const int id : {ID_HELP_FINDER, ID_HELP}) {
+        messages.boxes.clear();
+        frame->OnCommand(id);
+        ASSERT_EQ(messages.boxes.size(), 1u) << id;
+        EXPECT_NE(messages.boxes[0].text.find("keine Hilfe installiert"), std::string::npos);
+        EXPECT_NE(messages.boxes[0].text.find("rumoze.HLP"), std::string::npos);
+    }
+}
+
+TEST_F(RumozeFrame, TheDialogCommandsWorkOnTheFirstPane) {
+    open_frame();
+    // The colour dialog starts from the area's own colours; its OK puts them back there.
+    area().colours[AREA_COL_MEMBERS] = 0x00a0b0c0;
+    bool sawAreaColours = false;
+    test::when_modal_opens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CColourDlg*>(modal);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->objectName(), "402");
+        sawAreaColours = dialog->Working() == area().colours;
+        dialog->accept();
+    });
+    frame->OnCommand(ID_COLOURS);
+    EXPECT_TRUE(sawAreaColours);
+    EXPECT_EQ(area().colours[AREA_COL_MEMBERS], 0x00a0b0c0u);
+    // The options sheet and the defaults dialog open over the frame and change nothing on Cancel.
+    const struct {
+        int id;
+        const char* title;
+    } rows[] = {{ID_OPTIONS, "Optionen"}, {ID_DEFAULTS, "Standardwerte"}};
+    for (const auto& r : rows) {
+        const int32_t before = drawing().Checksum();
+        QString title;
+        test::when_modal_opens([&](QWidget* modal) {
+            title = modal->windowTitle();
+            EXPECT_EQ(modal->parentWidget(), frame.get());
+            static_cast<QDialog*>(modal)->reject();
+        });
+        frame->OnCommand(r.id);
+        EXPECT_EQ(title, r.title) << r.id;
+        EXPECT_EQ(drawing().Checksum(), before) << r.id;
+    }
 }
 
 struct CloseRow {
