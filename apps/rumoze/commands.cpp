@@ -133,11 +133,10 @@ void about(CMainFrame& frame, int) {
 }
 
 // No help file is installed with the programs.
-void help(CMainFrame& frame, int) {
+void help(CMainFrame&, int) {
     const std::string file = host_get("prog/dp").value_or("") + "rumoze.HLP";
     show_box(BoxKind::warning, FrameString(STR_APP_NAME),
              "Für dieses Programm ist keine Hilfe installiert (" + file + ").");
-    (void)frame;
 }
 
 constexpr FrameCommandEntry kCommands[] = {
@@ -183,6 +182,12 @@ bool RunFrameCommand(CMainFrame& frame, int id) {
         c.run(frame, id);
         return true;
     }
+    return false;
+}
+
+bool HasFrameCommand(int id) {
+    for (const FrameCommandEntry& c : kCommands)
+        if (c.id == id) return true;
     return false;
 }
 

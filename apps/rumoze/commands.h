@@ -11,6 +11,8 @@ class CMainFrame;
 
 // Runs command `id` on the frame; false when the frame has no such command.
 bool RunFrameCommand(CMainFrame& frame, int id);
+// Whether the command table has command `id`.
+bool HasFrameCommand(int id);
 
 // The about box: the program's modules with the versions the host reports.
 void ShowAboutBox(QWidget* parent);

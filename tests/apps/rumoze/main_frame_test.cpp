@@ -195,6 +195,20 @@ TEST_F(RumozeFrame, MenuTextsAndIdsAsTheProgramHasThem) {
     EXPECT_EQ(menu_lines(frame->menuBar()), expected);
 }
 
+TEST_F(RumozeFrame, EveryItemAndButtonHasACommand) {
+    open_frame();
+    std::vector<QAction*> offered;
+    for (QAction* top : frame->menuBar()->actions())
+        for (QAction* a : top->menu()->actions()) offered.push_back(a);
+    for (QToolBar* bar : {frame->StandardBar(), frame->ViewBar()})
+        for (QAction* a : bar->actions()) offered.push_back(a);
+    for (QAction* a : offered) {
+        if (a->isSeparator()) continue;
+        EXPECT_TRUE(HasFrameCommand(a->data().toInt())) << a->objectName().toStdString();
+    }
+    EXPECT_FALSE(HasFrameCommand(4711));
+}
+
 TEST_F(RumozeFrame, AcceleratorsRunTheirCommands) {
     open_frame();
     const struct {
