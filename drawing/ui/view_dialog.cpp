@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "drawing/ui/command_icons.h"
 #include "drawing/ui/option_sheets.h"
 #include "drawing/view_dialog_logic.h"
 #include "platform/text/cp1252.h"
@@ -24,94 +25,6 @@ namespace {
 
 constexpr int kMargin = 8;
 constexpr int kGap = 6;
-
-// The tool bar's pictures, drawn here: 16 by 16 pixels, dark lines on transparent ground.
-QIcon command_icon(int id) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QPen pen(QColor(20, 20, 20), 1);
-    p.setPen(pen);
-    const auto dots = [&p] {
-        for (int x = 2; x < 16; x += 4)
-            for (int y = 2; y < 16; y += 4) p.drawPoint(x, y);
-    };
-    const auto magnifier = [&p](bool plus) {
-        p.drawEllipse(1, 1, 9, 9);
-        p.drawLine(3, 5, 8, 5);
-        if (plus) p.drawLine(5, 3, 5, 8);
-        p.drawLine(9, 9, 14, 14);
-        p.drawLine(10, 9, 14, 13);
-    };
-    switch (id) {
-        case 3100:  // grid
-            dots();
-            break;
-        case 3101:  // grid snap: grid with a cross on one point
-            dots();
-            p.drawLine(6, 10, 14, 10);
-            p.drawLine(10, 6, 10, 14);
-            break;
-        case 3102:  // point snap: a member end in a circle
-            p.drawLine(1, 14, 8, 7);
-            p.drawEllipse(6, 2, 8, 8);
-            p.fillRect(9, 5, 2, 2, QColor(20, 20, 20));
-            break;
-        case 3108:  // member labels: a member with a text band
-            p.drawLine(1, 13, 14, 13);
-            p.drawRect(3, 3, 10, 6);
-            p.drawLine(5, 6, 11, 6);
-            break;
-        case 3110: {  // tools off: the plain pointer
-            QPainterPath arrow;
-            arrow.moveTo(3, 1);
-            arrow.lineTo(3, 13);
-            arrow.lineTo(6, 10);
-            arrow.lineTo(9, 15);
-            arrow.lineTo(11, 14);
-            arrow.lineTo(8, 9);
-            arrow.lineTo(12, 9);
-            arrow.closeSubpath();
-            p.fillPath(arrow, Qt::white);
-            p.drawPath(arrow);
-            break;
-        }
-        case 3103:  // fit: a frame with corner arrows
-            p.drawRect(4, 4, 7, 7);
-            p.drawLine(0, 0, 3, 3);
-            p.drawLine(15, 0, 12, 3);
-            p.drawLine(0, 15, 3, 12);
-            p.drawLine(15, 15, 12, 12);
-            break;
-        case 3200:
-            magnifier(true);
-            break;
-        case 3201:
-            magnifier(false);
-            break;
-        case 3202:  // pan: four arrows
-            p.drawLine(8, 1, 8, 14);
-            p.drawLine(1, 8, 14, 8);
-            p.drawLine(8, 1, 6, 3);
-            p.drawLine(8, 1, 10, 3);
-            p.drawLine(8, 14, 6, 12);
-            p.drawLine(8, 14, 10, 12);
-            p.drawLine(1, 8, 3, 6);
-            p.drawLine(1, 8, 3, 10);
-            p.drawLine(14, 8, 12, 6);
-            p.drawLine(14, 8, 12, 10);
-            break;
-        case 3203:  // origin: two axes from a point
-            p.drawLine(3, 12, 14, 12);
-            p.drawLine(3, 12, 3, 1);
-            p.fillRect(2, 11, 3, 3, QColor(20, 20, 20));
-            break;
-        default:
-            break;
-    }
-    return QIcon(pixmap);
-}
 
 QString ui_text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -172,7 +85,7 @@ CViewDlg::CViewDlg(QWidget* parent, CDrawing& dialogDrawing, std::unique_ptr<Vie
             continue;
         }
         const bool checkable = id != 3110 && id != 3103;
-        toolBar_->AddCommand(id, command_icon(id),
+        toolBar_->AddCommand(id, CommandIcon(id),
                              QString::fromStdString(CommandToolTip(ViewDialogCommandText(id))),
                              checkable);
     }

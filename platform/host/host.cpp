@@ -120,6 +120,8 @@ const char* companion_version(std::string_view file) {
         {"brixrtfx.dll", "V4.12"},
         // The table input is built with the same store: it reads every model version rumo writes.
         {"rumo_d.exe", "V12.23"},
+        // So is the overview drawing, which reads the position rumo hands it.
+        {"rumoze.exe", "V2017"},
     };
     for (const auto& [module, version] : kModules) {
         if (file.size() != std::strlen(module)) continue;

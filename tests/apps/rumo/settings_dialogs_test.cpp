@@ -34,6 +34,7 @@
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/record_store.h"
+#include "tests/frame/sample_position.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "view/camera.h"
@@ -379,6 +380,27 @@ TEST_F(Launch, TableInputWritesThePositionAndItsFailureIsReported) {
             EXPECT_TRUE(boxes.boxes.empty()) << r.name;
         }
     }
+    qunsetenv("RUMO_EXIT_AFTER_START");
+    qunsetenv("RUMO_CONFIG_DIR");
+}
+
+// The menu's overview drawing starts the real rumoze on the position (unattended: it ends as soon
+// as its window runs); it loads the position rumo saved for it, so it ends with 0.
+TEST_F(Launch, OverviewDrawingStartsTheRealProgramOnThePosition) {
+    launch_set_program_folder(fs::path(RUMOZE_PROGRAM).parent_path().string());
+    qputenv("RUMO_EXIT_AFTER_START", "1");
+    qputenv("RUMO_CONFIG_DIR", host_config_dir().string().c_str());
+    sample::build_portal_frame();
+    header_store();
+    ASSERT_EQ(frame_model_save(nullptr), 1);
+    boxes.boxes.clear();
+    app_command(40034);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    EXPECT_TRUE(window->isVisible());
+    int code = -1;
+    ASSERT_EQ(launch_run_and_wait(window.get(), launch_command_overview(), &code), 1);
+    EXPECT_EQ(code, 0) << "rumoze could not load the position or reach its CAD";
+    EXPECT_EQ(host_current_position(), pos) << "the current position stays rumo's";
     qunsetenv("RUMO_EXIT_AFTER_START");
     qunsetenv("RUMO_CONFIG_DIR");
 }

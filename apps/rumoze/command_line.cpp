@@ -1,0 +1,42 @@
+// rumoze's command line.
+#include "apps/rumoze/command_line.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace rumo {
+
+bool IsDwoFlag(std::string_view param) {
+    if (param.size() > 1 && param[0] == '-') return true;
+    // The option words of the suite, as the host reads them from rumo's own command line.
+    return param.size() > 1 && param[0] == '/' && param.find('/', 1) == std::string_view::npos &&
+           param.find('.') == std::string_view::npos;
+}
+
+DwoCommandLine ParseDwoCommandLine(const std::vector<std::string>& params) {
+    DwoCommandLine out;
+    // Flags, "FromDRAF" among them, change nothing: the program always starts a new drawing.
+    for (const std::string& p : params)
+        if (!p.empty() && !IsDwoFlag(p)) out.modelPath = p;
+    return out;
+}
+
+std::string DwoPathFromModel(std::string_view model, std::string_view currentDir) {
+    const size_t slash = model.rfind('/');
+    const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const size_t dot = model.rfind('.');
+    std::string stem(dot != std::string_view::npos && dot >= nameStart ? model.substr(0, dot)
+                                                                       : model);
+    if (stem.empty() || stem.front() != '/') stem = std::string(currentDir) + "/" + stem;
+    return stem + ".dwo";
+}
+
+std::string GetCurrentDir() {
+    std::error_code ec;
+    std::string dir = std::filesystem::current_path(ec).string();
+    if (ec) return {};
+    while (!dir.empty() && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+}  // namespace rumo

@@ -1,0 +1,35 @@
+// rumoze's command line and the drawing path made from it, without windows. rumo starts the
+// program with the position's model path, followed by its start options; the drawing file lies
+// beside the model with the extension ".dwo".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rumo {
+
+struct DwoCommandLine {
+    // The last plain parameter; empty when there was none.
+    std::string modelPath;
+};
+
+// Whether a parameter is a flag rather than a path. On this platform a path may begin with "/",
+// so flags begin with "-" or "--"; the suite's start options that rumo hands on ("/call": a slash
+// and a word without a further slash or a dot) are flags as well.
+bool IsDwoFlag(std::string_view param);
+
+// Parses the parameters after the program name: the last plain parameter is the model path; the
+// flag "FromDRAF" (any case) and every other flag have no effect.
+DwoCommandLine ParseDwoCommandLine(const std::vector<std::string>& params);
+
+// The drawing path of a model path: its extension (the part of the file name from its last ".")
+// replaced by ".dwo"; a dot in a folder name is never cut. A relative path is taken from
+// `currentDir` (a folder without a trailing "/"; empty for the root).
+std::string DwoPathFromModel(std::string_view model, std::string_view currentDir);
+
+// The current working folder without a trailing "/" (the root gives an empty text), so that
+// joining it with "/" and a name never doubles the slash.
+std::string GetCurrentDir();
+
+}  // namespace rumo

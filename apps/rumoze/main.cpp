@@ -1,0 +1,7 @@
+// rumoze, the overview drawing.
+#include "apps/rumoze/placeholder_panes.h"
+#include "apps/rumoze/startup.h"
+
+int main(int argc, char** argv) {
+    return rumo::rumoze_main(argc, argv, rumo::RumozePanes());
+}

@@ -1,0 +1,120 @@
+// Start-up order of rumoze.
+#include "apps/rumoze/startup.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "apps/rumoze/command_line.h"
+#include "apps/rumoze/frame_commands.h"
+#include "apps/rumoze/main_window.h"
+#include "drawing/cad_context.h"
+#include "drawing/draw_paths.h"
+#include "drawing/drawing_file.h"
+#include "drawing/dwo_doc.h"
+#include "drawing/view_layout.h"
+#include "platform/host/host.h"
+#include "platform/host/sinks.h"
+#include "platform/qt/qt_sinks.h"
+
+namespace rumo {
+
+bool KeypadPointFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool decimal = (key->modifiers() & Qt::KeypadModifier) &&
+                         (key->key() == Qt::Key_Comma || key->key() == Qt::Key_Period);
+    if (!decimal || key->text() == ".") return QObject::eventFilter(watched, event);
+    QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers() & ~Qt::KeypadModifier, ".",
+                    key->isAutoRepeat(), static_cast<quint16>(key->count()));
+    QCoreApplication::sendEvent(watched, &point);
+    return true;
+}
+
+bool PrepareConfigFolder() {
+    std::error_code ec;
+    std::filesystem::create_directories(g_cfDir, ec);
+    if (!std::filesystem::is_directory(g_cfDir, ec)) return false;
+    const std::filesystem::path defaults = g_cfDir / "RUMOZE.CFG";
+    if (!std::filesystem::exists(defaults, ec)) WriteDwoFile(defaults.string(), nullptr);
+    return true;
+}
+
+std::string FrameTitle() {
+    return host_get("KV-Name/").value_or("") + host_get("KV-Version/").value_or("") + " - " +
+           host_get("file/dpfe").value_or("");
+}
+
+int rumoze_run(const std::vector<std::string>& params, const PaneFactory& panes) {
+    KeypadPointFilter keypad;
+    qApp->installEventFilter(&keypad);
+
+    RTFX_InitHost();
+    PrepareConfigFolder();
+    g_dwoPath.clear();
+    if (!g_cad.Connect()) {
+        show_box(BoxKind::error, FrameString(STR_APP_NAME), FrameString(STR_NO_CAD));
+        return RUMOZE_NO_CAD;
+    }
+
+    // The model the document loads is the host's current position. A model named on the command
+    // line becomes the current one, so the drawing always lies beside the model it shows.
+    const DwoCommandLine line = ParseDwoCommandLine(params);
+    std::string model = line.modelPath;
+    if (model.empty()) {
+        model = host_current_position().string();
+    } else {
+        std::filesystem::path full(model);
+        if (full.is_relative()) full = std::filesystem::path(GetCurrentDir() + "/") / full;
+        if (full.lexically_normal() != host_current_position())
+            RTFX_SetCurrentFile(("\"" + full.lexically_normal().string() + "\"").c_str());
+    }
+    g_dwoPath = DwoPathFromModel(model, GetCurrentDir());
+
+    int code = RUMOZE_NOT_STARTED;
+    {
+        InstallViewLayout();
+        g_firstLayout = true;
+        CDwoDoc doc;
+        if (doc.OnNewDocument()) {
+            CMainFrame frame(doc, panes);
+            doc.askSaveChanges = [&frame](const std::string& text) {
+                return AskSaveChangesBox(&frame, text);
+            };
+            if (frame.Create()) {
+                frame.setWindowTitle(QString::fromStdString(FrameTitle()));
+                frame.show();
+                if (qEnvironmentVariableIsSet("RUMO_EXIT_AFTER_START")) {
+                    QTimer::singleShot(0, &frame, [&frame] {
+                        std::printf("%s\n", frame.windowTitle().toLocal8Bit().constData());
+                        std::fflush(stdout);
+                        QCoreApplication::exit(0);
+                    });
+                }
+                code = QApplication::exec();
+            }
+        }
+    }
+    g_cad.Disconnect();
+    qApp->removeEventFilter(&keypad);
+    return code;
+}
+
+int rumoze_main(int argc, char** argv, const PaneFactory& panes) {
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    // Unattended, messages go to standard error and questions are answered No.
+    std::optional<QtSinksInstalled> sinks;
+    if (!qEnvironmentVariableIsSet("RUMO_EXIT_AFTER_START")) sinks.emplace();
+    g_cfDir = GetRootDir() / "CF";
+    std::vector<std::string> params;
+    for (int i = 1; i < argc; ++i) params.emplace_back(argv[i] ? argv[i] : "");
+    return rumoze_run(params, panes);
+}
+
+}  // namespace rumo

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Runs the real rumoze under an X server (tests/support/xvfb_run.sh) as a user would, on a working
+# copy of the sample position named on its command line:
+#  1. the main window comes up with the model's path in its title (a picture of it is taken and
+#     must not be blank; kept in RUMO_SHOT_DIR when that names a folder); "Datei" > "Beenden"
+#     ends the unchanged new drawing without a question and with 0, writes no drawing file and
+#     stores the window placement and the screen colours;
+#  2. started again, Ctrl+S saves the drawing beside the position, and "Beenden" asks nothing;
+#  3. started again on the saved drawing, the sheet turned upright in "Datei" > "Optionen...":
+#     "Beenden" asks whether the changes are saved; "Nein" ends with 0 and the file stays as saved;
+#  4. unattended (RUMO_EXIT_AFTER_START), with the flag "-FromDRAF": the title is printed and
+#     the program ends with 0.
+# Usage: startup_xvfb_test.sh <rumoze> <window_shot> <sample.rmo>
+set -uo pipefail
+rumoze=$1 shot=$2 sample=$3
+work=$(mktemp -d)
+out=${RUMO_SHOT_DIR:-$work}
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+export HOME="$work" RUMO_CONFIG_DIR="$work/config" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
+unset LC_ALL
+command -v xdotool >/dev/null || fail "xdotool is not installed (scripts/install-deps.sh)"
+
+find_window() {  # name pattern [tries of 0.5 s, default 60] -> window id
+  local id=""
+  for _ in $(seq 1 "${2:-60}"); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+
+wait_exit() {  # -> exit code of rumoze, waiting up to 30 s
+  for _ in $(seq 1 60); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; local rc=$?; pid=""; return $rc; }
+    sleep 0.5
+  done
+  fail "rumoze did not end"
+}
+
+# Opens "Datei" with Alt+D and takes its last item, "Beenden"; a few tries while the window settles.
+quit_through_menu() {  # main window id, pattern of the window expected afterwards ("" for none)
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+d
+    sleep 0.5
+    xdotool key Up Return
+    if [ -n "$2" ]; then
+      find_window "$2" 10 >/dev/null && return 0
+    else
+      sleep 1
+      kill -0 "$pid" 2>/dev/null || return 0
+    fi
+    xdotool key Escape Escape
+  done
+  return 1
+}
+
+pos="$work/Pos 1.rmo"
+cp "$sample" "$pos"
+before=$(md5sum < "$pos")
+
+# 1. Start, picture, quit: the new drawing is unchanged.
+"$rumoze" "$pos" &
+pid=$!
+main=$(find_window "^KV-RUMO.* - $work/Pos 1.rmo\$") || fail "no main window with the model in its title"
+sleep 1
+"$shot" "$main" "$out/rumoze_main_window.png" || fail "the main window is blank"
+quit_through_menu "$main" "" || fail "Datei > Beenden did not end the unchanged drawing"
+wait_exit
+rc=$?
+[ "$rc" -eq 0 ] || fail "rumoze ended with $rc after Beenden"
+[ -e "$work/Pos 1.dwo" ] && fail "a drawing file was written without a save"
+[ "$(md5sum < "$pos")" = "$before" ] || fail "the model file changed"
+grep -q '^MainWndPos=' "$work/config/rumoze.ini" || fail "no window placement stored"
+grep -q '^ColSettings=' "$work/config/rumoze.ini" || fail "no screen colours stored"
+
+# 2. Start again, save with Ctrl+S, quit without a question.
+"$rumoze" "$pos" &
+pid=$!
+main=$(find_window "^KV-RUMO.* - $work/Pos 1.rmo\$") || fail "no main window on the second start"
+sleep 1
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key --clearmodifiers ctrl+s
+  sleep 1
+  [ -s "$work/Pos 1.dwo" ] && break
+done
+[ -s "$work/Pos 1.dwo" ] || fail "Ctrl+S wrote no drawing file"
+quit_through_menu "$main" "" || fail "the saved drawing did not close without a question"
+wait_exit
+rc=$?
+[ "$rc" -eq 0 ] || fail "rumoze ended with $rc after saving"
+saved=$(md5sum < "$work/Pos 1.dwo")
+
+# 3. A change through the options sheet, then the question on closing.
+"$rumoze" "$pos" &
+pid=$!
+main=$(find_window "^KV-RUMO.* - $work/Pos 1.rmo\$") || fail "no main window on the third start"
+sleep 1
+sheet=""
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key --clearmodifiers alt+d
+  sleep 0.5
+  xdotool key o
+  sheet=$(find_window "^Optionen\$" 10) && break
+  xdotool key Escape Escape
+done
+[ -n "$sheet" ] || fail "Datei > Optionen... opened no sheet"
+sleep 0.5
+"$shot" "$sheet" "$out/rumoze_options.png" >/dev/null || true
+# "Hochformat" is the second radio button below the format list of the first page.
+xdotool mousemove --window "$sheet" 40 110 click 1
+sleep 0.5
+xdotool windowfocus --sync "$sheet" 2>/dev/null || true
+xdotool key Return
+sleep 1
+xdotool search --onlyvisible --name "^Optionen\$" >/dev/null 2>&1 && fail "the sheet did not close with OK"
+quit_through_menu "$main" "^KV-RUMO/ZE\$" || fail "no save question after a change"
+question=$(find_window "^KV-RUMO/ZE\$" 10)
+"$shot" "$question" "$out/rumoze_save_question.png" >/dev/null || true
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$question" 2>/dev/null || true
+  xdotool key alt+n
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || break
+done
+wait_exit
+rc=$?
+[ "$rc" -eq 0 ] || fail "rumoze ended with $rc after Nein"
+[ "$(md5sum < "$work/Pos 1.dwo")" = "$saved" ] || fail "the drawing file changed although the answer was No"
+
+# 4. The unattended start prints the title.
+title=$(RUMO_EXIT_AFTER_START=1 "$rumoze" "$pos" -FromDRAF) || fail "the unattended start failed"
+[ "$title" = "$(echo "$title" | grep "^KV-RUMO.* - $work/Pos 1.rmo\$")" ] || fail "title: $title"
+echo "1 passed, 0 failed"
