@@ -83,21 +83,23 @@ TableSetup last_setup() {
     for (int k = 1; k <= LOAD_REF_COUNT; ++k) refs.push_back(CodeToCellText(k, CODE_REFERENCE));
     ref_list.choice_list = join(refs);
 
+    // The target texts, positions and values are wider than they used to be: " Knoten" in full and
+    // the five decimals of small displacements and imperfections.
     TableSetup setup;
     setup.chapter = CHAP_LAST;
     setup.limit = LAST_ROW_LIMIT;
     setup.columns = {
         TableColumn("Last-\nfall", 50).translate(),
         TableColumn("Last-\ntyp", 50).translate().with_look(type_list),
-        TableColumn(" ", 50).with_look(target_text),
+        TableColumn(" ", 60).with_look(target_text),
         TableColumn(" ", 50, "%d").with_look(right),
         TableColumn("Bezug\nL,a,b", 50).translate().with_look(ref_list),
         TableColumn("L\n[m],[÷]", 50, "%.3f").with_look(grey),
-        TableColumn("a\n[m],[÷]", 50, "%.3f").with_look(grey),
-        TableColumn("b\n[m],[÷]", 50, "%.3f").with_look(grey),
-        TableColumn("X-Wert\nAnfang", 55, "%.3f").translate().with_look(grey),
-        TableColumn("Y-Wert\nEnde", 55, "%.3f").translate().with_look(grey),
-        TableColumn("Z-Wert\n ", 55, "%.3f").translate().with_look(grey),
+        TableColumn("a\n[m],[÷]", 60, "%.3f").with_look(grey),
+        TableColumn("b\n[m],[÷]", 60, "%.3f").with_look(grey),
+        TableColumn("X-Wert\nAnfang", 75, "%.3f").translate().with_look(grey),
+        TableColumn("Y-Wert\nEnde", 75, "%.3f").translate().with_look(grey),
+        TableColumn("Z-Wert\n ", 75, "%.3f").translate().with_look(grey),
     };
     return setup;
 }

@@ -3,6 +3,7 @@
 
 #include "tables/sheet_state.h"
 #include "tables/ui/kosy_table_page.h"
+#include "tables/ui/last_table_page.h"
 #include "tables/ui/mate_table_page.h"
 #include "tables/ui/object_table_pages.h"
 
@@ -20,6 +21,8 @@ TabsPage* make_table_page(int page) {
             return new KnotTablePage;
         case PAGE_KOPP:
             return new KoppTablePage;
+        case PAGE_LAST:
+            return new LastTablePage;
         default:
             return nullptr;
     }
