@@ -212,7 +212,7 @@ TEST_P(PositionColours, AgainstTheReferenceLength) {
     EXPECT_EQ(interior(g, 1, LAST_B), row.b_red ? REF_MISSING : GRID_WHITE);
     // Only shown: the load is stored as typed.
     ASSERT_TRUE(page->grid_to_model());
-    EXPECT_FLOAT_EQ(static_cast<float>(stored_loads().at(0).b), std::stof(row.b));
+    EXPECT_FLOAT_EQ(static_cast<float>(stored_loads().at(0).b), static_cast<float>(c_atof(row.b)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
