@@ -3,6 +3,7 @@
 
 #include "tables/sheet_state.h"
 #include "tables/ui/kosy_table_page.h"
+#include "tables/ui/last_table_page.h"
 #include "tables/ui/mate_table_page.h"
 #include "tables/ui/object_table_pages.h"
 #include "tables/ui/stab_table_page.h"
@@ -23,6 +24,8 @@ TabsPage* make_table_page(int page) {
             return new KoppTablePage;
         case PAGE_STAB:
             return new StabTablePage;
+        case PAGE_LAST:
+            return new LastTablePage;
         default:
             return nullptr;
     }
