@@ -14,6 +14,7 @@
 #include "store/record_store.h"
 #include "tables/knot_table.h"
 #include "tables/sheet_state.h"
+#include "tables/stab_table.h"
 
 namespace rumo::tables {
 
@@ -209,28 +210,6 @@ double single_precision(double value) {
     if (value > FLT_MAX) return FLT_MAX;
     if (value < -FLT_MAX) return -FLT_MAX;
     return static_cast<double>(static_cast<float>(value));
-}
-
-SelectorForm load_member_selector(int preset) {
-    SelectorForm s;
-    s.caption = " Auswahl: Stäbe";
-    s.list_id = 1258;
-    s.statics = {SelectorStatic(1252, " Anfang", "", true, "%.0lf "),
-                 SelectorStatic(1253, " Ende", "", true, "%.0lf "),
-                 SelectorStatic(1254, " Gelenk", "", true, "%.0lf "),
-                 SelectorStatic(1255, " Gelenk", "", true, "%.0lf "),
-                 SelectorStatic(1256, " Anzahl der Abschnitte", "", true, "%.0lf "),
-                 SelectorStatic(1257, " Stabdrehwinkel alfa.x [°]", "", true, "%.3lf ")};
-    s.numbers = selector_numbers(CHAP_STAB, false);
-    s.preset = preset;
-    s.values = [](int nr) {
-        StabRecord m;
-        if (nr < 1 || dbm_get(CHAP_STAB, nr, &m) < 1) return std::vector<double>(6, 0.0);
-        return std::vector<double>{static_cast<double>(m.node_a),  static_cast<double>(m.node_b),
-                                   static_cast<double>(m.hinge_a), static_cast<double>(m.hinge_b),
-                                   static_cast<double>(m.nseg),    m.phi_x * 180.0 / 3.1415926535};
-    };
-    return s;
 }
 
 // ---- the page ---------------------------------------------------------------------------------
@@ -558,7 +537,7 @@ bool LastTable::target_select_enabled() const {
 std::optional<SelectorForm> LastTable::selector_for(int col, int preset) const {
     const auto current = grid().current();
     if (col != LAST_TARGET || !current) return std::nullopt;
-    if (is_member_row(current->row)) return load_member_selector(preset);
+    if (is_member_row(current->row)) return StabTable::selector(preset);
     return KnotTable::selector(preset);
 }
 

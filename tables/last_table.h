@@ -86,9 +86,6 @@ std::string load_value_format(int type);
 // largest float of its sign, no number 0.
 double single_precision(double value);
 
-// The member selector the page offers for member loads.
-SelectorForm load_member_selector(int preset);
-
 // The load generator's lines, in order: target, load case, a, b, X, Y, Z.
 enum LoadGeneratorLine : int {
     GEN_TARGET = 0,
