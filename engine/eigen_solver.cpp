@@ -573,6 +573,7 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
     int used = 0;  // basis vectors of the last Ritz step, its vectors in y
     int next = b;
     while (next > 0) {
+        run_progress(m, cap);
         const int kept = m_orthonormalise(v, neq, m, m + next, mass, scratch);
         if (kept == 0) break;
         // The new block's images K^-1 M V, solved together; T's new columns V^T M (K^-1 M V).
@@ -652,6 +653,7 @@ int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::v
     const size_t w = idx(q);
     std::vector<double> r(n * w);
     start_vectors(diagonal, mass, q, r, file);
+    run_step_text("Dynamische Berechnung", "", "Eigenfrequenzen Iteration");
     std::vector<double> ar(w * w), br(w * w), x, values, previous(w, 0.0);
     if (warm_width > 0 && warm.size() == n * idx(warm_width)) {
         const size_t reached = std::min(idx(warm_width), w);
@@ -665,7 +667,6 @@ int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::v
     }
     file_protocol(file, "nach h4805\n");
     std::vector<double> mr(n * w);
-    run_step_text("Dynamische Berechnung", "", "Eigenfrequenzen Iteration");
     int converged = 0;  // 1 converged, 2 gave up
     int pass = 0;
     for (;;) {
