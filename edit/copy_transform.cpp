@@ -77,9 +77,20 @@ GroupSnapshot take_group(int group) {
 
 // Nodes by position: the lowest-numbered node within kCoincident in x, y and z, found among the
 // few cells around the position, so that a search costs the same in any size of model.
+// The nodes of a cell are chained through one array, so that a node costs no allocation of its
+// own.
 class NodeGrid {
   public:
-    void add(int nr, const Vec3& p) { cells_[key(p, 0, 0, 0)].push_back({nr, p}); }
+    void reserve(size_t nodes) {
+        nodes_.reserve(nodes);
+        cells_.reserve(nodes);
+    }
+
+    void add(int nr, const Vec3& p) {
+        auto [it, fresh] = cells_.try_emplace(key(p, 0, 0, 0), -1);
+        nodes_.push_back({nr, it->second, p});
+        it->second = static_cast<int>(nodes_.size()) - 1;
+    }
 
     int find(const Vec3& p) const {
         int best = 0;
@@ -88,12 +99,13 @@ class NodeGrid {
                 for (int dz = -1; dz <= 1; ++dz) {
                     const auto it = cells_.find(key(p, dx, dy, dz));
                     if (it == cells_.end()) continue;
-                    for (const auto& [nr, q] : it->second) {
-                        if (best != 0 && nr >= best) continue;
-                        if (std::fabs(q[0] - p[0]) < kCoincident &&
-                            std::fabs(q[1] - p[1]) < kCoincident &&
-                            std::fabs(q[2] - p[2]) < kCoincident)
-                            best = nr;
+                    for (int i = it->second; i >= 0; i = nodes_[static_cast<size_t>(i)].next) {
+                        const Node& n = nodes_[static_cast<size_t>(i)];
+                        if (best != 0 && n.nr >= best) continue;
+                        if (std::fabs(n.at[0] - p[0]) < kCoincident &&
+                            std::fabs(n.at[1] - p[1]) < kCoincident &&
+                            std::fabs(n.at[2] - p[2]) < kCoincident)
+                            best = n.nr;
                     }
                 }
         return best;
@@ -120,12 +132,19 @@ class NodeGrid {
         };
         return {cell(p[0]) + dx, cell(p[1]) + dy, cell(p[2]) + dz};
     }
-    std::unordered_map<Key, std::vector<std::pair<int, Vec3>>, KeyHash> cells_;
+    struct Node {
+        int nr;
+        int next;  // the cell's node added before, -1 after the first
+        Vec3 at;
+    };
+    std::vector<Node> nodes_;
+    std::unordered_map<Key, int, KeyHash> cells_;  // the cell's last node added
 };
 
 // Members or couplings by their two nodes in either order: the lowest number joining them.
 class PairIndex {
   public:
+    void reserve(size_t pairs) { map_.reserve(pairs); }
     void add(int a, int b, int nr) {
         auto [it, fresh] = map_.try_emplace(key(a, b), nr);
         if (!fresh && nr < it->second) it->second = nr;
@@ -305,9 +324,12 @@ class CopyRun {
     }
 
     void index_model() {
-        for (int n : dbm_pack_order(CHAP_KNOT))
-            grid_.add(n, position(read<KnotRecord>(CHAP_KNOT, n)));
+        const std::vector<int> nodes = dbm_pack_order(CHAP_KNOT);
+        grid_.reserve(nodes.size() + src_.nodes.size());
+        for (int n : nodes) grid_.add(n, position(read<KnotRecord>(CHAP_KNOT, n)));
         if (!move_) {
+            member_pairs_.reserve(src_.all_members.size());
+            coupling_pairs_.reserve(src_.all_couplings.size());
             for (int m : src_.all_members) {
                 const auto s = read<StabRecord>(CHAP_STAB, m);
                 member_pairs_.add(s.node_a, s.node_b, m);

@@ -2,6 +2,7 @@
 #include "engine/band_optimize.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "engine/calc_state.h"
@@ -74,7 +75,7 @@ int band_width(const NodeGraph& g, const std::vector<int>& final_number, int d) 
 
 }  // namespace
 
-BandNumbering band_number(const NodeGraph& g, int start, int d) {
+BandNumbering band_number(const NodeGraph& g, int start, int d, int give_up) {
     BandNumbering b;
     const int n = g.n;
     b.final_number.assign(static_cast<size_t>(n), 0);
@@ -119,6 +120,17 @@ BandNumbering band_number(const NodeGraph& g, int start, int d) {
         for (int q : scratch) {
             b.final_number[q] = next--;
             queue[tail++] = q;
+        }
+        // Every neighbour of p is numbered now, each pair for good: the band is at least as
+        // wide as the farthest of them.
+        if (give_up > 0) {
+            const int f = b.final_number[p];
+            int reach = 0;
+            for (int q : g.neighbours(p)) reach = std::max(reach, std::abs(b.final_number[q] - f));
+            if (static_cast<long long>(reach + 1) * d >= give_up) {
+                b.abandoned = true;
+                return b;
+            }
         }
     }
     b.connected = true;
@@ -231,7 +243,8 @@ void band_trials(int renumber) {
 
         BandNumbering best;
         for (int i = 0; i < trials; ++i) {
-            BandNumbering b = band_number(g, i * step, d);
+            // A later trial counts only when it is narrower than the best so far.
+            BandNumbering b = band_number(g, i * step, d, i == 0 ? 0 : best.half_band);
             run_progress(i, trials);
             if (i == 0) {
                 if (!b.connected || b.half_band == 0) {
@@ -241,7 +254,7 @@ void band_trials(int renumber) {
                                 "In der 3D-Ansicht sind die betroffenen Knoten markiert.");
                 }
                 best = std::move(b);
-            } else if (b.half_band < best.half_band) {
+            } else if (b.connected && b.half_band < best.half_band) {
                 best = std::move(b);
             }
         }

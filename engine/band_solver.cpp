@@ -439,71 +439,102 @@ void band_solve_factored(const BandSystem& s, int width) {
     double* const b = s.b;
     if (n <= 0 || w <= 0 || width <= 0) return;
     auto rhs = [b, m](int r) { return b + static_cast<size_t>(r) * m; };
-    auto divide_rows = [&](int from, int to) {
-        for (int r = from; r < to; ++r) {
-            const double d = s.a[static_cast<size_t>(r) * w];
-            double* const br = rhs(r);
-            for (int q = 0; q < width; ++q) br[q] = over_or_zero(br[q], d);
-        }
-    };
+    auto pivot = [&s, w](int r) { return s.a[static_cast<size_t>(r) * w]; };
     if (w == 1) {
-        divide_rows(0, n);
+        for (int r = 0; r < n; ++r)
+            for (int q = 0; q < width; ++q) rhs(r)[q] = over_or_zero(rhs(r)[q], pivot(r));
         return;
     }
-    const int ld = w - 1;  // row r, column c of the upper triangle at a[r*ld + c]
-    auto at = [&s, ld](int r, int c) { return s.a[static_cast<size_t>(r) * ld + c]; };
+    // The factor is U' D^-1 U with U the band as it stands (D its diagonal): forward U' z = b and
+    // y = D z, back U x = y. Both read U straight from the band, row r, column c at a[r*ld + c].
+    const int ld = w - 1;
+    const double* const a = s.a;
+    auto at = [a, ld](int r, int c) { return a + static_cast<size_t>(r) * ld + c; };
     const int nb = std::min(SOLVE_BLOCK, w - 1);
-    // Row r of a block, divided by its pivot, over the columns after the block that the row
-    // reaches; zero beyond.
-    std::vector<double> v(static_cast<size_t>(nb) * ld);
-    auto weights = [&](int j, int jb, int c0, int m2) {
-        for (int r = 0; r < jb; ++r) {
-            double* const vr = v.data() + static_cast<size_t>(r) * m2;
-            const int nr = std::min(m2, w - jb + r);
-            const double d = at(j + r, j + r);
-            for (int c = 0; c < nr; ++c) vr[c] = over_or_zero(at(j + r, c0 + c), d);
-            std::fill(vr + nr, vr + m2, 0.0);
+    std::vector<double> edge(static_cast<size_t>(nb) * nb);
+    std::vector<double> tri;
+    const BlasThreads threads(threads_for(w));
+
+    // The block's rows over the columns after it, c0 + c: the first `rect` columns lie in every
+    // row's band; beyond them row r reaches `rect + r` columns (a triangle, copied with zeros,
+    // since the band's square view holds the next rows' entries there).
+    auto panel = [&](int j, int jb, int m2, bool transposed, const double* x, double* y) {
+        const int rect = std::min(m2, w - jb);
+        const int tail = m2 - rect;
+        const int c0 = j + jb;
+        if (rect > 0) {
+            if (transposed)
+                cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, rect, width, jb, -1.0,
+                            at(j, c0), ld, x, m, 1.0, y, m);
+            else
+                cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, width, rect, -1.0,
+                            at(j, c0), ld, x, m, 1.0, y, m);
+        }
+        if (tail > 0) {
+            for (int r = 0; r < jb; ++r) {
+                double* const er = edge.data() + static_cast<size_t>(r) * tail;
+                const int nr = std::clamp(r, 0, tail);
+                std::copy_n(at(j + r, c0 + rect), nr, er);
+                std::fill(er + nr, er + tail, 0.0);
+            }
+            if (transposed)
+                cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, tail, width, jb, -1.0,
+                            edge.data(), tail, x, m, 1.0, y + static_cast<size_t>(rect) * m, m);
+            else
+                cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, width, tail, -1.0,
+                            edge.data(), tail, x + static_cast<size_t>(rect) * m, m, 1.0, y, m);
         }
     };
-    const BlasThreads threads(threads_for(w));
+    // The block's triangle of U; with a zero pivot a copy in which that row is the unit row, and
+    // its unknown set to 0 beforehand: the equation takes no part.
+    auto triangle = [&](int j, int jb, const double*& t, int& ldt) {
+        bool zero = false;
+        for (int r = j; r < j + jb; ++r) zero = zero || pivot(r) == 0.0;
+        if (!zero) {
+            t = at(j, j);
+            ldt = ld;
+            return;
+        }
+        tri.assign(static_cast<size_t>(jb) * jb, 0.0);
+        for (int r = 0; r < jb; ++r) {
+            double* const tr = tri.data() + static_cast<size_t>(r) * jb;
+            if (pivot(j + r) == 0.0) {
+                tr[r] = 1.0;
+                std::fill_n(rhs(j + r), width, 0.0);
+                for (int k = 0; k < r; ++k) tri[static_cast<size_t>(k) * jb + r] = 0.0;
+            } else {
+                std::copy_n(at(j + r, j + r), jb - r, tr + r);
+            }
+        }
+        t = tri.data();
+        ldt = jb;
+    };
+
     for (int j = 0; j < n; j += nb) {
         const int jb = std::min(nb, n - j);
         const int c0 = j + jb;
         const int m2 = std::min(n, j + jb - 1 + w) - c0;
-        for (int i = j + 1; i < c0; ++i) {
-            double* const bi = rhs(i);
-            for (int k = j; k < i; ++k) {
-                const double f = over_or_zero(at(k, i), at(k, k));
-                if (f == 0.0) continue;
-                const double* const bk = rhs(k);
-                for (int q = 0; q < width; ++q) bi[q] -= f * bk[q];
-            }
-        }
-        if (m2 > 0) {
-            weights(j, jb, c0, m2);
-            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, m2, width, jb, -1.0, v.data(), m2,
-                        rhs(j), m, 1.0, rhs(c0), m);
+        const double* t = nullptr;
+        int ldt = 0;
+        triangle(j, jb, t, ldt);
+        cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasTrans, CblasNonUnit, jb, width, 1.0,
+                    t, ldt, rhs(j), m);
+        if (m2 > 0) panel(j, jb, m2, true, rhs(j), rhs(c0));
+        for (int r = j; r < c0; ++r) {
+            const double d = pivot(r);
+            for (int q = 0; q < width; ++q) rhs(r)[q] *= d;
         }
     }
-    divide_rows(0, n);
     for (int j = (n - 1) / nb * nb; j >= 0; j -= nb) {
         const int jb = std::min(nb, n - j);
         const int c0 = j + jb;
         const int m2 = std::min(n, j + jb - 1 + w) - c0;
-        if (m2 > 0) {
-            weights(j, jb, c0, m2);
-            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, width, m2, -1.0, v.data(),
-                        m2, rhs(c0), m, 1.0, rhs(j), m);
-        }
-        for (int r = c0 - 2; r >= j; --r) {
-            double* const br = rhs(r);
-            for (int t = r + 1; t < c0; ++t) {
-                const double f = over_or_zero(at(r, t), at(r, r));
-                if (f == 0.0) continue;
-                const double* const bt = rhs(t);
-                for (int q = 0; q < width; ++q) br[q] -= f * bt[q];
-            }
-        }
+        if (m2 > 0) panel(j, jb, m2, false, rhs(c0), rhs(j));
+        const double* t = nullptr;
+        int ldt = 0;
+        triangle(j, jb, t, ldt);
+        cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasNoTrans, CblasNonUnit, jb, width,
+                    1.0, t, ldt, rhs(j), m);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/eigen_solver.h"
 
 #include <cblas.h>
+#include <lapacke.h>
 
 #include <algorithm>
 #include <array>
@@ -471,6 +472,176 @@ void start_vectors(const std::vector<double>& diagonal, const std::vector<double
     }
 }
 
+// The Krylov sequence that gives the subspace iteration its start: blocks of KRYLOV_BLOCK
+// vectors, at most KRYLOV_BLOCKS blocks beyond the subspace, grown until the p lowest Ritz values
+// change by no more than KRYLOV_TOLERANCE from one block to the next. A vector that keeps less
+// than KRYLOV_DEFLATION of its length when made orthogonal to the others is left out.
+constexpr int KRYLOV_BLOCK = 24;
+constexpr int KRYLOV_BLOCKS = 16;
+constexpr double KRYLOV_TOLERANCE = 1e-10;
+constexpr double KRYLOV_DEFLATION = 1e-8;
+constexpr int KRYLOV_MIN_WIDTH = 4;  // half band per vector of the subspace
+
+// Vectors stored equation by equation, `ld` values per equation.
+struct Columns {
+    double* v;
+    size_t ld;
+    double& at(size_t i, size_t j) const { return v[i * ld + j]; }
+};
+
+// Makes columns [from, to) of v M-orthonormal to columns [0, from) (twice, as one pass loses
+// orthogonality) and to each other; columns that are (nearly) dependent are dropped and the rest
+// moved together. Returns the columns kept.
+int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vector<double>& mass,
+                     std::vector<double>& scratch) {
+    const size_t n = idx(neq);
+    const int bb = to - from;
+    if (from > 0) {
+        // c = V_old^T M X, X -= V_old c.
+        std::vector<double> c(idx(from) * idx(bb));
+        scratch.resize(n * idx(bb));
+        for (int sweep = 0; sweep < 2; ++sweep) {
+            for (size_t i = 0; i < n; ++i)
+                for (int j = 0; j < bb; ++j)
+                    scratch[i * idx(bb) + idx(j)] = mass[i] * v.at(i, idx(from + j));
+            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, from, bb, neq, 1.0, v.v,
+                        static_cast<int>(v.ld), scratch.data(), bb, 0.0, c.data(), bb);
+            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, neq, bb, from, -1.0, v.v,
+                        static_cast<int>(v.ld), c.data(), bb, 1.0, v.v + from,
+                        static_cast<int>(v.ld));
+        }
+    }
+    // Within the block, vector by vector, on a copy that holds each vector in one piece.
+    std::vector<double> x(idx(bb) * n);
+    for (size_t i = 0; i < n; ++i)
+        for (int j = 0; j < bb; ++j) x[idx(j) * n + i] = v.at(i, idx(from + j));
+    auto m_dot = [&](const double* a, const double* b) {
+        double sum = 0;
+        for (size_t i = 0; i < n; ++i) sum += a[i] * mass[i] * b[i];
+        return sum;
+    };
+    int kept = 0;
+    for (int j = 0; j < bb; ++j) {
+        double* const xj = x.data() + idx(j) * n;
+        const double before = std::sqrt(std::max(m_dot(xj, xj), 0.0));
+        for (int sweep = 0; sweep < 2; ++sweep)
+            for (int l = 0; l < kept; ++l) {
+                const double* const xl = x.data() + idx(l) * n;
+                const double c = m_dot(xl, xj);
+                for (size_t i = 0; i < n; ++i) xj[i] -= c * xl[i];
+            }
+        const double after = std::sqrt(std::max(m_dot(xj, xj), 0.0));
+        if (!(after > KRYLOV_DEFLATION * before) || !std::isfinite(after)) continue;
+        double* const xk = x.data() + idx(kept) * n;
+        for (size_t i = 0; i < n; ++i) xk[i] = xj[i] / after;
+        ++kept;
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (int j = 0; j < kept; ++j) v.at(i, idx(from + j)) = x[idx(j) * n + i];
+    return kept;
+}
+
+// Start vectors from a block Krylov sequence of K^-1 M that begins with the first block of the
+// plain start `r`: the Ritz vectors of the q lowest eigenvalues of the whole space, which holds
+// the p lowest modes nearly converged, so that the subspace iteration needs few passes. With V
+// M-orthonormal the Ritz values are the inverses of the eigenvalues of V^T M K^-1 M V. On
+// success `r` holds M times the Ritz vectors and `values` their eigenvalues; false leaves `r` as
+// it was.
+bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
+                  const std::vector<double>& mass, int p, int q, std::vector<double>& r,
+                  std::vector<double>& values) {
+    const int neq = k.equations();
+    const size_t n = idx(neq);
+    int usable = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (mass[i] > 0 && diagonal[i] != 0) ++usable;
+    // Where a solve costs little against keeping the sequence orthogonal (narrow bands), the
+    // plain subspace iteration is faster; the sequence holds at most half as much as the band.
+    if (k.solve_width() < KRYLOV_MIN_WIDTH * q) return false;
+    const int b = std::min(KRYLOV_BLOCK, q);
+    const int cap = std::min({usable, q + KRYLOV_BLOCKS * b, k.solve_width() / 2});
+    if (cap < q + b) return false;
+    const size_t ld = idx(cap);
+    std::vector<double> vv(n * ld, 0.0), block, scratch;
+    const Columns v{vv.data(), ld};
+    // The first block: the plain start vectors divided by the mass again.
+    for (size_t i = 0; i < n; ++i)
+        for (int j = 0; j < b; ++j)
+            v.at(i, idx(j)) = mass[i] > 0 ? r[i * idx(q) + idx(j)] / mass[i] : 0.0;
+    std::vector<double> t(ld * ld, 0.0), y, theta, previous, ritz;
+    int m = 0;
+    int used = 0;  // basis vectors of the last Ritz step, its vectors in y
+    int next = b;
+    while (next > 0) {
+        run_progress(m, cap);
+        const int kept = m_orthonormalise(v, neq, m, m + next, mass, scratch);
+        if (kept == 0) break;
+        // The new block's images K^-1 M V, solved together; T's new columns V^T M (K^-1 M V).
+        block.assign(n * idx(kept), 0.0);
+        for (size_t i = 0; i < n; ++i)
+            for (int j = 0; j < kept; ++j)
+                block[i * idx(kept) + idx(j)] = mass[i] * v.at(i, idx(m + j));
+        k.solve(block.data(), kept);
+        const int total = m + kept;
+        scratch.resize(n * idx(kept));
+        for (size_t i = 0; i < n; ++i)
+            for (int j = 0; j < kept; ++j)
+                scratch[i * idx(kept) + idx(j)] = mass[i] * block[i * idx(kept) + idx(j)];
+        std::vector<double> c(idx(total) * idx(kept));
+        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, total, kept, neq, 1.0, v.v,
+                    static_cast<int>(ld), scratch.data(), kept, 0.0, c.data(), kept);
+        for (int i = 0; i < total; ++i)
+            for (int j = 0; j < kept; ++j) {
+                const size_t col = idx(m + j);
+                const double x = c[idx(i) * idx(kept) + idx(j)];
+                if (idx(i) < idx(m) || idx(i) <= col) {
+                    t[idx(i) * ld + col] = x;
+                    t[col * ld + idx(i)] = x;
+                } else {
+                    // Within the new block both halves were computed: their mean keeps T
+                    // symmetric.
+                    t[idx(i) * ld + col] = t[col * ld + idx(i)] = 0.5 * (x + t[idx(i) * ld + col]);
+                }
+            }
+        m = total;
+        next = std::min(kept, cap - m);
+        if (m >= q) {
+            y.resize(idx(m) * idx(m));
+            for (int i = 0; i < m; ++i)
+                std::copy_n(t.data() + idx(i) * ld, m, y.data() + idx(i) * idx(m));
+            theta.resize(idx(m));
+            if (LAPACKE_dsyev(LAPACK_ROW_MAJOR, 'V', 'U', m, y.data(), m, theta.data()) != 0)
+                return false;
+            // Ascending theta: the lowest eigenvalues are the inverses of the last ones.
+            if (!(theta[idx(m - q)] > 0)) return false;
+            ritz.resize(idx(q));
+            for (int j = 0; j < q; ++j) ritz[idx(j)] = 1.0 / theta[idx(m - 1 - j)];
+            bool settled = previous.size() == idx(q);
+            for (int i = 0; i < p && settled; ++i)
+                settled = std::fabs(ritz[idx(i)] - previous[idx(i)]) <=
+                          KRYLOV_TOLERANCE * std::fabs(ritz[idx(i)]);
+            previous = ritz;
+            used = m;
+            if (settled) break;
+        }
+        // The next block: the images of this one.
+        for (size_t i = 0; i < n; ++i)
+            for (int j = 0; j < next; ++j) v.at(i, idx(m + j)) = block[i * idx(kept) + idx(j)];
+    }
+    if (used < q) return false;
+    // The q lowest Ritz vectors V y, times M.
+    std::vector<double> ys(idx(used) * idx(q));
+    for (int i = 0; i < used; ++i)
+        for (int j = 0; j < q; ++j)
+            ys[idx(i) * idx(q) + idx(j)] = y[idx(i) * idx(used) + idx(used - 1 - j)];
+    cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, neq, q, used, 1.0, v.v,
+                static_cast<int>(ld), ys.data(), q, 0.0, r.data(), q);
+    for (size_t i = 0; i < n; ++i)
+        for (int j = 0; j < q; ++j) r[i * idx(q) + idx(j)] *= mass[i];
+    values = previous;
+    return true;
+}
+
 // One subspace iteration with q vectors on the factorised K; 0 when the p lowest eigenvalues
 // converged, -1 otherwise. A retry starts from the vectors the previous attempt reached (`warm`,
 // `warm_width` per equation).
@@ -482,16 +653,20 @@ int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::v
     const size_t w = idx(q);
     std::vector<double> r(n * w);
     start_vectors(diagonal, mass, q, r, file);
+    run_step_text("Dynamische Berechnung", "", "Eigenfrequenzen Iteration");
+    std::vector<double> ar(w * w), br(w * w), x, values, previous(w, 0.0);
     if (warm_width > 0 && warm.size() == n * idx(warm_width)) {
         const size_t reached = std::min(idx(warm_width), w);
         for (size_t i = 0; i < n; ++i)
             for (size_t j = 0; j < reached; ++j)
                 r[i * w + j] = mass[i] * warm[i * idx(warm_width) + j];
+    } else {
+        // The first pass then compares with the Ritz values of the Krylov space.
+        std::vector<double> ritz;
+        if (krylov_start(k, diagonal, mass, p, q, r, ritz)) previous = ritz;
     }
     file_protocol(file, "nach h4805\n");
-    std::vector<double> ar(w * w), br(w * w), x, values, previous(w, 0.0);
     std::vector<double> mr(n * w);
-    run_step_text("Dynamische Berechnung", "", "Eigenfrequenzen Iteration");
     int converged = 0;  // 1 converged, 2 gave up
     int pass = 0;
     for (;;) {
@@ -871,6 +1046,10 @@ std::vector<double> EigenSkyline::diagonal() const {
     std::vector<double> d(idx(k_.neq));
     for (int i = 0; i < k_.neq; ++i) d[idx(i)] = k_.a[idx(k_.maxa[idx(i)])];
     return d;
+}
+
+int EigenSkyline::solve_width() const {
+    return k_.neq > 0 ? static_cast<int>(k_.a.size() / idx(k_.neq)) : 0;
 }
 
 int EigenSkyline::factorise(std::FILE* protocol_file) {

@@ -1,7 +1,9 @@
 // The eigenvalue solver of the dynamic calculation: the lowest natural frequencies and mode shapes
 // of K phi = omega^2 M phi, with the stiffness K of members, couplings and support springs and a
 // lumped, diagonal mass matrix M. It solves by subspace iteration with a generalized Jacobi step
-// for the projected matrices, and stores one DynaRecord per mode. In the dynamic run K is
+// for the projected matrices, and stores one DynaRecord per mode. Where a solve is costly (a wide
+// band) the iteration starts from the Ritz vectors of a block Krylov sequence of K^-1 M, which
+// holds the wanted modes nearly converged, so that a few passes confirm them. In the dynamic run K is
 // factorised and solved in the run's band by the blocked band factorisation; the solver keeps the
 // element matrices it was handed (far smaller than the band) to assemble K - sigma M into the
 // same band for its check, so that its memory stays the band plus the subspace. The skyline form
@@ -130,6 +132,8 @@ class EigenStiffness {
     virtual void solve(double* v, int width) = 0;
     // The number of negative pivots of K - sigma M (M diagonal, `mass`).
     virtual int negatives_below(double sigma, const std::vector<double>& mass) = 0;
+    // Entries of the factor a solve goes over per equation and vector (the half band).
+    virtual int solve_width() const = 0;
 };
 
 // K in a skyline, factorised by eigen_ldlt; keeps a copy of K for the count at a shift.
@@ -141,6 +145,7 @@ class EigenSkyline final : public EigenStiffness {
     int factorise(std::FILE* protocol) override;
     void solve(double* v, int width) override;
     int negatives_below(double sigma, const std::vector<double>& mass) override;
+    int solve_width() const override;
 
   private:
     Skyline& k_;
@@ -166,6 +171,7 @@ class EigenBand final : public EigenStiffness {
     int factorise(std::FILE* protocol) override;
     void solve(double* v, int width) override;
     int negatives_below(double sigma, const std::vector<double>& mass) override;
+    int solve_width() const override { return w_; }
 
   private:
     void refactorise();

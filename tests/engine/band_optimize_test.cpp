@@ -62,6 +62,34 @@ TEST(BandNumber, StartOffsetRotatesWhereTheWalkBegins) {
     EXPECT_EQ(b.reached, (std::vector<char>{0, 0, 0, 0, 1, 1}));
 }
 
+// A trial told to give up at a width is abandoned exactly when its band would reach that width,
+// and otherwise numbers as it would without the limit: the trials keep the same best.
+TEST(BandNumber, GivingUpAtAWidthAbandonsExactlyTheTrialsThatReachIt) {
+    std::mt19937 rng(777);
+    for (int trial = 0; trial < 30; ++trial) {
+        const int n = 2 + static_cast<int>(rng() % 200);
+        Relations rel;
+        for (int p = 1; p < n; ++p) rel.emplace_back(p, static_cast<int>(rng() % p));
+        for (int k = 0; k < n / 3; ++k)
+            rel.emplace_back(static_cast<int>(rng() % n), static_cast<int>(rng() % n));
+        const int d = trial % 2 ? 3 : 6;
+        const NodeGraph g = node_graph(n, rel);
+        const int start = static_cast<int>(rng() % n);
+        const BandNumbering full = band_number(g, start, d);
+        ASSERT_TRUE(full.connected);
+        for (int give_up : {full.half_band - d, full.half_band, full.half_band + 1}) {
+            const BandNumbering b = band_number(g, start, d, give_up);
+            const bool reaches = give_up > 0 && full.half_band >= give_up;
+            EXPECT_EQ(b.abandoned, reaches) << "n " << n << ", give up at " << give_up;
+            EXPECT_EQ(b.connected, !reaches);
+            if (!reaches) {
+                EXPECT_EQ(b.final_number, full.final_number);
+                EXPECT_EQ(b.half_band, full.half_band);
+            }
+        }
+    }
+}
+
 TEST(BandNumber, RandomStructuresGetAPermutationWithTheReportedWidth) {
     std::mt19937 rng(12345);
     for (int trial = 0; trial < 40; ++trial) {

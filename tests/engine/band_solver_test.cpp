@@ -204,6 +204,69 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{"many_columns", 200, 18, 7, 7}, BandCase{"blocked", 300, 70, 5, 8}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Equations that nothing holds (row and column zero, the diagonal too) in the eigenvalue
+// solver's factor: each gets 0 and takes no part, wherever it falls among the blocks, and the
+// others get the solution of the system without them.
+struct UnheldCase {
+    const char* name;
+    int neq, w, m;
+    std::vector<int> unheld;
+};
+
+class UnheldEquations : public ::testing::TestWithParam<UnheldCase> {};
+
+TEST_P(UnheldEquations, GetZeroAndTheRestSolvesAsWithoutThem) {
+    const UnheldCase& c = GetParam();
+    Problem p = random_problem(c.neq, c.w, c.m, band_full_profile(c.neq, c.w), 21);
+    const size_t n = static_cast<size_t>(c.neq);
+    std::vector<char> held(n, 1);
+    for (int u : c.unheld) held[static_cast<size_t>(u)] = 0;
+    for (int u : c.unheld)
+        for (int k = std::max(0, u - c.w + 1); k <= u; ++k)
+            for (int t = k; t < std::min(c.neq, k + c.w); ++t)
+                if (k == u || t == u) p.band[static_cast<size_t>(k * c.w + t - k)] = 0.0;
+    // The held equations alone, solved densely.
+    std::vector<int> keep;
+    for (int r = 0; r < c.neq; ++r)
+        if (held[static_cast<size_t>(r)]) keep.push_back(r);
+    Problem reduced;
+    reduced.neq = static_cast<int>(keep.size());
+    reduced.m = c.m;
+    const size_t nk = keep.size();
+    reduced.dense.resize(nk * nk);
+    reduced.rhs.resize(nk * static_cast<size_t>(c.m));
+    for (size_t i = 0; i < nk; ++i) {
+        for (size_t j = 0; j < nk; ++j)
+            reduced.dense[i * nk + j] = p.dense[static_cast<size_t>(keep[i]) * n + keep[j]];
+        for (int q = 0; q < c.m; ++q)
+            reduced.rhs[i * c.m + q] = p.rhs[static_cast<size_t>(keep[i]) * c.m + q];
+    }
+    const std::vector<double> x = dense_solution(reduced);
+
+    band_factor_all(p.system());
+    for (int u : c.unheld) EXPECT_EQ(p.band[static_cast<size_t>(u * c.w)], 0.0) << u;
+    band_solve_factored(p.system(), c.m);
+    for (int u : c.unheld)
+        for (int q = 0; q < c.m; ++q)
+            EXPECT_EQ(p.rhs[static_cast<size_t>(u * c.m + q)], 0.0) << "equation " << u;
+    for (size_t i = 0; i < nk; ++i)
+        for (int q = 0; q < c.m; ++q) {
+            const double e = x[i * c.m + q];
+            EXPECT_NEAR(p.rhs[static_cast<size_t>(keep[i]) * c.m + q], e,
+                        1e-12 * (1 + std::fabs(e)))
+                << "equation " << keep[i] << ", vector " << q;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UnheldEquations,
+    ::testing::Values(UnheldCase{"narrow_band", 50, 6, 2, {0, 3, 49}},
+                      UnheldCase{"inside_a_block", 300, 90, 3, {5, 140}},
+                      UnheldCase{
+                          "at_block_edges", 700, 300, 4, {0, 63, 64, 127, 128, 255, 256, 699}},
+                      UnheldCase{"neighbours", 260, 200, 1, {100, 101, 102}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(BandSolver, NodeProfilesMatchDenseCholesky) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
         const int d = seed % 2 ? 6 : 3;

@@ -45,8 +45,9 @@ struct BandForm {
     std::unique_ptr<EigenBand> k;
 };
 
-void to_band(const std::vector<double>& dense, int n, BandForm& f) {
-    f.w = 1;
+// `at_least`: the band's width when the nonzeros need less.
+void to_band(const std::vector<double>& dense, int n, BandForm& f, int at_least = 1) {
+    f.w = at_least;
     for (int i = 0; i < n; ++i)
         for (int j = i; j < n; ++j)
             if (dense[static_cast<size_t>(i * n + j)] != 0) f.w = std::max(f.w, j - i + 1);
@@ -279,6 +280,49 @@ TEST(EigenSolver, WideBandFormMatchesLapackAndTheSkylineForm) {
     }
     expect_modes(k, mass, s, 1e-3);
 }
+
+// A band far wider than the stiffness needs makes a solve costly against the subspace, and the
+// iteration starts from the Ritz vectors of a Krylov sequence: it finds LAPACK's values and those
+// of the plain start (the narrow skyline), and its first passes confirm them.
+struct KrylovCase {
+    const char* name;
+    int bays, storeys, p;
+};
+
+class KrylovStart : public ::testing::TestWithParam<KrylovCase> {};
+
+TEST_P(KrylovStart, FindsTheValuesOfLapackAndOfThePlainStartInTwoPasses) {
+    const KrylovCase& c = GetParam();
+    std::vector<double> k, mass;
+    plane_frame(c.bays, c.storeys, k, mass);
+    const int n = static_cast<int>(mass.size());
+    BandForm band;
+    to_band(k, n, band, 32 * c.p);
+    EigenSolution s;
+    ASSERT_EQ(eigen_subspace_solve(*band.k, mass, c.p, s), 0);
+    Skyline sky = to_skyline(k, n);
+    EigenSolution plain;
+    ASSERT_EQ(eigen_subspace_solve(sky, mass, c.p, plain), 0);
+    EXPECT_GT(plain.passes, 2);
+    EXPECT_EQ(s.passes, 2);  // one pass sees the values settled, one more improves the shapes
+    EXPECT_EQ(s.sturm_count, plain.sturm_count);
+    const std::vector<double> expected = lapack_values(k, dense_mass(mass), n);
+    ASSERT_EQ(s.modes, c.p);
+    for (int j = 0; j < c.p; ++j) {
+        const double e = expected[static_cast<size_t>(j)];
+        EXPECT_NEAR(s.values[static_cast<size_t>(j)], e, 1e-9 * e) << "mode " << j + 1;
+        EXPECT_NEAR(s.values[static_cast<size_t>(j)], plain.values[static_cast<size_t>(j)],
+                    1e-9 * e)
+            << "mode " << j + 1;
+    }
+    expect_modes(k, mass, s, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, KrylovStart,
+                         ::testing::Values(KrylovCase{"few_modes", 6, 12, 10},
+                                           KrylovCase{"tall_frame", 4, 20, 25},
+                                           KrylovCase{"many_modes", 12, 8, 50}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(EigenSolver, BandFormLeavesOutAnUnheldEquationAndCountsNegativePivots) {
     // As the skyline form: equation 2 has no stiffness, the rest factorises and solves.
