@@ -9,6 +9,7 @@
 #include "edit/record_ops.h"
 #include "frame/toolbox_logic.h"
 #include "platform/text/c_format.h"
+#include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/section_link.h"
 #include "view/scene/scene_settings.h"
@@ -232,6 +233,8 @@ bool SectionPage::on_pick(int number, int kind, int modifier) {
     if (mode_ == MODE_SHOW && kind == PICK_SECTION) {
         if (dbm_get(CHAP_QUER, number, nullptr) < 1) return false;
         select(number);
+        // An open library dialog follows, so that what it reports belongs to this section.
+        if (sub_dialog_open_ && sub_dialog_) TEQEXT_DialogPick(sub_dialog_, dialog_block());
         return true;
     }
     if (mode_ == MODE_ASSIGN && kind >= PICK_SEGMENT_0 && kind < PICK_SEGMENT_0 + MAX_SEGMENTS) {
@@ -422,8 +425,19 @@ bool SectionPage::pick_project() {
     return true;
 }
 
+SectionDialogBlock SectionPage::dialog_block() const {
+    const QuerRecord& q = current();
+    SectionDialogBlock block;
+    block.number = q.nr;
+    section_block_set_name(block, field_text(q.name, sizeof q.name));  // Windows-1252 bytes
+    std::copy(std::begin(q.fv), std::end(q.fv), block.values);
+    block.type = q.IQT;
+    return block;
+}
+
 bool SectionPage::parametric(void* sub_dialog, SectionDialogOwner* owner) {
     if (!state().parametric) return false;
+    sub_dialog_ = sub_dialog;
     if (section_db_op(run_section(), SECTION_OP_EDIT, sub_dialog,
                       owner ? owner : static_cast<SectionDialogOwner*>(this)) == 0)
         return false;
@@ -443,6 +457,7 @@ bool SectionPage::to_static() {
 
 bool SectionPage::haunch(void* sub_dialog, SectionDialogOwner* owner) {
     if (!state().haunch) return false;
+    sub_dialog_ = sub_dialog;
     if (section_db_op(run_section(), SECTION_OP_EDIT_VALUES, sub_dialog,
                       owner ? owner : static_cast<SectionDialogOwner*>(this)) == 0)
         return false;

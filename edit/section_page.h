@@ -71,9 +71,10 @@ class SectionPage final : public ObjectPage, public SectionDialogOwner {
     explicit SectionPage(EditServices& services);
 
     void refill() override;
-    // Picks without a modifier only. In mode 0 a section pick makes it current; in mode 1 a
-    // segment pick of a member inside the current group gives that segment the current section;
-    // in mode 2 the widget hands section picks to the reinforcement dialog instead.
+    // Picks without a modifier only. In mode 0 a section pick makes it current and, while a
+    // modeless library dialog is open, is passed on to it (dialog_block); in mode 1 a segment
+    // pick of a member inside the current group gives that segment the current section; in mode 2
+    // the widget hands section picks to the reinforcement dialog instead.
     bool on_pick(int number, int kind, int modifier) override;
     void close() override;
 
@@ -89,8 +90,9 @@ class SectionPage final : public ObjectPage, public SectionDialogOwner {
     void rotate();
     void mirror(bool at_y, bool at_z);
     // The actions through the section databases; true when the section changed. `sub_dialog` is
-    // the slot of a modeless dialog the library may leave open, `owner` the one it reports to
-    // (the page itself when none is given).
+    // the slot of a modeless dialog the library may leave open (the page passes section picks to
+    // the dialog in it, so the slot must stay valid while the page lives), `owner` the one it
+    // reports to (the page itself when none is given).
     bool pick_global();
     bool pick_project();
     bool parametric(void* sub_dialog, SectionDialogOwner* owner = nullptr);
@@ -102,6 +104,10 @@ class SectionPage final : public ObjectPage, public SectionDialogOwner {
     // picks ignored).
     void set_sub_dialog_open(bool open) { sub_dialog_open_ = open; }
     bool sub_dialog_open() const { return sub_dialog_open_; }
+
+    // The current section as the library's dialogs are told of a pick: its number, name, the
+    // eight haunch parameters and the type code.
+    SectionDialogBlock dialog_block() const;
 
     const QuerRecord& current() const;
     int position() const { return position_; }
@@ -129,6 +135,7 @@ class SectionPage final : public ObjectPage, public SectionDialogOwner {
     int mode_ = MODE_SHOW;
     int position_ = 0;
     bool sub_dialog_open_ = false;
+    void* sub_dialog_ = nullptr;  // the slot of the library's modeless dialogs
     std::vector<ListEntry> material_items_;
 };
 

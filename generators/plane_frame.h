@@ -31,8 +31,9 @@ struct FrameLoads {
 };
 FrameLoads plane_frame_loads(const FrameParams& p, int code, bool loads);
 
-// Load categories of wind and snow for the combinations, by superposition code and the height of
-// the site above sea level.
+// Load categories of wind (alternative variable group) and snow (additive variable group) for the
+// combinations, by superposition code and the height of the site above sea level: the numbers the
+// combination rules give "Wind" and the site's snow category; 0 for DIN 18800 and unknown codes.
 struct FrameCategories {
     int wind = 0;
     int snow = 0;

@@ -1,11 +1,9 @@
 // The yoke load cases and their collectives.
 #include "generators/yoke_load_cases.h"
 
-#include <string_view>
-
 #include "generators/gen_texts.h"
 #include "generators/gen_writers.h"
-#include "platform/combinations/design_codes.h"
+#include "generators/plane_frame.h"
 
 namespace rumo {
 
@@ -19,26 +17,9 @@ const YokeLoadCaseInfo kYokeLoadCases[YOKE_LOAD_CASES] = {{"Eigengewicht (Joch)"
                                                           {"Ausnahmelast (e.L.)", 1},
                                                           {"Err.+Instandhaltung", 1}};
 
-namespace {
-
-// The index of the category `name` in load group `group` of the design code, 0 when the code has
-// none of that name. Taken from the combination rules themselves, so that snow is never classed
-// as another action; the rules apply the site's height to snow themselves.
-int category_index(int code, int group, std::string_view name) {
-    const auto codes = combi::design_codes();
-    if (code < 0 || code >= static_cast<int>(codes.size())) return 0;
-    const auto groups = codes[static_cast<size_t>(code)].groups;
-    if (group < 0 || group >= static_cast<int>(groups.size())) return 0;
-    const auto categories = groups[static_cast<size_t>(group)].categories;
-    for (size_t i = 0; i < categories.size(); ++i)
-        if (name == categories[i].name) return static_cast<int>(i);
-    return 0;
-}
-
-}  // namespace
-
-YokeCategories yoke_categories(int code) {
-    return {category_index(code, 1, "Schnee"), category_index(code, 2, "Wind")};
+YokeCategories yoke_categories(int code, double height) {
+    const FrameCategories c = frame_load_categories(code, height);
+    return {c.snow, c.wind};
 }
 
 YokeClass yoke_load_case_class(int k, const YokeCategories& c) {
@@ -115,7 +96,7 @@ std::vector<YokeCollective> yoke_collectives(const YokeParams& p, const YokeFlag
 void gen_yoke_load_cases(GenServices& s, const YokeParams& p, const YokeFlags& flags) {
     const SystemRecord header = s.header();
     const int code = header.superposition;
-    const YokeCategories cat = yoke_categories(code);
+    const YokeCategories cat = yoke_categories(code, p.site_height);
     const bool classify = p.factor_mode == YOKE_CODE_ACTIONS;
     for (int k = 1; k <= YOKE_LOAD_CASES; ++k) {
         if (flags[static_cast<size_t>(k - 1)] <= 0) continue;

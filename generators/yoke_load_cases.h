@@ -22,14 +22,13 @@ struct YokeLoadCaseInfo {
 };
 extern const YokeLoadCaseInfo kYokeLoadCases[YOKE_LOAD_CASES];
 
-// Snow and wind categories of superposition code `code`: the indexes of "Schnee" (group 1) and
-// "Wind" (group 2) in the combination rules of that code, 0 where the code has none. The rules
-// take the site's height into account for snow.
+// Snow and wind categories of superposition code `code` for a site `height` m above sea level:
+// the same as the frame's (frame_load_categories).
 struct YokeCategories {
     int snow = 0;
     int wind = 0;
 };
-YokeCategories yoke_categories(int code);
+YokeCategories yoke_categories(int code, double height);
 
 // Action, load group and category of load case k (1..9) in factor mode 3.
 struct YokeClass {

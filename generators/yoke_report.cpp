@@ -192,7 +192,7 @@ bool gen_yoke_report(const std::filesystem::path& path, const YokeParams& p,
             RTFX_CellText(h);
         RTFX_RowStyle(0);
         // The same code, groups and categories the model's load cases were given.
-        const YokeCategories cat = yoke_categories(code);
+        const YokeCategories cat = yoke_categories(code, p.site_height);
         const int session = LADEX_StartSession();
         LADEX_SetNorm(session, norm_name(code));
         LADEX_SetVariable(session, "h", p.site_height);

@@ -1,6 +1,6 @@
 // The factor tables of the design codes. Each row names the clause it was taken from; the order
-// of codes, groups and categories is part of the stored models (load cases keep the indexes) and
-// must not change.
+// of codes, groups and categories is part of the stored models (load cases keep the indexes, and
+// the generators classify snow and wind by fixed numbers) and must not change.
 #include "platform/combinations/design_codes.h"
 
 #include <array>
@@ -34,7 +34,10 @@ constexpr Category kAccidentalSia[] = {
 
 constexpr const char* kEnPsi = "EN 1990 Tab. A1.1, DIN EN 1990/NA Tab. NA.A.1.1";
 constexpr const char* kEnNaPsi = "DIN EN 1990/NA Tab. NA.A.1.1";
+constexpr const char* kEnOnlyPsi = "EN 1990 Tab. A1.1";
 
+// The categories of the variable groups keep the numbers that stored models and the frame, hall
+// and yoke generators give them: wind 8, snow 10 above and 11 up to 1000 m.
 constexpr Category kVariableEn[] = {
     {"Nutzlast Kat. A: Wohnflächen", {0.7, 0.5, 0.3}, false, {}, kEnPsi},
     {"Nutzlast Kat. B: Büroflächen", {0.7, 0.5, 0.3}, false, {}, kEnPsi},
@@ -44,8 +47,10 @@ constexpr Category kVariableEn[] = {
     {"Kat. F: Fahrzeuge bis 30 kN", {0.7, 0.7, 0.6}, false, {}, kEnPsi},
     {"Kat. G: Fahrzeuge 30 bis 160 kN", {0.7, 0.5, 0.3}, false, {}, kEnPsi},
     {"Kat. H: Dächer", {0.0, 0.0, 0.0}, false, {}, kEnPsi},
-    {"Schnee", {0.5, 0.2, 0.0}, true, {0.7, 0.5, 0.2}, kEnPsi},
     {"Wind", {0.6, 0.2, 0.0}, false, {}, kEnPsi},
+    {"Schnee (Finnland, Island, Norwegen, Schweden)", {0.7, 0.5, 0.2}, false, {}, kEnOnlyPsi},
+    {"Schnee, Orte über NN+1000 m", {0.7, 0.5, 0.2}, false, {}, kEnPsi},
+    {"Schnee, Orte bis NN+1000 m", {0.5, 0.2, 0.0}, false, {}, kEnPsi},
     {"Temperatur", {0.6, 0.5, 0.0}, false, {}, kEnPsi},
     {"Baugrundsetzungen", {1.0, 1.0, 1.0}, false, {}, kEnNaPsi},
     {"Sonstige Einwirkungen", {0.8, 0.7, 0.5}, false, {}, kEnNaPsi},
@@ -62,17 +67,22 @@ constexpr LoadGroup kGroupsEn[] = {
 
 constexpr const char* kDin1055Psi = "DIN 1055-100 Tab. A.2";
 
+// Categories A and B, and C and D, share their factors and one entry, so that wind is 6 and snow
+// 7 up to and 8 above 1000 m, the numbers of stored models and of the generators.
 constexpr Category kVariableDin1055[] = {
-    {"Nutzlast Kat. A: Wohnflächen", {0.7, 0.5, 0.3}, false, {}, kDin1055Psi},
-    {"Nutzlast Kat. B: Büroflächen", {0.7, 0.5, 0.3}, false, {}, kDin1055Psi},
-    {"Nutzlast Kat. C: Versammlungsflächen", {0.7, 0.7, 0.6}, false, {}, kDin1055Psi},
-    {"Nutzlast Kat. D: Verkaufsflächen", {0.7, 0.7, 0.6}, false, {}, kDin1055Psi},
+    {"Nutzlast Kat. A/B: Wohn- und Büroflächen", {0.7, 0.5, 0.3}, false, {}, kDin1055Psi},
+    {"Nutzlast Kat. C/D: Versammlungs- und Verkaufsflächen",
+     {0.7, 0.7, 0.6},
+     false,
+     {},
+     kDin1055Psi},
     {"Nutzlast Kat. E: Lagerflächen", {1.0, 0.9, 0.8}, false, {}, kDin1055Psi},
     {"Kat. F: Fahrzeuge bis 30 kN", {0.7, 0.7, 0.6}, false, {}, kDin1055Psi},
     {"Kat. G: Fahrzeuge 30 bis 160 kN", {0.7, 0.5, 0.3}, false, {}, kDin1055Psi},
     {"Kat. H: Dächer", {0.0, 0.0, 0.0}, false, {}, kDin1055Psi},
-    {"Schnee", {0.5, 0.2, 0.0}, true, {0.7, 0.5, 0.2}, kDin1055Psi},
     {"Wind", {0.6, 0.5, 0.0}, false, {}, kDin1055Psi},
+    {"Schnee, Orte bis NN+1000 m", {0.5, 0.2, 0.0}, false, {}, kDin1055Psi},
+    {"Schnee, Orte über NN+1000 m", {0.7, 0.5, 0.2}, false, {}, kDin1055Psi},
     {"Temperatur", {0.6, 0.5, 0.0}, false, {}, kDin1055Psi},
     {"Baugrundsetzungen", {1.0, 1.0, 1.0}, false, {}, kDin1055Psi},
     {"Sonstige Einwirkungen", {0.8, 0.7, 0.5}, false, {}, kDin1055Psi},
@@ -89,17 +99,16 @@ constexpr LoadGroup kGroupsDin1055[] = {
 
 constexpr const char* kSiaPsi = "SIA 260 Anhang A, Reduktionsbeiwerte Hochbau";
 
+// As DIN 1055-100: wind 6 and snow 7 (one entry that takes the site's height itself).
 constexpr Category kVariableSia[] = {
-    {"Nutzlast Kat. A: Wohnflächen", {0.7, 0.5, 0.3}, false, {}, kSiaPsi},
-    {"Nutzlast Kat. B: Büroflächen", {0.7, 0.5, 0.3}, false, {}, kSiaPsi},
-    {"Nutzlast Kat. C: Versammlungsflächen", {0.7, 0.7, 0.6}, false, {}, kSiaPsi},
-    {"Nutzlast Kat. D: Verkaufsflächen", {0.7, 0.7, 0.6}, false, {}, kSiaPsi},
+    {"Nutzlast Kat. A/B: Wohn- und Büroflächen", {0.7, 0.5, 0.3}, false, {}, kSiaPsi},
+    {"Nutzlast Kat. C/D: Versammlungs- und Verkaufsflächen", {0.7, 0.7, 0.6}, false, {}, kSiaPsi},
     {"Nutzlast Kat. E: Lagerflächen", {1.0, 0.9, 0.8}, false, {}, kSiaPsi},
     {"Kat. F: Fahrzeuge bis 30 kN", {0.7, 0.7, 0.6}, false, {}, kSiaPsi},
     {"Kat. G: Fahrzeuge 30 bis 160 kN", {0.7, 0.5, 0.3}, false, {}, kSiaPsi},
     {"Kat. H: Dächer", {0.0, 0.0, 0.0}, false, {}, kSiaPsi},
-    {"Schnee", {0.6, 0.2, 0.0}, true, {0.6, 0.5, 0.2}, kSiaPsi},
     {"Wind", {0.6, 0.5, 0.0}, false, {}, kSiaPsi},
+    {"Schnee", {0.6, 0.2, 0.0}, true, {0.6, 0.5, 0.2}, kSiaPsi},
     {"Temperatur", {0.6, 0.5, 0.0}, false, {}, kSiaPsi},
 };
 

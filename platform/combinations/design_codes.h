@@ -29,8 +29,8 @@ struct Psi {
 struct Category {
     const char* name;
     Psi psi;
-    // Snow: the factors for sites more than 1000 m above sea level; `psi` then holds those at or
-    // below 1000 m.
+    // A category whose factors change with the site (SIA snow): the factors for sites more than
+    // 1000 m above sea level; `psi` then holds those at or below 1000 m.
     bool altitude_dependent = false;
     Psi psi_above_1000m{};
     const char* clause = "";

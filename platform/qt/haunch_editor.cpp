@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <string>
 #include <vector>
 
 #include "platform/qt/section_dialogs.h"
@@ -40,12 +41,10 @@ HaunchValuesEditor::HaunchValuesEditor(int db, std::string_view name, bool read_
         spin->setDecimals(3);
         spin->setSingleStep(i < 4 ? 0.1 : 0.05);
         spin->setLocale(QLocale::c());
-        if (i < 4) {
+        if (i < 4)
             spin->setRange(kFactorMin, kFactorMax);
-            spin->setValue(values[i] == 0.0 ? 1.0 : values[i]);  // 0 stands for 1
-        } else {
+        else
             spin->setRange(0.0, 1.0);
-        }
         spin->setEnabled(!read_only);
         factors_[i] = spin;
         const int row = i < 4 ? i : i - 4;
@@ -53,11 +52,7 @@ HaunchValuesEditor::HaunchValuesEditor(int db, std::string_view name, bool read_
         grid->addWidget(new QLabel(section_text(kLabels[i]), box), row, column);
         grid->addWidget(spin, row, column + 1);
     }
-    // The parts are set after every range is in place, so that a pair is limited as a pair.
-    filling_ = true;
-    for (int i = 4; i < 8; ++i) factors_[i]->setValue(values[i]);
-    filling_ = false;
-    limit_parts();
+    set_values(values);
     grid->addWidget(new QLabel(section_text("Streckung: 0.1 bis 10; Anteile: 0 bis 1, "
                                             "je Achse zusammen höchstens 1"),
                                box),
@@ -88,6 +83,24 @@ HaunchValuesEditor::HaunchValuesEditor(int db, std::string_view name, bool read_
     }
     refresh();
     resize(760, 360);
+}
+
+void HaunchValuesEditor::show_section(std::string_view name, const double values[8]) {
+    name_ = std::string(name);
+    setWindowTitle(section_text("Voute") + " - " + shown_name(name));
+    set_values(values);
+    refresh();
+}
+
+void HaunchValuesEditor::set_values(const double values[8]) {
+    // The parts are set with their whole range open, so that a pair is limited as a pair.
+    filling_ = true;
+    for (int i = 0; i < 8; ++i) {
+        if (i >= 4) factors_[i]->setMaximum(1.0);
+        factors_[i]->setValue(i < 4 && values[i] == 0.0 ? 1.0 : values[i]);  // 0 stands for 1
+    }
+    filling_ = false;
+    limit_parts();
 }
 
 void HaunchValuesEditor::values(double out[8]) const {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace rumo {
 namespace {
@@ -72,6 +74,23 @@ bool QtSectionDialogs::edit_values(int db, std::string_view name, bool read_only
     HaunchValuesEditor editor(db, name, read_only, values, QApplication::activeWindow());
     if (editor.exec() != QDialog::Accepted || read_only) return false;
     editor.values(values);
+    return true;
+}
+
+bool QtSectionDialogs::pick(void* sub_dialog, const SectionDialogBlock& block) {
+    auto* slot = static_cast<QPointer<QWidget>*>(sub_dialog);
+    QWidget* open = slot ? slot->data() : nullptr;
+    if (!open || !open->isVisible()) return false;
+    auto* editor = qobject_cast<SectionEditor*>(open);
+    auto* haunch = qobject_cast<HaunchValuesEditor*>(open);
+    if (!editor && !haunch) return false;
+    const std::string name(block.name, strnlen(block.name, kSectionNameBytes));
+    if (name.empty()) {
+        open->close();  // as cancelled: no report
+        return true;
+    }
+    if (editor) editor->show_section(name);
+    if (haunch) haunch->show_section(name, block.values);
     return true;
 }
 

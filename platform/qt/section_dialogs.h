@@ -12,6 +12,11 @@
 // Read-only (results exist): every input is disabled and OK only closes; nothing is stored or
 // reported.
 //
+// A section picked in the view while a modeless editor is open (TEQEXT_DialogPick) becomes the
+// editor's section: it shows that section, dropping what was not confirmed, and reports for it
+// from then on. A picked section without a name (given by its static values) is nothing the
+// editors can work on: the editor closes without reporting.
+//
 // Controls are found by their objectNames: "profiles", "outline", "name", "kind", "form",
 // "number_0".."number_5", "generate", "lines", "add_line", "delete_line", "value_A", "value_Iy",
 // "value_Iz", "value_I1", "value_I2", "value_It", "factor_0".."factor_7", "ok", "cancel".
@@ -85,6 +90,9 @@ class SectionEditor : public QDialog {
 
     void accept() override;
 
+    // Shows the section `name` (Windows-1252) of the database instead, as if opened for it.
+    void show_section(std::string_view name);
+
   private:
     void load(int db, std::string_view name);
     void show_lines();
@@ -120,7 +128,11 @@ class HaunchValuesEditor : public QDialog {
 
     void values(double out[8]) const;
 
+    // Shows the section `name` with its haunch parameters `values` instead.
+    void show_section(std::string_view name, const double values[8]);
+
   private:
+    void set_values(const double values[8]);
     void limit_parts();
     void refresh();
 
@@ -138,6 +150,7 @@ class QtSectionDialogs final : public SectionDialogs {
                       void* owner) override;
     bool edit_values(int db, std::string_view name, bool read_only, double values[8],
                      void* sub_dialog, void* owner) override;
+    bool pick(void* sub_dialog, const SectionDialogBlock& block) override;
 };
 
 // Installs QtSectionDialogs for the whole process and removes them when it ends.

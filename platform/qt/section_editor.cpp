@@ -192,6 +192,15 @@ std::string SectionEditor::name() const {
     return n;
 }
 
+void SectionEditor::show_section(std::string_view name) {
+    name_->setText(shown_name(name));
+    for (QLineEdit* n : numbers_) n->clear();
+    load(db_, name);
+    form_changed();
+    show_lines();
+    refresh();
+}
+
 void SectionEditor::load(int db, std::string_view name) {
     section_.init(SECTION_THIN_WALLED);
     if (name.empty()) return;

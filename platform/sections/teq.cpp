@@ -488,4 +488,10 @@ int TEQEXT_EditValuesDialog(int db, std::string_view name, int read_only, double
     return 1;
 }
 
+int TEQEXT_DialogPick(void* sub_dialog, const SectionDialogBlock& block) {
+    SectionDialogs* dialogs = g_dialogs.load();
+    if (!dialogs || !sub_dialog) return 0;
+    return dialogs->pick(sub_dialog, block) ? 1 : 0;
+}
+
 }  // namespace rumo

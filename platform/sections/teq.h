@@ -80,6 +80,9 @@ class SectionDialogs {
     // Edits the eight haunch parameters; false when cancelled (the values are then unchanged).
     virtual bool edit_values(int db, std::string_view name, bool read_only, double values[8],
                              void* sub_dialog, void* owner) = 0;
+    // A section (block) picked in the view while the dialog in slot `sub_dialog` is open (see
+    // TEQEXT_DialogPick); true when an open dialog took it. Dialogs that never stay open take none.
+    virtual bool pick(void* /*sub_dialog*/, const SectionDialogBlock& /*block*/) { return false; }
 };
 
 // Installs the collaborators for the whole process (nullptr removes them).
@@ -177,5 +180,10 @@ int TEQEXT_EditDialog(int db, std::string_view name, int flags, int read_only, v
                       void* owner);
 int TEQEXT_EditValuesDialog(int db, std::string_view name, int read_only, double values[8],
                             void* sub_dialog, void* owner);
+// Tells the modeless dialog open in `sub_dialog` (from the two calls above) of a section picked
+// in the view: `block` holds its number, name, haunch parameters and type code. The dialog then
+// works on that section, so that what it reports later belongs to the section the opener now has
+// current. Returns 1 when an open dialog took the pick, 0 when none is open.
+int TEQEXT_DialogPick(void* sub_dialog, const SectionDialogBlock& block);
 
 }  // namespace rumo

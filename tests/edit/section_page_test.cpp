@@ -362,6 +362,84 @@ TEST_F(SectionPageTest, EditedNameKeepsItsBytesAndItsBound) {
     EXPECT_NEAR(q.Ax, 1500, 1e-6) << "30 x 50 cm";
 }
 
+// Library dialogs that stay open and record the picks they are told of.
+class OpenDialogs final : public SectionDialogs {
+  public:
+    bool pick_profile(int, std::string&, SectionObject&) override { return false; }
+    bool edit_section(int, std::string_view, int, bool, void*, void*) override { return false; }
+    bool edit_values(int, std::string_view, bool, double*, void*, void*) override { return false; }
+    bool pick(void* sub_dialog, const SectionDialogBlock& block) override {
+        picks.push_back({sub_dialog, block});
+        return true;
+    }
+    struct Pick {
+        void* slot;
+        SectionDialogBlock block;
+    };
+    std::vector<Pick> picks;
+};
+
+// While a library dialog the page opened is open, a section picked in the view reaches it with
+// the section's number, its name as Windows-1252 bytes, its haunch parameters and its type code;
+// picks the page does not take as a section pick reach it not.
+TEST_F(SectionPageTest, SectionPicksReachTheOpenLibraryDialog) {
+    const auto shape = parametric_shape("B1/B2=", "300x500");
+    ASSERT_TRUE(shape);
+    const int object = section_object_add(*shape);
+    const std::string name = "St\xfctze 30/50";  // Windows-1252
+    ASSERT_GE(TEQ_DB_AddProject(g_section_db.project, "\\" + name, object), 0);
+    TEQ_PRO_Delete(object);
+    add_profile(1, "IPE 200");
+    const double stretched[8] = {2.0, 1.0, 1.0, 1.5, 0.1, 0.2, 0.3, 0.4};
+    add_profile(2, name, stretched);
+    add_member(1, 1, 1);
+    OpenDialogs dialogs;
+    set_section_dialogs(&dialogs);
+    SectionPage page(services);
+    page.refill();
+    page.select(1);
+    int slot = 0;  // stands for the user interface's slot
+    page.parametric(&slot);
+    page.set_sub_dialog_open(true);
+
+    struct Row {
+        const char* what;
+        int mode, number, kind, modifier;
+        bool passed;
+    };
+    const Row rows[] = {
+        {"section pick", SectionPage::MODE_SHOW, 2, SectionPage::PICK_SECTION, 0, true},
+        {"with Ctrl", SectionPage::MODE_SHOW, 2, SectionPage::PICK_SECTION, 1, false},
+        {"no such section", SectionPage::MODE_SHOW, 7, SectionPage::PICK_SECTION, 0, false},
+        {"a member", SectionPage::MODE_SHOW, 1, 6, 0, false},
+        {"segment in assign mode", SectionPage::MODE_ASSIGN, 1, SectionPage::PICK_SEGMENT_0, 0,
+         false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        dialogs.picks.clear();
+        page.choose_mode(r.mode);
+        page.on_pick(r.number, r.kind, r.modifier);
+        ASSERT_EQ(dialogs.picks.size(), r.passed ? 1u : 0u);
+        if (!r.passed) continue;
+        const OpenDialogs::Pick& p = dialogs.picks.front();
+        EXPECT_EQ(p.slot, &slot);
+        EXPECT_EQ(p.block.number, 2);
+        EXPECT_EQ(std::string(p.block.name), name);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(p.block.values[i], stretched[i]) << i;
+        EXPECT_EQ(p.block.type, stored_section(2).IQT);
+        EXPECT_GT(p.block.type, 0) << "a library profile";
+    }
+    // Once the dialog is closed, picks stay with the page.
+    dialogs.picks.clear();
+    page.choose_mode(SectionPage::MODE_SHOW);
+    page.set_sub_dialog_open(false);
+    page.on_pick(1, SectionPage::PICK_SECTION, 0);
+    EXPECT_TRUE(dialogs.picks.empty());
+    EXPECT_EQ(page.current().nr, 1);
+    set_section_dialogs(nullptr);
+}
+
 TEST_F(SectionPageTest, DeletedSectionReleasesItsObjects) {
     add_profile(1, "IPE 200");
     const double haunch[8] = {1, 2, 1, 1, 0.2, 0.2, 0.2, 0.2};

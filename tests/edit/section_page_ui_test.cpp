@@ -1,11 +1,15 @@
 // The cross-section page and the reinforcement dialog on the offscreen platform, found by their
 // control ids, with pictures of both.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +24,7 @@
 #include "edit/ui/reinforcement_dialog.h"
 #include "edit/ui/section_page_widget.h"
 #include "platform/host/host.h"
+#include "platform/qt/section_dialogs.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/sections_db/section_db_objects.h"
 #include "platform/text/cp1252.h"
@@ -205,6 +210,105 @@ TEST_F(SectionPageUi, SamplePositionShowsItsProfileByName) {
     EXPECT_TRUE(segments->item(0)->text().endsWith("1: IPE 300"))
         << segments->item(0)->text().toStdString();
 }
+
+// A section picked in the view while the page's library dialog is open reaches the dialog: it
+// shows the picked section, and what it reports on OK belongs to that section, now the page's
+// current one, and leaves the section it was opened for alone. A picked section given by its
+// static values closes the dialog without a report.
+struct LibraryPickCase {
+    const char* name;
+    const char* button;  // 1143 parametrised section, 1802 haunch
+    const char* dialog;
+};
+
+class LibraryDialogPick : public SectionPageUi,
+                          public ::testing::WithParamInterface<LibraryPickCase> {
+  protected:
+    QtSectionDialogsInstalled dialogs;
+};
+
+TEST_P(LibraryDialogPick, PickedSectionReachesTheOpenDialog) {
+    const LibraryPickCase& c = GetParam();
+    QuerRecord second;
+    dbm_get(CHAP_QUER, 2, &second);
+    second.fv[0] = 2.0;  // stretched at the start
+    dbm_put(CHAP_QUER, 2, &second);
+    QuerRecord third;  // given by its static values
+    third.nr = 3;
+    third.material = 1;
+    third.IQT = IQT_STATIC;
+    third.Ax = 100;
+    third.I1 = third.I2 = third.Ix = 1000;
+    std::fill(std::begin(third.pro), std::end(third.pro), -1);
+    dbm_put(CHAP_QUER, 3, &third);
+
+    ObjectDialog::set_last_tab(3);
+    ObjectDialog dlg(nullptr, 0, std::make_unique<FakeEditServices>());
+    auto* page = dynamic_cast<SectionPageWidget*>(dlg.current_page());
+    ASSERT_NE(page, nullptr);
+    page->page().select(1);
+    page->on_reread();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QTest::mouseClick(dlg.findChild<QPushButton*>(c.button), Qt::LeftButton);
+    QPointer<QWidget> open = page->sub_dialog();
+    ASSERT_TRUE(open);
+    ASSERT_EQ(open->objectName(), c.dialog);
+    QuerRecord first_before;
+    dbm_get(CHAP_QUER, 1, &first_before);
+
+    page->on_pick(2, SectionPage::PICK_SECTION, 0);
+    EXPECT_EQ(page->page().current().nr, 2);
+    ASSERT_TRUE(open) << "the dialog stays open for the picked section";
+    const bool editor = std::string(c.button) == "1143";
+    if (editor) {
+        EXPECT_EQ(open->findChild<QLineEdit*>("name")->text(), "B1/B2=300x500");
+        auto* lines = open->findChild<QTableWidget*>("lines");
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines->rowCount(), 4) << "the rectangle's four sides";
+        // A = 30 x 50 cm2 of the picked rectangle, not the 28.5 cm2 of the IPE 200.
+        EXPECT_NEAR(open->findChild<QLabel*>("value_A")->text().toDouble(), 1500.0, 1e-6);
+    } else {
+        EXPECT_TRUE(open->windowTitle().endsWith("B1/B2=300x500"))
+            << open->windowTitle().toStdString();
+        EXPECT_EQ(open->findChild<QDoubleSpinBox*>("factor_0")->value(), 2.0);
+        open->findChild<QDoubleSpinBox*>("factor_1")->setValue(1.5);
+    }
+    EXPECT_TRUE(open->grab().save(test::shot_path(QString("library_pick_%1.png").arg(c.name))));
+    QTest::mouseClick(open->findChild<QPushButton*>("ok"), Qt::LeftButton);
+
+    QuerRecord first_after, second_after;
+    dbm_get(CHAP_QUER, 1, &first_after);
+    dbm_get(CHAP_QUER, 2, &second_after);
+    EXPECT_EQ(field_text(first_after.name, sizeof first_after.name), "IPE 200");
+    EXPECT_EQ(field_text(second_after.name, sizeof second_after.name), "B1/B2=300x500");
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(first_after.fv[i], first_before.fv[i]) << i;
+    if (!editor) {
+        EXPECT_EQ(second_after.fv[0], 2.0);
+        EXPECT_EQ(second_after.fv[1], 1.5);
+    }
+
+    // Opened again, then a static section is picked: nothing the dialog can show.
+    page->page().select(1);
+    page->on_reread();
+    QTest::mouseClick(dlg.findChild<QPushButton*>(c.button), Qt::LeftButton);
+    open = page->sub_dialog();
+    ASSERT_TRUE(open);
+    page->on_pick(3, SectionPage::PICK_SECTION, 0);
+    EXPECT_EQ(page->page().current().nr, 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(open) << "closed";
+    QuerRecord third_after;
+    dbm_get(CHAP_QUER, 3, &third_after);
+    EXPECT_EQ(third_after.IQT, IQT_STATIC);
+    EXPECT_EQ(field_text(third_after.name, sizeof third_after.name), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, LibraryDialogPick,
+                         ::testing::Values(LibraryPickCase{"parametrised", "1143",
+                                                           "section_editor"},
+                                           LibraryPickCase{"haunch", "1802", "haunch_editor"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo

@@ -214,8 +214,8 @@ TEST_F(CombinationStore, EnvelopeOfABeamOverTheCombinationsOfEn1990) {
     put(s);
     load_case(1, 1, 0, 0, KLED_PERMANENT);
     load_case(2, 2, 1, 0, KLED_MEDIUM);  // category A
-    load_case(3, 3, 2, 9, KLED_SHORT);   // wind
-    load_case(4, 3, 2, 9, KLED_SHORT);
+    load_case(3, 3, 2, 8, KLED_SHORT);   // wind
+    load_case(4, 3, 2, 8, KLED_SHORT);
     const int cases[4] = {1, 2, 3, 4};
     const double values[8] = {45, 30, 22.5, 15, 8, 2, -6, -3};
     combi_prepare(RSET_LB_LADEX, 1);

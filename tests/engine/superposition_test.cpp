@@ -116,8 +116,8 @@ class Superposition : public LinearFixture {
 // --------------
 
 // Uniform loads [kN/m] along +z (the direction of gravity) and how they are combined: EN 1990
-// groups 0 permanent, 1 variable together, 2 variable alternatives; categories 1 offices (psi0
-// 0.7) and 9 wind (psi0 0.6).
+// groups 0 permanent, 1 variable together, 2 variable alternatives; categories 0 homes (psi0
+// 0.7) and 8 wind (psi0 0.6).
 struct BeamCase {
     int lc;
     double q;
@@ -126,9 +126,9 @@ struct BeamCase {
 // Load-case and action numbers with gaps, so that rows, load cases and actions cannot be
 // mistaken for one another.
 constexpr BeamCase kBeamCases[] = {{2, 10.0, 3, 0, 0, KLED_PERMANENT},
-                                   {3, 8.0, 5, 1, 1, KLED_MEDIUM},
-                                   {5, 3.0, 9, 2, 9, KLED_SHORT},
-                                   {8, -5.0, 9, 2, 9, KLED_SHORT}};
+                                   {3, 8.0, 5, 1, 0, KLED_MEDIUM},
+                                   {5, 3.0, 9, 2, 8, KLED_SHORT},
+                                   {8, -5.0, 9, 2, 8, KLED_SHORT}};
 constexpr int LC_G = 2, LC_Q = 3, LC_W3 = 5, LC_W4 = 8;
 constexpr double SPAN = 6.0;
 
@@ -214,6 +214,9 @@ class BeamCodes : public BeamSuperposition, public ::testing::WithParamInterface
 TEST_P(BeamCodes, GoverningCombinationOfTheVerification) {
     const CodeRow row = GetParam();
     beam();
+    // Wind is category 8 of EN 1990 and 6 of DIN 1055-100 and SIA 260 (DIN 18800 has one).
+    for (const BeamCase& c : kBeamCases)
+        if (c.group == 2) describe(c.lc, c.action, c.group, row.code == 3 ? 8 : 6, c.kled);
     edit_system([&](SystemRecord& s) {
         s.superposition = row.code;
         s.kled_lin = row.favourable;

@@ -9,11 +9,13 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
+#include "generators/plane_frame.h"
 #include "generators/yoke_build.h"
 #include "generators/yoke_common.h"
 #include "generators/yoke_load_cases.h"
@@ -164,31 +166,31 @@ TEST(YokeCollectives, SnowRowWithoutSnowAndTheOtherFamilies) {
     EXPECT_EQ(got.count(220), 0u);
 }
 
-// The categories are the combination rules' own "Schnee" and "Wind" for every code that has
-// them: EN 1991 orders them as no other code does, so fixed numbers would class wind as snow.
-TEST(YokeCategories, TheRulesOwnSnowAndWind) {
+// The yoke classes its snow and wind as the frame does, and those numbers are the combination
+// rules' own wind and the site's snow in every code that has them.
+TEST(YokeCategories, TheFramesNumbersNameSnowAndWind) {
     const auto codes = combi::design_codes();
     for (int code = 0; code < static_cast<int>(codes.size()); ++code) {
-        const YokeCategories c = yoke_categories(code);
-        const auto& groups = codes[static_cast<size_t>(code)].groups;
-        const auto snow = groups[1].categories;
-        const auto wind = groups[2].categories;
-        bool has_snow = false, has_wind = false;
-        for (const auto& k : snow) has_snow = has_snow || std::string(k.name) == "Schnee";
-        for (const auto& k : wind) has_wind = has_wind || std::string(k.name) == "Wind";
-        if (has_snow) {
-            EXPECT_STREQ(snow[static_cast<size_t>(c.snow)].name, "Schnee") << code;
-        }
-        if (has_wind) {
-            EXPECT_STREQ(wind[static_cast<size_t>(c.wind)].name, "Wind") << code;
+        for (double height : {0.0, 1000.0, 1000.5, 1800.0}) {
+            SCOPED_TRACE(std::to_string(code) + " at " + std::to_string(height) + " m");
+            const YokeCategories c = yoke_categories(code, height);
+            const FrameCategories f = frame_load_categories(code, height);
+            EXPECT_EQ(c.snow, f.snow);
+            EXPECT_EQ(c.wind, f.wind);
+            if (code == 0) continue;  // DIN 18800: one category for all
+            const auto& groups = codes[static_cast<size_t>(code)].groups;
+            const std::string snow = groups[1].categories[static_cast<size_t>(c.snow)].name;
+            const std::string wind = groups[2].categories[static_cast<size_t>(c.wind)].name;
+            EXPECT_TRUE(snow.starts_with("Schnee")) << snow;
+            EXPECT_EQ(wind, "Wind");
+            // Where the code has a category per site, it is the site's.
+            if (snow != "Schnee") {
+                EXPECT_NE(snow.find(height > 1000 ? "über" : "bis"), std::string::npos) << snow;
+            }
         }
     }
-    EXPECT_EQ(yoke_categories(7).snow, 0);
-    // EN 1991, DIN 1055-100 and SIA 260 all have both.
-    for (int code : {1, 2, 3}) {
-        EXPECT_GT(yoke_categories(code).snow, 0) << code;
-        EXPECT_GT(yoke_categories(code).wind, 0) << code;
-    }
+    EXPECT_EQ(yoke_categories(7, 0).snow, 0);
+    EXPECT_EQ(yoke_categories(7, 0).wind, 0);
 }
 
 // ---- the carrying yoke ----
@@ -499,6 +501,35 @@ TEST_F(CarryingYoke, AddKeepsTheModelsCollectivesAndClassifications) {
         }
     }
     EXPECT_TRUE(snow_found);
+}
+
+// Classified by the code's actions in an EN 1990 model, the yoke's snow takes the snow category of
+// its site's height (10 above, 11 up to 1000 m) and its wind category 8, the library's "Wind".
+TEST_F(CarryingYoke, CodeActionsTakeTheSnowCategoryOfTheSite) {
+    for (const auto& [height, snow] : {std::pair{1200.0, 10}, std::pair{400.0, 11}}) {
+        SCOPED_TRACE(height);
+        model_init(SYS_SPACE_FRAME);
+        SystemRecord sys;
+        dbm_get(CHAP_RUMO, 1, &sys);
+        sys.superposition = 3;
+        dbm_put(CHAP_RUMO, 1, &sys);
+        KnotRecord k;
+        k.nr = 1;
+        dbm_put(CHAP_KNOT, 1, &k);
+        p_.factor_mode = YOKE_CODE_ACTIONS;
+        p_.site_height = height;
+        gen_.answer = IMPORT_ADD_ALL;
+        ASSERT_EQ(build(), 2) << ::testing::PrintToString(gen_.messages);
+        std::map<std::string, int> categories;
+        for (int i = 1; i <= dbm_mrec(CHAP_STLB); ++i) {
+            StlbRecord lc;
+            if (dbm_get(CHAP_STLB, i, &lc) > 0)
+                categories[std::string(field_text(lc.name, 24))] = lc.load_cat;
+        }
+        ASSERT_EQ(categories.count("A_Schnee"), 1u) << ::testing::PrintToString(categories);
+        EXPECT_EQ(categories["A_Schnee"], snow);
+        EXPECT_EQ(categories["A_Wind(+y)"], 8);
+    }
 }
 
 // Every section as static values, so that the solve does not depend on the profile geometry.

@@ -386,7 +386,7 @@ TEST_F(LinearCases, ListLines) {
     EXPECT_EQ(lines[1].text, "2\tSchiefstellung\t\tVorverformung");
     EXPECT_EQ(lines[2].text, "3\tMontage\t");
     session.set_code(1);  // DIN 1055-100: many categories of variable actions
-    put_case(1, 2, 1, 12, 3, "Wind");
+    put_case(1, 2, 1, 11, 3, "Wind");
     EXPECT_EQ(lb_case_lines(session, bytes_wide)[0].text,
               "1\tWind\t2\tveränderlich additiv\tSonstige Einwirkungen\tkurz");
 }

@@ -190,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {7, -1, 0, 0, 0},
                     {2, 0, 0, 0, 0},
                     {1, 1, 0, 0, 0},
-                    {4, 2, 1, 8, 9},
-                    {5, 2, 1, 8, 9}},
+                    {4, 2, 1, 11, 9},
+                    {5, 2, 1, 11, 9}},
                    {"#2 Einwirkungen nach EN 1991",
                     "| \\qc Nr. | \\qc Dauer | \\qc Gruppe | \\qc Kategorie | {\\f2y}\\sub  0 | "
                     "{\\f2y}\\sub  1 | {\\f2y}\\sub  2 | \\qc zugehörige Lastfälle",
@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "| \\qc 0 |   | \\qc Ausschluss |   |   |   |   | \\qc 2",
                     "| \\qc 1 | \\qc ständig | \\qc ständig | \\qc ständige Einwirkung | 1.00 | "
                     "1.00 | 1.00 | \\qc 1",
-                    "| \\qc 2 |   | \\qc veränderlich additiv | \\qc Schnee | 0.50 | 0.20 | 0.00 | "
+                    "| \\qc 2 |   | \\qc veränderlich additiv | \\qc Schnee, Orte bis NN+1000 m | "
+                    "0.50 | 0.20 | 0.00 | "
                     "\\qc 4, 5"}},
         ActionsRow{"NoLoadCasesNoChapter", 3, {}, {}}),
     [](const ::testing::TestParamInfo<ActionsRow>& p) { return std::string(p.param.name); });
@@ -208,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Snow lasts "sehr kurz" (4), wind "kurz/s.k." (5); a combination of both lasts "sehr kurz".
 TEST_F(CombinationChapters, VerificationListsActionsAndTheirCombinations) {
     header(3);
-    load_cases({{1, 1, 0, 0, 0}, {2, 2, 1, 8, 4}, {3, 3, 1, 9, 5}, {4, 2, 1, 8, 4}});
+    load_cases({{1, 1, 0, 0, 0}, {2, 2, 1, 11, 4}, {3, 3, 1, 8, 5}, {4, 2, 1, 11, 4}});
     const std::vector<std::string> lines = document({151000});
     ASSERT_GE(lines.size(), 8u) << ::testing::PrintToString(lines);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
@@ -219,7 +220,8 @@ TEST_F(CombinationChapters, VerificationListsActionsAndTheirCombinations) {
                   "{\\f2y}\\sub  1 | {\\f2y}\\sub  2 | {\\f2g}\\sub  sup",
                   "| \\qc 1 | \\qc ständig | \\qc ständig | \\qc ständige Einwirkung | 1.00 | "
                   "1.00 | 1.00 | 1.35",
-                  "| \\qc 2 | \\qc sehr kurz | \\qc veränderlich additiv | \\qc Schnee | 0.50 | "
+                  "| \\qc 2 | \\qc sehr kurz | \\qc veränderlich additiv | \\qc Schnee, Orte bis "
+                  "NN+1000 m | 0.50 | "
                   "0.20 | 0.00 | 1.50",
                   "| \\qc 3 | \\qc kurz/s.k. | \\qc veränderlich additiv | \\qc Wind | 0.60 | "
                   "0.20 | 0.00 | 1.50",
@@ -245,7 +247,7 @@ TEST_F(CombinationChapters, VerificationShowsGammaInfWhenSwitchedOn) {
     dbm_get(CHAP_RUMO, 1, &s);
     s.kled_lin = 1;
     dbm_put(CHAP_RUMO, 1, &s);
-    load_cases({{1, 1, 0, 0, 0}, {2, 2, 1, 8, 4}});
+    load_cases({{1, 1, 0, 0, 0}, {2, 2, 1, 11, 4}});
     const std::vector<std::string> lines = document({151000});
     ASSERT_GE(lines.size(), 5u) << ::testing::PrintToString(lines);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 5),
@@ -254,7 +256,8 @@ TEST_F(CombinationChapters, VerificationShowsGammaInfWhenSwitchedOn) {
                   "{\\f2y}\\sub  1 | {\\f2y}\\sub  2 | {\\f2g}\\sub  inf | {\\f2g}\\sub  sup",
                   "| \\qc 1 | \\qc ständig | \\qc ständig | \\qc ständige Einwirkung | 1.00 | "
                   "1.00 | 1.00 | 1.00 | 1.35",
-                  "| \\qc 2 | \\qc sehr kurz | \\qc veränderlich additiv | \\qc Schnee | 0.50 | "
+                  "| \\qc 2 | \\qc sehr kurz | \\qc veränderlich additiv | \\qc Schnee, Orte bis "
+                  "NN+1000 m | 0.50 | "
                   "0.20 | 0.00 | 0.00 | 1.50"}));
 }
 

@@ -352,7 +352,7 @@ TEST_F(SolvedBeams, CombinationGivesMaximumAndMinimumArrows) {
         ASSERT_GT(dbm_get(CHAP_STLB, lc, &c), 0);
         c.action = 9;
         c.load_group = 2;  // alternatives
-        c.load_cat = 9;
+        c.load_cat = 8;    // wind
         c.kled = KLED_SHORT;
         dbm_put(CHAP_STLB, lc, &c);
     }

@@ -24,8 +24,10 @@ struct Result {
     std::vector<std::string> types;
 };
 
-// Category indexes of the EN and DIN 1055-100 lists.
-constexpr int kCatA = 0, kCatB = 1, kCatE = 4, kSnow = 8, kWind = 9;
+// Category indexes of the EN list (A and B are also those of DIN 1055-100 and SIA 260, where
+// they share the first entry), and of wind in DIN 1055-100.
+constexpr int kCatA = 0, kCatB = 1, kCatE = 4, kWind = 8, kSnowHigh = 10, kSnowLow = 11;
+constexpr int kDinWind = 6;
 // Groups.
 constexpr int kPermanent = 0, kAdditive = 1, kAlternative = 2, kAccidental = 3;
 // Categories of the accidental group.
@@ -75,10 +77,10 @@ void expect_rows(const Result& result, const std::vector<std::vector<double>>& e
 }
 
 // G (load case 1, may act favourably), Q1 imposed category A (2), Q2 wind (3).
-std::vector<ActionInput> g_q1_q2(int flag_g) {
+std::vector<ActionInput> g_q1_q2(int flag_g, int wind = kWind) {
     return {{1, kPermanent, 0, flag_g, {1}},
             {2, kAdditive, kCatA, 1, {2}},
-            {3, kAdditive, kWind, 1, {3}}};
+            {3, kAdditive, wind, 1, {3}}};
 }
 
 TEST(Combinations, UltimateEnWithBothLeadingAndFavourablePermanent) {
@@ -102,7 +104,7 @@ TEST(Combinations, UltimateEnWithBothLeadingAndFavourablePermanent) {
 }
 
 TEST(Combinations, PermanentWithoutFlagOnlyUnfavourable) {
-    const Result r = run("DIN 1055-100", 0, g_q1_q2(0));
+    const Result r = run("DIN 1055-100", 0, g_q1_q2(0, kDinWind));
     expect_rows(r, {{1.35, 1.5, 0.90},
                     {1.35, 1.5, 0.0},
                     {1.35, 1.05, 1.5},
@@ -123,16 +125,18 @@ TEST(Combinations, SiaFavourablePermanentAt080) {
 
 TEST(Combinations, SeismicGPlusPsi2QPlusAEd) {
     // G + AEd + psi2 Q: category B (psi2 0.3), snow below 1000 m (psi2 0), gamma 1.0 throughout.
-    const std::vector<ActionInput> actions = {{1, kPermanent, 0, 1, {1}},
-                                             {2, kAdditive, kCatB, 1, {2}},
-                                             {3, kAdditive, kSnow, 1, {3}},
-                                             {4, kAccidental, kSeismic, 1, {4}},
-                                             {5, kAccidental, kImpact, 1, {5}}};
-    const Result r = run("EC", 2, actions);
+    const auto actions = [](int snow) {
+        return std::vector<ActionInput>{{1, kPermanent, 0, 1, {1}},
+                                        {2, kAdditive, kCatB, 1, {2}},
+                                        {3, kAdditive, snow, 1, {3}},
+                                        {4, kAccidental, kSeismic, 1, {4}},
+                                        {5, kAccidental, kImpact, 1, {5}}};
+    };
+    const Result r = run("EC", 2, actions(kSnowLow));
     expect_rows(r, {{1.0, 0.3, 0.0, 1.0, 0.0}, {1.0, 0.0, 0.0, 1.0, 0.0}});
     EXPECT_EQ(r.types[0], "GZT-E AE=E4");
-    // Above 1000 m snow comes in with psi2 = 0.2.
-    const Result high = run("EC", 2, actions, 1200.0);
+    // Snow above 1000 m comes in with psi2 = 0.2.
+    const Result high = run("EC", 2, actions(kSnowHigh), 1200.0);
     expect_rows(high, {{1.0, 0.3, 0.2, 1.0, 0.0},
                        {1.0, 0.3, 0.0, 1.0, 0.0},
                        {1.0, 0.0, 0.2, 1.0, 0.0},
@@ -143,10 +147,10 @@ TEST(Combinations, AccidentalEnLeadingFrequentOthersQuasiPermanent) {
     // Ad + psi1,1 Q1 + psi2 Q2: Q1 category A (psi1 0.5, psi2 0.3), Q2 category E (0.9, 0.8);
     // the two impacts act one at a time; the seismic action takes no part.
     const std::vector<ActionInput> actions = {{1, kPermanent, 0, 1, {1}},
-                                             {2, kAdditive, kCatA, 1, {2}},
-                                             {3, kAdditive, kCatE, 1, {3}},
-                                             {4, kAccidental, kImpact, 1, {4, 5}},
-                                             {6, kAccidental, kSeismic, 1, {6}}};
+                                              {2, kAdditive, kCatA, 1, {2}},
+                                              {3, kAdditive, kCatE, 1, {3}},
+                                              {4, kAccidental, kImpact, 1, {4, 5}},
+                                              {6, kAccidental, kSeismic, 1, {6}}};
     const Result r = run("EC", 1, actions);
     const std::vector<std::vector<double>> per_impact = {
         {1.0, 0.5, 0.8}, {1.0, 0.5, 0.0}, {1.0, 0.3, 0.9}, {1.0, 0.0, 0.9}, {1.0, 0.0, 0.0}};
@@ -165,9 +169,9 @@ TEST(Combinations, AccidentalEnLeadingFrequentOthersQuasiPermanent) {
 
 TEST(Combinations, SiaAccidentalAndSeismicWithPsi2Only) {
     const std::vector<ActionInput> actions = {{1, kPermanent, 0, 1, {1}},
-                                             {2, kAdditive, kCatA, 1, {2}},
-                                             {3, kAccidental, kImpact, 1, {3}},
-                                             {4, kAccidental, kSeismic, 1, {4}}};
+                                              {2, kAdditive, kCatA, 1, {2}},
+                                              {3, kAccidental, kImpact, 1, {3}},
+                                              {4, kAccidental, kSeismic, 1, {4}}};
     const Result r = run("SIA 260:2003", 1, actions);
     expect_rows(
         r,
@@ -184,20 +188,26 @@ TEST(Combinations, ServiceabilitySets) {
     // Quasi-permanent: G + psi2 Q.
     expect_rows(run("EC", 5, actions), {{1, 0.3, 0}, {1, 0, 0}});
     // DIN 1055-100 differs in wind psi1 = 0.5.
-    expect_rows(run("DIN 1055-100", 4, actions),
+    expect_rows(run("DIN 1055-100", 4, g_q1_q2(1, kDinWind)),
                 {{1, 0.5, 0}, {1, 0.3, 0.5}, {1, 0, 0.5}, {1, 0, 0}});
 }
 
 TEST(Combinations, SnowLeadingBelowAndAbove1000m) {
     // G + 1.5 S + 1.5 * 0.7 Q (S leading); Q leading with 1.5 * psi0(snow) S.
-    const std::vector<ActionInput> actions = {
-        {1, kPermanent, 0, 0, {1}}, {2, kAdditive, kSnow, 1, {2}}, {3, kAdditive, kCatA, 1, {3}}};
-    const Result low = run("EC", 0, actions, 1000.0);
-    expect_rows(
-        low, {{1.35, 1.5, 1.05}, {1.35, 1.5, 0}, {1.35, 0.75, 1.5}, {1.35, 0, 1.5}, {1.35, 0, 0}});
-    const Result high = run("EC", 0, actions, 1001.0);
-    expect_rows(
-        high, {{1.35, 1.5, 1.05}, {1.35, 1.5, 0}, {1.35, 1.05, 1.5}, {1.35, 0, 1.5}, {1.35, 0, 0}});
+    const auto actions = [](int snow) {
+        return std::vector<ActionInput>{{1, kPermanent, 0, 0, {1}},
+                                        {2, kAdditive, snow, 1, {2}},
+                                        {3, kAdditive, kCatA, 1, {3}}};
+    };
+    const std::vector<std::vector<double>> low_rows = {
+        {1.35, 1.5, 1.05}, {1.35, 1.5, 0}, {1.35, 0.75, 1.5}, {1.35, 0, 1.5}, {1.35, 0, 0}};
+    const std::vector<std::vector<double>> high_rows = {
+        {1.35, 1.5, 1.05}, {1.35, 1.5, 0}, {1.35, 1.05, 1.5}, {1.35, 0, 1.5}, {1.35, 0, 0}};
+    expect_rows(run("EC", 0, actions(kSnowLow), 1000.0), low_rows);
+    expect_rows(run("EC", 0, actions(kSnowHigh), 1001.0), high_rows);
+    // In EN 1990 the category names the site; the height does not change it.
+    expect_rows(run("EC", 0, actions(kSnowLow), 1500.0), low_rows);
+    expect_rows(run("EC", 0, actions(kSnowHigh), 0.0), high_rows);
 }
 
 TEST(Combinations, Din18800BasicCombinations1And2) {
@@ -232,8 +242,8 @@ TEST(Combinations, ExclusiveAndSimultaneousLoadCases) {
     //   wind +y leading, wind -y leading: Q1 with psi0 or none -> 2 + 2
     //   no variable action -> 1                                     total 8
     const std::vector<ActionInput> actions = {{1, kPermanent, 0, 0, {1}},
-                                             {2, kAdditive, kCatA, 1, {2, 3}},
-                                             {3, kAlternative, kWind, 1, {4, 5}}};
+                                              {2, kAdditive, kCatA, 1, {2, 3}},
+                                              {3, kAlternative, kWind, 1, {4, 5}}};
     const Result r = run("EC", 0, actions);
     expect_rows(r, {{1.35, 1.5, 1.5, 0.9, 0},
                     {1.35, 1.5, 1.5, 0, 0.9},

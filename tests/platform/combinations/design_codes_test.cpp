@@ -35,7 +35,8 @@ struct PsiRow {
 };
 
 // EN 1990 Table A1.1 (recommended values, adopted by DIN EN 1990/NA Table NA.A.1.1, which adds
-// settlements and other actions); DIN 1055-100 Table A.2, which differs in wind psi1.
+// settlements and other actions); DIN 1055-100 Table A.2, which differs in wind psi1; SIA 260
+// Table 2. The snow rows of EN 1990 and DIN 1055-100 are categories of their own by site.
 const PsiRow kPublishedPsi[] = {
     {"EC", "Nutzlast Kat. A: Wohnflächen", 0.7, 0.5, 0.3},
     {"EC", "Nutzlast Kat. B: Büroflächen", 0.7, 0.5, 0.3},
@@ -46,15 +47,24 @@ const PsiRow kPublishedPsi[] = {
     {"EC", "Kat. G: Fahrzeuge 30 bis 160 kN", 0.7, 0.5, 0.3},
     {"EC", "Kat. H: Dächer", 0.0, 0.0, 0.0},
     {"EC", "Wind", 0.6, 0.2, 0.0},
+    {"EC", "Schnee (Finnland, Island, Norwegen, Schweden)", 0.7, 0.5, 0.2},
+    {"EC", "Schnee, Orte über NN+1000 m", 0.7, 0.5, 0.2},
+    {"EC", "Schnee, Orte bis NN+1000 m", 0.5, 0.2, 0.0},
     {"EC", "Temperatur", 0.6, 0.5, 0.0},
     {"EC", "Baugrundsetzungen", 1.0, 1.0, 1.0},
     {"EC", "Sonstige Einwirkungen", 0.8, 0.7, 0.5},
-    {"DIN 1055-100", "Nutzlast Kat. A: Wohnflächen", 0.7, 0.5, 0.3},
+    {"DIN 1055-100", "Nutzlast Kat. A/B: Wohn- und Büroflächen", 0.7, 0.5, 0.3},
+    {"DIN 1055-100", "Nutzlast Kat. C/D: Versammlungs- und Verkaufsflächen", 0.7, 0.7, 0.6},
     {"DIN 1055-100", "Nutzlast Kat. E: Lagerflächen", 1.0, 0.9, 0.8},
     {"DIN 1055-100", "Kat. H: Dächer", 0.0, 0.0, 0.0},
     {"DIN 1055-100", "Wind", 0.6, 0.5, 0.0},
+    {"DIN 1055-100", "Schnee, Orte bis NN+1000 m", 0.5, 0.2, 0.0},
+    {"DIN 1055-100", "Schnee, Orte über NN+1000 m", 0.7, 0.5, 0.2},
     {"DIN 1055-100", "Temperatur", 0.6, 0.5, 0.0},
     {"DIN 1055-100", "Sonstige Einwirkungen", 0.8, 0.7, 0.5},
+    {"SIA 260:2003", "Nutzlast Kat. A/B: Wohn- und Büroflächen", 0.7, 0.5, 0.3},
+    {"SIA 260:2003", "Nutzlast Kat. E: Lagerflächen", 1.0, 0.9, 0.8},
+    {"SIA 260:2003", "Wind", 0.6, 0.5, 0.0},
     {"DIN 18800", "veränderliche Einwirkung", 0.9, 0.0, 0.0},
 };
 
@@ -77,34 +87,68 @@ TEST(DesignCodes, PsiOfEveryPublishedRow) {
 
 struct SnowRow {
     const char* code;
+    const char* category;
     double altitude;
     double psi0, psi1, psi2;
 };
 
-// Snow: sites up to 1000 m and sites above 1000 m above sea level.
+// Snow: sites up to 1000 m and sites above 1000 m above sea level. EN 1990 and DIN 1055-100 have
+// a category for each, which holds whatever the height; SIA 260 has one that follows "h".
 const SnowRow kSnowRows[] = {
-    {"EC", 0.0, 0.5, 0.2, 0.0},
-    {"EC", 1000.0, 0.5, 0.2, 0.0},
-    {"EC", 1000.5, 0.7, 0.5, 0.2},
-    {"EC", 1800.0, 0.7, 0.5, 0.2},
-    {"DIN 1055-100", 400.0, 0.5, 0.2, 0.0},
-    {"DIN 1055-100", 1200.0, 0.7, 0.5, 0.2},
-    {"SIA 260:2003", 1000.0, 0.6, 0.2, 0.0},
-    {"SIA 260:2003", 1500.0, 0.6, 0.5, 0.2},
+    {"EC", "Schnee, Orte bis NN+1000 m", 0.0, 0.5, 0.2, 0.0},
+    {"EC", "Schnee, Orte bis NN+1000 m", 1800.0, 0.5, 0.2, 0.0},
+    {"EC", "Schnee, Orte über NN+1000 m", 1000.5, 0.7, 0.5, 0.2},
+    {"EC", "Schnee, Orte über NN+1000 m", 0.0, 0.7, 0.5, 0.2},
+    {"DIN 1055-100", "Schnee, Orte bis NN+1000 m", 1200.0, 0.5, 0.2, 0.0},
+    {"DIN 1055-100", "Schnee, Orte über NN+1000 m", 400.0, 0.7, 0.5, 0.2},
+    {"SIA 260:2003", "Schnee", 1000.0, 0.6, 0.2, 0.0},
+    {"SIA 260:2003", "Schnee", 1500.0, 0.6, 0.5, 0.2},
 };
 
 TEST(DesignCodes, SnowBelowAndAbove1000m) {
     for (const SnowRow& row : kSnowRows) {
-        SCOPED_TRACE(std::string(row.code) + " h=" + std::to_string(row.altitude));
+        SCOPED_TRACE(std::string(row.code) + " " + row.category +
+                     " h=" + std::to_string(row.altitude));
         Session s(row.code);
         ASSERT_EQ(LADEX_SetVariable(s.handle, "h", row.altitude), 1);
-        const int snow = category_index(s.handle, 1, "Schnee");
+        const int snow = category_index(s.handle, 1, row.category);
         ASSERT_GE(snow, 0);
         double psi[3];
         LADEX_GetPsi(s.handle, 1, snow, psi);
         EXPECT_DOUBLE_EQ(psi[0], row.psi0);
         EXPECT_DOUBLE_EQ(psi[1], row.psi1);
         EXPECT_DOUBLE_EQ(psi[2], row.psi2);
+    }
+}
+
+// The category numbers that stored models and the frame, hall and yoke generators use: wind in
+// the alternative group, snow by site in the additive group.
+struct NumberRow {
+    const char* code;
+    int group;
+    int category;
+    const char* name;
+};
+
+const NumberRow kStoredNumbers[] = {
+    {"EC", 2, 8, "Wind"},
+    {"EC", 1, 10, "Schnee, Orte über NN+1000 m"},
+    {"EC", 1, 11, "Schnee, Orte bis NN+1000 m"},
+    {"DIN 1055-100", 2, 6, "Wind"},
+    {"DIN 1055-100", 1, 7, "Schnee, Orte bis NN+1000 m"},
+    {"DIN 1055-100", 1, 8, "Schnee, Orte über NN+1000 m"},
+    {"SIA 260:2003", 2, 6, "Wind"},
+    {"SIA 260:2003", 1, 7, "Schnee"},
+    {"DIN 18800", 1, 0, "veränderliche Einwirkung"},
+    {"DIN 18800", 2, 0, "veränderliche Einwirkung"},
+};
+
+TEST(DesignCodes, CategoryNumbersOfSnowAndWind) {
+    for (const NumberRow& row : kStoredNumbers) {
+        SCOPED_TRACE(std::string(row.code) + " / " + row.name);
+        Session s(row.code);
+        ASSERT_EQ(LADEX_SetLastGruppe(s.handle, LADEX_GetLastGruppe(s.handle, row.group)), 1);
+        EXPECT_STREQ(LADEX_GetLastKat(s.handle, row.category), row.name);
     }
 }
 

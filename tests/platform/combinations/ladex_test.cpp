@@ -50,9 +50,9 @@ TEST(LadexSession, CurrentGroupFollowsSetLastGruppe) {
     LADEX_SetNorm(s, "EC");
     EXPECT_EQ(LADEX_GetNumOfLastKat(s), 1);  // group 0 is current after the code is set
     ASSERT_EQ(LADEX_SetLastGruppe(s, LADEX_GetLastGruppe(s, 1)), 1);
-    EXPECT_EQ(LADEX_GetNumOfLastKat(s), 13);
-    EXPECT_STREQ(LADEX_GetLastKat(s, 9), "Wind");
-    EXPECT_STREQ(LADEX_GetLastKat(s, 13), "");
+    EXPECT_EQ(LADEX_GetNumOfLastKat(s), 15);
+    EXPECT_STREQ(LADEX_GetLastKat(s, 8), "Wind");
+    EXPECT_STREQ(LADEX_GetLastKat(s, 15), "");
     ASSERT_EQ(LADEX_SetLastGruppe(s, LADEX_GetLastGruppe(s, 3)), 1);
     EXPECT_EQ(LADEX_GetNumOfLastKat(s), 2);
     EXPECT_STREQ(LADEX_GetLastKat(s, 1), "Erdbeben");
@@ -168,7 +168,7 @@ TEST(LadexSession, TypeTextsFitTheCollectiveName) {
     LADEX_DefEinw(s, 14, 1, 0, 1);
     LADEX_DefEinw(s, 15, 3, 0, 1);
     LADEX_DefEinw(s, 12, 3, 1, 1);
-    LADEX_DefEinw(s, 11, 2, 9, 1);
+    LADEX_DefEinw(s, 11, 2, 8, 1);
     for (int a = 11; a <= 15; ++a) LADEX_SetLastfall(s, a, a);
     const int n = LADEX_Calc(s);
     ASSERT_GT(n, 0);

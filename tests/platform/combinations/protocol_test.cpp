@@ -55,7 +55,7 @@ int example_session(int max = 0) {
     LADEX_EnableNachweis(s, 0, 1);
     LADEX_DefEinw(s, 1, 0, 0, 1);
     LADEX_DefEinw(s, 2, 1, 0, 1);
-    LADEX_DefEinw(s, 3, 2, 9, 1);
+    LADEX_DefEinw(s, 3, 2, 8, 1);
     LADEX_SetLastfall(s, 1, 1);
     LADEX_SetLastfall(s, 2, 2);
     LADEX_SetLastfall(s, 3, 3);
