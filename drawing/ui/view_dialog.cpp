@@ -25,8 +25,14 @@ namespace {
 constexpr int kMargin = 8;
 constexpr int kGap = 6;
 
+QString ui_text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+}  // namespace
+
 // The tool bar's pictures, drawn here: 16 by 16 pixels, dark lines on transparent ground.
-QIcon command_icon(int id) {
+QIcon DrawingCommandIcon(int id) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -113,12 +119,6 @@ QIcon command_icon(int id) {
     return QIcon(pixmap);
 }
 
-QString ui_text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-}  // namespace
-
 WindowPlacement PlacementOf(const QWidget* window) {
     WindowPlacement placement;
     if (window->isMaximized()) placement.flags = WindowPlacement::RESTORE_TO_MAXIMIZED;
@@ -172,7 +172,7 @@ CViewDlg::CViewDlg(QWidget* parent, CDrawing& dialogDrawing, std::unique_ptr<Vie
             continue;
         }
         const bool checkable = id != 3110 && id != 3103;
-        toolBar_->AddCommand(id, command_icon(id),
+        toolBar_->AddCommand(id, DrawingCommandIcon(id),
                              QString::fromStdString(CommandToolTip(ViewDialogCommandText(id))),
                              checkable);
     }

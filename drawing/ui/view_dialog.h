@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 
 #include <memory>
 #include <vector>
@@ -43,6 +44,9 @@ class ViewDialogArea {
     virtual void ToggleMode(int mode) = 0;
     virtual bool ModeOn(int mode) const = 0;
 };
+
+// The 16 by 16 picture of a drawing-area command (3100-3103, 3108, 3110, 3200-3203).
+QIcon DrawingCommandIcon(int id);
 
 // The placement of a top-level widget, and a placement applied to one (its normal rectangle
 // brought onto the screens first).
