@@ -599,6 +599,12 @@ void CDwoView2::OnCellClicked(int row, int column) {
 }
 
 void CDwoView2::keyPressEvent(QKeyEvent* event) {
+    // The list's texts are not for the clipboard.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
+        event->matches(QKeySequence::Paste)) {
+        event->ignore();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentColumn() == 2) {
         returnPending_ = true;
         event->accept();

@@ -4,6 +4,7 @@
 // the view dialog opened from the list and by command 3107, a new view made from a group, Delete
 // and Escape relayed, the overview's marks in the mark colour, the drawing file read on the first
 // run only, and the output command closing only when every stage succeeded.
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -94,6 +95,13 @@ TEST_F(PanesUi, ListShowsTheTitleTheHeadsAndARowPerView) {
     EXPECT_LT(fm.horizontalAdvance("Bezeichnung"), list->columnWidth(1));
     EXPECT_LT(fm.horizontalAdvance("Draufsicht"), list->columnWidth(1));
     EXPECT_LE(fm.horizontalAdvance("1"), list->columnWidth(0));
+
+    // The clipboard commands are refused.
+    QApplication::clipboard()->setText("vorher");
+    list->setFocus();
+    list->setCurrentCell(3, 1);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "vorher");
 }
 
 TEST_F(PanesUi, ColumnWidthsFillTheUsableWidthWithTwoHundredPixelsAtLeast) {
