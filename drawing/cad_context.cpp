@@ -41,6 +41,7 @@ void CCadContext::Disconnect() {
 }
 
 int CCadContext::BeginOutput() {
+    if (!device_) return 0;
     device_->BeginOutput();
     return 1;
 }
@@ -175,25 +176,26 @@ std::string CCadContext::FileExtension() const {
 }
 
 int CCadContext::Output(const std::function<int()>& exportViews, const std::string& pathStem,
-                        std::string& error) {
+                        std::string& error, CadOutputStage* failed) {
     error.clear();
-    BeginOutput();
-    int ok = exportViews ? exportViews() : 1;
-    if (!ok) error = "export";
-    if (!Update(0)) {
-        ok = 0;
-        if (error.empty()) error = "flush";
+    CadOutputStage first = CadOutputStage::none;
+    const auto fail = [&](CadOutputStage stage, std::string text) {
+        if (first != CadOutputStage::none) return;
+        first = stage;
+        error = std::move(text);
+    };
+    if (!BeginOutput()) {
+        fail(CadOutputStage::begin, "begin");
+        if (failed) *failed = first;
+        return 0;
     }
+    if (exportViews && !exportViews()) fail(CadOutputStage::exportViews, "export");
+    if (!Update(0)) fail(CadOutputStage::flush, "flush");
     const std::string path = pathStem + device_->FileExtension();
-    if (ok && !SaveAs(path)) {
-        ok = 0;
-        error = "save " + path;
-    }
-    if (!EndOutput() && ok) {
-        ok = 0;
-        error = "flush";
-    }
-    return ok;
+    if (first == CadOutputStage::none && !SaveAs(path)) fail(CadOutputStage::save, "save " + path);
+    if (!EndOutput()) fail(CadOutputStage::end, "flush");
+    if (failed) *failed = first;
+    return first == CadOutputStage::none ? 1 : 0;
 }
 
 }  // namespace rumo

@@ -18,6 +18,9 @@
 
 namespace rumo {
 
+// The stages of an output, in their order.
+enum class CadOutputStage { none, begin, exportViews, flush, save, end };
+
 class CCadContext {
   public:
     using DeviceFactory = std::function<std::unique_ptr<CCadDevice>()>;
@@ -35,6 +38,7 @@ class CCadContext {
     void Disconnect();
     CCadDevice* Device() { return device_.get(); }
 
+    // 0 without a connected device.
     int BeginOutput();
     int EndOutput();
     int Update(int n);
@@ -80,10 +84,11 @@ class CCadContext {
     std::string FileExtension() const;
 
     // One output in the order BeginOutput, `exportViews`, Update(0), SaveAs(`pathStem` with the
-    // device's extension), EndOutput. Every stage reports: 0 with `error` set when the export,
-    // the flush or the save failed (EndOutput still runs, nothing drawn is dropped).
+    // device's extension), EndOutput. Every stage reports: 0 with `error` set when the start, the
+    // export, the flush or the save failed (after a started output EndOutput still runs, nothing
+    // drawn is dropped); `failed`, when given, receives the first stage that failed.
     int Output(const std::function<int()>& exportViews, const std::string& pathStem,
-               std::string& error);
+               std::string& error, CadOutputStage* failed = nullptr);
 
   private:
     DeviceFactory factory_;

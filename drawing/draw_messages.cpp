@@ -24,6 +24,18 @@ const char* raw_string(int id) {
             return "Falscher Dateityp von \"%1\"!\nDie Datei enthält keine RUMO/ZE-Daten.";
         case MSG_DWO_VERSION:
             return "Die Datei kann nicht mit dieser Programmversion bearbeitet werden!";
+        case MSG_OUTPUT_INCOMPLETE:
+            return "Die Ausgabe wurde nicht abgeschlossen:\n%1\nDas Programm bleibt geöffnet.";
+        case MSG_OUTPUT_DWO:
+            return "Die Zeichnungsdatei \"%1\" wurde nicht gespeichert.";
+        case MSG_OUTPUT_BEGIN:
+            return "Die Ausgabe in das CAD konnte nicht beginnen.";
+        case MSG_OUTPUT_EXPORT:
+            return "Die Ansichten wurden nicht vollständig in das CAD geschrieben.";
+        case MSG_OUTPUT_FLUSH:
+            return "Das CAD hat die Zeichenbefehle nicht ausgeführt.";
+        case MSG_OUTPUT_SAVE:
+            return "Die CAD-Zeichnung \"%1\" wurde nicht gespeichert.";
         case MSG_SAVE_CHANGES:
             return "Änderungen in \"%1\" speichern?";
         case STR_UNDO_CHANGE:

@@ -15,6 +15,13 @@ enum DrawMessageId : int {
     MSG_DWO_OPEN = 2008,
     MSG_DWO_TYPE = 2009,
     MSG_DWO_VERSION = 2010,
+    // The output command's report: what did not happen, and that the program stays open.
+    MSG_OUTPUT_INCOMPLETE = 2040,
+    MSG_OUTPUT_DWO = 2041,
+    MSG_OUTPUT_BEGIN = 2042,
+    MSG_OUTPUT_EXPORT = 2043,
+    MSG_OUTPUT_FLUSH = 2044,
+    MSG_OUTPUT_SAVE = 2045,
     MSG_SAVE_CHANGES = 2051,
     STR_UNDO_CHANGE = 3300,
     STR_UNDO_DELETE = 3301,

@@ -10,6 +10,7 @@
 #include "platform/sections_db/section_db.h"
 #include "platform/sections_db/section_db_objects.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/drawing/dxf_read_back.h"
 #include "tests/drawing/geometry_struct_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,46 +29,6 @@ namespace {
 
 double ExportHalfHeightPerChar(const std::string& text, double h, const std::string&, double wf) {
     return 0.5 * h * static_cast<double>(text.size()) * wf;
-}
-
-struct ExportReadBack {
-    std::map<std::string, std::string> values;
-    std::vector<std::string> texts, lines;
-};
-
-ExportReadBack ReadExportedDxf(const std::string& path) {
-    std::string out;
-    FILE* p =
-        ::popen(("/usr/bin/python3 '" RUMO_DXF_READ_BACK "' '" + path + "' 2>&1").c_str(), "r");
-    int status = -1;
-    if (p) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        status = ::pclose(p);
-    }
-    EXPECT_EQ(status, 0) << out;
-    ExportReadBack r;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "text")
-            r.texts.push_back(value);
-        else if (key == "line")
-            r.lines.push_back(value);
-        else
-            r.values[key] = value;
-    }
-    return r;
-}
-
-std::vector<std::string> Fields(const std::string& s) {
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string f; std::getline(in, f, '|');) out.push_back(f);
-    return out;
 }
 
 class OverviewExportTest : public ::testing::Test {
@@ -132,13 +93,13 @@ TEST_F(OverviewExportTest, PortalFrameWithoutSectionDatabase) {
         g_cad.Output([&] { return exporter.Run(drawing, ""); }, (dir / "portal").string(), error),
         1)
         << error;
-    const ExportReadBack r = ReadExportedDxf((dir / "portal.dxf").string());
+    const test::ExportReadBack r = test::ReadExportedDxf((dir / "portal.dxf").string());
     EXPECT_EQ(r.values.at("audit_errors"), "0");
     // Per member: the axis, four edges and the two end rectangles of the fallback box.
     EXPECT_EQ(r.values.at("count.1.LINE"), std::to_string(3 * (1 + 4 + 8)));
     int axes = 0;
     for (const std::string& l : r.lines) {
-        const auto f = Fields(l);
+        const auto f = test::Fields(l);
         if (f[0] == "1" && f[1] == "1") {
             ++axes;
             EXPECT_EQ(f[2], "MITTE");
@@ -151,7 +112,7 @@ TEST_F(OverviewExportTest, PortalFrameWithoutSectionDatabase) {
     EXPECT_EQ(axes, 3);
     std::map<std::string, int> texts;
     for (const std::string& t : r.texts) {
-        const auto f = Fields(t);
+        const auto f = test::Fields(t);
         ++texts[f[0] + ":" + f[7]];
     }
     EXPECT_EQ(texts["2:IPE 200"], 3);
@@ -170,7 +131,7 @@ TEST_F(OverviewExportTest, PortalFrameWithoutSectionDatabase) {
     EXPECT_NEAR(a.y, s.y + 0.375, 1e-9);
     bool found = false;
     for (const std::string& t : r.texts) {
-        const auto f = Fields(t);
+        const auto f = test::Fields(t);
         if (f[7] == "IPE 200" && std::fabs(test::parse_number(f[4]) - (a.y - 0.125)) < 1e-5 &&
             std::fabs(test::parse_number(f[3]) - a.x) < 1e-5)
             found = true;

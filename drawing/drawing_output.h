@@ -1,0 +1,36 @@
+// The output command without a window: the drawing file is saved, then every visible view goes
+// into the CAD, the CAD executes what was written and its drawing is saved beside the drawing file
+// with the device's extension. Every stage reports its result; the report names each stage that
+// failed, and the program stays open unless all of them succeeded.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "drawing/drawing_model.h"
+
+namespace rumo {
+
+struct OutputReport {
+    // One text per failed stage (string table 2041..2045), in stage order.
+    std::vector<std::string> failures;
+    // The CAD drawing that was to be written.
+    std::filesystem::path cadPath;
+
+    bool Ok() const { return failures.empty(); }
+    // Message 2040 with the failed stages; empty when all succeeded.
+    std::string Message() const;
+};
+
+// The whole output of `drawing` for the drawing file `dwoPath`, through g_cad; `sectionDb` is the
+// position's section database (empty: members drawn as boxes). A drawing file that cannot be
+// saved is reported (after its own message 2008) and the CAD output still runs, so what was drawn
+// reaches the CAD drawing.
+OutputReport RunDrawingOutput(CDrawing& drawing, const std::filesystem::path& dwoPath,
+                              const std::string& sectionDb);
+
+// The section database of the current position.
+std::string CurrentSectionDb();
+
+}  // namespace rumo

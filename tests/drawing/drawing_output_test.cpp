@@ -1,0 +1,206 @@
+// The output command on the sample position: the drawing file saved and readable, the DXF beside
+// it read back by ezdxf with the axes, section outlines, labels, chains and heading of every view;
+// and each stage that fails named in the report (drawing file, start, CAD drawing), the drawing
+// file kept whole when its folder cannot be written.
+#include "drawing/drawing_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "drawing/cad_context.h"
+#include "drawing/draw_messages.h"
+#include "drawing/draw_paths.h"
+#include "drawing/drawing_file.h"
+#include "drawing/dwo_doc.h"
+#include "drawing/view_layout.h"
+#include "platform/cad/dxf_device.h"
+#include "platform/cad/text_width_cache.h"
+#include "platform/host/host.h"
+#include "platform/sections_db/section_db.h"
+#include "store/messages.h"
+#include "store/record_store.h"
+#include "store/section_link.h"
+#include "tests/drawing/drawing_fixture.h"
+#include "tests/drawing/dxf_read_back.h"
+#include "tests/support/recording_sinks.h"
+#include "tests/support/temp_dir.h"
+
+namespace rumo {
+namespace {
+
+namespace fs = std::filesystem;
+
+double HalfHeightPerChar(const std::string& text, double h, const std::string&, double wf) {
+    return 0.5 * h * static_cast<double>(text.size()) * wf;
+}
+
+class DrawingOutputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host_set_config_dir(dir / "config");
+        RTFX_InitHost();
+        close_dbs();
+        dbm_free_chapters();
+        msg_out('I', "KV-RUMO");
+        keepCf = g_cfDir;
+        keepDwo = g_dwoPath;
+        g_cfDir = dir / "CF";
+        fs::create_directories(g_cfDir);
+        g_textWidthCache.clear();
+        g_cad.SetDeviceFactory([] {
+            auto d = std::make_unique<CDxfDevice>();
+            d->SetMeasure(HalfHeightPerChar);
+            return std::unique_ptr<CCadDevice>(std::move(d));
+        });
+        ASSERT_TRUE(g_cad.Connect());
+        InstallViewLayout();
+        g_firstLayout = false;
+
+        const fs::path pos = dir / "pos" / "portal_frame.rmo";
+        fs::create_directories(pos.parent_path());
+        fs::copy_file(RUMO_SAMPLE_POSITION, pos);
+        RTFX_SetCurrentFile(pos.c_str());
+        g_dwoPath = dir / "pos" / "portal_frame.dwo";
+        ASSERT_TRUE(doc.OnNewDocument());
+        // The base view of every member and a view of the first two members from the front.
+        drawing.Init(&doc.project, 1);
+        ASSERT_EQ(drawing.AddDefaultView(), 1);
+        CDrawingView front;
+        front.Init(&drawing);
+        front.axis = 1;
+        std::strcpy(front.heading.text, "Ansicht A");
+        front.AddViewMember(CViewMember{0, 0, 0});
+        front.AddViewMember(CViewMember{1, 0, 0});
+        front.position.Set(30, 5, 0);
+        front.Recalc();
+        ASSERT_EQ(drawing.AddView(front), 1);
+        // The defaults file is missing here; its message is not what the tests look at.
+        messages.boxes.clear();
+    }
+    void TearDown() override {
+        g_cad.Disconnect();
+        g_cad.SetDeviceFactory({});
+        g_firstLayout = true;
+        g_textWidthCache.clear();
+        close_dbs();
+        dbm_free_chapters();
+        messages_reset();
+        g_cfDir = keepCf;
+        g_dwoPath = keepDwo;
+    }
+    static void close_dbs() {
+        if (g_section_db.project >= 0) TEQ_DB_Close(g_section_db.project);
+        if (g_section_db.global >= 0) TEQ_DB_Close(g_section_db.global);
+        g_section_db = SectionDatabases{};
+    }
+    int member_count() const {
+        int n = 0;
+        for (const CDrawingView& v : drawing.views) n += v.GetMemberCount();
+        return n;
+    }
+
+    test::TempDir dir;
+    test::DrawGlobalsGuard globals;
+    test::RecordingMessages messages;
+    fs::path keepCf, keepDwo;
+    CDwoDoc doc;
+    CDrawing drawing;
+};
+
+TEST_F(DrawingOutputTest, SamplePositionGoesIntoTheDxfWithEveryView) {
+    ASSERT_GE(doc.project.GetMemberCount(), 3);
+    const OutputReport report = RunDrawingOutput(drawing, g_dwoPath, CurrentSectionDb());
+    ASSERT_TRUE(report.Ok()) << report.Message();
+    EXPECT_TRUE(report.Message().empty());
+    EXPECT_TRUE(messages.boxes.empty());
+    EXPECT_EQ(report.cadPath, dir / "pos" / "portal_frame.dxf");
+
+    // The drawing file holds the views and is the saved state.
+    CDrawing back;
+    back.Init(&doc.project, 0);
+    ASSERT_EQ(ReadDwoFile(g_dwoPath.string(), &back), 1);
+    EXPECT_EQ(back.GetViewCount(), 2);
+    EXPECT_EQ(g_drawingChecksum, drawing.Checksum());
+
+    const test::ExportReadBack r = test::ReadExportedDxf(report.cadPath.string());
+    EXPECT_EQ(r.values.at("audit_errors"), "0");
+    // One centre line per member of each view on the section layer.
+    int axes = 0;
+    for (const std::string& l : r.lines) {
+        const auto f = test::Fields(l);
+        if (f[0] == "1" && f[2] == "MITTE") ++axes;
+    }
+    EXPECT_EQ(axes, member_count());
+    // The outlines: more lines on the section layer than the axes alone.
+    EXPECT_GT(std::stoi(r.values.at("count.1.LINE")), member_count());
+    // A label per member with its section name, both headings, the chains' values.
+    std::map<std::string, int> texts;
+    int labels = 0, chains = 0;
+    for (const std::string& t : r.texts) {
+        const auto f = test::Fields(t);
+        ++texts[f[7]];
+        labels += f[0] == "2" && f[7] != "Draufsicht" && f[7] != "Ansicht A";
+        chains += f[0] == "3";
+    }
+    // The plan shows the beam only (the columns are seen end-on), the front view both members.
+    EXPECT_EQ(labels, 1 + 2);
+    EXPECT_EQ(texts["Draufsicht"], 1);
+    EXPECT_EQ(texts["Ansicht A"], 1);
+    // The plan: single and total chain along the beam; the front: both chains in x and in z.
+    EXPECT_EQ(chains, 2 + 4);
+}
+
+TEST_F(DrawingOutputTest, IntoAFolderThatCannotBeWrittenEveryFailedStageIsNamed) {
+    g_dwoPath = dir / "gone" / "deeper" / "portal_frame.dwo";
+    const OutputReport report = RunDrawingOutput(drawing, g_dwoPath, CurrentSectionDb());
+    EXPECT_FALSE(report.Ok());
+    ASSERT_EQ(report.failures.size(), 2u);
+    EXPECT_EQ(report.failures[0], DrawString(MSG_OUTPUT_DWO, g_dwoPath.string()));
+    EXPECT_EQ(report.failures[1],
+              DrawString(MSG_OUTPUT_SAVE, (dir / "gone" / "deeper" / "portal_frame.dxf").string()));
+    const std::string text = report.Message();
+    EXPECT_NE(text.find("Die Ausgabe wurde nicht abgeschlossen"), std::string::npos) << text;
+    EXPECT_NE(text.find(report.failures[0]), std::string::npos);
+    EXPECT_NE(text.find(report.failures[1]), std::string::npos);
+    EXPECT_NE(text.find("Das Programm bleibt geöffnet."), std::string::npos);
+    // The drawing file's own message came first; the checksum still asks at closing.
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_OPEN, g_dwoPath.string()));
+    EXPECT_NE(g_drawingChecksum, drawing.Checksum());
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+}
+
+TEST_F(DrawingOutputTest, ACadDrawingThatCannotBeSavedKeepsTheLastGoodOne) {
+    // The drawing is saved; the CAD drawing's place is taken by a folder.
+    fs::create_directories(dir / "pos" / "portal_frame.dxf");
+    const OutputReport report = RunDrawingOutput(drawing, g_dwoPath, CurrentSectionDb());
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0], DrawString(MSG_OUTPUT_SAVE, report.cadPath.string()));
+    EXPECT_EQ(g_drawingChecksum, drawing.Checksum());
+    EXPECT_TRUE(fs::is_directory(report.cadPath));
+}
+
+TEST_F(DrawingOutputTest, WithoutACadNothingIsExportedButTheDrawingIsSaved) {
+    g_cad.Disconnect();
+    const OutputReport report = RunDrawingOutput(drawing, g_dwoPath, CurrentSectionDb());
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0], DrawString(MSG_OUTPUT_BEGIN));
+    EXPECT_TRUE(fs::exists(g_dwoPath));
+    EXPECT_FALSE(fs::exists(report.cadPath));
+}
+
+TEST_F(DrawingOutputTest, TheExtensionIsCutInTheFileNameOnly) {
+    fs::create_directories(dir / "P.1");
+    g_dwoPath = dir / "P.1" / "Pos";
+    const OutputReport report = RunDrawingOutput(drawing, g_dwoPath, "");
+    ASSERT_TRUE(report.Ok()) << report.Message();
+    EXPECT_EQ(report.cadPath, dir / "P.1" / "Pos.dxf");
+    EXPECT_TRUE(fs::exists(report.cadPath));
+}
+
+}  // namespace
+}  // namespace rumo
