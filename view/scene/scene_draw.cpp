@@ -203,6 +203,7 @@ void each_slot(int chapter, Draw draw) {
 // In a selection pass, the pick region: objects that cannot draw inside it are left out, so a
 // pick neither compiles nor calls their lists.
 const ViewVolume* g_pick_volume = nullptr;
+bool g_pick_culling = true;
 
 void object(ListBlock block, int nr) {
     if (g_pick_volume && !gl_object_may_show(*g_pick_volume, block, nr)) return;
@@ -266,6 +267,10 @@ void preview_frame() {
 
 }  // namespace
 
+void gl_set_pick_culling(bool on) {
+    g_pick_culling = on;
+}
+
 void gl_draw_scene(int mode, int x, int y) {
     const int w = std::max(g_camera.width, 1), h = std::max(g_camera.height, 1);
     const bool pick = mode == DRAW_PICK_MODE;
@@ -325,7 +330,7 @@ void gl_draw_scene(int mode, int x, int y) {
     for (int id = 1101; id <= 1104; ++id) call(id);  // the light in eye coordinates
     glMultMatrixd(mv);
     const ViewVolume volume = pick ? gl_view_volume() : ViewVolume{};
-    g_pick_volume = pick ? &volume : nullptr;
+    g_pick_volume = pick && g_pick_culling ? &volume : nullptr;
 
     rubber_band(x, y);
     const bool fast = sw(DRAW_HIDE_MOVING) && g_view_moving;
