@@ -26,7 +26,9 @@ int gl_reset();
 void gl_build_objects();
 
 // Delete and rebuild the lists of one object (start > 0) or of all objects (start <= 0; every
-// slot of the chapter is deleted, empty slots stay without a list). Return 0.
+// slot of the chapter is deleted, empty slots stay without a list). Return 0. For the window,
+// nodes, couplings and members of a whole-kind build get their lists when first needed (see
+// gl_object_list).
 int gl_build_hinges(int start);
 int gl_build_sections(int start);
 int gl_build_nodes(int start);
