@@ -29,8 +29,10 @@
 #include "view/camera.h"
 #include "view/member_geometry.h"
 #include "view/scene/colours.h"
+#include "view/scene/list_layout.h"
 #include "view/scene/model_batches.h"
 #include "view/scene/model_lists.h"
+#include "view/scene/pick.h"
 #include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
@@ -202,6 +204,13 @@ void BM_RebuildOneNode(benchmark::State& state) {
     g_built_side = 0;
 }
 
+void set_view() {
+    rumo::g_camera.width = kViewW;
+    rumo::g_camera.height = kViewH;
+    rumo::g_camera.aspect = static_cast<double>(kViewW) / kViewH;
+    rumo::view_set_angles(-60, 0, 30);
+}
+
 // Frames of the whole structure in an 800 × 600 view with the default display switches (the
 // simplified frame while dragging on), the member bodies on or off, and the labels of nodes and
 // members on or off. "rotating" turns the camera by one degree per frame as a left drag does
@@ -214,10 +223,7 @@ void draw_frames(benchmark::State& state, bool rotating) {
         return;
     }
     model_of(state.range(0));
-    rumo::g_camera.width = kViewW;
-    rumo::g_camera.height = kViewH;
-    rumo::g_camera.aspect = static_cast<double>(kViewW) / kViewH;
-    rumo::view_set_angles(-60, 0, 30);
+    set_view();
     int32_t* sw = rumo::scene_draw_settings();
     sw[12] = static_cast<int>(state.range(1));     // member bodies
     sw[1] = static_cast<int>(state.range(2));      // node numbers
@@ -249,6 +255,30 @@ void BM_RotateFromLists(benchmark::State& state) {
     rumo::gl_set_batches(false);
     draw_frames(state, true);
     rumo::gl_set_batches(true);
+}
+
+// Picks at points spread over the view, starting right after all lists were built: a pick
+// compiles the lists of the objects at the pointer only. "lists" counts the member lists that
+// exist afterwards.
+void BM_Pick(benchmark::State& state) {
+    if (!context().egl.ok()) {
+        state.SkipWithError(context().egl.error().c_str());
+        return;
+    }
+    g_built_side = 0;
+    model_of(state.range(0));
+    set_view();
+    rumo::g_view_moving = 0;
+    int i = 0;
+    for (auto _ : state) {
+        rumo::gl_pick(100 + (i * 37) % 600, 100 + (i * 53) % 400, -1);
+        ++i;
+    }
+    int lists = 0;
+    for (int nr = 1; nr <= dbm_mrec(rumo::CHAP_STAB); ++nr)
+        if (glIsList(static_cast<GLuint>(rumo::list_id(rumo::BLOCK_MEMBER_LINES, nr)))) ++lists;
+    state.counters["lists"] = lists;
+    g_built_side = 0;  // later benchmarks start from a fresh build
 }
 
 void frame_args(benchmark::internal::Benchmark* b) {
@@ -286,3 +316,9 @@ BENCHMARK(BM_BuildAllLists)
     ->Iterations(1);
 BENCHMARK(BM_RebuildOneMember)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildOneNode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pick)
+    ->ArgNames({"members"})
+    ->Args({10000})
+    ->Args({100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);

@@ -160,7 +160,7 @@ TEST_F(ModelLists, WindowMemberBodyCarriesItsNamesPerHalf) {
     glRenderMode(GL_SELECT);
     glInitNames();
     glPushName(0);
-    glCallList(static_cast<GLuint>(list_id(BLOCK_MEMBER_BODIES, 3)));
+    glCallList(static_cast<GLuint>(gl_object_list(BLOCK_MEMBER_BODIES, 3)));
     const GLint hits = glRenderMode(GL_RENDER);
     ASSERT_EQ(hits, 2);
     std::vector<std::vector<GLuint>> stacks;
@@ -202,13 +202,13 @@ TEST_P(ObjectListGone, AfterTheObjectIsDeleted) {
     dbm_put(CHAP_GELE, 2, &g);
     geo_update_members(0);
     ASSERT_EQ(r.build(0), 0);
-    const GLuint id = static_cast<GLuint>(list_id(r.block, 2));
+    const GLuint id = static_cast<GLuint>(gl_object_list(r.block, 2));
     ASSERT_TRUE(glIsList(id));
     dbm_del(r.chapter, 2);
     r.build(2);
     EXPECT_FALSE(glIsList(id));
     r.build(0);
-    EXPECT_FALSE(glIsList(id));
+    EXPECT_FALSE(glIsList(static_cast<GLuint>(gl_object_list(r.block, 2))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,9 +234,9 @@ TEST_F(ModelLists, ShortMembersAndMembersWithoutNodesHaveNoLists) {
     gl_reset();
     EXPECT_NEAR(geo_distance(6, 1, 0), 0.0008, 1e-12);
     for (ListBlock b : {BLOCK_MEMBER_BODIES, BLOCK_MEMBER_LINES}) {
-        EXPECT_FALSE(glIsList(static_cast<GLuint>(list_id(b, 1)))) << b;
-        EXPECT_TRUE(glIsList(static_cast<GLuint>(list_id(b, 2)))) << b;
-        EXPECT_FALSE(glIsList(static_cast<GLuint>(list_id(b, 3)))) << b;
+        EXPECT_FALSE(glIsList(static_cast<GLuint>(gl_object_list(b, 1)))) << b;
+        EXPECT_TRUE(glIsList(static_cast<GLuint>(gl_object_list(b, 2)))) << b;
+        EXPECT_FALSE(glIsList(static_cast<GLuint>(gl_object_list(b, 3)))) << b;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -259,7 +259,7 @@ TEST_F(ModelLists, NodeCallsTheStateListsOfAllItsCouplings) {
     gl_build_nodes(0);
     const double expected_z[] = {3, 1, 2};
     for (int n = 1; n <= 3; ++n) {
-        const Feedback f = feedback_of(list_id(BLOCK_NODES, n));
+        const Feedback f = feedback_of(gl_object_list(BLOCK_NODES, n));
         ASSERT_EQ(f.points.size(), 1u) << "node " << n;
         EXPECT_NEAR(f.points[0][2], expected_z[n - 1], 1e-3) << "node " << n;
     }

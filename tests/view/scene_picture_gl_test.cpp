@@ -331,6 +331,85 @@ TEST_F(SamplePicture, PicksEveryNodeAndMemberWhereTheCameraShowsIt) {
     }
 }
 
+// What a pick reports at each point of a grid over the view, as (number, kind) in order.
+std::vector<std::vector<std::array<int, 2>>> picks_over_grid(int step) {
+    std::vector<std::vector<std::array<int, 2>>> out;
+    for (int y = step / 2; y < kH; y += step)
+        for (int x = step / 2; x < kW; x += step) {
+            g_work = {};
+            gl_pick(x, y, 0);
+            out.push_back(g_work.picks);
+        }
+    return out;
+}
+
+// Every pick over the view answers as a selection pass over every object's list does, with the
+// symbols that reach beyond an object's line: supports, a member hinge, local member axes, a
+// coupling with its hinge, labels and bodies.
+TEST_F(SamplePicture, PicksAnswerAsAPassOverEveryList) {
+    int32_t* sw = scene_draw_settings();
+    sw[2] = 2;   // member numbers
+    sw[8] = 1;   // local member axes
+    sw[10] = 1;  // member hinges
+    sw[11] = 1;  // coupling hinges
+    sw[12] = 1;  // bodies
+    GeleRecord g;
+    g.nr = 2;
+    g.spring[4] = 0;
+    dbm_put(CHAP_GELE, 2, &g);
+    StabRecord s;
+    dbm_get(CHAP_STAB, 2, &s);
+    s.hinge_a = 2;
+    dbm_put(CHAP_STAB, 2, &s);
+    KoppRecord c;
+    c.nr = 1;
+    c.node_a = 2;
+    c.node_b = 4;
+    c.hinge = 2;
+    c.hinge_pos = 0.25;
+    dbm_put(CHAP_KOPP, 1, &c);
+    gl_reset();
+    view_set_angles(-70, 0, 25);
+    frame("grid.ppm");
+
+    const auto culled = picks_over_grid(4);
+    gl_set_pick_culling(false);
+    const auto full = picks_over_grid(4);
+    gl_set_pick_culling(true);
+    ASSERT_EQ(culled.size(), full.size());
+    int hits = 0;
+    std::array<bool, PICK_KINDS> kinds{};
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_EQ(culled[i], full[i]) << "grid point " << i;
+        if (!full[i].empty()) ++hits;
+        for (const auto& p : full[i]) kinds[static_cast<size_t>(p[1])] = true;
+    }
+    EXPECT_GT(hits, 100);
+    for (int k : {1, 4, 5, 6, 8, 10}) EXPECT_TRUE(kinds[static_cast<size_t>(k)]) << "kind " << k;
+}
+
+// A pick compiles the lists of the objects at the pointer, not those of the whole model.
+TEST_F(SamplePicture, PickCompilesOnlyTheListsAtThePointer) {
+    // No numbers and no supports: every object is drawn from its batch.
+    scene_draw_settings()[1] = 0;
+    scene_draw_settings()[2] = 0;
+    scene_draw_settings()[9] = 0;
+    gl_reset();
+    frame("lazy.ppm");
+    const auto exists = [](ListBlock b, int nr) {
+        return glIsList(static_cast<GLuint>(list_id(b, nr))) == GL_TRUE;
+    };
+    for (int m = 1; m <= sample::MEMBERS; ++m) EXPECT_FALSE(exists(BLOCK_MEMBER_LINES, m)) << m;
+    for (int n = 1; n <= sample::NODES; ++n) EXPECT_FALSE(exists(BLOCK_NODES, n)) << n;
+    const auto w = project(0, 0, -2);  // the middle of the left column
+    gl_pick(static_cast<int>(w[0] + 0.5), kH - static_cast<int>(w[1] + 0.5), 0);
+    EXPECT_EQ(numbers_of(6), std::vector<int>{1});
+    EXPECT_TRUE(exists(BLOCK_MEMBER_LINES, 1));
+    EXPECT_TRUE(exists(BLOCK_MEMBER_BODIES, 1));
+    EXPECT_FALSE(exists(BLOCK_MEMBER_LINES, 3));
+    EXPECT_FALSE(exists(BLOCK_NODES, 4));
+}
+
 // Colour of a member line ("Stäbe", colour number 8) near a window point, searching a few pixels.
 bool member_colour_near(const Picture& p, const std::array<double, 3>& w) {
     float c[4];

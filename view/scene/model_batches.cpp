@@ -11,6 +11,7 @@
 #include "view/frames.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
+#include "view/scene/model_lists.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
 
@@ -246,7 +247,7 @@ std::vector<Way> ways(const Batch& b, int chapter, const std::vector<unsigned ch
 
 void lists_of(const std::vector<Way>& w, ListBlock block) {
     for (size_t nr = 1; nr < w.size(); ++nr)
-        if (w[nr] == Way::list) call(list_id(block, static_cast<int>(nr)));
+        if (w[nr] == Way::list) call(gl_object_list(block, static_cast<int>(nr)));
 }
 
 bool labels_shown(int base) {

@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sections/teq.h"
@@ -198,20 +200,29 @@ std::string section_name(int section) {
     return std::string(field_text(q.name, sizeof q.name));
 }
 
+// Texts joined by appending: g++ 12 warns (-Wrestrict) about "text" + std::string, which
+// inserts at the front.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts) out.append(p);
+    return out;
+}
+
 void section_labels(int labels, const Segment& g) {
     const double x = g.length / 2;
     if (labels & 0x10) gl_text(x, 0, 0, " [%i]", g.section);
-    if (labels & 0x8) gl_text_plain(x, 0, 0, " " + section_name(g.section));
+    if (labels & 0x8) gl_text_plain(x, 0, 0, joined({" ", section_name(g.section)}));
     if (labels & 0x40)
-        gl_text_plain(x, 0, 0, " [" + std::to_string(g.section) + "]" + section_name(g.section));
+        gl_text_plain(x, 0, 0,
+                      joined({" [", std::to_string(g.section), "]", section_name(g.section)}));
 }
 
 void member_labels(int labels, const StabRecord& s) {
     const double x = s.length / 2;
     const std::string name(field_text(s.name, sizeof s.name));
     if (labels & 0x2) gl_text(x, 0, 0, " %i", s.nr);
-    if (labels & 0x4) gl_text_plain(x, 0, 0, " " + name);
-    if (labels & 0x20) gl_text_plain(x, 0, 0, " " + std::to_string(s.nr) + "-" + name);
+    if (labels & 0x4) gl_text_plain(x, 0, 0, joined({" ", name}));
+    if (labels & 0x20) gl_text_plain(x, 0, 0, joined({" ", std::to_string(s.nr), "-", name}));
 }
 
 void member_hinge(int type, double x, double angle) {
@@ -235,9 +246,7 @@ unsigned member_extras(const StabRecord& s, size_t segments) {
 }
 
 void member_lists(int nr, const StabRecord& s, const double frame[16],
-                  const std::vector<Segment>& segs) {
-    const int labels = scene_draw_settings()[DRAW_LABELS_MEMBERS];
-
+                  const std::vector<Segment>& segs, int labels) {
     if (begin_list(BLOCK_MEMBER_BODIES, nr)) {
         load_name(nr * 100 + PICK_STAB);
         member_frame(frame);
@@ -375,6 +384,138 @@ void ensure_unit_line() {
     glEndList();
 }
 
+// How far each section's body reaches from the member axis [m], for the view-volume test.
+std::vector<double> g_section_reach;
+
+void set_section_reach(int nr, const SectionMesh& mesh) {
+    if (nr < 1) return;
+    double r2 = 0;
+    for (size_t i = 0; i + 5 < mesh.lit.size(); i += 6)
+        r2 = std::max(r2, double(mesh.lit[i + 1]) * mesh.lit[i + 1] +
+                              double(mesh.lit[i + 2]) * mesh.lit[i + 2]);
+    for (size_t i = 0; i + 2 < mesh.edges.size(); i += 3)
+        r2 = std::max(r2, double(mesh.edges[i + 1]) * mesh.edges[i + 1] +
+                              double(mesh.edges[i + 2]) * mesh.edges[i + 2]);
+    if (static_cast<size_t>(nr) >= g_section_reach.size())
+        g_section_reach.resize(static_cast<size_t>(nr) + 1, 0);
+    g_section_reach[static_cast<size_t>(nr)] = std::sqrt(r2) * 0.01;  // centimetres
+}
+
+double section_reach(int nr) {
+    return nr >= 1 && static_cast<size_t>(nr) < g_section_reach.size()
+               ? g_section_reach[static_cast<size_t>(nr)]
+               : 0;
+}
+
+// Whether the sphere (centre c, radius r) lies outside one of the planes.
+bool sphere_outside(const ViewVolume& v, const double c[3], double r) {
+    for (const auto& p : v.planes)
+        if (p[0] * c[0] + p[1] * c[1] + p[2] * c[2] + p[3] < -r) return true;
+    return false;
+}
+
+// The sphere around the points, grown by `margin`.
+bool points_outside(const ViewVolume& v, std::initializer_list<std::array<double, 3>> points,
+                    double margin) {
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (const auto& p : points)
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(lo[i], p[static_cast<size_t>(i)]);
+            hi[i] = std::max(hi[i], p[static_cast<size_t>(i)]);
+        }
+    const double c[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const double r =
+        std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                  (hi[2] - lo[2]) * (hi[2] - lo[2])) /
+        2;
+    return sphere_outside(v, c, r + margin);
+}
+
+// Objects of a kind whose lists a window build of the whole kind left to be compiled when they
+// are first drawn or picked (gl_object_list).
+class Pending {
+  public:
+    void reset(int slots) { flags_.assign(static_cast<size_t>(std::max(slots, 0)) + 1, 0); }
+    void add(int nr) { flags_[static_cast<size_t>(nr)] = 1; }
+    void drop(int nr) { take(nr); }
+    // Whether the object was pending; it is not any more.
+    bool take(int nr) {
+        if (nr < 1 || nr >= static_cast<int>(flags_.size()) || !flags_[static_cast<size_t>(nr)])
+            return false;
+        flags_[static_cast<size_t>(nr)] = 0;
+        return true;
+    }
+
+  private:
+    std::vector<unsigned char> flags_;
+};
+
+Pending g_pending[batch::KIND_COUNT];
+// What the whole-kind build saw, so that a list compiled later draws what it would have drawn.
+std::unique_ptr<CouplingIndex> g_node_couplings;
+int g_member_labels = 0;
+int g_coupling_labels = 0;
+
+void node_list(int nr, const CouplingIndex& couplings) {
+    KnotRecord k;
+    if (dbm_get(CHAP_KNOT, nr, &k) < 1 || !begin_list(BLOCK_NODES, nr)) return;
+    load_name(nr * 100 + PICK_KNOT);
+    glPushMatrix();
+    translate_to(k);
+    colour(6);
+    couplings.for_node(nr, [](int c) {
+        colour(7);
+        call(list_id(BLOCK_COUPLING_STATES, c));
+    });
+    call(list_id(BLOCK_NODE_STATES, nr));
+    call(LIST_POINT_NODE);
+    gl_text(0, 0, 0, " %.0lf", nr);
+    kosy_axes(k.kosy, 6, LIST_AXES_NODES);
+    if (gele_exists(k.support)) {
+        push_name(k.support * 100 + PICK_GELE);
+        call(list_id(BLOCK_HINGE_TYPES, k.support));
+        pop_name();
+    }
+    glPopMatrix();
+    load_name(0);
+    glEndList();
+}
+
+void coupling_list(int nr, const KoppRecord& c, const KnotRecord& a, const KnotRecord& b,
+                   int labels) {
+    if (!begin_list(BLOCK_COUPLINGS, nr)) return;
+    load_name(nr * 100 + PICK_KOPP);
+    colour(7);
+    call(list_id(BLOCK_COUPLING_STATES, nr));
+    if (geo_node_distance(6, c.node_a, c.node_b) > 0) {
+        // The unit line stretched onto a..b: the list keeps no vertices of its own.
+        const double m[16] = {b.x - a.x, b.y - a.y, b.z - a.z, 0, 0,   1,   0,   0,
+                              0,         0,         1,         0, a.x, a.y, a.z, 1};
+        glPushMatrix();
+        glMultMatrixd(m);
+        call(LIST_UNIT_LINE);
+        glPopMatrix();
+    }
+    const double mid[3] = {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+    if (labels & 0x2) gl_text(mid[0], mid[1], mid[2], " %.0lf", nr);
+    if (labels & 0x4)
+        gl_text_plain(mid[0], mid[1], mid[2], std::string(field_text(c.name, sizeof c.name)));
+    const double t = c.hinge_pos < 0 ? 0.5 : c.hinge_pos;
+    glPushMatrix();
+    glTranslated(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+    kosy_axes(c.kosy, 7, LIST_AXES_COUPLINGS);
+    if (gele_exists(c.hinge)) {
+        push_name(c.hinge * 100 + PICK_GELE);
+        colour(12);
+        call(list_id(BLOCK_HINGE_TYPE_STATES, c.hinge));
+        call(LIST_SWITCH_HINGE_COUPLING);
+        pop_name();
+    }
+    glPopMatrix();
+    load_name(0);
+    glEndList();
+}
+
 }  // namespace
 
 void gl_set_window_target(bool window) {
@@ -443,8 +584,10 @@ int gl_build_sections(int start) {
             colour(section_colour(q.IQT));
             glEndList();
         }
+        const SectionMesh mesh = section_mesh(q);
+        set_section_reach(nr, mesh);
         if (begin_list(BLOCK_SECTION_BODIES, nr)) {
-            section_mesh_draw(section_mesh(q));
+            section_mesh_draw(mesh);
             glEndList();
         }
     }
@@ -453,35 +596,29 @@ int gl_build_sections(int start) {
 
 int gl_build_nodes(int start) {
     const Range r = clear_lists(CHAP_KNOT, {BLOCK_NODES}, start);
-    const CouplingIndex couplings(start);
+    if (start > 0) {
+        begin_batch(batch::NODES, CHAP_KNOT, start);
+        g_pending[batch::NODES].drop(start);
+        node_list(start, CouplingIndex(start));
+        return 0;
+    }
+    auto couplings = std::make_unique<CouplingIndex>(0);
     const bool fill = begin_batch(batch::NODES, CHAP_KNOT, start);
+    if (fill) g_pending[batch::NODES].reset(r.last);
     for (int nr = r.first; nr <= r.last; ++nr) {
         KnotRecord k;
         if (dbm_get(CHAP_KNOT, nr, &k) < 1) continue;
-        if (fill) batch::add_node(nr, k, node_extras(nr, k, couplings));
-        if (!begin_list(BLOCK_NODES, nr)) continue;
-        load_name(nr * 100 + PICK_KNOT);
-        glPushMatrix();
-        translate_to(k);
-        colour(6);
-        couplings.for_node(nr, [](int c) {
-            colour(7);
-            call(list_id(BLOCK_COUPLING_STATES, c));
-        });
-        call(list_id(BLOCK_NODE_STATES, nr));
-        call(LIST_POINT_NODE);
-        gl_text(0, 0, 0, " %.0lf", nr);
-        kosy_axes(k.kosy, 6, LIST_AXES_NODES);
-        if (gele_exists(k.support)) {
-            push_name(k.support * 100 + PICK_GELE);
-            call(list_id(BLOCK_HINGE_TYPES, k.support));
-            pop_name();
+        if (!fill) {
+            node_list(nr, *couplings);
+            continue;
         }
-        glPopMatrix();
-        load_name(0);
-        glEndList();
+        batch::add_node(nr, k, node_extras(nr, k, *couplings));
+        g_pending[batch::NODES].add(nr);
     }
-    if (fill) batch::end_fill(batch::NODES);
+    if (fill) {
+        batch::end_fill(batch::NODES);
+        g_node_couplings = std::move(couplings);
+    }
     return 0;
 }
 
@@ -490,44 +627,23 @@ int gl_build_couplings(int start) {
     ensure_unit_line();
     const int labels = scene_draw_settings()[DRAW_LABELS_COUPLINGS];
     const bool fill = begin_batch(batch::COUPLINGS, CHAP_KOPP, start);
+    if (start > 0) g_pending[batch::COUPLINGS].drop(start);
+    if (fill) {
+        g_pending[batch::COUPLINGS].reset(r.last);
+        g_coupling_labels = labels;
+    }
     for (int nr = r.first; nr <= r.last; ++nr) {
         KoppRecord c;
         KnotRecord a, b;
         if (dbm_get(CHAP_KOPP, nr, &c) < 1 || dbm_get(CHAP_KNOT, c.node_a, &a) < 1 ||
             dbm_get(CHAP_KNOT, c.node_b, &b) < 1)
             continue;
-        if (fill) add_coupling(nr, c, a, b);
-        if (!begin_list(BLOCK_COUPLINGS, nr)) continue;
-        load_name(nr * 100 + PICK_KOPP);
-        colour(7);
-        call(list_id(BLOCK_COUPLING_STATES, nr));
-        if (geo_node_distance(6, c.node_a, c.node_b) > 0) {
-            // The unit line stretched onto a..b: the list keeps no vertices of its own.
-            const double m[16] = {b.x - a.x, b.y - a.y, b.z - a.z, 0, 0,   1,   0,   0,
-                                  0,         0,         1,         0, a.x, a.y, a.z, 1};
-            glPushMatrix();
-            glMultMatrixd(m);
-            call(LIST_UNIT_LINE);
-            glPopMatrix();
+        if (!fill) {
+            coupling_list(nr, c, a, b, labels);
+            continue;
         }
-        const double mid[3] = {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
-        if (labels & 0x2) gl_text(mid[0], mid[1], mid[2], " %.0lf", nr);
-        if (labels & 0x4)
-            gl_text_plain(mid[0], mid[1], mid[2], std::string(field_text(c.name, sizeof c.name)));
-        const double t = c.hinge_pos < 0 ? 0.5 : c.hinge_pos;
-        glPushMatrix();
-        glTranslated(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
-        kosy_axes(c.kosy, 7, LIST_AXES_COUPLINGS);
-        if (gele_exists(c.hinge)) {
-            push_name(c.hinge * 100 + PICK_GELE);
-            colour(12);
-            call(list_id(BLOCK_HINGE_TYPE_STATES, c.hinge));
-            call(LIST_SWITCH_HINGE_COUPLING);
-            pop_name();
-        }
-        glPopMatrix();
-        load_name(0);
-        glEndList();
+        add_coupling(nr, c, a, b);
+        g_pending[batch::COUPLINGS].add(nr);
     }
     if (fill) batch::end_fill(batch::COUPLINGS);
     return 0;
@@ -535,18 +651,65 @@ int gl_build_couplings(int start) {
 
 int gl_build_members(int start) {
     const Range r = clear_lists(CHAP_STAB, {BLOCK_MEMBER_BODIES, BLOCK_MEMBER_LINES}, start);
+    const int labels = scene_draw_settings()[DRAW_LABELS_MEMBERS];
     const bool fill = begin_batch(batch::MEMBERS, CHAP_STAB, start);
+    if (start > 0) g_pending[batch::MEMBERS].drop(start);
+    if (fill) {
+        g_pending[batch::MEMBERS].reset(r.last);
+        g_member_labels = labels;
+    }
     ensure_unit_line();
     for (int nr = r.first; nr <= r.last; ++nr) {
         StabRecord s;
         std::vector<Segment> segs;
         double frame[16];
         if (!member_geometry(nr, s, frame, segs)) continue;
-        if (fill) batch::add_member(nr, frame, segs, member_extras(s, segs.size()));
-        member_lists(nr, s, frame, segs);
+        if (!fill) {
+            member_lists(nr, s, frame, segs, labels);
+            continue;
+        }
+        batch::add_member(nr, frame, segs, member_extras(s, segs.size()));
+        g_pending[batch::MEMBERS].add(nr);
     }
     if (fill) batch::end_fill(batch::MEMBERS);
     return 0;
+}
+
+int gl_object_list(ListBlock block, int nr) {
+    const int id = list_id(block, nr);
+    if (id == 0 || !g_window) return id;
+    switch (block) {
+        case BLOCK_NODES:
+            if (g_pending[batch::NODES].take(nr) && g_node_couplings)
+                node_list(nr, *g_node_couplings);
+            break;
+        case BLOCK_COUPLINGS:
+            if (g_pending[batch::COUPLINGS].take(nr)) {
+                KoppRecord c;
+                KnotRecord a, b;
+                if (dbm_get(CHAP_KOPP, nr, &c) > 0 && dbm_get(CHAP_KNOT, c.node_a, &a) > 0 &&
+                    dbm_get(CHAP_KNOT, c.node_b, &b) > 0) {
+                    ensure_unit_line();
+                    coupling_list(nr, c, a, b, g_coupling_labels);
+                }
+            }
+            break;
+        case BLOCK_MEMBER_BODIES:
+        case BLOCK_MEMBER_LINES:
+            if (g_pending[batch::MEMBERS].take(nr)) {
+                StabRecord s;
+                std::vector<Segment> segs;
+                double frame[16];
+                if (member_geometry(nr, s, frame, segs)) {
+                    ensure_unit_line();
+                    member_lists(nr, s, frame, segs, g_member_labels);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    return id;
 }
 
 void gl_refresh_batches() {
@@ -585,6 +748,76 @@ void gl_refresh_batches() {
                 batch::add_member(nr, frame, segs, member_extras(s, segs.size()));
         }
         batch::end_fill(batch::MEMBERS);
+    }
+}
+
+ViewVolume gl_view_volume() {
+    double p[16], m[16], c[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += p[k * 4 + row] * m[col * 4 + k];
+            c[col * 4 + row] = sum;
+        }
+    // Planes w ± x, w ± y, w ± z of the clip coordinates, scaled to unit normals.
+    ViewVolume v;
+    for (int i = 0; i < 6; ++i) {
+        const int row = i / 2;
+        const double sign = i % 2 == 0 ? 1 : -1;
+        double len = 0;
+        for (int col = 0; col < 4; ++col)
+            v.planes[i][col] = c[col * 4 + 3] + sign * c[col * 4 + row];
+        len = std::sqrt(v.planes[i][0] * v.planes[i][0] + v.planes[i][1] * v.planes[i][1] +
+                        v.planes[i][2] * v.planes[i][2]);
+        if (len > 0)
+            for (double& x : v.planes[i]) x /= len;
+    }
+    return v;
+}
+
+bool gl_object_may_show(const ViewVolume& volume, ListBlock block, int nr) {
+    // Symbols (supports, hinges) reach about 1.1 units of list 1052 (0.02 × size × k), local
+    // axes 1.03 units of 0.04 × size × k: the margin holds both with room to spare.
+    const double k = std::min(g_camera.model_radius / 10, 1.0);
+    const double margin = 0.1 * std::abs(scene_size(SIZE_SYMBOL)) * k + 1e-6;
+    const auto at = [](const KnotRecord& n) { return std::array<double, 3>{n.x, n.y, n.z}; };
+    switch (block) {
+        case BLOCK_NODES: {
+            KnotRecord n;
+            return dbm_get(CHAP_KNOT, nr, &n) > 0 && !points_outside(volume, {at(n)}, margin);
+        }
+        case BLOCK_COUPLINGS: {
+            KoppRecord c;
+            KnotRecord a, b;
+            if (dbm_get(CHAP_KOPP, nr, &c) < 1 || dbm_get(CHAP_KNOT, c.node_a, &a) < 1 ||
+                dbm_get(CHAP_KNOT, c.node_b, &b) < 1)
+                return false;
+            const double t = c.hinge_pos < 0 ? 0.5 : c.hinge_pos;
+            const std::array<double, 3> h = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
+                                             a.z + (b.z - a.z) * t};
+            return !points_outside(volume, {at(a), at(b), h}, margin);
+        }
+        case BLOCK_MEMBER_BODIES:
+        case BLOCK_MEMBER_LINES: {
+            StabRecord s;
+            std::vector<Segment> segs;
+            double frame[16];
+            if (!member_geometry(nr, s, frame, segs)) return false;
+            double reach = 0, from = 0, to = s.length;
+            for (const Segment& g : segs) {
+                reach = std::max(reach, section_reach(g.section));
+                from = std::min({from, g.start, g.start + g.length});
+                to = std::max({to, g.start, g.start + g.length});
+            }
+            std::array<double, 3> p, q;
+            frame_apply(frame, from, 0, 0, p.data());
+            frame_apply(frame, to, 0, 0, q.data());
+            return !points_outside(volume, {p, q}, margin + reach);
+        }
+        default:
+            return true;
     }
 }
 

@@ -9,6 +9,8 @@
 // section and material state lists. Every function here needs the view's GL context current.
 #pragma once
 
+#include "view/scene/list_layout.h"
+
 namespace rumo {
 
 // Whether the next builds are for the window (the default) or for an off-screen picture.
@@ -24,12 +26,33 @@ int gl_reset();
 void gl_build_objects();
 
 // Delete and rebuild the lists of one object (start > 0) or of all objects (start <= 0; every
-// slot of the chapter is deleted, empty slots stay without a list). Return 0.
+// slot of the chapter is deleted, empty slots stay without a list). Return 0. For the window,
+// nodes, couplings and members of a whole-kind build get their lists when first needed (see
+// gl_object_list).
 int gl_build_hinges(int start);
 int gl_build_sections(int start);
 int gl_build_nodes(int start);
 int gl_build_couplings(int start);
 int gl_build_members(int start);
+
+// The id of an object's list (list_id), compiled first if a window build of its whole kind left
+// it to be compiled when needed: nodes, couplings, member bodies and lines. A window build of a
+// whole kind compiles no object lists; it fills the kind's batch and remembers what the lists
+// need, so that a list compiled later draws what it would have drawn then. A build of one
+// object compiles its lists at once.
+int gl_object_list(ListBlock block, int nr);
+
+// The view volume of the current projection and modelview matrices (in a selection pass the pick
+// region), as six planes.
+struct ViewVolume {
+    double planes[6][4] = {};
+};
+ViewVolume gl_view_volume();
+
+// Whether the lists of the object (BLOCK_NODES, BLOCK_COUPLINGS or a member block) can draw
+// anything inside the volume: a sphere around its geometry, its member body, symbols, local axes
+// and labels is tested, so false is only given where nothing of the object is drawn.
+bool gl_object_may_show(const ViewVolume& volume, ListBlock block, int nr);
 
 // Fills the batches of the kinds whose objects changed since their last fill again from the
 // store (window lists only); the object lists stay as they are. See model_batches.h.

@@ -200,6 +200,16 @@ void each_slot(int chapter, Draw draw) {
     }
 }
 
+// In a selection pass, the pick region: objects that cannot draw inside it are left out, so a
+// pick neither compiles nor calls their lists.
+const ViewVolume* g_pick_volume = nullptr;
+bool g_pick_culling = true;
+
+void object(ListBlock block, int nr) {
+    if (g_pick_volume && !gl_object_may_show(*g_pick_volume, block, nr)) return;
+    call(gl_object_list(block, nr));
+}
+
 bool member_marked(int nr) {
     return has_list(list_id(BLOCK_MEMBER_STATES_A, nr)) ||
            has_list(list_id(BLOCK_MEMBER_STATES_B, nr));
@@ -212,18 +222,18 @@ void system_lists(bool inside, int node_base, int coupling_base, int member_base
     each_slot<KnotRecord>(CHAP_KNOT, [&](int nr, const KnotRecord& k) {
         const bool out = scene_outside_group(k.grp);
         if (inside ? (!out || has_list(list_id(BLOCK_NODE_STATES, nr))) : out)
-            call(list_id(BLOCK_NODES, nr));
+            object(BLOCK_NODES, nr);
     });
     list_base(coupling_base);
     each_slot<KoppRecord>(CHAP_KOPP, [&](int nr, const KoppRecord& c) {
         const bool out = scene_outside_group(c.grp);
         if (inside ? (!out || has_list(list_id(BLOCK_COUPLING_STATES, nr))) : out)
-            call(list_id(BLOCK_COUPLINGS, nr));
+            object(BLOCK_COUPLINGS, nr);
     });
     list_base(member_base);
     each_slot<StabRecord>(CHAP_STAB, [&](int nr, const StabRecord& s) {
         const bool out = scene_outside_group(s.grp);
-        if (inside ? (!out || member_marked(nr)) : out) call(list_id(BLOCK_MEMBER_LINES, nr));
+        if (inside ? (!out || member_marked(nr)) : out) object(BLOCK_MEMBER_LINES, nr);
     });
 }
 
@@ -250,12 +260,16 @@ void preview_frame() {
     list_base(LIST_BASE_OFF);
     const int slots = dbm_mrec(CHAP_STAB);
     for (int nr = 1; nr <= slots; ++nr) {
-        call(list_id(BLOCK_MEMBER_LINES, nr));
-        call(list_id(BLOCK_MEMBER_BODIES, nr));
+        object(BLOCK_MEMBER_LINES, nr);
+        object(BLOCK_MEMBER_BODIES, nr);
     }
 }
 
 }  // namespace
+
+void gl_set_pick_culling(bool on) {
+    g_pick_culling = on;
+}
 
 void gl_draw_scene(int mode, int x, int y) {
     const int w = std::max(g_camera.width, 1), h = std::max(g_camera.height, 1);
@@ -315,6 +329,8 @@ void gl_draw_scene(int mode, int x, int y) {
     glLoadIdentity();
     for (int id = 1101; id <= 1104; ++id) call(id);  // the light in eye coordinates
     glMultMatrixd(mv);
+    const ViewVolume volume = pick ? gl_view_volume() : ViewVolume{};
+    g_pick_volume = pick && g_pick_culling ? &volume : nullptr;
 
     rubber_band(x, y);
     const bool fast = sw(DRAW_HIDE_MOVING) && g_view_moving;
@@ -397,7 +413,7 @@ void gl_draw_scene(int mode, int x, int y) {
         } else {
             each_slot<StabRecord>(CHAP_STAB, [&](int nr, const StabRecord& s) {
                 if (!scene_outside_group(s.grp) || member_marked(nr))
-                    call(list_id(BLOCK_MEMBER_BODIES, nr));
+                    object(BLOCK_MEMBER_BODIES, nr);
             });
         }
         if (faded) gl_colours(COL_ALPHA_ALL, 100);
@@ -416,8 +432,8 @@ void gl_draw_scene(int mode, int x, int y) {
         glEnable(GL_CLIP_PLANE1);
         call(LIST_CLIP_PLANES);
         const int members = dbm_mrec(CHAP_STAB), couplings = dbm_mrec(CHAP_KOPP);
-        for (int nr = 1; nr <= members; ++nr) call(list_id(BLOCK_MEMBER_LINES, nr));
-        for (int nr = 1; nr <= couplings; ++nr) call(list_id(BLOCK_COUPLINGS, nr));
+        for (int nr = 1; nr <= members; ++nr) object(BLOCK_MEMBER_LINES, nr);
+        for (int nr = 1; nr <= couplings; ++nr) object(BLOCK_COUPLINGS, nr);
         glDisable(GL_CLIP_PLANE0);
         glDisable(GL_CLIP_PLANE1);
     }
@@ -438,6 +454,7 @@ void gl_draw_scene(int mode, int x, int y) {
     }
 
     if (g_highlight_list > 0) glDeleteLists(static_cast<GLuint>(g_highlight_list), 1);
+    g_pick_volume = nullptr;
 
     if (!pick && !fast && into_window) {
         int highlight[1] = {28};

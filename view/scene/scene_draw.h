@@ -29,4 +29,8 @@ extern int g_background_height;
 // hit record of a selection pass belongs to a named object.
 void gl_draw_scene(int mode, int x, int y);
 
+// Whether a selection pass leaves out the objects that cannot draw inside its pick region (on by
+// default; tests compare both ways).
+void gl_set_pick_culling(bool on);
+
 }  // namespace rumo
