@@ -5,6 +5,7 @@
 #include "tables/ui/kosy_table_page.h"
 #include "tables/ui/mate_table_page.h"
 #include "tables/ui/object_table_pages.h"
+#include "tables/ui/quer_table_page.h"
 
 namespace rumo::tables {
 
@@ -16,6 +17,8 @@ TabsPage* make_table_page(int page) {
             return new MateTablePage;
         case PAGE_GELE:
             return new GeleTablePage;
+        case PAGE_QUER:
+            return new QuerTablePage;
         case PAGE_KNOT:
             return new KnotTablePage;
         case PAGE_KOPP:
