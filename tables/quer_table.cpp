@@ -267,10 +267,7 @@ void QuerTable::on_grid_append_row() {
     section_record_release(q);
     show_row(q, r);
     // What the user typed into the new row stays in its cell.
-    if (c->col != QUER_NR && c->col != QUER_TYPE && c->col != QUER_NAME)
-        set_text(r, c->col, typed);
-    else if (c->col == QUER_NAME)
-        set_text(r, QUER_NAME, typed);
+    if (c->col != QUER_NR && c->col != QUER_TYPE) set_text(r, c->col, typed);
     check_cell(r, -1);
 }
 

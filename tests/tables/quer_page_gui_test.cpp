@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -34,6 +35,7 @@
 #include "tables/quer_table.h"
 #include "tables/sheet_state.h"
 #include "tables/ui/grid_widget.h"
+#include "tables/ui/page_dialogs.h"
 #include "tables/ui/table_pages.h"
 #include "tests/platform/qt/qt_test_app.h"
 #include "tests/support/recording_sinks.h"
@@ -329,6 +331,29 @@ TEST_F(QuerGui, ReturnLeadsFromTheGridToTheFieldsAndBack) {
     ASSERT_TRUE(cells.current().has_value());
     EXPECT_EQ(cells.current()->row, 2);
     EXPECT_EQ(cells.current()->col, 1);
+}
+
+// The member page's selector: the name, type and course as texts, the values with their units,
+// each shown whole.
+TEST_F(QuerGui, TheSectionSelectorShowsTextsAndValues) {
+    add_profile(1, "IPE 200");
+    add_profile(2, "HEB 200");
+    SelectorDialog dialog(QuerTable::selector(2));
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.list()->currentText(), "2");
+    EXPECT_EQ(dialog.value_label(0)->text(), "HEB 200");
+    EXPECT_EQ(dialog.value_label(2)->text(), "konstant");
+    EXPECT_EQ(dialog.value_label(3)->text(), "20.00  cm");
+    EXPECT_TRUE(dialog.value_label(0)->alignment() & Qt::AlignLeft);
+    dialog.list()->setCurrentIndex(0);
+    EXPECT_EQ(dialog.value_label(0)->text(), "IPE 200");
+    for (int i = 0; i < 11; ++i) {
+        QLabel* l = dialog.value_label(i);
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << i;
+    }
+    dialog.reject();
+    EXPECT_EQ(dialog.result_number(), 2);
 }
 
 TEST_F(QuerGui, TheSheetGetsTheCrossSectionPage) {
