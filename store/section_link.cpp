@@ -484,6 +484,33 @@ void sections_update() {
     status_out(STATUS_PROGRESS, 0, 1);
 }
 
+int section_take_name(QuerRecord& rec, std::string_view name) {
+    if (name.empty() || name.size() >= sizeof rec.name || g_section_db.project < 0) return 0;
+    section_db_connect();
+    const std::string n(name);
+    const std::string path = "\\" + n;
+    const int object = TEQ_PRO_Create();
+    if (object < 0) return 0;
+    int iqt = IQT_UNRESOLVED;
+    std::string global_path;
+    if (TEQ_DB_GetProject(g_section_db.project, path, object) >= 0 ||
+        (TEQ_DB_FindFirstMember(g_section_db.global, n, global_path) >= 0 &&
+         TEQ_DB_GetProject(g_section_db.global, global_path, object) >= 0))
+        iqt = (TEQ_PRO_GetType(object) + 1) * 100;
+    std::string series;
+    if (iqt == IQT_UNRESOLVED && !series_missing(n, series)) iqt = resolve_name(n, object);
+    int stored = -1;
+    if (iqt != IQT_UNRESOLVED) {
+        TEQ_DB_DeleteProject(g_section_db.project, path);
+        stored = TEQ_DB_AddProject(g_section_db.project, path, object);
+    }
+    TEQ_PRO_Delete(object);
+    if (stored < 0) return 0;
+    set_field_text(rec.name, sizeof rec.name, n);
+    rec.IQT = IQT_UNRESOLVED;
+    return rebuild(rec, true);
+}
+
 void section_objects_release() {
     std::set<int> held;
     {

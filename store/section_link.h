@@ -9,6 +9,8 @@
 // owner's object, and no object is lost when a record is rebuilt.
 #pragma once
 
+#include <string_view>
+
 #include "store/records.h"
 
 namespace rumo {
@@ -38,6 +40,13 @@ int section_db_op(QuerRecord& rec, int code, void* sub_dialog = nullptr, void* o
 
 // Resolves every section record of the model again and stores it.
 void sections_update();
+
+// Gives `rec` the section called `name` (Windows-1252), found as the refresh of all sections finds
+// a stored name: the project database's entry, else the global database's, else a standard profile
+// (single, doubled or halved) or a parametric shape. The section is stored in the project database
+// under the name and the record rebuilt from it (1). 0, the record unchanged, when the name is
+// empty, longer than 31 bytes or gives no section.
+int section_take_name(QuerRecord& rec, std::string_view name);
 
 // Deletes every section object this module holds (the records' `pro` become stale; callers set
 // them to -1 or rebuild the records). Used when a model is closed or replaced.

@@ -722,11 +722,10 @@ std::optional<std::string> GridModel::cut() {
     std::vector<int> rows = selected_rows();
     if (rows.empty() && current_ && current_->row <= data_row_count())
         rows.push_back(current_->row);
-    if (rows.empty()) return std::nullopt;
+    if (rows.empty() || !may_delete(rows)) return std::nullopt;
     auto text = copy();
     if (!text) return std::nullopt;
-    selected_ = rows;
-    delete_records();
+    remove_rows(rows);
     notify(GN_CUT);
     return text;
 }
@@ -780,8 +779,13 @@ bool GridModel::paste(std::string_view text) {
 }
 
 bool GridModel::delete_records() {
-    std::vector<int> rows = selected_rows();
-    if (rows.empty()) return false;
+    const std::vector<int> rows = selected_rows();
+    if (rows.empty() || !may_delete(rows)) return false;
+    remove_rows(rows);
+    return true;
+}
+
+void GridModel::remove_rows(const std::vector<int>& rows) {
     if (editing_) update();
     selected_.clear();
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
@@ -793,7 +797,6 @@ bool GridModel::delete_records() {
     fix_current_after_rows_changed();
     if (observer_) observer_->selection_changed();
     notify(GN_DELETED);
-    return true;
 }
 
 void GridModel::sort_rows(int col, bool ascending) {

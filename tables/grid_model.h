@@ -301,8 +301,14 @@ class GridModel {
     // lock flags of its first copied row go to the first target row. Sends GN_PASTE. Text with
     // more lines than the rows left below the limit is refused whole, before it is split.
     bool paste(std::string_view text);
-    // Deletes the selected data rows: GN_DELETED once. False when none is selected.
+    // Deletes the selected data rows: GN_DELETED once. False when none is selected or the page's
+    // check refused them.
     bool delete_records();
+    // Asked with the rows before Delete or Cut removes them (ascending); false keeps every row and
+    // the cut copies nothing. The check tells the user why.
+    void set_delete_check(std::function<bool(const std::vector<int>& rows)> check) {
+        delete_check_ = std::move(check);
+    }
     // Stable sort of the data rows by a column: numbers by value before other texts. GN_SORTROWS.
     void sort_rows(int col, bool ascending = true);
     int copy_source_row() const { return copy_source_row_; }
@@ -335,6 +341,10 @@ class GridModel {
     };
 
     void notify(int code);
+    bool may_delete(const std::vector<int>& rows) const {
+        return !delete_check_ || delete_check_(rows);
+    }
+    void remove_rows(const std::vector<int>& rows);
     bool valid_cell(int row, int col) const;
     void refresh_limit();
     void insert_data_rows(int at, int count);
@@ -382,6 +392,7 @@ class GridModel {
 
     std::vector<Listener> listeners_;
     GridObserver* observer_ = nullptr;
+    std::function<bool(const std::vector<int>&)> delete_check_;
 };
 
 // Scope object: drawing locked while it lives; at its end the previous lock state is restored and

@@ -119,4 +119,18 @@ std::string selector_value_text(const SelectorForm& setup, int static_index, dou
     return cell_number(s.format ? s.format : setup.format, value) + s.unit;
 }
 
+std::string selector_shown_text(const SelectorForm& setup, int static_index, int nr) {
+    if (static_index < 0 || static_index >= static_cast<int>(setup.statics.size()) ||
+        !setup.statics[static_cast<size_t>(static_index)].enabled)
+        return {};
+    const auto i = static_cast<size_t>(static_index);
+    if (setup.statics[i].text) {
+        const std::vector<std::string> t =
+            setup.texts ? setup.texts(nr) : std::vector<std::string>{};
+        return i < t.size() ? t[i] : std::string();
+    }
+    const std::vector<double> v = setup.values ? setup.values(nr) : std::vector<double>{};
+    return selector_value_text(setup, static_index, i < v.size() ? v[i] : 0.0);
+}
+
 }  // namespace rumo::tables

@@ -108,11 +108,17 @@ struct SelectorStatic {
           unit(std::move(unit_)),
           enabled(enabled_),
           format(format_) {}
+    // The static shows a text of the record (SelectorForm::texts) instead of a number.
+    SelectorStatic& as_text() {
+        text = true;
+        return *this;
+    }
     int id = 0;                    // control id of the value's static
     std::string label;             // German
     std::string unit;              // shown after the value
     bool enabled = true;           // false: blank and disabled for the system type
     const char* format = nullptr;  // nullptr: the selector's
+    bool text = false;
 };
 
 struct SelectorForm {
@@ -123,10 +129,15 @@ struct SelectorForm {
     int preset = 0;
     // The values a record shows, one per static (for 0: the values of "none").
     std::function<std::vector<double>(int nr)> values;
+    // The texts a record shows, one per static; only those of text statics are shown.
+    std::function<std::vector<std::string>(int nr)> texts;
     const char* format = "%.3lf ";
 };
 
 // The text a selector's static shows for a value, empty when the static is disabled.
 std::string selector_value_text(const SelectorForm& setup, int static_index, double value);
+// What static `static_index` shows for record `nr`: its text, or its value through
+// selector_value_text; empty when the static is disabled.
+std::string selector_shown_text(const SelectorForm& setup, int static_index, int nr);
 
 }  // namespace rumo::tables

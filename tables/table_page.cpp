@@ -175,12 +175,7 @@ void TablePage::init_grid() {
         grid_.set_value(0, c, col.translated ? page_text(col.heading) : std::string(col.heading));
         grid_.set_col_width(c, col.width);
         if (col.hidden_for & (1 << type)) grid_.hide_cols(c, c);
-        if (col.internal) {
-            if (g_testFlags & TEST_SHOW_INTERNAL)
-                grid_.set_col_width(c, 100);
-            else
-                grid_.hide_cols(c, c);
-        }
+        if (col.internal && !(g_testFlags & TEST_SHOW_INTERNAL)) grid_.hide_cols(c, c);
     }
     grid_.set_heading_height(35);
     grid_.set_col_width(0, 40);

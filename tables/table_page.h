@@ -68,7 +68,7 @@ struct TableColumn {
     // A numeric editor with this printf format; nullptr: a text cell.
     const char* format = nullptr;
     int hidden_for = 0;     // HIDE_* of the system types that leave the column out
-    bool internal = false;  // shown 100 wide only with the test flag 8, hidden otherwise
+    bool internal = false;  // shown only with the test flag 8, hidden otherwise
     // A reference column: the chapter of the referenced records. Its cell is red while the record
     // does not exist; 0 counts as "none" and is white unless zero_is_missing.
     int ref_chapter = 0;

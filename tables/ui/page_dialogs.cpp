@@ -163,7 +163,7 @@ SelectorDialog::SelectorDialog(SelectorForm setup, QWidget* parent)
         auto* label = new QLabel(text_of(s.label), this);
         auto* value = new QLabel(this);
         value->setObjectName(named(s.id));
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setAlignment((s.text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
         value->setMinimumWidth(
             value->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000  °")));
         label->setEnabled(s.enabled);
@@ -195,10 +195,9 @@ SelectorDialog::SelectorDialog(SelectorForm setup, QWidget* parent)
 
 void SelectorDialog::show_values() {
     const int nr = list_->currentData().toInt();
-    const std::vector<double> v = spec_.values ? spec_.values(nr) : std::vector<double>{};
     for (std::size_t i = 0; i < values_.size(); ++i)
-        values_[i]->setText(QString::fromStdString(
-            selector_value_text(spec_, static_cast<int>(i), i < v.size() ? v[i] : 0.0)));
+        values_[i]->setText(
+            QString::fromStdString(selector_shown_text(spec_, static_cast<int>(i), nr)));
 }
 
 void SelectorDialog::accept() {

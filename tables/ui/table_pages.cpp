@@ -7,6 +7,7 @@
 #include "tables/ui/mate_table_page.h"
 #include "tables/ui/object_table_pages.h"
 #include "tables/ui/stab_table_page.h"
+#include "tables/ui/quer_table_page.h"
 
 namespace rumo::tables {
 
@@ -18,6 +19,8 @@ TabsPage* make_table_page(int page) {
             return new MateTablePage;
         case PAGE_GELE:
             return new GeleTablePage;
+        case PAGE_QUER:
+            return new QuerTablePage;
         case PAGE_KNOT:
             return new KnotTablePage;
         case PAGE_KOPP:

@@ -256,6 +256,35 @@ TEST_F(SectionLinkTest, ParametricNamesBuildTheirShapes) {
     EXPECT_NEAR(r.hy, 30.0, 1e-6);
 }
 
+// A typed name takes what the refresh of a stored position would find for it, and a name that
+// finds nothing leaves the record exactly as it was (it does not turn it into static values).
+TEST_F(SectionLinkTest, ATakenNameFindsItsSectionOrChangesNothing) {
+    QuerRecord q = section(1, "");
+    q.IQT = IQT_STATIC;
+    q.npro = 0;
+    q.Ax = 216;
+    const QuerRecord before = q;
+    for (const std::string& name :
+         {std::string(), std::string(32, 'A'), std::string("Gitterrost 7"),
+          std::string("MSHr 200x100"), std::string("HEB 2000")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(section_take_name(q, name), 0);
+        EXPECT_EQ(std::memcmp(&q, &before, sizeof q), 0);
+        EXPECT_TRUE(name.empty() || !in_project(name));
+    }
+    EXPECT_EQ(section_objects_held(), 0);
+
+    // Published HEB 200: A 78.1 cm².
+    ASSERT_EQ(section_take_name(q, "HEB 200"), 1);
+    EXPECT_EQ(name_of(q), "HEB 200");
+    EXPECT_EQ(q.IQT, IQT_THIN_WALLED);
+    EXPECT_NEAR(q.Ax / 78.1, 1.0, 0.02);
+    EXPECT_NEAR(q.hz, 20.0, 1e-9);
+    EXPECT_TRUE(in_project("HEB 200"));
+    EXPECT_GT(section_record_release(q), 0);
+    EXPECT_EQ(section_objects_held(), 0);
+}
+
 TEST_F(SectionLinkTest, NamesThatDoNotFitTheirFormBecomeStaticValues) {
     const char* names[] = {"MSHr 200x100", "MSHr 200x100x8x2", "D= abc",
                            "B1/B2= 300x",  "MSHq 100x60",      "IPE 210",

@@ -436,6 +436,31 @@ TEST(GridDelete, CutCopiesThenDeletes) {
               (std::vector<int>{GN_COPY, GN_DELETED, GN_CUT}));
 }
 
+// The page's check sees the rows before Delete or Cut removes them; a refusal keeps every row,
+// sends nothing and the cut gives no text.
+TEST(GridDelete, ThePagesCheckCanKeepTheRows) {
+    GridModel g;
+    set_up_page_grid(g, 4);
+    std::vector<std::vector<int>> asked;
+    bool allow = false;
+    g.set_delete_check([&](const std::vector<int>& rows) {
+        asked.push_back(rows);
+        return allow;
+    });
+    g.select_rows(2, 3);
+    NoteLog log;
+    log.attach(g);
+    EXPECT_FALSE(g.delete_records());
+    EXPECT_FALSE(g.cut().has_value());
+    EXPECT_EQ(g.data_row_count(), 4);
+    EXPECT_TRUE(log.notes.empty());
+    EXPECT_EQ(asked, (std::vector<std::vector<int>>{{2, 3}, {2, 3}}));
+    allow = true;
+    EXPECT_TRUE(g.delete_records());
+    EXPECT_EQ(g.data_row_count(), 2);
+    EXPECT_EQ(log.codes(), std::vector<int>{GN_DELETED});
+}
+
 // A heading double click sorts by that column, numbers by value; a second one reverses.
 TEST(GridSort, HeadingDoubleClickSortsWhenSwitchedOn) {
     GridModel g;
