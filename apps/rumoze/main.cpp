@@ -1,5 +1,5 @@
 // rumoze, the overview drawing.
-#include "apps/rumoze/placeholder_panes.h"
+#include "apps/rumoze/rumoze_panes.h"
 #include "apps/rumoze/startup.h"
 
 int main(int argc, char** argv) {

@@ -28,7 +28,7 @@
 #include "apps/rumoze/commands.h"
 #include "apps/rumoze/frame_commands.h"
 #include "apps/rumoze/main_window.h"
-#include "apps/rumoze/placeholder_panes.h"
+#include "apps/rumoze/rumoze_panes.h"
 #include "apps/rumoze/startup.h"
 #include "drawing/cad_context.h"
 #include "drawing/draw_paths.h"
