@@ -492,7 +492,7 @@ TEST_P(Rotation, ATenthOfADegreeOrMoreTurnsTheProfile) {
         EXPECT_EQ(q.dphi, 0.0);
         return;
     }
-    EXPECT_NEAR(q.dphi, std::atof(GetParam().degrees) * 3.1415926535 / 180, 1e-12);
+    EXPECT_NEAR(q.dphi, c_atof(GetParam().degrees) * 3.1415926535 / 180, 1e-12);
     if (std::string(GetParam().degrees) == "90") {
         EXPECT_NEAR(q.hy, 20.0, 1e-6);
         EXPECT_NEAR(q.hz, 10.0, 1e-6);
