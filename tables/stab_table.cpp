@@ -12,6 +12,7 @@
 #include "store/chapters.h"
 #include "tables/gele_table.h"
 #include "tables/knot_table.h"
+#include "tables/quer_table.h"
 #include "tables/sheet_state.h"
 
 namespace rumo::tables {
@@ -620,25 +621,7 @@ SelectorForm StabTable::selector(int preset) {
 }
 
 SelectorForm StabTable::section_selector(int preset) {
-    SelectorForm s;
-    s.caption = " Auswahl: Querschnitte";
-    s.list_id = 1298;
-    s.statics = {SelectorStatic(1300, " h.y", " cm", true, "%.2lf "),
-                 SelectorStatic(1301, " h.z", " cm", true, "%.2lf "),
-                 SelectorStatic(1302, " A.x", " cm2", true, "%.1lf "),
-                 SelectorStatic(1303, " A.1", " cm2", true, "%.1lf "),
-                 SelectorStatic(1304, " A.2", " cm2", true, "%.1lf "),
-                 SelectorStatic(1305, " I.x", " cm4", true, "%.1lf "),
-                 SelectorStatic(1306, " I.1", " cm4", true, "%.1lf "),
-                 SelectorStatic(1307, " I.2", " cm4", true, "%.1lf ")};
-    s.numbers = selector_numbers(CHAP_QUER, false);
-    s.preset = preset;
-    s.values = [](int nr) {
-        QuerRecord q;
-        if (nr < 1 || dbm_get(CHAP_QUER, nr, &q) < 1) return std::vector<double>(8, 0.0);
-        return std::vector<double>{q.hy, q.hz, q.Ax, q.A1, q.A2, q.Ix, q.I1, q.I2};
-    };
-    return s;
+    return QuerTable::selector(preset);
 }
 
 }  // namespace rumo::tables

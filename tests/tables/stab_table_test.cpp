@@ -649,7 +649,8 @@ TEST_F(StabPage, SelectorIsOfferedWhereItsChapterHasRecordsAndWritesTheChoice) {
     const auto form = page->selector_here();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->numbers, (std::vector<int>{2, 6}));
-    EXPECT_EQ(selector_value_text(*form, 0, form->values(6)[0]), "20.00  cm");
+    // The cross-section page's selector: name, type and course, then h.y.
+    EXPECT_EQ(selector_value_text(*form, 3, form->values(6)[3]), "20.00  cm");
     page->take_selection(6);
     EXPECT_EQ(g.value(1, STAB_SEGMENTS), "1,6,1.000");
     EXPECT_EQ(interior(page->segments(), 1, SEGMENT_SECTION), GRID_WHITE);
