@@ -94,18 +94,7 @@ LoadGeneratorDialog::LoadGeneratorDialog(QWidget* parent)
     count_->setAlignment(Qt::AlignRight);
     grid->addWidget(count_, GEN_LINES + 1, 1);
 
-    auto* ok = new QPushButton(text_of("OK"), this);
-    ok->setObjectName(named(1));
-    cancel_ = new QPushButton(text_of("Abbrechen"), this);
-    cancel_->setObjectName(named(2));
-    ok->setAutoDefault(false);
-    cancel_->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &LoadGeneratorDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &LoadGeneratorDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel_);
+    QHBoxLayout* buttons = GeneratorButtons(this, &cancel_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(types_);

@@ -14,6 +14,7 @@
 #include "frame/toolbox/dialog_toolbox.h"
 #include "platform/host/sinks.h"
 #include "tables/table_page.h"
+#include "tables/ui/page_helpers.h"
 
 namespace rumo::tables {
 
@@ -95,18 +96,7 @@ GeneratorDialog::GeneratorDialog(GeneratorForm setup, QWidget* parent)
     count_->setAlignment(Qt::AlignRight);
     grid->addWidget(count_, below, 1);
 
-    auto* ok = new QPushButton(text_of("OK"), this);
-    ok->setObjectName(named(1));
-    cancel_ = new QPushButton(text_of("Abbrechen"), this);
-    cancel_->setObjectName(named(2));
-    ok->setAutoDefault(false);
-    cancel_->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &GeneratorDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &GeneratorDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel_);
+    QHBoxLayout* buttons = GeneratorButtons(this, &cancel_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -1,9 +1,13 @@
 // Field and cell helpers of the table input.
 #include "tables/ui/page_helpers.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "tables/cell_text.h"
+#include "tables/table_page.h"
 #include "tables/ui/grid_table_model.h"
 #include "tables/ui/grid_widget.h"
 
@@ -37,6 +41,22 @@ void ActivateCellEditor(GridWidget* grid, int row, int column) {
         editor->deselect();
         editor->setCursorPosition(editor->text().isEmpty() ? 0 : 1);
     }
+}
+
+QHBoxLayout* GeneratorButtons(QDialog* dialog, QPushButton** cancel) {
+    auto* ok = new QPushButton(QString::fromStdString(page_text("OK")), dialog);
+    ok->setObjectName(QStringLiteral("ctl1"));
+    *cancel = new QPushButton(QString::fromStdString(page_text("Abbrechen")), dialog);
+    (*cancel)->setObjectName(QStringLiteral("ctl2"));
+    ok->setAutoDefault(false);
+    (*cancel)->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(*cancel);
+    return buttons;
 }
 
 }  // namespace rumo::tables

@@ -5,7 +5,10 @@
 
 #include "frame/toolbox/dialog_toolbox.h"
 
+class QDialog;
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace rumo::tables {
@@ -32,5 +35,9 @@ bool SetDlgItemFormat(QLineEdit* item, bool enable, const char* format, double v
 // after the first character, so that the user goes on typing in a new row. A cell with another
 // control, a locked cell and one outside the grid are left alone.
 void ActivateCellEditor(GridWidget* grid, int row, int column);
+
+// The generator dialogs' row of "OK" (control 1, accepts) and "Abbrechen" (control 2, rejects, the
+// default button) on the right; the cancel button is returned through `cancel`.
+QHBoxLayout* GeneratorButtons(QDialog* dialog, QPushButton** cancel);
 
 }  // namespace rumo::tables
