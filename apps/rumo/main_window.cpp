@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
+#include <algorithm>
 
 #include "apps/rumo/commands.h"
 #include "apps/rumo/menu.h"
@@ -94,6 +95,31 @@ void MainWindow::rebuild_menu_and_tool_bar() {
     tool_bar_->addWidget(buttons_);
     buttons_->refresh_undo_list();
     update_command_states();
+}
+
+QSize MainWindow::contents_size() const {
+    const QSize hint = sizeHint();
+    return {std::max({hint.width(), menuBar()->sizeHint().width(), tool_bar_->sizeHint().width()}),
+            hint.height()};
+}
+
+QRect main_start_rectangle(const MainWindow& window, bool stored, const QRect& screen) {
+    QRect r(g_win_placement[WP_MAIN_X], g_win_placement[WP_MAIN_Y], g_win_placement[WP_MAIN_W],
+            g_win_placement[WP_MAIN_H]);
+    if (!stored) r.setSize(r.size().expandedTo(window.contents_size()));
+    if (screen.isEmpty()) return r;
+    r.setWidth(std::clamp(r.width(), MAIN_MIN_WIDTH, std::max(MAIN_MIN_WIDTH, screen.width())));
+    r.setHeight(
+        std::clamp(r.height(), MAIN_MIN_HEIGHT, std::max(MAIN_MIN_HEIGHT, screen.height())));
+    if (!stored) {
+        if (r.right() > screen.right())
+            r.moveLeft(std::max(screen.left(), screen.right() + 1 - r.width()));
+        if (r.bottom() > screen.bottom())
+            r.moveTop(std::max(screen.top(), screen.bottom() + 1 - r.height()));
+    }
+    // A monitor that is gone.
+    if (!screen.intersects(r)) r.moveTopLeft(screen.topLeft() + QPoint(10, 10));
+    return r;
 }
 
 void MainWindow::update_command_states() {

@@ -32,6 +32,8 @@ class MainWindow final : public QMainWindow {
     void apply_menu_state(const MenuState& state);
     // Builds menu and tool bar anew, so that their texts follow a changed input language.
     void rebuild_menu_and_tool_bar();
+    // The size in which the menu bar and the tool bar show whole.
+    QSize contents_size() const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -50,5 +52,11 @@ class MainWindow final : public QMainWindow {
     PartStatusBar* status_ = nullptr;
     std::unique_ptr<StatusSinks> sinks_;
 };
+
+// The main window's rectangle at start on a screen whose free area is `screen` (empty: unknown):
+// the kept placement, at least the minimum size and no larger than the screen, moved onto it when
+// it lies off it. While no placement was ever stored (`stored` false) the window is made as large
+// as its contents need, and kept wholly on the screen.
+QRect main_start_rectangle(const MainWindow& window, bool stored, const QRect& screen);
 
 }  // namespace rumo

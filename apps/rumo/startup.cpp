@@ -74,19 +74,6 @@ int ask_yes_no_cancel(const std::string& caption, const std::string& text) {
     return box.clickedButton() == yes ? 1 : box.clickedButton() == no ? 0 : -1;
 }
 
-// The stored rectangle, pulled onto the screen when it lies off it (a monitor that is gone).
-QRect main_rectangle() {
-    QRect r(g_win_placement[WP_MAIN_X], g_win_placement[WP_MAIN_Y], g_win_placement[WP_MAIN_W],
-            g_win_placement[WP_MAIN_H]);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return r;
-    const QRect avail = screen->availableVirtualGeometry();
-    r.setWidth(std::clamp(r.width(), 540, std::max(540, avail.width())));
-    r.setHeight(std::clamp(r.height(), 360, std::max(360, avail.height())));
-    if (!avail.intersects(r)) r.moveTopLeft(avail.topLeft() + QPoint(10, 10));
-    return r;
-}
-
 }  // namespace
 
 QTranslator* install_qt_translations() {
@@ -182,7 +169,9 @@ int rumo_main(int argc, char** argv) {
     set_command_window(&window);
     install_position_dialogs(&window);
     set_position_refresh(app_model_replaced);
-    window.setGeometry(main_rectangle());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    window.setGeometry(main_start_rectangle(window, host_get("getp/Wsave").has_value(),
+                                            screen ? screen->availableVirtualGeometry() : QRect()));
     if (g_win_placement[WP_MAXIMIZED] == 1)
         window.showMaximized();
     else

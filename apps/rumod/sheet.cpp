@@ -1,10 +1,15 @@
 // rumod's property sheet.
 #include "apps/rumod/sheet.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -85,6 +90,7 @@ TableSheet::TableSheet(std::function<bool()> write, PageFactory pages, QWidget* 
 
     cycle_.activate(0);
     connect(tabs_, &QTabWidget::currentChanged, this, &TableSheet::page_changed);
+    fit_pages();
 }
 
 TableSheet::~TableSheet() = default;
@@ -102,6 +108,29 @@ void TableSheet::page_changed(int index) {
         tabs_->setCurrentIndex(cycle_.active());
         switching_ = false;
     }
+    // The controls of a page made just now are shown by the next turn of the event loop; until
+    // then its layout does not count them.
+    QMetaObject::invokeMethod(this, &TableSheet::fit_pages, Qt::QueuedConnection);
+}
+
+void TableSheet::fit_pages() {
+    if (QWidget* current = tabs_->currentWidget()) current->updateGeometry();
+    tabs_->updateGeometry();
+    // The tab widget asks for a part of its strip only, as it could scroll it.
+    const QMargins m = layout()->contentsMargins();
+    QSize want = sizeHint();
+    want.setWidth(
+        std::max(want.width(), tabs_->tabBar()->sizeHint().width() + m.left() + m.right() +
+                                   2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth)));
+    if (const QScreen* s = screen()) {
+        // Room for the window's frame.
+        const QRect frame = frameGeometry(), inner = geometry();
+        const QSize decoration(frame.width() - inner.width(), frame.height() - inner.height());
+        want = want.boundedTo(s->availableGeometry().size() - decoration);
+    }
+    // Before its first showing the sheet has no size of its own yet.
+    if (testAttribute(Qt::WA_Resized) || isVisible()) want = want.expandedTo(size());
+    if (want != size()) resize(want);
 }
 
 void TableSheet::help() {

@@ -2,6 +2,9 @@
 // program, OK and Cancel. Each tab holds a page of the table page base (tables/ui/tabs_page.h),
 // made on its first showing; the sheet's page life is tables/page_cycle.h.
 //
+// The sheet opens wide enough for its whole tab strip and its first page, and widens (never
+// beyond the screen) when a page made later needs more room for its grid and controls.
+//
 // OK saves the pages into the store and writes the position; Cancel asks "Änderungen sichern?"
 // and does the same on Yes. When the position cannot be written the sheet stays open, so that the
 // user can try again (or give up with Cancel and No); save_failed() then tells the program to end
@@ -48,6 +51,8 @@ class TableSheet final : public QDialog {
 
   private:
     void page_changed(int index);
+    // Grows the sheet to what its tabs and made pages ask for, within the screen.
+    void fit_pages();
     // Pages into the store, then the position's files; false keeps the sheet open.
     bool save_all();
 

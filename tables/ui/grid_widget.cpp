@@ -136,6 +136,13 @@ void GridWidget::apply_row_header_width() {
         {grid_.col_width(0), number_width, RowHeader::indicator(RowMark::Current).width() + 2}));
 }
 
+QSize GridWidget::sizeHint() const {
+    const int scroll_bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {
+        2 * frameWidth() + verticalHeader()->width() + horizontalHeader()->length() + scroll_bar,
+        QTableView::sizeHint().height()};
+}
+
 RowMark GridWidget::row_mark(int row) const {
     const RowMark mark = grid_.row_mark(row);
     const auto current = grid_.current();

@@ -64,6 +64,9 @@ class GridWidget final : public QTableView {
     void editor_opened(QWidget* editor) { open_editor_ = editor; }
 
     QAbstractItemDelegate* itemDelegateForIndex(const QModelIndex& index) const override;
+    // Wide enough for the row header and every shown column beside a vertical scroll bar, so
+    // that a layout with room to spare shows the whole row.
+    QSize sizeHint() const override;
 
   Q_SIGNALS:
     void notified(int code);

@@ -3,16 +3,22 @@
 // database; the view holds the position's view fitted to its nodes and draws the axis symbol,
 // and with the program's scene wired in also the portal's members and nodes; a drag turns the
 // picture; "Öffnen... / Neu..." names the new file in the title; the status bar
-// is ready again and its clock is not cut; Qt's own buttons speak German.
+// is ready again and its clock is not cut; Qt's own buttons speak German. The main window's first
+// size shows its whole menu and tool bar on a 1024 x 768 screen, and a stored placement comes back
+// as it was.
 #include <GL/gl.h>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTranslator>
 
 #include <array>
@@ -27,6 +33,7 @@
 #include "apps/rumo/commands.h"
 #include "apps/rumo/main_window.h"
 #include "apps/rumo/startup.h"
+#include "apps/rumo/tool_bar.h"
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
 #include "frame/position_start.h"
@@ -36,9 +43,11 @@
 #include "platform/qt/status_bar.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
+#include "store/messages.h"
 #include "store/record_store.h"
 #include "tests/support/main_window_session.h"
 #include "tests/support/recording_sinks.h"
+#include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
 #include "view/camera.h"
 #include "view/scene/colours.h"
@@ -389,6 +398,114 @@ TEST_F(FirstStart, QtButtonsSpeakTheProgramsLanguage) {
         }
     }
     LOC_Clear();
+}
+
+// The main window as the start places it, before any position is opened.
+class FirstSize : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { test::gui_app_start("first_start_xvfb_test"); }
+    static void TearDownTestSuite() { test::gui_app_stop(); }
+
+    void SetUp() override {
+        host_set_config_dir(dir.path());
+        app_settings_reset();
+        model_init(SYS_SPACE_FRAME);
+        window = std::make_unique<MainWindow>();
+        set_command_window(window.get());
+    }
+    void TearDown() override {
+        set_command_window(nullptr);
+        window.reset();
+        messages_reset();
+        app_settings_reset();
+        host_set_config_dir(dir.path() / "gone");
+    }
+
+    // Stores `placement` as "Wsave" and loads the settings again, as a later start does.
+    static void store_placement(const char* placement) {
+        host_set("setp/Wsave", placement);
+        app_settings_reset();
+        app_settings_io(0);
+    }
+
+    test::TempDir dir;
+    test::RecordingMessages boxes;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(FirstSize, MenuAndToolBarShowWholeOnA1024By768Screen) {
+    const QRect screen(0, 0, 1024, 768);
+    const QRect first = main_start_rectangle(*window, false, screen);
+    EXPECT_TRUE(screen.contains(first))
+        << first.x() << ", " << first.y() << ", " << first.width() << " x " << first.height();
+    window->setGeometry(first);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    ASSERT_EQ(window->geometry(), first) << "no window manager here: the rectangle as given";
+    window->grab().save(test::shot_path("rumo_first_size.png"));
+
+    // Every tool-bar button inside the visible bar; none moved into the overflow menu.
+    QToolBar* bar = window->tool_bar();
+    const auto* overflow = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    EXPECT_TRUE(!overflow || !overflow->isVisible()) << "the tool bar has an overflow button";
+    int buttons = 0;
+    int previous_right = -1;  // buttons side by side, none over another
+    for (const ToolControl& c : kToolControls) {
+        QWidget* w = window->buttons()->findChild<QWidget*>(QString("ctl_%1").arg(c.id));
+        ASSERT_NE(w, nullptr) << c.id;
+        if (!w->isVisibleTo(window.get())) continue;
+        ++buttons;
+        const QRect in_bar(w->mapTo(bar, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(bar->rect().contains(in_bar))
+            << c.glyph << " (" << c.id << ") at " << in_bar.x() << ".." << in_bar.right()
+            << ", bar width " << bar->width();
+        EXPECT_TRUE(w->isVisible()) << c.glyph;
+        EXPECT_GT(in_bar.left(), previous_right) << c.glyph << " covers the control before it";
+        previous_right = in_bar.right();
+    }
+    EXPECT_GE(buttons, 25);
+
+    // Every menu title in the bar, each as wide as its text.
+    QMenuBar* menu = window->menuBar();
+    const auto* more = menu->findChild<QToolButton*>("qt_menubar_ext_button");
+    EXPECT_TRUE(!more || !more->isVisible()) << "the menu bar has an overflow button";
+    for (QAction* a : menu->actions()) {
+        const QRect r = menu->actionGeometry(a);
+        QString text = a->text();
+        text.remove(QRegularExpression("&(?!&)"));
+        EXPECT_LE(r.right(), menu->width() - 1) << text.toStdString();
+        EXPECT_GE(r.width(), menu->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
+}
+
+// Where the start puts the window for what the settings hold, on a 1280 x 1024 screen.
+TEST_F(FirstSize, StoredPlacementComesBackAsItWas) {
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize contents = window->contents_size();
+    const struct Row {
+        const char* name;
+        const char* placement;  // "Wsave"; nullptr: never stored
+        QRect expected;         // empty size: the default size, widened to the contents'
+    } rows[] = {
+        {"never stored", nullptr, QRect(10, 10, 0, 0)},
+        {"stored", "0,0,30,40,700,500,100,100,100,100,100,100,", QRect(30, 40, 700, 500)},
+        {"stored below the minimum", "0,0,30,40,300,200,", QRect(30, 40, 540, 360)},
+        {"stored larger than the screen", "0,0,0,0,3000,2000,", QRect(0, 0, 1280, 1024)},
+        {"stored on a monitor that is gone", "0,0,3000,40,700,500,", QRect(10, 10, 700, 500)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.placement) store_placement(r.placement);
+        const QRect expected = r.expected.isEmpty()
+                                   ? QRect(r.expected.topLeft(), contents.expandedTo({640, 480}))
+                                   : r.expected;
+        const bool stored = r.placement != nullptr;
+        EXPECT_EQ(host_get("getp/Wsave").has_value(), stored);
+        const QRect at = main_start_rectangle(*window, stored, screen);
+        EXPECT_EQ(at, expected);
+    }
+    EXPECT_GT(contents.width(), 640) << "the tool bar needs more than the stored default";
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // rumod as the user meets it, in the test's own application on the offscreen platform: started on
 // a working copy of the sample position, its sheet confirmed, cancelled or refused a save; the
-// sheet's tabs, title, place, help and page life; a picture of the sheet.
+// sheet's tabs, title, place, help and page life; a picture of the sheet; the sheet's first size,
+// in which every tab and the whole rows of the cross-section and member grids show.
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -28,11 +31,14 @@
 #include "store/record_store.h"
 #include "store/records.h"
 #include "tables/sheet_state.h"
+#include "tables/ui/grid_widget.h"
+#include "tables/ui/table_page_widget.h"
 #include "tables/ui/tabs_page.h"
 #include "tests/platform/qt/qt_test_app.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_room.h"
 
 namespace rumo {
 namespace {
@@ -316,6 +322,51 @@ TEST_F(SheetLook, PagesLoadWhenShownSaveWhenLeftAndAtCloseOnlyWhenActiveOrChange
     EXPECT_EQ(pages[0]->saves, saves0) << "a page left earlier does not write again";
     EXPECT_EQ(pages[6]->saves, saves6 + 1) << "a changed page does";
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// The sheet of the running program at the size it opens with: every tab in the strip; on the
+// cross-section and member pages, once shown, every column of the grid in view beside the page's
+// controls with its heading whole, and the sheet still on the screen.
+TEST_F(SheetLook, FirstSizeShowsEveryTabAndTheGridsWholeRows) {
+    bool checked = false;
+    run([&](TableSheet& sheet) {
+        QApplication::processEvents();
+        const QRect screen = sheet.screen()->availableGeometry();
+        const auto tab_cuts = test::texts_without_room(sheet.tabs()->tabBar());
+        EXPECT_TRUE(tab_cuts.empty()) << test::describe(tab_cuts);
+        for (const int page : {3, 6}) {
+            const std::string caption = tables::page_caption(page);
+            SCOPED_TRACE(caption);
+            sheet.tabs()->setCurrentIndex(page);
+            QApplication::processEvents();
+            auto* table = dynamic_cast<tables::TablePageWidget*>(sheet.page(page));
+            ASSERT_NE(table, nullptr);
+            const tables::GridWidget* grid = table->grid_widget();
+            ASSERT_NE(grid, nullptr);
+            const QHeaderView* head = grid->horizontalHeader();
+            int shown = 0;
+            for (int c = 0; c < head->count(); ++c) {
+                if (grid->isColumnHidden(c)) continue;
+                ++shown;
+                const QString text = head->model()->headerData(c, Qt::Horizontal).toString();
+                int needed = 0;
+                for (const QString& line : text.split('\n'))
+                    needed = std::max(needed, head->fontMetrics().horizontalAdvance(line));
+                EXPECT_GE(head->sectionSize(c), needed) << text.toStdString();
+                EXPECT_LE(head->sectionViewportPosition(c) + head->sectionSize(c),
+                          grid->viewport()->width())
+                    << text.toStdString() << " lies outside the grid's view";
+            }
+            EXPECT_GE(shown, 4);
+            const auto cuts = test::texts_without_room(table);
+            EXPECT_TRUE(cuts.empty()) << test::describe(cuts);
+            EXPECT_LE(sheet.frameGeometry().width(), screen.width());
+            EXPECT_LE(sheet.frameGeometry().height(), screen.height());
+            sheet.grab().save(test::shot_path(QString("rumod_first_size_%1.png").arg(page)));
+        }
+        checked = true;
+    });
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace
