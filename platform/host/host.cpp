@@ -112,7 +112,7 @@ std::string options_text(const HostState& s) {
 
 // Versions the companion modules report, as a letter followed by the number. Our stand-ins for the
 // section libraries and the host services are built with the programs and always meet the
-// versions the programs ask for.
+// versions the programs ask for. A module not listed here is not installed.
 const char* companion_version(std::string_view file) {
     static constexpr std::pair<const char*, const char*> kModules[] = {
         {"teqreg.dll", "V2019"},
@@ -167,8 +167,12 @@ std::optional<std::string> read_key(std::string_view key) {
     if (op == "prog") return path_parts(program_path(), name);
     if (op == "KV-Name") return std::string("KV-RUMO");
     if (op == "KV-Titel") return std::string("Räumliches Stabwerk");
-    if (op == "KV-Version" && !name.empty())
-        if (const char* v = companion_version(name)) return std::string(v);
+    // A module's version only for the modules that are there: a version check on any other file
+    // must find none, not the product's.
+    if (op == "KV-Version" && !name.empty()) {
+        const char* v = companion_version(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    }
     if (op == "KV-Version" || op == "ProductVersion") return std::string(RUMO_VERSION);
     if (auto it = s.session.find(std::string(key)); it != s.session.end()) return it->second;
     return std::nullopt;

@@ -169,6 +169,25 @@ TEST_F(HostTest, ProgramFolderProductAndSessionValues) {
     EXPECT_EQ(read("gets/Profil2"), "/opt/andere.teq");
 }
 
+// A module's version is there for the modules that are installed, whatever the letter case of
+// the file name; any other file has none (not the product's version).
+TEST_F(HostTest, ModuleVersionsOnlyForInstalledModules) {
+    const struct {
+        const char* key;
+        const char* value;
+    } rows[] = {
+        {"KV-Version/teqreg.dll", "V2019"},   {"KV-Version/TEQEXT.DLL", "V2019"},
+        {"KV-Version/brixrtfx.dll", "V4.12"}, {"KV-Version/RUMO_D.EXE", "V12.23"},
+        {"KV-Version/rumoze.exe", "V2017"},   {"KV-Version/icad.exe", "<0>"},
+        {"KV-Version/DlgZarn.dll", "<0>"},    {"KV-Version/teqreg.dl", "<0>"},
+        {"KV-Version/teqreg.dll.old", "<0>"}, {"KV-Version/VELM.EXE", "<0>"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(read(r.key), r.value) << r.key;
+    // Without a file name: the product's own version.
+    EXPECT_NE(read("KV-Version/"), "<0>");
+    EXPECT_EQ(read("KV-Version/"), read("ProductVersion/rumo.exe"));
+}
+
 TEST_F(HostTest, MessageBoxKindsGoToTheSink) {
     test::RecordingMessages rec;
     rec.answer(1);
