@@ -145,8 +145,9 @@ TEST_F(MemberDesignDialogRun, MenuOpensThePagesAndWritesListsAndDeletesAPosition
     const fs::path file = position.parent_path() / "portal~BD-001.kvx";
     ASSERT_TRUE(fs::exists(file));
     EXPECT_TRUE(fs::exists(position.parent_path() / "portal~BD-001.teq"));
-    if (std::system("xmllint --version >/dev/null 2>&1") == 0)
+    if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "'").c_str()), 0);
+    }
 
     // Without nonlinear results the NB page says so and offers nothing.
     tabs->setCurrentIndex(1);

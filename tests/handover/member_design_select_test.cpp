@@ -159,9 +159,12 @@ TEST_F(MemberDesignExtremes, HoldersAreWhatABruteForceScanFinds) {
             EXPECT_EQ(g_nb_extreme_holder[static_cast<size_t>(2 * k)], max_holder) << "max " << k;
             EXPECT_EQ(g_nb_extreme_holder[static_cast<size_t>(2 * k + 1)], min_holder)
                 << "min " << k;
-            if (max_holder) EXPECT_EQ(g_nb_extreme_value[static_cast<size_t>(2 * k)], max_value);
-            if (min_holder)
+            if (max_holder) {
+                EXPECT_EQ(g_nb_extreme_value[static_cast<size_t>(2 * k)], max_value);
+            }
+            if (min_holder) {
                 EXPECT_EQ(g_nb_extreme_value[static_cast<size_t>(2 * k + 1)], min_value);
+            }
         }
     }
 }

@@ -374,8 +374,7 @@ TEST_F(Launch, TableInputWritesThePositionAndItsFailureIsReported) {
         if (r.report) {
             ASSERT_EQ(boxes.boxes.size(), 1u) << r.name;
             EXPECT_EQ(boxes.boxes[0].kind, BoxKind::warning) << r.name;
-            EXPECT_NE(boxes.boxes[0].text.find(r.report), std::string::npos)
-                << boxes.boxes[0].text;
+            EXPECT_NE(boxes.boxes[0].text.find(r.report), std::string::npos) << boxes.boxes[0].text;
         } else {
             EXPECT_TRUE(boxes.boxes.empty()) << r.name;
         }
@@ -425,7 +424,8 @@ TEST_F(Launch, TrussImportReadsTheExchangeDatabaseAndDeletesBothFiles) {
              [&](const std::string& file, int loads) {
                  read.emplace_back(file, fs::exists(file) ? loads : -1);
                  return 1;
-             }});
+             },
+         .check = {}});
     EXPECT_EQ(launch_import_program(window.get(), "velm"), 1);
     EXPECT_EQ(read_text(prog / "velm.args"), (folder / "pos~velm.opv").string() + "\n/rumo\n");
     ASSERT_EQ(read.size(), 1u);
@@ -439,7 +439,9 @@ TEST_F(Launch, AMissingProgramIsReportedAndChangesNothing) {
     app_command(40031);
     ASSERT_TRUE(g_work_dlg);
     int asked = 0;
-    launch_set_import_hooks({.ask_mode = [&](QWidget*, int, int) { return ++asked, 1; }});
+    launch_set_import_hooks({.ask_mode = [&](QWidget*, int, int) { return ++asked, 1; },
+                             .read_model = {},
+                             .check = {}});
     const struct {
         const char* name;
         std::function<int()> run;
