@@ -8,38 +8,9 @@
 # Usage: startup_xvfb_test.sh <rumo> <window_shot> <sample.rmo>
 set -uo pipefail
 rumo=$1 shot=$2 sample=$3
-work=$(mktemp -d)
-out=${RUMO_SHOT_DIR:-$work}
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-export HOME="$work" RUMO_CONFIG_DIR="$work/config" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
-unset LC_ALL
-command -v xdotool >/dev/null || fail "xdotool is not installed (scripts/install-deps.sh)"
-
-find_window() {  # name pattern [tries of 0.5 s, default 60] -> window id
-  local id=""
-  for _ in $(seq 1 "${2:-60}"); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
-
-wait_exit() {  # -> exit code of rumo, waiting up to 30 s
-  for _ in $(seq 1 60); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; local rc=$?; pid=""; return $rc; }
-    sleep 0.5
-  done
-  fail "rumo did not end"
-}
+program=rumo
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
 
 # 1. Start on the sample position and quit through the menu.
 cp "$sample" "$work/portal.rmo"

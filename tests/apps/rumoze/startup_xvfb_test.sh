@@ -13,38 +13,9 @@
 # Usage: startup_xvfb_test.sh <rumoze> <window_shot> <sample.rmo>
 set -uo pipefail
 rumoze=$1 shot=$2 sample=$3
-work=$(mktemp -d)
-out=${RUMO_SHOT_DIR:-$work}
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-export HOME="$work" RUMO_CONFIG_DIR="$work/config" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
-unset LC_ALL
-command -v xdotool >/dev/null || fail "xdotool is not installed (scripts/install-deps.sh)"
-
-find_window() {  # name pattern [tries of 0.5 s, default 60] -> window id
-  local id=""
-  for _ in $(seq 1 "${2:-60}"); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
-
-wait_exit() {  # -> exit code of rumoze, waiting up to 30 s
-  for _ in $(seq 1 60); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; local rc=$?; pid=""; return $rc; }
-    sleep 0.5
-  done
-  fail "rumoze did not end"
-}
+program=rumoze
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
 
 # Opens "Datei" with Alt+D and takes its last item, "Beenden"; a few tries while the window settles.
 quit_through_menu() {  # main window id, pattern of the window expected afterwards ("" for none)
