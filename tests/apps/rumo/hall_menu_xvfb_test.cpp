@@ -8,10 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
-#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -20,47 +18,24 @@
 #include "frame/toolbox/work_dialog.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
-#include "tests/support/main_window_session.h"
-#include "tests/support/recording_sinks.h"
+#include "tests/apps/rumo/generator_menu_fixture.h"
 #include "tests/support/shot_folder.h"
-#include "tests/support/temp_dir.h"
 #include "view/camera.h"
 #include "view/view_window.h"
 
 namespace rumo {
 namespace {
 
-// Runs `step` on the next modal dialog once it is shown.
-void on_modal(std::function<void(QWidget*)> step) {
-    QTimer::singleShot(0, [step = std::move(step)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        step(modal);
-    });
-}
-
-class HallMenu : public ::testing::Test {
+class HallMenu : public test::GeneratorMenu {
   protected:
     static void SetUpTestSuite() { test::gui_app_start("hall_menu_xvfb_test"); }
     static void TearDownTestSuite() { test::gui_app_stop(); }
-
-    void SetUp() override {
-        window.scene = true;
-        ASSERT_NO_FATAL_FAILURE(window.open(dir, "portal.rmo", 900, 700));
-        ASSERT_NE(view_window(), nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_window()));
-    }
-    void TearDown() override { window.close(); }
-
-    test::TempDir dir;
-    test::RecordingMessages boxes;
-    test::MainWindowSession window;
 };
 
 TEST_F(HallMenu, GeneratesTheHallFromTheMenuAndShowsIt) {
     ASSERT_EQ(dbm_nrec(CHAP_KNOT), 4);  // the sample's portal
     bool filled = false;
-    on_modal([&](QWidget* d) {
+    test::on_modal([&](QWidget* d) {
         ASSERT_EQ(d->objectName(), "dlg_172");
         EXPECT_EQ(d->windowTitle(), " 3D-Einschiffige Halle");
         d->activateWindow();
@@ -80,10 +55,7 @@ TEST_F(HallMenu, GeneratesTheHallFromTheMenuAndShowsIt) {
         }
         d->grab().save(test::shot_path("hall_menu_dialog.png"));
         filled = true;
-        on_modal([](QWidget* ask) {
-            ASSERT_EQ(ask->objectName(), "dlg_171");
-            ask->findChild<QPushButton*>("ctl_1600")->click();
-        });
+        test::answer_replace();
         d->findChild<QPushButton*>("ctl_1")->click();
     });
     ASSERT_EQ(app_command(40042), 1);
@@ -102,35 +74,10 @@ TEST_F(HallMenu, GeneratesTheHallFromTheMenuAndShowsIt) {
 
     // The view fitted to the hall: 12 m wide, 10 m long, 5 m high.
     EXPECT_NEAR(g_camera.model_radius, std::sqrt(6.0 * 6 + 5 * 5 + 2.5 * 2.5), 1e-9);
-    // The hall seen from above at a slant, with the object dialog out of the way.
-    close_work();
-    view_set_angles(60, 0, 30);
-    view_window()->draw_now();
-    QApplication::processEvents();
-    const QImage picture =
-        QGuiApplication::primaryScreen()->grabWindow(view_window()->winId()).toImage();
-    picture.save(test::shot_path("hall_menu_view.png"));
-    // Every corner of the hall and both gable ridges lie in the picture, with a member drawn at
-    // each.
-    const QRgb background = picture.pixel(2, 2);
-    const double ratio = view_window()->devicePixelRatio();
-    for (int nr : {101, 117, 301, 317, 109, 309, 102, 316}) {
-        KnotRecord k;
-        ASSERT_GT(dbm_get(CHAP_KNOT, nr, &k), 0);
-        const double point[3] = {k.x, k.y, k.z};
-        double window_xy[3];
-        view_project(point, window_xy);
-        const int x = static_cast<int>(std::lround(window_xy[0] * ratio));
-        const int y = picture.height() - 1 - static_cast<int>(std::lround(window_xy[1] * ratio));
-        ASSERT_TRUE(picture.rect().contains(x, y)) << nr << " at " << x << ", " << y;
-        bool drawn = false;
-        for (int dy = -3; dy <= 3; ++dy)
-            for (int dx = -3; dx <= 3; ++dx)
-                if (picture.rect().contains(x + dx, y + dy) &&
-                    picture.pixel(x + dx, y + dy) != background)
-                    drawn = true;
-        EXPECT_TRUE(drawn) << "node " << nr;
-    }
+    // The hall seen from above at a slant: every corner of the hall and both gable ridges lie in
+    // the picture, with a member drawn at each.
+    ASSERT_NO_FATAL_FAILURE(
+        expect_in_view("hall_menu_view.png", {101, 117, 301, 317, 109, 309, 102, 316}));
 }
 
 }  // namespace

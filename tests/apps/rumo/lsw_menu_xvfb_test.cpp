@@ -8,11 +8,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -22,23 +20,13 @@
 #include "frame/toolbox/work_dialog.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
-#include "tests/support/main_window_session.h"
-#include "tests/support/recording_sinks.h"
+#include "tests/apps/rumo/generator_menu_fixture.h"
 #include "tests/support/shot_folder.h"
-#include "tests/support/temp_dir.h"
 #include "view/camera.h"
 #include "view/view_window.h"
 
 namespace rumo {
 namespace {
-
-void on_modal(std::function<void(QWidget*)> step) {
-    QTimer::singleShot(0, [step = std::move(step)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        step(modal);
-    });
-}
 
 // Types `text` into edit `id` and leaves it for `next`, as a user does.
 void type(QWidget* d, int id, const char* text, int next) {
@@ -50,76 +38,28 @@ void type(QWidget* d, int id, const char* text, int next) {
     QApplication::processEvents();
 }
 
-void answer_replace() {
-    on_modal([](QWidget* ask) {
-        ASSERT_EQ(ask->objectName(), "dlg_171");
-        ask->findChild<QPushButton*>("ctl_1600")->click();
-    });
-}
-
-class LswMenu : public ::testing::Test {
+class LswMenu : public test::GeneratorMenu {
   protected:
+    LswMenu() : GeneratorMenu("wand.rmo") {}
     static void SetUpTestSuite() { test::gui_app_start("lsw_menu_xvfb_test"); }
     static void TearDownTestSuite() { test::gui_app_stop(); }
 
-    void SetUp() override {
-        window.scene = true;
-        ASSERT_NO_FATAL_FAILURE(window.open(dir, "wand.rmo", 900, 700));
-        ASSERT_NE(view_window(), nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_window()));
-    }
     void TearDown() override {
         g_app.test_flags &= ~TEST_LSW_PROFILES;
-        window.close();
+        GeneratorMenu::TearDown();
     }
-
-    // The view from a slant with the object dialog out of the way; every listed node lies in the
-    // picture with a member drawn at it.
-    void expect_in_view(const char* shot, std::initializer_list<int> nodes) {
-        close_work();
-        view_set_angles(60, 0, 30);
-        view_window()->draw_now();
-        QApplication::processEvents();
-        const QImage picture =
-            QGuiApplication::primaryScreen()->grabWindow(view_window()->winId()).toImage();
-        picture.save(test::shot_path(shot));
-        const QRgb background = picture.pixel(2, 2);
-        const double ratio = view_window()->devicePixelRatio();
-        for (int nr : nodes) {
-            KnotRecord k;
-            ASSERT_GT(dbm_get(CHAP_KNOT, nr, &k), 0) << nr;
-            const double point[3] = {k.x, k.y, k.z};
-            double window_xy[3];
-            view_project(point, window_xy);
-            const int x = static_cast<int>(std::lround(window_xy[0] * ratio));
-            const int y =
-                picture.height() - 1 - static_cast<int>(std::lround(window_xy[1] * ratio));
-            ASSERT_TRUE(picture.rect().contains(x, y)) << nr << " at " << x << ", " << y;
-            bool drawn = false;
-            for (int dy = -3; dy <= 3; ++dy)
-                for (int dx = -3; dx <= 3; ++dx)
-                    if (picture.rect().contains(x + dx, y + dy) &&
-                        picture.pixel(x + dx, y + dy) != background)
-                        drawn = true;
-            EXPECT_TRUE(drawn) << "node " << nr;
-        }
-    }
-
-    test::TempDir dir;
-    test::RecordingMessages boxes;
-    test::MainWindowSession window;
 };
 
 TEST_F(LswMenu, TheStraightWallFromTheMenu) {
     bool filled = false;
-    on_modal([&](QWidget* d) {
+    test::on_modal([&](QWidget* d) {
         ASSERT_EQ(d->objectName(), "dlg_175");
         d->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(d));
         type(d, 1400, "2", 1401);  // two fields
         d->grab().save(test::shot_path("lsw_menu_dialog_175.png"));
         filled = true;
-        answer_replace();
+        test::answer_replace();
         d->findChild<QPushButton*>("ctl_1")->click();
     });
     ASSERT_EQ(app_command(40336), 1);
@@ -135,7 +75,7 @@ TEST_F(LswMenu, TheStraightWallFromTheMenu) {
 TEST_F(LswMenu, TheWallWithCantileversWhenTheSuiteHasItsProfiles) {
     g_app.test_flags |= TEST_LSW_PROFILES;
     bool filled = false;
-    on_modal([&](QWidget* d) {
+    test::on_modal([&](QWidget* d) {
         ASSERT_EQ(d->objectName(), "dlg_176");
         d->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(d));
@@ -146,7 +86,7 @@ TEST_F(LswMenu, TheWallWithCantileversWhenTheSuiteHasItsProfiles) {
         type(d, 1401, "45", 1402);
         d->grab().save(test::shot_path("lsw_menu_dialog_176.png"));
         filled = true;
-        answer_replace();
+        test::answer_replace();
         d->findChild<QPushButton*>("ctl_1")->click();
     });
     ASSERT_EQ(app_command(40336), 1);
