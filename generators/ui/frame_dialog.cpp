@@ -219,19 +219,12 @@ FrameHallDialog::FrameHallDialog(QWidget* owner, int kind, GenServices* services
     top->addWidget(load_box);
     layout->addLayout(top);
 
-    auto* material = new QGroupBox(gen_tr(" Material"), this);
-    auto* m = new QHBoxLayout(material);
     material_ = std::make_unique<GenMaterialChoice>(this, *services_);
-    m->addWidget(material_->kinds());
-    m->addWidget(material_->materials());
-    m->addWidget(material_->rebars());
-    layout->addWidget(material);
+    layout->addWidget(gen_material_box(this, *material_));
 
     auto* section_box = new QGroupBox(gen_tr(" Querschnitte"), this);
     auto* s = new QGridLayout(section_box);
     const int label_ids[FRAME_SECTION_ROWS] = {2380, 2381, 2382, 2383, 2384};
-    const QIcon pick_icon = gen_section_button_icon(false),
-                param_icon = gen_section_button_icon(true);
     for (int row = 0; row < FRAME_SECTION_ROWS; ++row) {
         s->addWidget(gen_named_label(this, label_ids[row], gen_tr(kRowLabels[row])), row, 0);
         auto* name = gen_named_label(
@@ -239,36 +232,11 @@ FrameHallDialog::FrameHallDialog(QWidget* owner, int kind, GenServices* services
         name->setFrameShape(QFrame::StyledPanel);
         name->setMinimumWidth(110);
         s->addWidget(name, row, 1);
-        auto* pick = new QPushButton(pick_icon, QString(), this);
-        pick->setObjectName(QString("ctl_%1").arg(2247 + row));
-        pick->setToolTip(gen_tr("Querschnitt aus globaler Datenbank wählen"));
-        pick->setAutoDefault(false);
-        pick->setFixedWidth(40);
-        s->addWidget(pick, row, 2);
-        auto* param = new QPushButton(param_icon, QString(), this);
-        param->setObjectName(QString("ctl_%1").arg(2252 + row));
-        param->setToolTip(gen_tr("Parametrisierten Querschnitt erzeugen"));
-        param->setAutoDefault(false);
-        param->setFixedWidth(40);
-        s->addWidget(param, row, 3);
-        connect(pick, &QPushButton::clicked, this, [this, row] { pick_section(row, 0); });
-        connect(param, &QPushButton::clicked, this, [this, row] { pick_section(row, 2); });
+        gen_section_buttons(this, s, row, [this, row](int code) { pick_section(row, code); });
     }
     layout->addWidget(section_box);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok_button = new QPushButton(gen_tr("OK"), this);
-    ok_button->setObjectName("ctl_1");
-    ok_button->setAutoDefault(false);
-    auto* cancel = new QPushButton(gen_tr("Abbrechen"), this);
-    cancel->setObjectName("ctl_2");
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok_button);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok_button, &QPushButton::clicked, this, [this] { ok(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    gen_ok_cancel_row(this, layout, [this] { ok(); });
     connect(loads_, &QCheckBox::toggled, this, [this] { show_values(1); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this,

@@ -2,10 +2,15 @@
 #include "generators/ui/gen_dialog_parts.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 
 #include <algorithm>
 #include <vector>
@@ -52,6 +57,52 @@ QLabel* gen_named_label(QWidget* parent, int id, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString("ctl_%1").arg(id));
     return label;
+}
+
+QGroupBox* gen_material_box(QWidget* dialog, const GenMaterialChoice& choice) {
+    auto* box = new QGroupBox(gen_tr(" Material"), dialog);
+    auto* row = new QHBoxLayout(box);
+    row->addWidget(choice.kinds());
+    row->addWidget(choice.materials());
+    row->addWidget(choice.rebars());
+    return box;
+}
+
+void gen_section_buttons(QWidget* dialog, QGridLayout* grid, int row,
+                         std::function<void(int code)> pick) {
+    const struct {
+        int id;
+        bool parametric;
+        const char* tip;
+        int code;
+    } buttons[] = {{2247, false, "Querschnitt aus globaler Datenbank wählen", 0},
+                   {2252, true, "Parametrisierten Querschnitt erzeugen", 2}};
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(gen_section_button_icon(b.parametric), QString(), dialog);
+        button->setObjectName(QString("ctl_%1").arg(b.id + row));
+        button->setToolTip(gen_tr(b.tip));
+        button->setAutoDefault(false);
+        button->setFixedWidth(40);
+        grid->addWidget(button, row, b.parametric ? 3 : 2);
+        QObject::connect(button, &QPushButton::clicked, dialog,
+                         [pick, code = b.code] { pick(code); });
+    }
+}
+
+void gen_ok_cancel_row(QDialog* dialog, QBoxLayout* layout, std::function<void()> ok) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok_button = new QPushButton(gen_tr("OK"), dialog);
+    ok_button->setObjectName("ctl_1");
+    ok_button->setAutoDefault(false);
+    auto* cancel = new QPushButton(gen_tr("Abbrechen"), dialog);
+    cancel->setObjectName("ctl_2");
+    cancel->setAutoDefault(false);
+    buttons->addWidget(ok_button);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    QObject::connect(ok_button, &QPushButton::clicked, dialog, std::move(ok));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 GenMaterialChoice::GenMaterialChoice(QWidget* dialog, GenServices& services)

@@ -6,12 +6,17 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 #include "generators/frame_params.h"
 #include "generators/gen_framework.h"
 
+class QBoxLayout;
 class QComboBox;
+class QDialog;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -52,6 +57,19 @@ class GenMaterialChoice {
     QComboBox* materials_;
     QComboBox* rebars_;
 };
+
+// The group " Material" around the three combos of `choice`.
+QGroupBox* gen_material_box(QWidget* dialog, const GenMaterialChoice& choice);
+
+// The two buttons of section row `row` in columns 2 and 3 of `grid`: 2247 + row chooses from the
+// global database, 2252 + row makes a parametrised section; a click runs `pick` with the code of
+// gen_pick_section (0 or 2).
+void gen_section_buttons(QWidget* dialog, QGridLayout* grid, int row,
+                         std::function<void(int code)> pick);
+
+// "OK" (ctl_1) and "Abbrechen" (ctl_2) at the right of a row added to `layout`, neither of them a
+// default button: OK runs `ok`, Abbrechen rejects the dialog.
+void gen_ok_cancel_row(QDialog* dialog, QBoxLayout* layout, std::function<void()> ok);
 
 // Chooses the section of `row` (record number `number`) from the global database (code 0) or
 // as a parametrised section (code 2). The row keeps the name and, where the position's database

@@ -3,6 +3,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -79,6 +81,39 @@ QLabel* lsw_label(QWidget* dialog, int id, const QString& text) {
     auto* label = new QLabel(text, dialog);
     label->setObjectName(QString("ctl_%1").arg(id));
     return label;
+}
+
+LswProfileCombos lsw_part_dimensions(
+    QWidget* dialog, QGridLayout* grid, const LswPartValues& v,
+    const std::function<QLineEdit*(int id, double* value)>& number) {
+    const auto cell = [&](int row, int column, int label_id, const char* text, QWidget* w) {
+        auto* h = new QHBoxLayout;
+        h->addWidget(lsw_label(dialog, label_id, text));
+        h->addWidget(w);
+        grid->addLayout(h, row, column);
+    };
+    cell(1, 2, 2540, "t1", number(1411, v.element_t));
+    cell(1, 3, 2541, "d1", number(1412, v.element_d));
+    cell(1, 4, 2542, "h1", number(1413, v.element_h));
+    cell(1, 5, 2544, "n1", number(1414, v.element_count));
+    cell(1, 6, 2545, "H1 =", lsw_label(dialog, 2515, QString()));
+    cell(3, 3, 2551, "d2", number(1422, v.base_d));
+    cell(3, 4, 2552, "h2", number(1423, v.base_h));
+    cell(3, 5, 2554, "n2", number(1424, v.base_count));
+    cell(3, 6, 2555, "H2 =", lsw_label(dialog, 2525, QString()));
+    LswProfileCombos combos{new QComboBox(dialog), new QComboBox(dialog)};
+    combos.folders->setObjectName("ctl_2304");
+    combos.profile->setObjectName("ctl_2305");
+    combos.profile->setMinimumContentsLength(10);
+    grid->addWidget(combos.folders, 5, 2);
+    grid->addWidget(combos.profile, 5, 3, 1, 2);
+    cell(5, 6, 2565, "H3 =", lsw_label(dialog, 2535, QString()));
+    cell(7, 2, 2570, "t4", number(1441, v.pile_t));
+    cell(7, 3, 2571, "d4", number(1442, v.pile_d));
+    cell(7, 4, 2573, "H4", number(1445, v.pile_length));
+    cell(7, 5, 2574, "n4", number(1444, v.pile_count));
+    cell(7, 6, 2575, "h4 =", lsw_label(dialog, 2543, QString()));
+    return combos;
 }
 
 QListWidget* lsw_tab_list(QWidget* dialog, int id, std::vector<int> stops) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,32 @@ QString lsw_tr(const char* german);
 QLineEdit* lsw_number_edit(QWidget* dialog, int id, double* value, double min, double max,
                            int decimals, void (*on_change)(QLineEdit*) = nullptr);
 QLabel* lsw_label(QWidget* dialog, int id, const QString& text);
+
+// The dimensions of the parts in the parts grid, as both dialogs show them: each edit comes from
+// `number` (control id, value) behind its label.
+struct LswPartValues {
+    double* element_t;
+    double* element_d;
+    double* element_h;
+    double* element_count;
+    double* base_d;
+    double* base_h;
+    double* base_count;
+    double* pile_t;
+    double* pile_d;
+    double* pile_length;
+    double* pile_count;
+};
+struct LswProfileCombos {
+    QComboBox* folders;  // 2304
+    QComboBox* profile;  // 2305
+};
+// Rows 1 (t1, d1, h1, n1, H1), 3 (d2, h2, n2, H2), 5 (the post profile's combos, H3) and 7 (t4,
+// d4, H4, n4, h4) of `grid`, from column 2 on; the heights H1, H2, H3 and h4 are labels 2515,
+// 2525, 2535 and 2543 that the dialog fills.
+LswProfileCombos lsw_part_dimensions(
+    QWidget* dialog, QGridLayout* grid, const LswPartValues& v,
+    const std::function<QLineEdit*(int id, double* value)>& number);
 
 // A list whose lines hold tabs, shown at the tab stops given in dialog units (a quarter of the
 // font's mean character width).

@@ -17,6 +17,7 @@
 
 #include "frame/app_settings.h"
 #include "frame/toolbox/dialog_toolbox.h"
+#include "generators/ui/gen_dialog_parts.h"
 #include "generators/ui/live_gen_services.h"
 #include "generators/ui/lsw_dialog_parts.h"
 #include "platform/text/c_format.h"
@@ -142,48 +143,17 @@ LswWallDialog::LswWallDialog(QWidget* owner, GenServices* services)
         materials_[static_cast<size_t>(i)]->setObjectName(QString("ctl_%1").arg(2300 + i));
         pg->addWidget(materials_[static_cast<size_t>(i)], 2 * i + 1, 1);
     }
-    const auto cell = [&](int row, int column, int label_id, const char* text, QWidget* w) {
-        auto* h = new QHBoxLayout;
-        h->addWidget(lsw_label(this, label_id, text));
-        h->addWidget(w);
-        pg->addLayout(h, row, column);
-    };
-    cell(1, 2, 2540, "t1", number(1411, &p_.element_t));
-    cell(1, 3, 2541, "d1", number(1412, &p_.element_d));
-    cell(1, 4, 2542, "h1", number(1413, &p_.element_h));
-    cell(1, 5, 2544, "n1", number(1414, &counts_[0]));
-    cell(1, 6, 2545, "H1 =", lsw_label(this, 2515, QString()));
-    cell(3, 3, 2551, "d2", number(1422, &p_.base_d));
-    cell(3, 4, 2552, "h2", number(1423, &p_.base_h));
-    cell(3, 5, 2554, "n2", number(1424, &counts_[1]));
-    cell(3, 6, 2555, "H2 =", lsw_label(this, 2525, QString()));
-    folders_ = new QComboBox(this);
-    folders_->setObjectName("ctl_2304");
-    profile_ = new QComboBox(this);
-    profile_->setObjectName("ctl_2305");
-    profile_->setMinimumContentsLength(10);
-    pg->addWidget(folders_, 5, 2);
-    pg->addWidget(profile_, 5, 3, 1, 2);
-    cell(5, 6, 2565, "H3 =", lsw_label(this, 2535, QString()));
-    cell(7, 2, 2570, "t4", number(1441, &p_.pile_t));
-    cell(7, 3, 2571, "d4", number(1442, &p_.pile_d));
-    cell(7, 4, 2573, "H4", number(1445, &p_.pile_length));
-    cell(7, 5, 2574, "n4", number(1444, &counts_[2]));
-    cell(7, 6, 2575, "h4 =", lsw_label(this, 2543, QString()));
+    const LswProfileCombos combos = lsw_part_dimensions(
+        this, pg,
+        {&p_.element_t, &p_.element_d, &p_.element_h, &counts_[0], &p_.base_d, &p_.base_h,
+         &counts_[1], &p_.pile_t, &p_.pile_d, &p_.pile_length, &counts_[2]},
+        number);
+    folders_ = combos.folders;
+    profile_ = combos.profile;
     pg->addWidget(lsw_label(this, 2580, lsw_tr("[mm]")), 0, 3);
     layout->addWidget(parts);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok_button = new QPushButton(lsw_tr("OK"), this);
-    ok_button->setObjectName("ctl_1");
-    ok_button->setAutoDefault(false);
-    auto* cancel = new QPushButton(lsw_tr("Abbrechen"), this);
-    cancel->setObjectName("ctl_2");
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok_button);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    gen_ok_cancel_row(this, layout, [this] { ok(); });
 
     const int norm = services_->header().norm;
     for (int i = 0; i < LSW_PARTS; ++i) {
@@ -211,8 +181,6 @@ LswWallDialog::LswWallDialog(QWidget* owner, GenServices* services)
     });
     connect(soil_plus_, &QPushButton::clicked, this, [this] { soil_add(); });
     connect(soil_minus_, &QPushButton::clicked, this, [this] { soil_remove(); });
-    connect(ok_button, &QPushButton::clicked, this, [this] { ok(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { tool_help(this, "/para_LSW.htm"); });
     show_values();

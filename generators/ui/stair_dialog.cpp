@@ -320,18 +320,11 @@ StairDialog::StairDialog(QWidget* owner, Kind kind, GenServices* services)
     top->addWidget(load_box);
     layout->addLayout(top);
 
-    auto* material = new QGroupBox(gen_tr(" Material"), this);
-    auto* m = new QHBoxLayout(material);
     material_ = std::make_unique<GenMaterialChoice>(this, *services_);
-    m->addWidget(material_->kinds());
-    m->addWidget(material_->materials());
-    m->addWidget(material_->rebars());
-    layout->addWidget(material);
+    layout->addWidget(gen_material_box(this, *material_));
 
     auto* section_box = new QGroupBox(gen_tr(" Querschnitte"), this);
     auto* s = new QGridLayout(section_box);
-    const QIcon pick_icon = gen_section_button_icon(false);
-    const QIcon param_icon = gen_section_button_icon(true);
     for (int r = 0; r < 2; ++r) {
         QLabel* label = r == 0 ? gen_named_label(this, 2524, gen_tr(" Stufen"))
                                : gen_named_label(this, 2523, QString());
@@ -341,34 +334,11 @@ StairDialog::StairDialog(QWidget* owner, Kind kind, GenServices* services)
         name->setFrameShape(QFrame::StyledPanel);
         name->setMinimumWidth(name->fontMetrics().horizontalAdvance("MSHr 100/50/4.0") + 24);
         s->addWidget(name, r, 1);
-        auto* pick = new QPushButton(pick_icon, QString(), this);
-        pick->setObjectName(QString("ctl_%1").arg(2247 + r));
-        pick->setToolTip(gen_tr("Querschnitt aus globaler Datenbank wählen"));
-        pick->setAutoDefault(false);
-        pick->setFixedWidth(40);
-        s->addWidget(pick, r, 2);
-        auto* param = new QPushButton(param_icon, QString(), this);
-        param->setObjectName(QString("ctl_%1").arg(2252 + r));
-        param->setToolTip(gen_tr("Parametrisierten Querschnitt erzeugen"));
-        param->setAutoDefault(false);
-        param->setFixedWidth(40);
-        s->addWidget(param, r, 3);
-        connect(pick, &QPushButton::clicked, this, [this, r] { pick_section(r, 0); });
-        connect(param, &QPushButton::clicked, this, [this, r] { pick_section(r, 2); });
+        gen_section_buttons(this, s, r, [this, r](int code) { pick_section(r, code); });
     }
     layout->addWidget(section_box);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok_button = new QPushButton(gen_tr("OK"), this);
-    ok_button->setObjectName("ctl_1");
-    ok_button->setAutoDefault(false);
-    auto* cancel = new QPushButton(gen_tr("Abbrechen"), this);
-    cancel->setObjectName("ctl_2");
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok_button);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    gen_ok_cancel_row(this, layout, [this] { ok(); });
 
     // The state before the signals, so setting it runs nothing.
     const int shape = sp ? sp_.shape : tp_.shape;
@@ -399,8 +369,6 @@ StairDialog::StairDialog(QWidget* owner, Kind kind, GenServices* services)
         (kind_ == spiral ? sp_.with_loads : tp_.with_loads) = on ? 1 : 0;
         show_values();
     });
-    connect(ok_button, &QPushButton::clicked, this, [this] { ok(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] {
         tool_help(this, kind_ == spiral ? "/para_Wendeltreppe.htm" : "/para_Treppenlauf.htm");
