@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 
 namespace rumo {
 
@@ -369,11 +371,63 @@ class Page5 : public SheetPage {
 const QStringList kAlignThree = {QStringLiteral("links"), QStringLiteral("mitte"),
                                  QStringLiteral("rechts")};
 
+// Pages 6 and 7: check boxes, lists and number edits that go to their page logic and back as one
+// record, and "Werte voreinstellen" (1000), which presets the values through the logic.
+template <class Logic>
+class PresetPage : public SheetPage {
+  public:
+    void OnInitDialog() override {
+        page_.OnInitDialog();
+        FillControls();
+    }
+    bool ReadControls(ExchangeError& error) override { return page_.Read(Controls(), error); }
+    void FillControls() override {
+        const Values c = page_.Fill();
+        for (size_t i = 0; i < checks_.size(); ++i) checks_[i]->setChecked(c.checks[i]);
+        for (size_t i = 0; i < lists_.size(); ++i) lists_[i]->setCurrentIndex(c.lists[i]);
+        for (size_t i = 0; i < numbers_.size(); ++i) numbers_[i]->setText(qs(c.numbers[i]));
+    }
+    void OnOK() override { page_.OnOK(); }
+
+  protected:
+    using Values = typename Logic::Controls;
+
+    PresetPage(int id, CDrawing& dialogDrawing, CDrawSettings& settings)
+        : SheetPage(id), page_(dialogDrawing, settings) {}
+
+    // The preset button below the page's controls; the page is then finished.
+    void add_preset(QVBoxLayout* layout) {
+        auto* preset = new QPushButton(QStringLiteral("Werte voreinstellen"), this);
+        preset->setObjectName("1000");
+        preset->setAutoDefault(false);
+        layout->addWidget(preset, 0, Qt::AlignLeft);
+        finish(layout);
+        connect(preset, &QPushButton::clicked, this, [this] {
+            ExchangeError error;
+            if (!page_.OnPreset(Controls(), error)) ShowError(error);
+        });
+    }
+
+    Logic page_;
+    std::array<QCheckBox*, std::tuple_size_v<decltype(Values::checks)>> checks_{};
+    std::array<QComboBox*, std::tuple_size_v<decltype(Values::lists)>> lists_{};
+    std::array<QLineEdit*, std::tuple_size_v<decltype(Values::numbers)>> numbers_{};
+
+  private:
+    Values Controls() const {
+        Values c;
+        for (size_t i = 0; i < checks_.size(); ++i) c.checks[i] = checks_[i]->isChecked();
+        for (size_t i = 0; i < lists_.size(); ++i) c.lists[i] = lists_[i]->currentIndex();
+        for (size_t i = 0; i < numbers_.size(); ++i) c.numbers[i] = ss(numbers_[i]->text());
+        return c;
+    }
+};
+
 // Page 6, "Ausgabe/Überschrift/Beschriftung".
-class Page6 : public SheetPage {
+class Page6 : public PresetPage<CDwoPp6> {
   public:
     Page6(CDrawing& dialogDrawing, CDrawSettings& settings)
-        : SheetPage(141), page_(dialogDrawing, settings) {
+        : PresetPage(141, dialogDrawing, settings) {
         auto* layout = new QVBoxLayout(this);
         auto* top = new QGridLayout;
         numbers_[2] = edit_row(top, 0, QStringLiteral("Textfaktor"), 1052, this);
@@ -403,49 +457,15 @@ class Page6 : public SheetPage {
             {QStringLiteral("vorne"), QStringLiteral("mittig"), QStringLiteral("hinten")}, this);
         numbers_[1] = edit_row(labels, 3, QStringLiteral("Abstand zum Stab"), 1051, this);
         layout->addLayout(labels);
-        auto* preset = new QPushButton(QStringLiteral("Werte voreinstellen"), this);
-        preset->setObjectName("1000");
-        preset->setAutoDefault(false);
-        layout->addWidget(preset, 0, Qt::AlignLeft);
-        finish(layout);
-        connect(preset, &QPushButton::clicked, this, [this] {
-            ExchangeError error;
-            if (!page_.OnPreset(Controls(), error)) ShowError(error);
-        });
+        add_preset(layout);
     }
-    void OnInitDialog() override {
-        page_.OnInitDialog();
-        FillControls();
-    }
-    bool ReadControls(ExchangeError& error) override { return page_.Read(Controls(), error); }
-    void FillControls() override {
-        const CDwoPp6::Controls c = page_.Fill();
-        for (int i = 0; i < 4; ++i) checks_[i]->setChecked(c.checks[i]);
-        for (int i = 0; i < 4; ++i) lists_[i]->setCurrentIndex(c.lists[i]);
-        for (int i = 0; i < 3; ++i) numbers_[i]->setText(qs(c.numbers[i]));
-    }
-    void OnOK() override { page_.OnOK(); }
-
-  private:
-    CDwoPp6::Controls Controls() const {
-        CDwoPp6::Controls c;
-        for (int i = 0; i < 4; ++i) c.checks[i] = checks_[i]->isChecked();
-        for (int i = 0; i < 4; ++i) c.lists[i] = lists_[i]->currentIndex();
-        for (int i = 0; i < 3; ++i) c.numbers[i] = ss(numbers_[i]->text());
-        return c;
-    }
-
-    CDwoPp6 page_;
-    std::array<QCheckBox*, 4> checks_{};
-    std::array<QComboBox*, 4> lists_{};
-    std::array<QLineEdit*, 3> numbers_{};
 };
 
 // Page 7, "Maßketten".
-class Page7 : public SheetPage {
+class Page7 : public PresetPage<CDwoPp7> {
   public:
     Page7(CDrawing& dialogDrawing, CDrawSettings& settings)
-        : SheetPage(142), page_(dialogDrawing, settings) {
+        : PresetPage(142, dialogDrawing, settings) {
         auto* layout = new QVBoxLayout(this);
         QGridLayout* hor = nullptr;
         QGridLayout* ver = nullptr;
@@ -467,42 +487,8 @@ class Page7 : public SheetPage {
         auto* gap = new QGridLayout;
         numbers_[2] = edit_row(gap, 0, QStringLiteral("Abstand untereinander"), 1052, this);
         layout->addLayout(gap);
-        auto* preset = new QPushButton(QStringLiteral("Werte voreinstellen"), this);
-        preset->setObjectName("1000");
-        preset->setAutoDefault(false);
-        layout->addWidget(preset, 0, Qt::AlignLeft);
-        finish(layout);
-        connect(preset, &QPushButton::clicked, this, [this] {
-            ExchangeError error;
-            if (!page_.OnPreset(Controls(), error)) ShowError(error);
-        });
+        add_preset(layout);
     }
-    void OnInitDialog() override {
-        page_.OnInitDialog();
-        FillControls();
-    }
-    bool ReadControls(ExchangeError& error) override { return page_.Read(Controls(), error); }
-    void FillControls() override {
-        const CDwoPp7::Controls c = page_.Fill();
-        for (int i = 0; i < 4; ++i) checks_[i]->setChecked(c.checks[i]);
-        for (int i = 0; i < 2; ++i) lists_[i]->setCurrentIndex(c.lists[i]);
-        for (int i = 0; i < 3; ++i) numbers_[i]->setText(qs(c.numbers[i]));
-    }
-    void OnOK() override { page_.OnOK(); }
-
-  private:
-    CDwoPp7::Controls Controls() const {
-        CDwoPp7::Controls c;
-        for (int i = 0; i < 4; ++i) c.checks[i] = checks_[i]->isChecked();
-        for (int i = 0; i < 2; ++i) c.lists[i] = lists_[i]->currentIndex();
-        for (int i = 0; i < 3; ++i) c.numbers[i] = ss(numbers_[i]->text());
-        return c;
-    }
-
-    CDwoPp7 page_;
-    std::array<QCheckBox*, 4> checks_{};
-    std::array<QComboBox*, 2> lists_{};
-    std::array<QLineEdit*, 3> numbers_{};
 };
 
 }  // namespace
