@@ -1,10 +1,14 @@
 // Batches of the model; see model_batches.h.
 #include "view/scene/model_batches.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <utility>
 
 #include "store/chapters.h"
 #include "store/record_store.h"
@@ -23,19 +27,33 @@ bool g_enabled = true;
 // A coupling of zero length: in the batch, with nothing to draw there.
 constexpr unsigned NO_GEOMETRY = 0x80;
 
+// Vertices (x, y, z) of one kind and, where the context has buffer objects, their copy in the
+// driver's memory: uploaded once after each fill instead of copied from here at every draw.
+struct Vertices {
+    std::vector<float> xyz;
+    GLuint buffer = 0;
+    bool uploaded = false;
+
+    void clear() {
+        xyz.clear();
+        uploaded = false;
+    }
+    int count() const { return static_cast<int>(xyz.size() / 3); }
+};
+
 // One kind: vertices of all objects in object order, the range of each object, what its list
 // draws besides, and whether it changed since the fill.
 struct Batch {
     bool filled = false;
     int slots = 0;
-    std::vector<float> vertices;  // x, y, z
-    std::vector<int> first;       // per object number: first vertex
-    std::vector<int> count;       // vertices of the object, 0 none
+    Vertices vertices;
+    std::vector<int> first;  // per object number: first vertex
+    std::vector<int> count;  // vertices of the object, 0 none
     std::vector<unsigned char> flags;
     std::vector<unsigned char> changed;
     int changed_count = 0;
     // Nodes: a second array for the nodes in the coupling colour.
-    std::vector<float> coupled;
+    Vertices coupled;
     std::vector<int> coupled_first;
     // Members: frames and segments of the bodies.
     std::vector<std::array<double, 16>> frames;  // per object number
@@ -62,10 +80,38 @@ struct Batch {
 
 Batch g_batches[batch::KIND_COUNT];
 
-void put(std::vector<float>& v, double x, double y, double z) {
-    v.push_back(static_cast<float>(x));
-    v.push_back(static_cast<float>(y));
-    v.push_back(static_cast<float>(z));
+void put(Vertices& v, double x, double y, double z) {
+    v.xyz.push_back(static_cast<float>(x));
+    v.xyz.push_back(static_cast<float>(y));
+    v.xyz.push_back(static_cast<float>(z));
+}
+
+// Buffer objects are core from OpenGL 1.5 on.
+bool has_buffers() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+    return major > 1 || (major == 1 && minor >= 5);
+}
+
+// Sets the vertex pointer to the array: to its buffer object, which is made and filled when
+// missing or stale (a new context has none of the old one's), or else to the array itself.
+void point_at(Vertices& v, bool buffers) {
+    if (!buffers) {
+        glVertexPointer(3, GL_FLOAT, 0, v.xyz.data());
+        return;
+    }
+    if (v.buffer == 0 || !glIsBuffer(v.buffer)) {
+        glGenBuffers(1, &v.buffer);
+        v.uploaded = false;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, v.buffer);
+    if (!v.uploaded) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.xyz.size() * sizeof(float)),
+                     v.xyz.data(), GL_STATIC_DRAW);
+        v.uploaded = true;
+    }
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
 }
 
 bool has_list(int id) {
@@ -84,19 +130,18 @@ bool any_state(ListBlock block, int chapter) {
     return false;
 }
 
-// Draws the vertices of those objects that `in_batch` accepts, as `mode`, in runs of objects
-// whose ranges follow each other.
-template <class Accept>
-void draw_runs(int slots, const std::vector<float>& vertices, const std::vector<int>& first,
-               const std::vector<int>& counts, GLenum mode, Accept in_batch) {
-    if (vertices.empty()) return;
+// Draws the items begin..end-1 that `accept` takes, each the vertices `span(i)` gives as
+// (first, count), as `mode`, in runs of items whose vertices follow each other.
+template <class Span, class Accept>
+void draw_runs(Vertices& vertices, GLenum mode, int begin, int end, Span span, Accept accept) {
+    if (vertices.xyz.empty()) return;
+    const bool buffers = has_buffers();
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+    point_at(vertices, buffers);
     int run_first = 0, run_count = 0;
-    for (int nr = 1; nr <= slots; ++nr) {
-        const int n = counts[static_cast<size_t>(nr)];
-        if (n == 0 || !in_batch(nr)) continue;
-        const int f = first[static_cast<size_t>(nr)];
+    for (int i = begin; i < end; ++i) {
+        const auto [f, n] = span(i);
+        if (n == 0 || !accept(i)) continue;
         if (run_count > 0 && run_first + run_count != f) {
             glDrawArrays(mode, run_first, run_count);
             run_count = 0;
@@ -106,6 +151,20 @@ void draw_runs(int slots, const std::vector<float>& vertices, const std::vector<
     }
     if (run_count > 0) glDrawArrays(mode, run_first, run_count);
     glDisableClientState(GL_VERTEX_ARRAY);
+    if (buffers) glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// The objects 1..slots of a batch with their ranges in `first` and `counts`.
+template <class Accept>
+void draw_objects(int slots, Vertices& vertices, const std::vector<int>& first,
+                  const std::vector<int>& counts, GLenum mode, Accept in_batch) {
+    draw_runs(
+        vertices, mode, 1, slots + 1,
+        [&](int nr) {
+            const auto i = static_cast<size_t>(nr);
+            return std::pair{first[i], counts[i]};
+        },
+        in_batch);
 }
 
 // The group mask of each object, read only while a current group is set.
@@ -150,7 +209,7 @@ void add_member(int nr, const double frame[16], const std::vector<Segment>& segm
     Batch& b = g_batches[MEMBERS];
     if (!b.holds(nr)) return;
     const auto i = static_cast<size_t>(nr);
-    b.first[i] = static_cast<int>(b.vertices.size() / 3);
+    b.first[i] = b.vertices.count();
     for (const Segment& g : segments) {
         double p[3], q[3];
         frame_apply(frame, g.start, 0, 0, p);
@@ -158,7 +217,7 @@ void add_member(int nr, const double frame[16], const std::vector<Segment>& segm
         put(b.vertices, p[0], p[1], p[2]);
         put(b.vertices, q[0], q[1], q[2]);
     }
-    b.count[i] = static_cast<int>(b.vertices.size() / 3) - b.first[i];
+    b.count[i] = b.vertices.count() - b.first[i];
     b.flags[i] = static_cast<unsigned char>(flags);
     std::copy(frame, frame + 16, b.frames[i].begin());
     b.first_segment[i] = static_cast<int>(b.segments.size());
@@ -170,8 +229,8 @@ void add_node(int nr, const KnotRecord& k, unsigned flags) {
     Batch& b = g_batches[NODES];
     if (!b.holds(nr)) return;
     const auto i = static_cast<size_t>(nr);
-    std::vector<float>& v = (flags & COUPLED) ? b.coupled : b.vertices;
-    (flags & COUPLED ? b.coupled_first : b.first)[i] = static_cast<int>(v.size() / 3);
+    Vertices& v = (flags & COUPLED) ? b.coupled : b.vertices;
+    (flags & COUPLED ? b.coupled_first : b.first)[i] = v.count();
     put(v, k.x, k.y, k.z);
     b.count[i] = 1;
     b.flags[i] = static_cast<unsigned char>(flags);
@@ -181,7 +240,7 @@ void add_coupling(int nr, const KnotRecord& a, const KnotRecord& c, bool line, u
     Batch& b = g_batches[COUPLINGS];
     if (!b.holds(nr)) return;
     const auto i = static_cast<size_t>(nr);
-    b.first[i] = static_cast<int>(b.vertices.size() / 3);
+    b.first[i] = b.vertices.count();
     if (line) {
         put(b.vertices, a.x, a.y, a.z);
         put(b.vertices, c.x, c.y, c.z);
@@ -264,7 +323,7 @@ void draw_system(int node_base, int coupling_base, int member_base) {
 
     // Nodes: colour 6, or colour 7 at a coupling; the point size of list 1033.
     {
-        const Batch& b = g_batches[NODES];
+        Batch& b = g_batches[NODES];
         const auto out = outside_of<KnotRecord>(CHAP_KNOT, dbm_mrec(CHAP_KNOT));
         unsigned extras = 0;
         if (has_list(LIST_AXES_NODES)) extras |= KOSY;
@@ -275,17 +334,19 @@ void draw_system(int node_base, int coupling_base, int member_base) {
         const auto in = [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; };
         call(LIST_POINT_SIZE);
         call(COLOUR_LIST_BASE + 6);
-        draw_runs(b.slots, b.vertices, b.first, b.count, GL_POINTS,
-                  [&](int nr) { return in(nr) && !(b.flags[static_cast<size_t>(nr)] & COUPLED); });
+        draw_objects(b.slots, b.vertices, b.first, b.count, GL_POINTS, [&](int nr) {
+            return in(nr) && !(b.flags[static_cast<size_t>(nr)] & COUPLED);
+        });
         call(COLOUR_LIST_BASE + 7);
-        draw_runs(b.slots, b.coupled, b.coupled_first, b.count, GL_POINTS,
-                  [&](int nr) { return in(nr) && (b.flags[static_cast<size_t>(nr)] & COUPLED); });
+        draw_objects(b.slots, b.coupled, b.coupled_first, b.count, GL_POINTS, [&](int nr) {
+            return in(nr) && (b.flags[static_cast<size_t>(nr)] & COUPLED);
+        });
         glListBase(static_cast<GLuint>(node_base));
         lists_of(w, BLOCK_NODES);
     }
     // Couplings: colour 7.
     {
-        const Batch& b = g_batches[COUPLINGS];
+        Batch& b = g_batches[COUPLINGS];
         const auto out = outside_of<KoppRecord>(CHAP_KOPP, dbm_mrec(CHAP_KOPP));
         unsigned extras = 0;
         if (has_list(LIST_AXES_COUPLINGS)) extras |= KOSY;
@@ -293,14 +354,14 @@ void draw_system(int node_base, int coupling_base, int member_base) {
         const bool labels = labels_shown(coupling_base) && (sw[DRAW_LABELS_COUPLINGS] & 0x6);
         const auto w = ways(b, CHAP_KOPP, out, labels, extras, BLOCK_COUPLING_STATES, BLOCK_COUNT);
         call(COLOUR_LIST_BASE + 7);
-        draw_runs(b.slots, b.vertices, b.first, b.count, GL_LINES,
-                  [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
+        draw_objects(b.slots, b.vertices, b.first, b.count, GL_LINES,
+                     [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
         glListBase(static_cast<GLuint>(coupling_base));
         lists_of(w, BLOCK_COUPLINGS);
     }
     // Member axes: colour 8 in line width 1 (list 1035).
     {
-        const Batch& b = g_batches[MEMBERS];
+        Batch& b = g_batches[MEMBERS];
         const auto out = outside_of<StabRecord>(CHAP_STAB, dbm_mrec(CHAP_STAB));
         unsigned extras = JOINTS;
         if (has_list(LIST_SWITCH_HINGE_MEMBER)) extras |= HINGES;
@@ -312,8 +373,8 @@ void draw_system(int node_base, int coupling_base, int member_base) {
                             BLOCK_MEMBER_STATES_B);
         call(LIST_LINE_1);
         call(COLOUR_LIST_BASE + 8);
-        draw_runs(b.slots, b.vertices, b.first, b.count, GL_LINES,
-                  [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
+        draw_objects(b.slots, b.vertices, b.first, b.count, GL_LINES,
+                     [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
         glListBase(static_cast<GLuint>(member_base));
         lists_of(w, BLOCK_MEMBER_LINES);
     }
