@@ -13,6 +13,7 @@
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "view/frames.h"
+#include "view/line_runs.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/model_lists.h"
@@ -59,6 +60,12 @@ struct Batch {
     std::vector<std::array<double, 16>> frames;  // per object number
     std::vector<int> first_segment;
     std::vector<batch::Segment> segments;
+    // Members: straight runs of members of one segment each, one line per run, drawn instead
+    // of their members' lines while every member of the run is drawn from the batch.
+    Vertices straight;
+    std::vector<int> straight_first;    // per run: first of its members in straight_members
+    std::vector<int> straight_members;  // member numbers, run by run
+    std::vector<int> straight_of;       // per object number: its run, -1 none
 
     void reset(int n) {
         filled = false;
@@ -73,6 +80,10 @@ struct Batch {
         changed.assign(static_cast<size_t>(slots) + 1, 0);
         first_segment.assign(static_cast<size_t>(slots) + 2, 0);
         frames.clear();
+        straight.clear();
+        straight_first.clear();
+        straight_members.clear();
+        straight_of.clear();
         changed_count = 0;
     }
     bool holds(int nr) const { return nr >= 1 && nr <= slots; }
@@ -167,6 +178,36 @@ void draw_objects(int slots, Vertices& vertices, const std::vector<int>& first,
         in_batch);
 }
 
+// The straight runs of the members, each drawn as one line.
+void find_straight_runs(Batch& b) {
+    std::vector<LineSegment> lines;
+    std::vector<int> member;
+    const auto corner = [&](int v) {
+        const float* p = &b.vertices.xyz[static_cast<size_t>(3 * v)];
+        return Point3f{p[0], p[1], p[2]};
+    };
+    for (int nr = 1; nr <= b.slots; ++nr) {
+        const auto i = static_cast<size_t>(nr);
+        if (b.count[i] != 2) continue;
+        lines.push_back({corner(b.first[i]), corner(b.first[i] + 1)});
+        member.push_back(nr);
+    }
+    const LineRuns found = find_line_runs(lines);
+    b.straight_of.assign(static_cast<size_t>(b.slots) + 1, -1);
+    for (const LineRun& r : found.runs) {
+        const int run = static_cast<int>(b.straight_first.size());
+        b.straight_first.push_back(static_cast<int>(b.straight_members.size()));
+        for (int k = r.first; k < r.first + r.count; ++k) {
+            const int nr = member[static_cast<size_t>(found.segments[static_cast<size_t>(k)])];
+            b.straight_members.push_back(nr);
+            b.straight_of[static_cast<size_t>(nr)] = run;
+        }
+        put(b.straight, r.a[0], r.a[1], r.a[2]);
+        put(b.straight, r.b[0], r.b[1], r.b[2]);
+    }
+    b.straight_first.push_back(static_cast<int>(b.straight_members.size()));
+}
+
 // The group mask of each object, read only while a current group is set.
 template <class Record>
 std::vector<unsigned char> outside_of(int chapter, int slots) {
@@ -250,6 +291,7 @@ void add_coupling(int nr, const KnotRecord& a, const KnotRecord& c, bool line, u
 }
 
 void end_fill(Kind kind) {
+    if (kind == MEMBERS) find_straight_runs(g_batches[kind]);
     g_batches[kind].filled = true;
 }
 
@@ -373,8 +415,29 @@ void draw_system(int node_base, int coupling_base, int member_base) {
                             BLOCK_MEMBER_STATES_B);
         call(LIST_LINE_1);
         call(COLOUR_LIST_BASE + 8);
-        draw_objects(b.slots, b.vertices, b.first, b.count, GL_LINES,
-                     [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
+        const auto batched = [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; };
+        // A run is one line while all its members are in the batch; else its members are.
+        const int runs = static_cast<int>(b.straight_first.size()) - 1;
+        std::vector<unsigned char> whole(static_cast<size_t>(std::max(runs, 0)), 1);
+        for (int r = 0; r < runs; ++r) {
+            const auto k = static_cast<size_t>(r);
+            for (int m = b.straight_first[k]; m < b.straight_first[k + 1]; ++m)
+                if (!batched(b.straight_members[static_cast<size_t>(m)])) {
+                    whole[k] = 0;
+                    break;
+                }
+        }
+        draw_runs(
+            b.straight, GL_LINES, 0, runs,
+            [](int r) {
+                return std::pair{2 * r, 2};
+            },
+            [&](int r) { return whole[static_cast<size_t>(r)] != 0; });
+        draw_objects(b.slots, b.vertices, b.first, b.count, GL_LINES, [&](int nr) {
+            if (!batched(nr)) return false;
+            const int r = b.straight_of[static_cast<size_t>(nr)];
+            return r < 0 || !whole[static_cast<size_t>(r)];
+        });
         glListBase(static_cast<GLuint>(member_base));
         lists_of(w, BLOCK_MEMBER_LINES);
     }

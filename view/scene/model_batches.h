@@ -2,6 +2,8 @@
 // arrays per kind and colour, and the member bodies as one array of member frames over the
 // sections' body lists. The builders of model_lists.cpp fill them from the same geometry they
 // compile into the object lists (window lists only; an off-screen picture draws its lists).
+// Member axes that continue one another in a straight line are drawn as one line per straight
+// run, and the arrays lie in buffer objects where the context has them.
 //
 // The scene draws an object from its batch only while its own list would draw nothing more:
 // an object that changed since the batch was filled, that has a state list (a highlight or a
