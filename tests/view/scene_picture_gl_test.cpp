@@ -440,10 +440,10 @@ TEST_F(SamplePicture, PickCompilesOnlyTheListsAtThePointer) {
     EXPECT_FALSE(exists(BLOCK_NODES, 4));
 }
 
-// Colour of a member line ("Stäbe", colour number 8) near a window point, searching a few pixels.
-bool member_colour_near(const Picture& p, const std::array<double, 3>& w) {
+// Colour `number` of the colour table near a window point, searching a few pixels.
+bool colour_near(const Picture& p, const std::array<double, 3>& w, int number) {
     float c[4];
-    colour_rgba(8, c);
+    colour_rgba(number, c);
     const int want[3] = {static_cast<int>(c[0] * 255 + 0.5), static_cast<int>(c[1] * 255 + 0.5),
                          static_cast<int>(c[2] * 255 + 0.5)};
     for (int dy = -2; dy <= 2; ++dy)
@@ -456,6 +456,36 @@ bool member_colour_near(const Picture& p, const std::array<double, 3>& w) {
                 return true;
         }
     return false;
+}
+
+// A member line ("Stäbe", colour number 8) near a window point.
+bool member_colour_near(const Picture& p, const std::array<double, 3>& w) {
+    return colour_near(p, w, 8);
+}
+
+// A group mark (colour number 29) on the beam shows in the first frame at rest after it was
+// made: made at rest after a frame drawn from the batches, and made in the middle of a drag.
+TEST_F(SamplePicture, GroupMarkShowsInTheNextFrameAtRest) {
+    scene_draw_settings()[2] = 0;
+    const auto beam = project(3, 0, -4);
+    ASSERT_FALSE(colour_near(frame("unmarked.ppm"), beam, 29));
+    const auto mark = [] {
+        gl_group_mark(BLOCK_MEMBER_STATES_A, 2);
+        gl_group_mark(BLOCK_MEMBER_STATES_B, 2);
+    };
+    mark();
+    EXPECT_TRUE(colour_near(frame("marked.ppm"), beam, 29));
+    gl_group_unmark(BLOCK_MEMBER_STATES_A);
+    gl_group_unmark(BLOCK_MEMBER_STATES_B);
+    EXPECT_FALSE(colour_near(frame("unmarked_again.ppm"), beam, 29));
+    g_view_moving = 1;
+    frame("dragging.ppm");
+    mark();
+    frame("marked_dragging.ppm");
+    g_view_moving = 0;
+    EXPECT_TRUE(colour_near(frame("marked_after_drag.ppm"), beam, 29));
+    gl_group_unmark(BLOCK_MEMBER_STATES_A);
+    gl_group_unmark(BLOCK_MEMBER_STATES_B);
 }
 
 // The beam's right end node rises by 1 m: the next frame shows the beam on its new line and

@@ -19,6 +19,7 @@
 #include "view/scene/model_lists.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
+#include "view/view_input.h"
 
 namespace rumo {
 namespace {
@@ -66,6 +67,9 @@ struct Batch {
     std::vector<int> straight_first;    // per run: first of its members in straight_members
     std::vector<int> straight_members;  // member numbers, run by run
     std::vector<int> straight_of;       // per object number: its run, -1 none
+    // Per object number: whether it has a state list, asked in frame `marks_frame`.
+    std::vector<unsigned char> marks;
+    long marks_frame = -1;
 
     void reset(int n) {
         filled = false;
@@ -84,12 +88,14 @@ struct Batch {
         straight_first.clear();
         straight_members.clear();
         straight_of.clear();
+        marks_frame = -1;
         changed_count = 0;
     }
     bool holds(int nr) const { return nr >= 1 && nr <= slots; }
 };
 
 Batch g_batches[batch::KIND_COUNT];
+long g_frame = 0;
 
 void put(Vertices& v, double x, double y, double z) {
     v.xyz.push_back(static_cast<float>(x));
@@ -313,6 +319,10 @@ void forget_all() {
     for (Batch& b : g_batches) b.reset(0);
 }
 
+void begin_frame() {
+    ++g_frame;
+}
+
 bool filled(Kind kind) {
     return g_batches[kind].filled;
 }
@@ -327,12 +337,11 @@ namespace {
 // its list; `extras` are the flags whose symbols are shown in this frame; `state` is the object's
 // state-list block (and a second one for members).
 std::vector<Way> ways(const Batch& b, int chapter, const std::vector<unsigned char>& out,
-                      bool lists_only, unsigned extras, ListBlock state, ListBlock state2) {
+                      bool lists_only, unsigned extras, const std::vector<unsigned char>& marks) {
     const int slots = dbm_mrec(chapter);
     std::vector<Way> w(static_cast<size_t>(std::max(slots, b.slots)) + 1, Way::none);
     for (int nr = 1; nr <= slots; ++nr) {
-        const bool marked = has_list(list_id(state, nr)) ||
-                            (state2 != BLOCK_COUNT && has_list(list_id(state2, nr)));
+        const bool marked = marks[static_cast<size_t>(nr)] != 0;
         if (outside(out, nr) && !marked) continue;
         const auto i = static_cast<size_t>(nr);
         const bool in =
@@ -344,6 +353,27 @@ std::vector<Way> ways(const Batch& b, int chapter, const std::vector<unsigned ch
         }
     }
     return w;
+}
+
+// Per object of the chapter: whether it has a state list (a highlight or a mark) in `state` or
+// `state2`. Asking the driver costs a lookup per object, slower the more lists exist: it is
+// asked once per frame, and while the view moves the answers of the last frame at rest hold
+// (marks are made from dialogs, never in the middle of a drag).
+const std::vector<unsigned char>& marks_of(Batch& b, int chapter, ListBlock state,
+                                           ListBlock state2) {
+    const int slots = dbm_mrec(chapter);
+    const bool known = b.marks_frame >= 0 && b.marks.size() == static_cast<size_t>(slots) + 1;
+    if (known && (b.marks_frame == g_frame || g_view_moving)) return b.marks;
+    b.marks.assign(static_cast<size_t>(slots) + 1, 0);
+    for (int nr = 1; nr <= slots; ++nr)
+        b.marks[static_cast<size_t>(nr)] = has_list(list_id(state, nr)) ||
+                                           (state2 != BLOCK_COUNT && has_list(list_id(state2, nr)));
+    b.marks_frame = g_frame;
+    return b.marks;
+}
+
+bool any(const std::vector<unsigned char>& marks) {
+    return std::find(marks.begin(), marks.end(), 1) != marks.end();
 }
 
 void lists_of(const std::vector<Way>& w, ListBlock block) {
@@ -361,7 +391,9 @@ void draw_system(int node_base, int coupling_base, int member_base) {
     const int32_t* sw = scene_draw_settings();
     const bool supports = has_list(LIST_SWITCH_RIGID) || has_list(LIST_SWITCH_RIGID_R) ||
                           has_list(LIST_SWITCH_SPRING) || has_list(LIST_SWITCH_SPRING_R);
-    const bool coupling_states = any_state(BLOCK_COUPLING_STATES, CHAP_KOPP);
+    const auto& coupling_marks =
+        marks_of(g_batches[COUPLINGS], CHAP_KOPP, BLOCK_COUPLING_STATES, BLOCK_COUNT);
+    const bool coupling_states = any(coupling_marks);
 
     // Nodes: colour 6, or colour 7 at a coupling; the point size of list 1033.
     {
@@ -371,8 +403,8 @@ void draw_system(int node_base, int coupling_base, int member_base) {
         if (has_list(LIST_AXES_NODES)) extras |= KOSY;
         if (supports) extras |= SUPPORT;
         if (coupling_states) extras |= COUPLED;
-        const auto w = ways(b, CHAP_KNOT, out, labels_shown(node_base), extras, BLOCK_NODE_STATES,
-                            BLOCK_COUNT);
+        const auto w = ways(b, CHAP_KNOT, out, labels_shown(node_base), extras,
+                            marks_of(b, CHAP_KNOT, BLOCK_NODE_STATES, BLOCK_COUNT));
         const auto in = [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; };
         call(LIST_POINT_SIZE);
         call(COLOUR_LIST_BASE + 6);
@@ -394,7 +426,7 @@ void draw_system(int node_base, int coupling_base, int member_base) {
         if (has_list(LIST_AXES_COUPLINGS)) extras |= KOSY;
         if (has_list(LIST_SWITCH_HINGE_COUPLING)) extras |= HINGES;
         const bool labels = labels_shown(coupling_base) && (sw[DRAW_LABELS_COUPLINGS] & 0x6);
-        const auto w = ways(b, CHAP_KOPP, out, labels, extras, BLOCK_COUPLING_STATES, BLOCK_COUNT);
+        const auto w = ways(b, CHAP_KOPP, out, labels, extras, coupling_marks);
         call(COLOUR_LIST_BASE + 7);
         draw_objects(b.slots, b.vertices, b.first, b.count, GL_LINES,
                      [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
@@ -411,8 +443,8 @@ void draw_system(int node_base, int coupling_base, int member_base) {
         const bool lists_only = labels || has_list(LIST_AXES_MEMBERS) ||
                                 any_state(BLOCK_SECTION_STATES, CHAP_QUER) ||
                                 any_state(BLOCK_MATERIAL_STATES, CHAP_MATE);
-        const auto w = ways(b, CHAP_STAB, out, lists_only, extras, BLOCK_MEMBER_STATES_A,
-                            BLOCK_MEMBER_STATES_B);
+        const auto w = ways(b, CHAP_STAB, out, lists_only, extras,
+                            marks_of(b, CHAP_STAB, BLOCK_MEMBER_STATES_A, BLOCK_MEMBER_STATES_B));
         call(LIST_LINE_1);
         call(COLOUR_LIST_BASE + 8);
         const auto batched = [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; };
@@ -444,12 +476,12 @@ void draw_system(int node_base, int coupling_base, int member_base) {
 }
 
 void draw_bodies() {
-    const Batch& b = g_batches[MEMBERS];
+    Batch& b = g_batches[MEMBERS];
     const auto out = outside_of<StabRecord>(CHAP_STAB, dbm_mrec(CHAP_STAB));
     const bool lists_only =
         any_state(BLOCK_SECTION_STATES, CHAP_QUER) || any_state(BLOCK_MATERIAL_STATES, CHAP_MATE);
-    const auto w =
-        ways(b, CHAP_STAB, out, lists_only, 0, BLOCK_MEMBER_STATES_A, BLOCK_MEMBER_STATES_B);
+    const auto w = ways(b, CHAP_STAB, out, lists_only, 0,
+                        marks_of(b, CHAP_STAB, BLOCK_MEMBER_STATES_A, BLOCK_MEMBER_STATES_B));
     for (int nr = 1; nr <= b.slots; ++nr) {
         const auto i = static_cast<size_t>(nr);
         if (w[i] != Way::batch) continue;

@@ -59,6 +59,10 @@ void mark_changed(Kind kind, int nr);
 void mark_all_changed(Kind kind);
 void forget_all();
 
+// A frame of the window begins: which objects carry state lists is asked again, unless the view
+// is moving.
+void begin_frame();
+
 // Whether the kind has a filled batch and how many objects changed since.
 bool filled(Kind kind);
 int changed_count(Kind kind);
