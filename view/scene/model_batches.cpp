@@ -334,8 +334,8 @@ int changed_count(Kind kind) {
 namespace {
 
 // Decides per object of a kind how it is drawn this frame. `lists_only` sends every object to
-// its list; `extras` are the flags whose symbols are shown in this frame; `state` is the object's
-// state-list block (and a second one for members).
+// its list; `extras` are the flags whose symbols are shown in this frame; `marks` says which
+// objects have a state list.
 std::vector<Way> ways(const Batch& b, int chapter, const std::vector<unsigned char>& out,
                       bool lists_only, unsigned extras, const std::vector<unsigned char>& marks) {
     const int slots = dbm_mrec(chapter);
