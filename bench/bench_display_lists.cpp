@@ -10,7 +10,9 @@
 // On Mesa 22.3's software renderer glEndList is slow for lists that hold vertices (the driver's
 // allocator for small vertex stores, which grows with the number of lists that exist); the object
 // lists therefore hold none of their own and stretch a shared unit line.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "bench/heap_peak.h"
 #include "platform/sections/shapes.h"
@@ -27,6 +30,7 @@
 #include "store/records.h"
 #include "tests/view/egl_context.h"
 #include "view/camera.h"
+#include "view/line_runs.h"
 #include "view/member_geometry.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
@@ -257,6 +261,80 @@ void BM_RotateFromLists(benchmark::State& state) {
     rumo::gl_set_batches(true);
 }
 
+// The renderer's floor: the members' axes and nothing else, in one draw call from a buffer
+// object, as single lines ("straight" 0) or as the straight runs they form (1), with the depth
+// test and blending on as the scene has them ("depth_blend" 1) or off; the camera turns as in
+// BM_Rotate. What a rotating frame costs beyond this is the scene's own.
+void BM_LinesAlone(benchmark::State& state) {
+    if (!context().egl.ok()) {
+        state.SkipWithError(context().egl.error().c_str());
+        return;
+    }
+    model_of(state.range(0));
+    set_view();
+    std::vector<rumo::LineSegment> axes;
+    for (int nr = 1; nr <= dbm_mrec(rumo::CHAP_STAB); ++nr) {
+        rumo::StabRecord s;
+        rumo::KnotRecord a, b;
+        if (dbm_get(rumo::CHAP_STAB, nr, &s) < 1 || dbm_get(rumo::CHAP_KNOT, s.node_a, &a) < 1 ||
+            dbm_get(rumo::CHAP_KNOT, s.node_b, &b) < 1)
+            continue;
+        axes.push_back(
+            {{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z)},
+             {static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.z)}});
+    }
+    std::vector<float> xyz;
+    const auto put = [&](const rumo::Point3f& p) { xyz.insert(xyz.end(), p.begin(), p.end()); };
+    if (state.range(1)) {
+        for (const rumo::LineRun& r : rumo::find_line_runs(axes).runs) {
+            put(r.a);
+            put(r.b);
+        }
+    } else {
+        for (const rumo::LineSegment& g : axes) {
+            put(g.a);
+            put(g.b);
+        }
+    }
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(xyz.size() * sizeof(float)), xyz.data(),
+                 GL_STATIC_DRAW);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glDisable(GL_LIGHTING);
+    if (state.range(2)) {
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+    }
+    glViewport(0, 0, kViewW, kViewH);
+    glColor3f(0.3f, 0.3f, 0.3f);
+    const double step = std::atan(1.0) / 45;
+    for (auto _ : state) {
+        rumo::view_move(0, 0, 0, 0, step, 0);
+        double m[16];
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        rumo::view_projection(m);
+        glLoadMatrixd(m);
+        glMatrixMode(GL_MODELVIEW);
+        rumo::view_modelview(m);
+        glLoadMatrixd(m);
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(xyz.size() / 3));
+        glFinish();
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    state.counters["lines"] = static_cast<double>(xyz.size() / 6);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // Picks at points spread over the view, starting right after all lists were built: a pick
 // compiles the lists of the objects at the pointer only. "lists" counts the member lists that
 // exist afterwards.
@@ -301,6 +379,15 @@ BENCHMARK(BM_RotateFromLists)
     ->Args({100000, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_LinesAlone)
+    ->ArgNames({"members", "straight", "depth_blend"})
+    ->Args({10000, 0, 1})
+    ->Args({100000, 0, 1})
+    ->Args({100000, 0, 0})
+    ->Args({100000, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
     ->UseRealTime();
 BENCHMARK(BM_DrawAtRest)
     ->Apply(frame_args)

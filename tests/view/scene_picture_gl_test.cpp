@@ -226,10 +226,33 @@ INSTANTIATE_TEST_SUITE_P(Rows, StoredPicture,
                          ::testing::Values(PictureRow{"lines", 0}, PictureRow{"bodies", 1}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The beam cut at a new node in its middle: two members in a straight line, which the batch
+// draws as one line while both are drawn from it.
+void split_beam() {
+    KnotRecord left, right;
+    dbm_get(CHAP_KNOT, 2, &left);
+    dbm_get(CHAP_KNOT, 3, &right);
+    KnotRecord mid = left;
+    mid.nr = sample::NODES + 1;
+    mid.x = (left.x + right.x) / 2;
+    dbm_put(CHAP_KNOT, mid.nr, &mid);
+    StabRecord first;
+    dbm_get(CHAP_STAB, 2, &first);
+    StabRecord second = first;
+    first.node_b = mid.nr;
+    dbm_put(CHAP_STAB, 2, &first);
+    second.nr = sample::MEMBERS + 1;
+    second.node_a = mid.nr;
+    dbm_put(CHAP_STAB, second.nr, &second);
+    geo_update_members(0);
+    gl_build_nodes(0);
+}
+
 // The same frame drawn from the batches and from the object lists alone, in the situations that
 // send objects one way or the other: without labels (all from batches), while dragging, with a
 // current group that leaves the beam out, with the beam marked by a group tool, with a
-// highlighted material, and with member hinges shown.
+// highlighted material, with member hinges shown, and with the beam in two members, whole or
+// with its first half marked.
 struct BatchRow {
     const char* name;
     void (*setup)();
@@ -294,6 +317,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, BatchesAndLists,
                                                         s.hinge_a = 2;
                                                         dbm_put(CHAP_STAB, 2, &s);
                                                         scene_draw_settings()[10] = 1;
+                                                    }},
+                                           BatchRow{"split_beam", split_beam},
+                                           BatchRow{"split_beam_marked",
+                                                    [] {
+                                                        split_beam();
+                                                        gl_group_mark(BLOCK_MEMBER_STATES_A, 2);
+                                                        gl_group_mark(BLOCK_MEMBER_STATES_B, 2);
                                                     }}),
                          [](const auto& row) { return std::string(row.param.name); });
 
@@ -410,10 +440,10 @@ TEST_F(SamplePicture, PickCompilesOnlyTheListsAtThePointer) {
     EXPECT_FALSE(exists(BLOCK_NODES, 4));
 }
 
-// Colour of a member line ("Stäbe", colour number 8) near a window point, searching a few pixels.
-bool member_colour_near(const Picture& p, const std::array<double, 3>& w) {
+// Colour `number` of the colour table near a window point, searching a few pixels.
+bool colour_near(const Picture& p, const std::array<double, 3>& w, int number) {
     float c[4];
-    colour_rgba(8, c);
+    colour_rgba(number, c);
     const int want[3] = {static_cast<int>(c[0] * 255 + 0.5), static_cast<int>(c[1] * 255 + 0.5),
                          static_cast<int>(c[2] * 255 + 0.5)};
     for (int dy = -2; dy <= 2; ++dy)
@@ -426,6 +456,36 @@ bool member_colour_near(const Picture& p, const std::array<double, 3>& w) {
                 return true;
         }
     return false;
+}
+
+// A member line ("Stäbe", colour number 8) near a window point.
+bool member_colour_near(const Picture& p, const std::array<double, 3>& w) {
+    return colour_near(p, w, 8);
+}
+
+// A group mark (colour number 29) on the beam shows in the first frame at rest after it was
+// made: made at rest after a frame drawn from the batches, and made in the middle of a drag.
+TEST_F(SamplePicture, GroupMarkShowsInTheNextFrameAtRest) {
+    scene_draw_settings()[2] = 0;
+    const auto beam = project(3, 0, -4);
+    ASSERT_FALSE(colour_near(frame("unmarked.ppm"), beam, 29));
+    const auto mark = [] {
+        gl_group_mark(BLOCK_MEMBER_STATES_A, 2);
+        gl_group_mark(BLOCK_MEMBER_STATES_B, 2);
+    };
+    mark();
+    EXPECT_TRUE(colour_near(frame("marked.ppm"), beam, 29));
+    gl_group_unmark(BLOCK_MEMBER_STATES_A);
+    gl_group_unmark(BLOCK_MEMBER_STATES_B);
+    EXPECT_FALSE(colour_near(frame("unmarked_again.ppm"), beam, 29));
+    g_view_moving = 1;
+    frame("dragging.ppm");
+    mark();
+    frame("marked_dragging.ppm");
+    g_view_moving = 0;
+    EXPECT_TRUE(colour_near(frame("marked_after_drag.ppm"), beam, 29));
+    gl_group_unmark(BLOCK_MEMBER_STATES_A);
+    gl_group_unmark(BLOCK_MEMBER_STATES_B);
 }
 
 // The beam's right end node rises by 1 m: the next frame shows the beam on its new line and
@@ -457,6 +517,31 @@ TEST_P(EditedMember, IsDrawnAtOnceWhereItNowLies) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, EditedMember, ::testing::Values(0, 1),
                          [](const auto& row) { return row.param ? "dragging" : "at_rest"; });
+
+// The beam in two members, drawn as one straight line; during a drag the right end node rises
+// by 1 m: the line is no longer drawn whole, the left half stays, the right half shows on its
+// new line and nothing of it on the old one.
+TEST_F(SamplePicture, EditedHalfOfAStraightBeamEndsItsOneLine) {
+    scene_draw_settings()[2] = 0;
+    split_beam();
+    gl_build_members(0);
+    ASSERT_TRUE(member_colour_near(frame("straight_before.ppm"), project(4.5, 0, -4)));
+    g_view_moving = 1;
+    KnotRecord k;
+    dbm_get(CHAP_KNOT, 3, &k);
+    k.z = -6;
+    dbm_put(CHAP_KNOT, 3, &k);
+    for (int m : {3, sample::MEMBERS + 1}) {
+        geo_update_members(m);
+        gl_build_members(m);
+    }
+    gl_build_nodes(3);
+    const Picture after = frame("straight_after.ppm");
+    EXPECT_TRUE(member_colour_near(after, project(1.5, 0, -4)));
+    EXPECT_TRUE(member_colour_near(after, project(4.5, 0, -5)));
+    EXPECT_FALSE(member_colour_near(after, project(4.5, 0, -4)));
+    g_view_moving = 0;
+}
 
 }  // namespace
 }  // namespace rumo

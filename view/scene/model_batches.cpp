@@ -1,19 +1,25 @@
 // Batches of the model; see model_batches.h.
 #include "view/scene/model_batches.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <utility>
 
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "view/frames.h"
+#include "view/line_runs.h"
 #include "view/scene/colours.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/model_lists.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
+#include "view/view_input.h"
 
 namespace rumo {
 namespace {
@@ -23,24 +29,47 @@ bool g_enabled = true;
 // A coupling of zero length: in the batch, with nothing to draw there.
 constexpr unsigned NO_GEOMETRY = 0x80;
 
+// Vertices (x, y, z) of one kind and, where the context has buffer objects, their copy in the
+// driver's memory: uploaded once after each fill instead of copied from here at every draw.
+struct Vertices {
+    std::vector<float> xyz;
+    GLuint buffer = 0;
+    bool uploaded = false;
+
+    void clear() {
+        xyz.clear();
+        uploaded = false;
+    }
+    int count() const { return static_cast<int>(xyz.size() / 3); }
+};
+
 // One kind: vertices of all objects in object order, the range of each object, what its list
 // draws besides, and whether it changed since the fill.
 struct Batch {
     bool filled = false;
     int slots = 0;
-    std::vector<float> vertices;  // x, y, z
-    std::vector<int> first;       // per object number: first vertex
-    std::vector<int> count;       // vertices of the object, 0 none
+    Vertices vertices;
+    std::vector<int> first;  // per object number: first vertex
+    std::vector<int> count;  // vertices of the object, 0 none
     std::vector<unsigned char> flags;
     std::vector<unsigned char> changed;
     int changed_count = 0;
     // Nodes: a second array for the nodes in the coupling colour.
-    std::vector<float> coupled;
+    Vertices coupled;
     std::vector<int> coupled_first;
     // Members: frames and segments of the bodies.
     std::vector<std::array<double, 16>> frames;  // per object number
     std::vector<int> first_segment;
     std::vector<batch::Segment> segments;
+    // Members: straight runs of members of one segment each, one line per run, drawn instead
+    // of their members' lines while every member of the run is drawn from the batch.
+    Vertices straight;
+    std::vector<int> straight_first;    // per run: first of its members in straight_members
+    std::vector<int> straight_members;  // member numbers, run by run
+    std::vector<int> straight_of;       // per object number: its run, -1 none
+    // Per object number: whether it has a state list, asked in frame `marks_frame`.
+    std::vector<unsigned char> marks;
+    long marks_frame = -1;
 
     void reset(int n) {
         filled = false;
@@ -55,17 +84,51 @@ struct Batch {
         changed.assign(static_cast<size_t>(slots) + 1, 0);
         first_segment.assign(static_cast<size_t>(slots) + 2, 0);
         frames.clear();
+        straight.clear();
+        straight_first.clear();
+        straight_members.clear();
+        straight_of.clear();
+        marks_frame = -1;
         changed_count = 0;
     }
     bool holds(int nr) const { return nr >= 1 && nr <= slots; }
 };
 
 Batch g_batches[batch::KIND_COUNT];
+long g_frame = 0;
 
-void put(std::vector<float>& v, double x, double y, double z) {
-    v.push_back(static_cast<float>(x));
-    v.push_back(static_cast<float>(y));
-    v.push_back(static_cast<float>(z));
+void put(Vertices& v, double x, double y, double z) {
+    v.xyz.push_back(static_cast<float>(x));
+    v.xyz.push_back(static_cast<float>(y));
+    v.xyz.push_back(static_cast<float>(z));
+}
+
+// Buffer objects are core from OpenGL 1.5 on.
+bool has_buffers() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+    return major > 1 || (major == 1 && minor >= 5);
+}
+
+// Sets the vertex pointer to the array: to its buffer object, which is made and filled when
+// missing or stale (a new context has none of the old one's), or else to the array itself.
+void point_at(Vertices& v, bool buffers) {
+    if (!buffers) {
+        glVertexPointer(3, GL_FLOAT, 0, v.xyz.data());
+        return;
+    }
+    if (v.buffer == 0 || !glIsBuffer(v.buffer)) {
+        glGenBuffers(1, &v.buffer);
+        v.uploaded = false;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, v.buffer);
+    if (!v.uploaded) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.xyz.size() * sizeof(float)),
+                     v.xyz.data(), GL_STATIC_DRAW);
+        v.uploaded = true;
+    }
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
 }
 
 bool has_list(int id) {
@@ -84,19 +147,18 @@ bool any_state(ListBlock block, int chapter) {
     return false;
 }
 
-// Draws the vertices of those objects that `in_batch` accepts, as `mode`, in runs of objects
-// whose ranges follow each other.
-template <class Accept>
-void draw_runs(int slots, const std::vector<float>& vertices, const std::vector<int>& first,
-               const std::vector<int>& counts, GLenum mode, Accept in_batch) {
-    if (vertices.empty()) return;
+// Draws the items begin..end-1 that `accept` takes, each the vertices `span(i)` gives as
+// (first, count), as `mode`, in runs of items whose vertices follow each other.
+template <class Span, class Accept>
+void draw_runs(Vertices& vertices, GLenum mode, int begin, int end, Span span, Accept accept) {
+    if (vertices.xyz.empty()) return;
+    const bool buffers = has_buffers();
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+    point_at(vertices, buffers);
     int run_first = 0, run_count = 0;
-    for (int nr = 1; nr <= slots; ++nr) {
-        const int n = counts[static_cast<size_t>(nr)];
-        if (n == 0 || !in_batch(nr)) continue;
-        const int f = first[static_cast<size_t>(nr)];
+    for (int i = begin; i < end; ++i) {
+        const auto [f, n] = span(i);
+        if (n == 0 || !accept(i)) continue;
         if (run_count > 0 && run_first + run_count != f) {
             glDrawArrays(mode, run_first, run_count);
             run_count = 0;
@@ -106,6 +168,50 @@ void draw_runs(int slots, const std::vector<float>& vertices, const std::vector<
     }
     if (run_count > 0) glDrawArrays(mode, run_first, run_count);
     glDisableClientState(GL_VERTEX_ARRAY);
+    if (buffers) glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// The objects 1..slots of a batch with their ranges in `first` and `counts`.
+template <class Accept>
+void draw_objects(int slots, Vertices& vertices, const std::vector<int>& first,
+                  const std::vector<int>& counts, GLenum mode, Accept in_batch) {
+    draw_runs(
+        vertices, mode, 1, slots + 1,
+        [&](int nr) {
+            const auto i = static_cast<size_t>(nr);
+            return std::pair{first[i], counts[i]};
+        },
+        in_batch);
+}
+
+// The straight runs of the members, each drawn as one line.
+void find_straight_runs(Batch& b) {
+    std::vector<LineSegment> lines;
+    std::vector<int> member;
+    const auto corner = [&](int v) {
+        const float* p = &b.vertices.xyz[static_cast<size_t>(3 * v)];
+        return Point3f{p[0], p[1], p[2]};
+    };
+    for (int nr = 1; nr <= b.slots; ++nr) {
+        const auto i = static_cast<size_t>(nr);
+        if (b.count[i] != 2) continue;
+        lines.push_back({corner(b.first[i]), corner(b.first[i] + 1)});
+        member.push_back(nr);
+    }
+    const LineRuns found = find_line_runs(lines);
+    b.straight_of.assign(static_cast<size_t>(b.slots) + 1, -1);
+    for (const LineRun& r : found.runs) {
+        const int run = static_cast<int>(b.straight_first.size());
+        b.straight_first.push_back(static_cast<int>(b.straight_members.size()));
+        for (int k = r.first; k < r.first + r.count; ++k) {
+            const int nr = member[static_cast<size_t>(found.segments[static_cast<size_t>(k)])];
+            b.straight_members.push_back(nr);
+            b.straight_of[static_cast<size_t>(nr)] = run;
+        }
+        put(b.straight, r.a[0], r.a[1], r.a[2]);
+        put(b.straight, r.b[0], r.b[1], r.b[2]);
+    }
+    b.straight_first.push_back(static_cast<int>(b.straight_members.size()));
 }
 
 // The group mask of each object, read only while a current group is set.
@@ -150,7 +256,7 @@ void add_member(int nr, const double frame[16], const std::vector<Segment>& segm
     Batch& b = g_batches[MEMBERS];
     if (!b.holds(nr)) return;
     const auto i = static_cast<size_t>(nr);
-    b.first[i] = static_cast<int>(b.vertices.size() / 3);
+    b.first[i] = b.vertices.count();
     for (const Segment& g : segments) {
         double p[3], q[3];
         frame_apply(frame, g.start, 0, 0, p);
@@ -158,7 +264,7 @@ void add_member(int nr, const double frame[16], const std::vector<Segment>& segm
         put(b.vertices, p[0], p[1], p[2]);
         put(b.vertices, q[0], q[1], q[2]);
     }
-    b.count[i] = static_cast<int>(b.vertices.size() / 3) - b.first[i];
+    b.count[i] = b.vertices.count() - b.first[i];
     b.flags[i] = static_cast<unsigned char>(flags);
     std::copy(frame, frame + 16, b.frames[i].begin());
     b.first_segment[i] = static_cast<int>(b.segments.size());
@@ -170,8 +276,8 @@ void add_node(int nr, const KnotRecord& k, unsigned flags) {
     Batch& b = g_batches[NODES];
     if (!b.holds(nr)) return;
     const auto i = static_cast<size_t>(nr);
-    std::vector<float>& v = (flags & COUPLED) ? b.coupled : b.vertices;
-    (flags & COUPLED ? b.coupled_first : b.first)[i] = static_cast<int>(v.size() / 3);
+    Vertices& v = (flags & COUPLED) ? b.coupled : b.vertices;
+    (flags & COUPLED ? b.coupled_first : b.first)[i] = v.count();
     put(v, k.x, k.y, k.z);
     b.count[i] = 1;
     b.flags[i] = static_cast<unsigned char>(flags);
@@ -181,7 +287,7 @@ void add_coupling(int nr, const KnotRecord& a, const KnotRecord& c, bool line, u
     Batch& b = g_batches[COUPLINGS];
     if (!b.holds(nr)) return;
     const auto i = static_cast<size_t>(nr);
-    b.first[i] = static_cast<int>(b.vertices.size() / 3);
+    b.first[i] = b.vertices.count();
     if (line) {
         put(b.vertices, a.x, a.y, a.z);
         put(b.vertices, c.x, c.y, c.z);
@@ -191,6 +297,7 @@ void add_coupling(int nr, const KnotRecord& a, const KnotRecord& c, bool line, u
 }
 
 void end_fill(Kind kind) {
+    if (kind == MEMBERS) find_straight_runs(g_batches[kind]);
     g_batches[kind].filled = true;
 }
 
@@ -212,6 +319,10 @@ void forget_all() {
     for (Batch& b : g_batches) b.reset(0);
 }
 
+void begin_frame() {
+    ++g_frame;
+}
+
 bool filled(Kind kind) {
     return g_batches[kind].filled;
 }
@@ -223,15 +334,14 @@ int changed_count(Kind kind) {
 namespace {
 
 // Decides per object of a kind how it is drawn this frame. `lists_only` sends every object to
-// its list; `extras` are the flags whose symbols are shown in this frame; `state` is the object's
-// state-list block (and a second one for members).
+// its list; `extras` are the flags whose symbols are shown in this frame; `marks` says which
+// objects have a state list.
 std::vector<Way> ways(const Batch& b, int chapter, const std::vector<unsigned char>& out,
-                      bool lists_only, unsigned extras, ListBlock state, ListBlock state2) {
+                      bool lists_only, unsigned extras, const std::vector<unsigned char>& marks) {
     const int slots = dbm_mrec(chapter);
     std::vector<Way> w(static_cast<size_t>(std::max(slots, b.slots)) + 1, Way::none);
     for (int nr = 1; nr <= slots; ++nr) {
-        const bool marked = has_list(list_id(state, nr)) ||
-                            (state2 != BLOCK_COUNT && has_list(list_id(state2, nr)));
+        const bool marked = marks[static_cast<size_t>(nr)] != 0;
         if (outside(out, nr) && !marked) continue;
         const auto i = static_cast<size_t>(nr);
         const bool in =
@@ -243,6 +353,27 @@ std::vector<Way> ways(const Batch& b, int chapter, const std::vector<unsigned ch
         }
     }
     return w;
+}
+
+// Per object of the chapter: whether it has a state list (a highlight or a mark) in `state` or
+// `state2`. Asking the driver costs a lookup per object, slower the more lists exist: it is
+// asked once per frame, and while the view moves the answers of the last frame at rest hold
+// (marks are made from dialogs, never in the middle of a drag).
+const std::vector<unsigned char>& marks_of(Batch& b, int chapter, ListBlock state,
+                                           ListBlock state2) {
+    const int slots = dbm_mrec(chapter);
+    const bool known = b.marks_frame >= 0 && b.marks.size() == static_cast<size_t>(slots) + 1;
+    if (known && (b.marks_frame == g_frame || g_view_moving)) return b.marks;
+    b.marks.assign(static_cast<size_t>(slots) + 1, 0);
+    for (int nr = 1; nr <= slots; ++nr)
+        b.marks[static_cast<size_t>(nr)] = has_list(list_id(state, nr)) ||
+                                           (state2 != BLOCK_COUNT && has_list(list_id(state2, nr)));
+    b.marks_frame = g_frame;
+    return b.marks;
+}
+
+bool any(const std::vector<unsigned char>& marks) {
+    return std::find(marks.begin(), marks.end(), 1) != marks.end();
 }
 
 void lists_of(const std::vector<Way>& w, ListBlock block) {
@@ -260,47 +391,51 @@ void draw_system(int node_base, int coupling_base, int member_base) {
     const int32_t* sw = scene_draw_settings();
     const bool supports = has_list(LIST_SWITCH_RIGID) || has_list(LIST_SWITCH_RIGID_R) ||
                           has_list(LIST_SWITCH_SPRING) || has_list(LIST_SWITCH_SPRING_R);
-    const bool coupling_states = any_state(BLOCK_COUPLING_STATES, CHAP_KOPP);
+    const auto& coupling_marks =
+        marks_of(g_batches[COUPLINGS], CHAP_KOPP, BLOCK_COUPLING_STATES, BLOCK_COUNT);
+    const bool coupling_states = any(coupling_marks);
 
     // Nodes: colour 6, or colour 7 at a coupling; the point size of list 1033.
     {
-        const Batch& b = g_batches[NODES];
+        Batch& b = g_batches[NODES];
         const auto out = outside_of<KnotRecord>(CHAP_KNOT, dbm_mrec(CHAP_KNOT));
         unsigned extras = 0;
         if (has_list(LIST_AXES_NODES)) extras |= KOSY;
         if (supports) extras |= SUPPORT;
         if (coupling_states) extras |= COUPLED;
-        const auto w = ways(b, CHAP_KNOT, out, labels_shown(node_base), extras, BLOCK_NODE_STATES,
-                            BLOCK_COUNT);
+        const auto w = ways(b, CHAP_KNOT, out, labels_shown(node_base), extras,
+                            marks_of(b, CHAP_KNOT, BLOCK_NODE_STATES, BLOCK_COUNT));
         const auto in = [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; };
         call(LIST_POINT_SIZE);
         call(COLOUR_LIST_BASE + 6);
-        draw_runs(b.slots, b.vertices, b.first, b.count, GL_POINTS,
-                  [&](int nr) { return in(nr) && !(b.flags[static_cast<size_t>(nr)] & COUPLED); });
+        draw_objects(b.slots, b.vertices, b.first, b.count, GL_POINTS, [&](int nr) {
+            return in(nr) && !(b.flags[static_cast<size_t>(nr)] & COUPLED);
+        });
         call(COLOUR_LIST_BASE + 7);
-        draw_runs(b.slots, b.coupled, b.coupled_first, b.count, GL_POINTS,
-                  [&](int nr) { return in(nr) && (b.flags[static_cast<size_t>(nr)] & COUPLED); });
+        draw_objects(b.slots, b.coupled, b.coupled_first, b.count, GL_POINTS, [&](int nr) {
+            return in(nr) && (b.flags[static_cast<size_t>(nr)] & COUPLED);
+        });
         glListBase(static_cast<GLuint>(node_base));
         lists_of(w, BLOCK_NODES);
     }
     // Couplings: colour 7.
     {
-        const Batch& b = g_batches[COUPLINGS];
+        Batch& b = g_batches[COUPLINGS];
         const auto out = outside_of<KoppRecord>(CHAP_KOPP, dbm_mrec(CHAP_KOPP));
         unsigned extras = 0;
         if (has_list(LIST_AXES_COUPLINGS)) extras |= KOSY;
         if (has_list(LIST_SWITCH_HINGE_COUPLING)) extras |= HINGES;
         const bool labels = labels_shown(coupling_base) && (sw[DRAW_LABELS_COUPLINGS] & 0x6);
-        const auto w = ways(b, CHAP_KOPP, out, labels, extras, BLOCK_COUPLING_STATES, BLOCK_COUNT);
+        const auto w = ways(b, CHAP_KOPP, out, labels, extras, coupling_marks);
         call(COLOUR_LIST_BASE + 7);
-        draw_runs(b.slots, b.vertices, b.first, b.count, GL_LINES,
-                  [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
+        draw_objects(b.slots, b.vertices, b.first, b.count, GL_LINES,
+                     [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
         glListBase(static_cast<GLuint>(coupling_base));
         lists_of(w, BLOCK_COUPLINGS);
     }
     // Member axes: colour 8 in line width 1 (list 1035).
     {
-        const Batch& b = g_batches[MEMBERS];
+        Batch& b = g_batches[MEMBERS];
         const auto out = outside_of<StabRecord>(CHAP_STAB, dbm_mrec(CHAP_STAB));
         unsigned extras = JOINTS;
         if (has_list(LIST_SWITCH_HINGE_MEMBER)) extras |= HINGES;
@@ -308,24 +443,45 @@ void draw_system(int node_base, int coupling_base, int member_base) {
         const bool lists_only = labels || has_list(LIST_AXES_MEMBERS) ||
                                 any_state(BLOCK_SECTION_STATES, CHAP_QUER) ||
                                 any_state(BLOCK_MATERIAL_STATES, CHAP_MATE);
-        const auto w = ways(b, CHAP_STAB, out, lists_only, extras, BLOCK_MEMBER_STATES_A,
-                            BLOCK_MEMBER_STATES_B);
+        const auto w = ways(b, CHAP_STAB, out, lists_only, extras,
+                            marks_of(b, CHAP_STAB, BLOCK_MEMBER_STATES_A, BLOCK_MEMBER_STATES_B));
         call(LIST_LINE_1);
         call(COLOUR_LIST_BASE + 8);
-        draw_runs(b.slots, b.vertices, b.first, b.count, GL_LINES,
-                  [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
+        const auto batched = [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; };
+        // A run is one line while all its members are in the batch; else its members are.
+        const int runs = static_cast<int>(b.straight_first.size()) - 1;
+        std::vector<unsigned char> whole(static_cast<size_t>(std::max(runs, 0)), 1);
+        for (int r = 0; r < runs; ++r) {
+            const auto k = static_cast<size_t>(r);
+            for (int m = b.straight_first[k]; m < b.straight_first[k + 1]; ++m)
+                if (!batched(b.straight_members[static_cast<size_t>(m)])) {
+                    whole[k] = 0;
+                    break;
+                }
+        }
+        draw_runs(
+            b.straight, GL_LINES, 0, runs,
+            [](int r) {
+                return std::pair{2 * r, 2};
+            },
+            [&](int r) { return whole[static_cast<size_t>(r)] != 0; });
+        draw_objects(b.slots, b.vertices, b.first, b.count, GL_LINES, [&](int nr) {
+            if (!batched(nr)) return false;
+            const int r = b.straight_of[static_cast<size_t>(nr)];
+            return r < 0 || !whole[static_cast<size_t>(r)];
+        });
         glListBase(static_cast<GLuint>(member_base));
         lists_of(w, BLOCK_MEMBER_LINES);
     }
 }
 
 void draw_bodies() {
-    const Batch& b = g_batches[MEMBERS];
+    Batch& b = g_batches[MEMBERS];
     const auto out = outside_of<StabRecord>(CHAP_STAB, dbm_mrec(CHAP_STAB));
     const bool lists_only =
         any_state(BLOCK_SECTION_STATES, CHAP_QUER) || any_state(BLOCK_MATERIAL_STATES, CHAP_MATE);
-    const auto w =
-        ways(b, CHAP_STAB, out, lists_only, 0, BLOCK_MEMBER_STATES_A, BLOCK_MEMBER_STATES_B);
+    const auto w = ways(b, CHAP_STAB, out, lists_only, 0,
+                        marks_of(b, CHAP_STAB, BLOCK_MEMBER_STATES_A, BLOCK_MEMBER_STATES_B));
     for (int nr = 1; nr <= b.slots; ++nr) {
         const auto i = static_cast<size_t>(nr);
         if (w[i] != Way::batch) continue;

@@ -2,6 +2,8 @@
 // arrays per kind and colour, and the member bodies as one array of member frames over the
 // sections' body lists. The builders of model_lists.cpp fill them from the same geometry they
 // compile into the object lists (window lists only; an off-screen picture draws its lists).
+// Member axes that continue one another in a straight line are drawn as one line per straight
+// run, and the arrays lie in buffer objects where the context has them.
 //
 // The scene draws an object from its batch only while its own list would draw nothing more:
 // an object that changed since the batch was filled, that has a state list (a highlight or a
@@ -56,6 +58,10 @@ void mark_changed(Kind kind, int nr);
 // Sections changed: the bodies draw from the member lists until the next fill.
 void mark_all_changed(Kind kind);
 void forget_all();
+
+// A frame of the window begins: which objects carry state lists is asked again, unless the view
+// is moving.
+void begin_frame();
 
 // Whether the kind has a filled batch and how many objects changed since.
 bool filled(Kind kind);

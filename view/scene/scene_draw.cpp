@@ -336,6 +336,7 @@ void gl_draw_scene(int mode, int x, int y) {
     const bool fast = sw(DRAW_HIDE_MOVING) && g_view_moving;
     // The window draws the unchanged model from its batches; picking needs the lists' names.
     const bool batches = gl_batches_enabled() && gl_window_target() && mode == DRAW_SCREEN;
+    if (batches) batch::begin_frame();
     if (batches && !g_view_moving) gl_refresh_batches();
     int bases[5];
     for (int i = 0; i < 5; ++i)
