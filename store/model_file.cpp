@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/atomic_file.h"
+#include "platform/host/large_memory.h"
 #include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -160,6 +161,9 @@ class ModelFileReader {
     // Brings record done_ of the found chapter into the block; false when it cannot be read (the
     // rest of the chapter is then refused and reported).
     bool fill_block();
+    const unsigned char* block_records() const {
+        return reinterpret_cast<const unsigned char*>(block_.get());
+    }
     void give_up();
     // Bytes after the directory that no entry with records claims.
     int64_t unclaimed_bytes();
@@ -192,7 +196,7 @@ class ModelFileReader {
     std::string open_error_;
     // Records done_.. are served from a block of the chapter read at once; the block's storage
     // is kept from chapter to chapter.
-    std::vector<unsigned char> block_;
+    LargeBlock block_;  // kBlockBytes, made on first use
     int32_t block_first_ = 0;
     int32_t block_count_ = 0;
     // indexed database
@@ -238,8 +242,7 @@ void ModelFileReader::close() {
     refused_.clear();
     unclaimed_ = 0;
     block_count_ = 0;
-    block_.clear();
-    block_.shrink_to_fit();
+    block_.reset();
 }
 
 template <typename Visit>
@@ -482,12 +485,13 @@ bool ModelFileReader::fill_block() {
     const int64_t at = offset_ + static_cast<int64_t>(done_) * lrec_;
     int32_t count = static_cast<int32_t>(
         std::min<int64_t>(nrec_ - done_, std::max<int64_t>(1, kBlockBytes / lrec_)));
-    block_.resize(std::max(block_.size(), static_cast<size_t>(count) * lrec_));
+    if (!block_) block_ = large_block(static_cast<size_t>(kBlockBytes));
     block_count_ = 0;
-    bool whole = read_at(at, block_.data(), static_cast<size_t>(count) * lrec_);
+    auto* data = reinterpret_cast<unsigned char*>(block_.get());
+    bool whole = read_at(at, data, static_cast<size_t>(count) * lrec_);
     if (!whole && count > 1) {
         count = 1;
-        whole = read_at(at, block_.data(), static_cast<size_t>(lrec_));
+        whole = read_at(at, data, static_cast<size_t>(lrec_));
     }
     if (!whole) {
         give_up();
@@ -535,7 +539,7 @@ int ModelFileReader::read(int n, void* buffer) {
         return take;
     }
     if (!fill_block()) return 0;
-    std::memcpy(buffer, block_.data() + static_cast<size_t>(done_ - block_first_) * lrec_,
+    std::memcpy(buffer, block_records() + static_cast<size_t>(done_ - block_first_) * lrec_,
                 static_cast<size_t>(take));
     ++done_;
     return take;
@@ -565,7 +569,7 @@ int ModelFileReader::read_records(const unsigned char** records, int max) {
     if (!f_ || kind_ != Kind::current || lrec_ > kBlockBytes) return -1;
     if (max <= 0 || !records || done_ >= nrec_ || !fill_block()) return 0;
     const int32_t count = std::min<int32_t>(max, block_first_ + block_count_ - done_);
-    *records = block_.data() + static_cast<size_t>(done_ - block_first_) * lrec_;
+    *records = block_records() + static_cast<size_t>(done_ - block_first_) * lrec_;
     done_ += count;
     return count;
 }

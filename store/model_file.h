@@ -11,8 +11,9 @@
 // file yields its whole records, and dbf_lost_records tells how many it lost. What was not read at
 // all (directory entries no lookup asked for, refused chapters, bytes no entry claims) dbf_unread
 // lists, so that a damaged directory never drops chapters without a word. Records are read
-// from the file in blocks of about 1 MB, not one call per record. Only plain files are opened: a
-// pipe, device or folder is refused with a message before anything blocks.
+// from the file in blocks of about 1 MB, or a chapter with one call, never one call per record.
+// Only plain files are opened: a pipe, device or folder is refused with a message before anything
+// blocks.
 #pragma once
 
 #include <sys/types.h>

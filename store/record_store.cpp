@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/host/large_memory.h"
 #include "store/messages.h"
 
 namespace rumo {
@@ -112,9 +111,9 @@ namespace {
 
 // The chapter's slot array emptied of its records, its storage kept for the next definition
 // unless it grew large (a new model must not hold on to the slots of a big result chapter).
-std::vector<std::byte*> take_slots(DbmChapter& c) {
+SlotArray take_slots(DbmChapter& c) {
     constexpr size_t kKeptSlots = size_t{1} << 17;
-    std::vector<std::byte*> slots = std::move(c.ptr);
+    SlotArray slots = std::move(c.ptr);
     slots.clear();
     if (slots.capacity() > kKeptSlots) slots.shrink_to_fit();
     return slots;
@@ -144,8 +143,7 @@ std::byte* new_room(DbmChapter& c) {
     if (c.arena_left < size) {
         const size_t step = std::clamp(c.arena_bytes, kFirstBlock, kLargestBlock);
         const size_t bytes = std::max(step / size, size_t{1}) * size;
-        c.arena.emplace_back(new std::byte[bytes]);
-        prefer_huge_pages(c.arena.back().get(), bytes);
+        c.arena.push_back(large_block(bytes));
         c.arena_next = c.arena.back().get();
         c.arena_left = bytes;
         c.arena_bytes += bytes;
@@ -291,8 +289,7 @@ std::byte* RecordStore::take_rooms(int ic, int count) {
     const size_t bytes = static_cast<size_t>(count) * room_size(c->lrec);
     c->ptr.reserve(static_cast<size_t>(c->mrec) + static_cast<size_t>(count));
     // A block of its own; the block being filled stays the place of the next new room.
-    c->arena.emplace_back(new std::byte[bytes]);
-    prefer_huge_pages(c->arena.back().get(), bytes);
+    c->arena.push_back(large_block(bytes));
     c->arena_bytes += bytes;
     return c->arena.back().get();
 }
@@ -364,7 +361,7 @@ int RecordStore::sort(int ic, std::string_view sort_keys) {
         if (c->nsrt == 0 || c->nsrt != c->nrec) return 0;
         for (int32_t s : c->isrt)
             if (s < 0 || s >= c->mrec || !c->ptr[s]) return 0;
-        std::vector<std::byte*> slots(static_cast<size_t>(c->nrec));
+        SlotArray slots(static_cast<size_t>(c->nrec));
         for (int i = 0; i < c->nrec; ++i) slots[i] = c->ptr[c->isrt[i]];
         c->ptr = std::move(slots);
         c->mrec = c->nrec;

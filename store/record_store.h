@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/large_memory.h"
+
 namespace rumo {
 
 // Key types of a sort key list.
@@ -32,6 +34,8 @@ struct SortKey {
     int offset;
 };
 
+using SlotArray = std::vector<std::byte*, LargeAllocator<std::byte*>>;
+
 // One chapter. `ptr` has `mrec` slots, an empty slot is a hole; `isrt` holds `nsrt` 0-based slot
 // indices in sorted order. The records live in the chapter's arena: blocks of many records each,
 // grown in large steps, so that a chapter of many records costs a few allocations; the room of
@@ -44,9 +48,9 @@ struct DbmChapter {
     int32_t ndif = 0;
     int32_t nsrt = 0;
     char name[8] = {};
-    std::vector<std::byte*> ptr;
+    SlotArray ptr;
     std::vector<int32_t> isrt;
-    std::vector<std::unique_ptr<std::byte[]>> arena;
+    std::vector<LargeBlock> arena;
     std::byte* arena_next = nullptr;  // free room at the end of the last block
     size_t arena_left = 0;
     size_t arena_bytes = 0;         // in all blocks
