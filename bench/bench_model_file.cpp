@@ -190,7 +190,8 @@ void BM_Save(benchmark::State& state) {
 // Each iteration starts a new process, so that no page of an earlier iteration is reused: the
 // model_io program beside this one loads (or loads and saves) the file and reports the seconds of
 // that step; plain cp copies the same file, timed from its start to its end. "vs_cp" is the speed
-// relative to cp (1 as fast).
+// relative to cp (1 as fast); a save, which flushes its file to the disk, is also set beside cp
+// followed by sync of the copy ("vs_cp_sync").
 
 // Runs the program and returns its wall time and what it printed; false when it failed.
 bool run_process(const std::vector<std::string>& args, double& seconds, std::string& out) {
@@ -239,7 +240,26 @@ double cp_seconds() {
     return seconds;
 }
 
-void fresh(benchmark::State& state, const std::vector<std::string>& args) {
+// Wall time of plain cp of the position followed by sync of the copy and its folder (what a save
+// does to keep its file through a power cut), the fastest of ten.
+double cp_sync_seconds() {
+    static const double seconds = [] {
+        double best = 1e30;
+        std::string out;
+        const std::string copy = (folder() / "cp.rmo").string();
+        for (int i = 0; i < 10; ++i) {
+            double cp = 0, sync = 0;
+            if (!run_process({"cp", position().string(), copy}, cp, out) ||
+                !run_process({"sync", copy, folder().string()}, sync, out))
+                std::abort();
+            best = std::min(best, cp + sync);
+        }
+        return best;
+    }();
+    return seconds;
+}
+
+void fresh(benchmark::State& state, const std::vector<std::string>& args, bool durable = false) {
     double total = 0;
     std::string out;
     for (auto _ : state) {
@@ -257,6 +277,11 @@ void fresh(benchmark::State& state, const std::vector<std::string>& args) {
     state.counters["cp_ms"] = cp_seconds() * 1e3;
     if (state.iterations() > 0 && total > 0)
         state.counters["vs_cp"] = cp_seconds() / (total / static_cast<double>(state.iterations()));
+    if (durable && state.iterations() > 0 && total > 0) {
+        state.counters["cp_sync_ms"] = cp_sync_seconds() * 1e3;
+        state.counters["vs_cp_sync"] =
+            cp_sync_seconds() / (total / static_cast<double>(state.iterations()));
+    }
 }
 
 void BM_CpProcess(benchmark::State& state) {
@@ -278,7 +303,8 @@ void BM_LoadProcess(benchmark::State& state) {
 }
 
 void BM_SaveProcess(benchmark::State& state) {
-    fresh(state, {model_io(), "save", position().string(), (folder() / "saved.rmo").string()});
+    fresh(state, {model_io(), "save", position().string(), (folder() / "saved.rmo").string()},
+          true);
 }
 
 }  // namespace

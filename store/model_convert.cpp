@@ -511,6 +511,47 @@ bool convert_record(std::string_view c, int v, const unsigned char* old, int siz
     return true;
 }
 
+bool stored_as_read(std::string_view c, int v, int ic) {
+    if (old_record_length(c, v) == 0) return false;
+    switch (name_code(c)) {
+        // Read as they are stored.
+        case name_code("KOSY"):
+        case name_code("GELE"):
+            if (v != 2) return false;
+            break;
+        case name_code("KNOT"):
+            if (v != 3) return false;
+            break;
+        // The chapters convert_record converts.
+        case name_code("RUMO"):
+        case name_code("MATE"):
+        case name_code("QUER"):
+        case name_code("KOPP"):
+        case name_code("STAB"):
+        case name_code("LAST"):
+        case name_code(OLD_LOAD_CASE_CHAPTER):
+        case name_code("STLB"):
+        case name_code("LIST"):
+            return false;
+        default:
+            break;
+    }
+    switch (ic) {
+        // The chapters check_record looks into.
+        case CHAP_QUER:
+        case CHAP_STAB:
+        case CHAP_LAST:
+        case CHAP_KOLL:
+        case CHAP_STLB:
+        case CHAP_STNB:
+        case CHAP_MATE:
+        case CHAP_RUMO:
+            return false;
+        default:
+            return true;
+    }
+}
+
 namespace {
 
 // Applies `fix` to a copy of the record read as T and writes the copy back. A fix that returns

@@ -41,6 +41,11 @@ struct ConvertNote {
 bool convert_record(std::string_view chapter, int version, const unsigned char* old, int size,
                     double model_version, std::byte* out, ConvertNote& note);
 
+// True when convert_record copies the records of `chapter` in `version` unchanged and
+// check_record passes them untouched as records of chapter `ic`: a loader may store the bytes it
+// read as they are, when they are as long as the chapter's records.
+bool stored_as_read(std::string_view chapter, int version, int ic);
+
 // Checks a record of chapter `ic` in the current layout before it is stored: indexes and counts
 // that other parts use to address tables are clamped (counted in `note.corrected`), and a record
 // that cannot be repaired is refused (false, with the reason).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/atomic_file.h"
+#include "platform/host/large_memory.h"
 #include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -96,10 +97,21 @@ bool write_model_file(const RecordStore& store, AtomicFile& file, std::string* e
         put_i32(dir + DIR_IVER, e.c->iver);
         file.write(dir, sizeof dir);
     }
+    // Records that lie one after another in the store go out in one piece.
     for (const Entry& e : entries) {
-        for (int irec = 1; irec <= e.c->mrec; ++irec)
-            if (const std::byte* rec = store.record(e.ic, irec))
-                file.write(rec, static_cast<size_t>(e.c->lrec));
+        const size_t lrec = static_cast<size_t>(e.c->lrec);
+        const std::byte* run = nullptr;
+        size_t run_bytes = 0;
+        for (const std::byte* rec : e.c->ptr) {
+            if (!rec) continue;
+            if (rec != run + run_bytes) {
+                if (run_bytes > 0) file.write(run, run_bytes);
+                run = rec;
+                run_bytes = 0;
+            }
+            run_bytes += lrec;
+        }
+        if (run_bytes > 0) file.write(run, run_bytes);
     }
     if (!file.finish()) return failed(file.error());
     return true;
@@ -125,6 +137,9 @@ class ModelFileReader {
     int open(const char* name);
     int find(const char* name);
     int read(int n, void* buffer);
+    int read_records(const unsigned char** records, int max);
+    int read_into(unsigned char* buffer, int max);
+    int whole_records() const { return nrec_; }
     void close();
     int lost() const { return lost_; }
     int found_records() const { return found_nrec_; }
@@ -143,6 +158,13 @@ class ModelFileReader {
     // every chapter looked up walks the directory.
     bool dir_entry(int32_t j, unsigned char* e);
     void damaged(const char* chapter);
+    // Brings record done_ of the found chapter into the block; false when it cannot be read (the
+    // rest of the chapter is then refused and reported).
+    bool fill_block();
+    const unsigned char* block_records() const {
+        return reinterpret_cast<const unsigned char*>(block_.get());
+    }
+    void give_up();
     // Bytes after the directory that no entry with records claims.
     int64_t unclaimed_bytes();
     int64_t block_offset(int k) const {
@@ -174,7 +196,7 @@ class ModelFileReader {
     std::string open_error_;
     // Records done_.. are served from a block of the chapter read at once; the block's storage
     // is kept from chapter to chapter.
-    std::vector<unsigned char> block_;
+    LargeBlock block_;  // kBlockBytes, made on first use
     int32_t block_first_ = 0;
     int32_t block_count_ = 0;
     // indexed database
@@ -220,8 +242,7 @@ void ModelFileReader::close() {
     refused_.clear();
     unclaimed_ = 0;
     block_count_ = 0;
-    block_.clear();
-    block_.shrink_to_fit();
+    block_.reset();
 }
 
 template <typename Visit>
@@ -457,6 +478,36 @@ int ModelFileReader::find(const char* name) {
     return 0;
 }
 
+bool ModelFileReader::fill_block() {
+    if (done_ >= block_first_ && done_ < block_first_ + block_count_) return true;
+    // nrec_ counts only the records that lie whole within the file, so the block does too;
+    // should the file have shrunk since, the record is tried alone as before.
+    const int64_t at = offset_ + static_cast<int64_t>(done_) * lrec_;
+    int32_t count = static_cast<int32_t>(
+        std::min<int64_t>(nrec_ - done_, std::max<int64_t>(1, kBlockBytes / lrec_)));
+    if (!block_) block_ = large_block(static_cast<size_t>(kBlockBytes));
+    block_count_ = 0;
+    auto* data = reinterpret_cast<unsigned char*>(block_.get());
+    bool whole = read_at(at, data, static_cast<size_t>(count) * lrec_);
+    if (!whole && count > 1) {
+        count = 1;
+        whole = read_at(at, data, static_cast<size_t>(lrec_));
+    }
+    if (!whole) {
+        give_up();
+        return false;
+    }
+    block_first_ = done_;
+    block_count_ = count;
+    return true;
+}
+
+void ModelFileReader::give_up() {
+    refused_.push_back({name_, 0, nrec_ - done_, 0, "beschädigt", true});
+    done_ = nrec_;
+    damaged(name_.c_str());
+}
+
 int ModelFileReader::read(int n, void* buffer) {
     if (!f_ || n <= 0 || !buffer) return 0;
     if (kind_ == Kind::indexed) {
@@ -477,43 +528,50 @@ int ModelFileReader::read(int n, void* buffer) {
     }
     if (done_ >= nrec_) return 0;
     const int32_t take = std::min(n, lrec_);
-    const int64_t at = offset_ + static_cast<int64_t>(done_) * lrec_;
     if (lrec_ > kBlockBytes) {
         // A record longer than a block (only a damaged file has one): just the bytes asked for.
+        const int64_t at = offset_ + static_cast<int64_t>(done_) * lrec_;
         if (!read_at(at, buffer, static_cast<size_t>(take))) {
-            refused_.push_back({name_, 0, nrec_ - done_, 0, "beschädigt", true});
-            done_ = nrec_;
-            damaged(name_.c_str());
+            give_up();
             return 0;
         }
         ++done_;
         return take;
     }
-    if (done_ < block_first_ || done_ >= block_first_ + block_count_) {
-        // nrec_ counts only the records that lie whole within the file, so the block does too;
-        // should the file have shrunk since, the record is tried alone as before.
-        int32_t count = static_cast<int32_t>(
-            std::min<int64_t>(nrec_ - done_, std::max<int64_t>(1, kBlockBytes / lrec_)));
-        block_.resize(std::max(block_.size(), static_cast<size_t>(count) * lrec_));
-        block_count_ = 0;
-        bool whole = read_at(at, block_.data(), static_cast<size_t>(count) * lrec_);
-        if (!whole && count > 1) {
-            count = 1;
-            whole = read_at(at, block_.data(), static_cast<size_t>(lrec_));
-        }
-        if (!whole) {
-            refused_.push_back({name_, 0, nrec_ - done_, 0, "beschädigt", true});
-            done_ = nrec_;
-            damaged(name_.c_str());
-            return 0;
-        }
-        block_first_ = done_;
-        block_count_ = count;
-    }
-    std::memcpy(buffer, block_.data() + static_cast<size_t>(done_ - block_first_) * lrec_,
+    if (!fill_block()) return 0;
+    std::memcpy(buffer, block_records() + static_cast<size_t>(done_ - block_first_) * lrec_,
                 static_cast<size_t>(take));
     ++done_;
     return take;
+}
+
+int ModelFileReader::read_into(unsigned char* buffer, int max) {
+    if (!f_ || kind_ != Kind::current) return -1;
+    const int32_t want = std::min(max, nrec_ - done_);
+    if (!buffer || want <= 0) return 0;
+    const int64_t at = offset_ + static_cast<int64_t>(done_) * lrec_;
+    if (read_at(at, buffer, static_cast<size_t>(want) * lrec_)) {
+        done_ += want;
+        return want;
+    }
+    // The file has shrunk since it was opened: the records up to where it ends now.
+    int32_t got = 0;
+    while (got < want &&
+           read_at(at + static_cast<int64_t>(got) * lrec_,
+                   buffer + static_cast<size_t>(got) * lrec_, static_cast<size_t>(lrec_)))
+        ++got;
+    done_ += got;
+    if (got < want) give_up();
+    return got;
+}
+
+int ModelFileReader::read_records(const unsigned char** records, int max) {
+    if (!f_ || kind_ != Kind::current || lrec_ > kBlockBytes) return -1;
+    if (max <= 0 || !records || done_ >= nrec_ || !fill_block()) return 0;
+    const int32_t count = std::min<int32_t>(max, block_first_ + block_count_ - done_);
+    *records = block_records() + static_cast<size_t>(done_ - block_first_) * lrec_;
+    done_ += count;
+    return count;
 }
 
 ModelFileReader& reader() {
@@ -541,6 +599,18 @@ std::vector<UnreadPart> dbf_unread() {
 
 std::string dbf_open_error() {
     return reader().open_error();
+}
+
+int dbf_read_records(const unsigned char** records, int max) {
+    return reader().read_records(records, max);
+}
+
+int dbf_read_into(void* buffer, int max) {
+    return reader().read_into(static_cast<unsigned char*>(buffer), max);
+}
+
+int dbf_whole_records() {
+    return reader().whole_records();
 }
 
 }  // namespace rumo

@@ -11,8 +11,9 @@
 // file yields its whole records, and dbf_lost_records tells how many it lost. What was not read at
 // all (directory entries no lookup asked for, refused chapters, bytes no entry claims) dbf_unread
 // lists, so that a damaged directory never drops chapters without a word. Records are read
-// from the file in blocks of about 1 MB, not one call per record. Only plain files are opened: a
-// pipe, device or folder is refused with a message before anything blocks.
+// from the file in blocks of about 1 MB, or a chapter with one call, never one call per record.
+// Only plain files are opened: a pipe, device or folder is refused with a message before anything
+// blocks.
 #pragma once
 
 #include <sys/types.h>
@@ -36,6 +37,20 @@ bool write_model_file(const RecordStore& store, AtomicFile& file, std::string* e
 
 // Records of the chapter found last (dbf_read with n = 0) that the file lost at its end.
 int dbf_lost_records();
+// Up to `max` whole records of the chapter found last (dbf_read with n = 0) at once: `records`
+// points at them, each dbf_record_length() bytes, in file order, valid until the reader is next
+// called. Returns their count, 0 at the end of the chapter. Gives the same records, and the same
+// messages on a damaged file, as that many calls of dbf_read with a buffer of the record length,
+// but copies nothing. -1 when no file is open or its records cannot be given this way (the older
+// indexed database, records longer than 1 MB): dbf_read reads them.
+int dbf_read_records(const unsigned char** records, int max);
+// Reads up to `max` whole records of the chapter found last straight into `buffer` (room for max
+// × dbf_record_length() bytes) and returns how many it read, 0 at the end of the chapter; the
+// same records and messages as dbf_read_records. -1 for the older indexed database.
+int dbf_read_into(void* buffer, int max);
+// Records of the chapter found last that lie whole within the file (0 for the older indexed
+// database): what dbf_read_into and dbf_read_records give at most.
+int dbf_whole_records();
 // Record count and record length the directory gives for the chapter found last; 0 and 0 for the
 // older indexed database and when none was found.
 int dbf_chapter_records();

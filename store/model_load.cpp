@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -156,50 +157,127 @@ class ChapterReader {
 
     void read_records(ChapterLoad& load, int length, const ChapterDef& def,
                       CollectiveCounter* counter) {
-        std::vector<unsigned char> old(static_cast<size_t>(length));
-        std::vector<std::byte> record(static_cast<size_t>(def.lrec));
-        const bool koll_triples = def.no == CHAP_KOLL && load.version == 1;
         int running = 0;
-        for (;;) {
-            std::fill(old.begin(), old.end(), 0);
-            const int got = dbf_read(length, old.data(), nullptr);
-            if (got <= 0) break;
-            ++load.read;
-            if (def.rule == NUMBER_SINGLE && load.read > 1) continue;
-            if (def.no == CHAP_RUMO) model_version_ = model_version_of(load.version, old.data());
-            if (koll_triples) {
-                store_factor(load, old.data());
-                continue;
+        const bool as_read = length == def.lrec && stored_as_read(load.name, load.version, def.no);
+        const int lrec = dbf_record_length();
+        if (as_read && lrec == length && read_into_store(load, def, running, counter)) return;
+        // The other records are converted straight into rooms of the store taken for all of them
+        // at once; a record that is not stored leaves its room to the next one.
+        std::byte* rooms = nullptr;
+        int room_count = 0;
+        if (def.rule != NUMBER_SINGLE && !(def.no == CHAP_KOLL && load.version == 1)) {
+            room_count = dbf_whole_records();
+            rooms = room_count > 0 ? store_.take_rooms(def.no, room_count) : nullptr;
+        }
+        int rooms_used = 0;
+        std::vector<std::byte> record(static_cast<size_t>(def.lrec));
+        auto take = [&](const unsigned char* bytes, int got) {
+            std::byte* room =
+                rooms && rooms_used < room_count
+                    ? rooms + static_cast<size_t>(rooms_used) * static_cast<size_t>(def.lrec)
+                    : nullptr;
+            if (take_record(load, def, bytes, got, as_read, room ? room : record.data(), room,
+                            running, counter) &&
+                room)
+                ++rooms_used;
+        };
+        // A record shorter than the layout is read as if it went on with zeros.
+        std::vector<unsigned char> old(static_cast<size_t>(length), 0);
+        const unsigned char* block = nullptr;
+        int n = dbf_read_records(&block, std::numeric_limits<int>::max());
+        if (n < 0) {
+            for (int got; (got = dbf_read(length, old.data(), nullptr)) > 0;) {
+                take(old.data(), got);
+                std::fill(old.begin(), old.end(), 0);
             }
-            std::fill(record.begin(), record.end(), std::byte{0});
+            return;
+        }
+        // Straight from the reader's blocks; only records shorter than the layout are copied.
+        for (; n > 0; n = dbf_read_records(&block, std::numeric_limits<int>::max())) {
+            for (int i = 0; i < n; ++i, block += lrec) {
+                if (lrec >= length) {
+                    take(block, length);
+                } else {
+                    std::memcpy(old.data(), block, static_cast<size_t>(lrec));
+                    take(old.data(), lrec);
+                }
+            }
+        }
+    }
+
+    // Reads the records of a chapter that are stored as they are read straight into rooms of the
+    // store; false when the store has no such rooms for them (nothing was read then).
+    bool read_into_store(ChapterLoad& load, const ChapterDef& def, int& running,
+                         CollectiveCounter* counter) {
+        const int whole = dbf_whole_records();
+        if (whole <= 0) return true;
+        std::byte* rooms = store_.take_rooms(def.no, whole);
+        if (!rooms) return false;
+        const int got = std::max(dbf_read_into(rooms, whole), 0);
+        for (int i = 0; i < got; ++i) {
+            std::byte* room = rooms + static_cast<size_t>(i) * static_cast<size_t>(def.lrec);
+            ++load.read;
+            store_record(load, def, room, room, running, counter);
+        }
+        return true;
+    }
+
+    // Converts and checks one record of `got` bytes (at least the layout's length) into `out`,
+    // the chapter's record length, and stores it; only copies it when it is stored as it was read.
+    // `out` is a room of the store or a buffer (`room` nullptr). True when the record was stored.
+    bool take_record(ChapterLoad& load, const ChapterDef& def, const unsigned char* old, int got,
+                     bool as_read, std::byte* out, std::byte* room, int& running,
+                     CollectiveCounter* counter) {
+        ++load.read;
+        if (def.rule == NUMBER_SINGLE && load.read > 1) return false;
+        if (def.no == CHAP_RUMO) model_version_ = model_version_of(load.version, old);
+        if (def.no == CHAP_KOLL && load.version == 1) {
+            store_factor(load, old);
+            return false;
+        }
+        if (as_read) {
+            std::memcpy(out, old, static_cast<size_t>(def.lrec));
+        } else {
+            std::memset(out, 0, static_cast<size_t>(def.lrec));
             ConvertNote note;
-            const bool converted = convert_record(load.name, load.version, old.data(), got,
-                                                  model_version_, record.data(), note);
+            const bool converted =
+                convert_record(load.name, load.version, old, got, model_version_, out, note);
             load.corrected += note.corrected;
             if (!converted) {
                 refuse(load, note.reason);
-                continue;
+                return false;
             }
             note = ConvertNote{};
-            const bool sound = check_record(def.no, record.data(), note);
+            const bool sound = check_record(def.no, out, note);
             load.corrected += note.corrected;
             if (!sound) {
                 refuse(load, note.reason);
-                continue;
-            }
-            const int irec = record_number(load, def, record.data(), running);
-            if (irec < 0) continue;
-            if (store_.put(def.no, irec, record.data()) <= 0) {
-                refuse(load, "nicht gespeichert");
-                continue;
-            }
-            ++load.stored;
-            if (counter) {
-                ResultRecord r;
-                std::memcpy(&r, record.data(), sizeof r);
-                counter->add(r);
+                return false;
             }
         }
+        return store_record(load, def, out, room, running, counter);
+    }
+
+    // Stores a converted and checked record under the number the chapter's rule gives it: `room`,
+    // a room of the store that holds it, is taken as it is; without one the record is copied.
+    // True when it was stored.
+    bool store_record(ChapterLoad& load, const ChapterDef& def, const std::byte* record,
+                      std::byte* room, int& running, CollectiveCounter* counter) {
+        const int irec = record_number(load, def, record, running);
+        if (irec < 0) return false;
+        const int stored =
+            room ? store_.put_room(def.no, irec, room) : store_.put(def.no, irec, record);
+        if (stored <= 0) {
+            refuse(load, "nicht gespeichert");
+            return false;
+        }
+        ++load.stored;
+        if (counter) {
+            ResultRecord r;
+            std::memcpy(&r, record, sizeof r);
+            counter->add(r);
+        }
+        return true;
     }
 
     // The number to store a record under by the chapter's rule; 0 the first free slot, -1 when

@@ -111,17 +111,19 @@ namespace {
 
 // The chapter's slot array emptied of its records, its storage kept for the next definition
 // unless it grew large (a new model must not hold on to the slots of a big result chapter).
-std::vector<std::byte*> take_slots(DbmChapter& c) {
+SlotArray take_slots(DbmChapter& c) {
     constexpr size_t kKeptSlots = size_t{1} << 17;
-    std::vector<std::byte*> slots = std::move(c.ptr);
+    SlotArray slots = std::move(c.ptr);
     slots.clear();
     if (slots.capacity() > kKeptSlots) slots.shrink_to_fit();
     return slots;
 }
 
-// Room for one record: records start on the alignment of any type.
+// Room for one record. Records start on the alignment of their widest fields (8 bytes); as every
+// record length is a multiple of it, the records put one after another lie one after another, and
+// a save writes them in long runs.
 size_t room_size(int lrec) {
-    constexpr size_t align = alignof(std::max_align_t);
+    constexpr size_t align = alignof(double);
     return (static_cast<size_t>(lrec) + align - 1) / align * align;
 }
 
@@ -141,7 +143,7 @@ std::byte* new_room(DbmChapter& c) {
     if (c.arena_left < size) {
         const size_t step = std::clamp(c.arena_bytes, kFirstBlock, kLargestBlock);
         const size_t bytes = std::max(step / size, size_t{1}) * size;
-        c.arena.emplace_back(new std::byte[bytes]);
+        c.arena.push_back(large_block(bytes));
         c.arena_next = c.arena.back().get();
         c.arena_left = bytes;
         c.arena_bytes += bytes;
@@ -246,23 +248,28 @@ int RecordStore::get(int ic, int irec, void* buf) const {
     return irec;
 }
 
-int RecordStore::put(int ic, int irec, const void* buf) {
-    DbmChapter* c = defined(ic);
-    if (!c) return 0;
+int RecordStore::slot_for(DbmChapter& c, int irec) {
     if (irec <= 0) {
-        irec = c->mrec + 1;
-        for (int i = c->first_free; i < c->mrec; ++i) {
-            if (!c->ptr[i]) {
+        irec = c.mrec + 1;
+        for (int i = c.first_free; i < c.mrec; ++i) {
+            if (!c.ptr[i]) {
                 irec = i + 1;
                 break;
             }
         }
-        c->first_free = irec;  // every slot below the one taken is filled
+        c.first_free = irec;  // every slot below the one taken is filled
     }
-    if (irec > c->mrec) {
-        c->mrec = round_up(irec, c->ndif);
-        c->ptr.resize(static_cast<size_t>(c->mrec));
+    if (irec > c.mrec) {
+        c.mrec = round_up(irec, c.ndif);
+        c.ptr.resize(static_cast<size_t>(c.mrec));
     }
+    return irec;
+}
+
+int RecordStore::put(int ic, int irec, const void* buf) {
+    DbmChapter* c = defined(ic);
+    if (!c) return 0;
+    irec = slot_for(*c, irec);
     std::byte*& slot = c->ptr[irec - 1];
     if (!slot) {
         slot = new_room(*c);
@@ -272,6 +279,31 @@ int RecordStore::put(int ic, int irec, const void* buf) {
         std::memcpy(slot, buf, static_cast<size_t>(c->lrec));
     else
         std::memset(slot, 0, static_cast<size_t>(c->lrec));
+    changed(*c);
+    return irec;
+}
+
+std::byte* RecordStore::take_rooms(int ic, int count) {
+    DbmChapter* c = defined(ic);
+    if (!c || count <= 0 || room_size(c->lrec) != static_cast<size_t>(c->lrec)) return nullptr;
+    const size_t bytes = static_cast<size_t>(count) * room_size(c->lrec);
+    c->ptr.reserve(static_cast<size_t>(c->mrec) + static_cast<size_t>(count));
+    // A block of its own; the block being filled stays the place of the next new room.
+    c->arena.push_back(large_block(bytes));
+    c->arena_bytes += bytes;
+    return c->arena.back().get();
+}
+
+int RecordStore::put_room(int ic, int irec, std::byte* room) {
+    DbmChapter* c = defined(ic);
+    if (!c || !room) return 0;
+    irec = slot_for(*c, irec);
+    std::byte*& slot = c->ptr[irec - 1];
+    if (slot)
+        c->spare.push_back(slot);
+    else
+        ++c->nrec;
+    slot = room;
     changed(*c);
     return irec;
 }
@@ -329,7 +361,7 @@ int RecordStore::sort(int ic, std::string_view sort_keys) {
         if (c->nsrt == 0 || c->nsrt != c->nrec) return 0;
         for (int32_t s : c->isrt)
             if (s < 0 || s >= c->mrec || !c->ptr[s]) return 0;
-        std::vector<std::byte*> slots(static_cast<size_t>(c->nrec));
+        SlotArray slots(static_cast<size_t>(c->nrec));
         for (int i = 0; i < c->nrec; ++i) slots[i] = c->ptr[c->isrt[i]];
         c->ptr = std::move(slots);
         c->mrec = c->nrec;
@@ -341,6 +373,7 @@ int RecordStore::sort(int ic, std::string_view sort_keys) {
 
     changed(*c);
     c->isrt.clear();
+    c->isrt.reserve(static_cast<size_t>(std::max(c->nrec, 0)));
     for (int i = 0; i < c->mrec; ++i)
         if (c->ptr[i]) c->isrt.push_back(i);
     c->nsrt = static_cast<int32_t>(c->isrt.size());

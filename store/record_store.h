@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/large_memory.h"
+
 namespace rumo {
 
 // Key types of a sort key list.
@@ -32,6 +34,8 @@ struct SortKey {
     int offset;
 };
 
+using SlotArray = std::vector<std::byte*, LargeAllocator<std::byte*>>;
+
 // One chapter. `ptr` has `mrec` slots, an empty slot is a hole; `isrt` holds `nsrt` 0-based slot
 // indices in sorted order. The records live in the chapter's arena: blocks of many records each,
 // grown in large steps, so that a chapter of many records costs a few allocations; the room of
@@ -44,9 +48,9 @@ struct DbmChapter {
     int32_t ndif = 0;
     int32_t nsrt = 0;
     char name[8] = {};
-    std::vector<std::byte*> ptr;
+    SlotArray ptr;
     std::vector<int32_t> isrt;
-    std::vector<std::unique_ptr<std::byte[]>> arena;
+    std::vector<LargeBlock> arena;
     std::byte* arena_next = nullptr;  // free room at the end of the last block
     size_t arena_left = 0;
     size_t arena_bytes = 0;         // in all blocks
@@ -85,6 +89,15 @@ class RecordStore {
     int sget(int ic, int lr, void* buf) const;
     int sput(int ic, int lr, const void* buf);
     int sdel(int ic, int lr);
+    // Loading in bulk without copying each record. take_rooms gives room for `count` new records
+    // of chapter `ic` in one piece, one record after another (count × lrec bytes, contents
+    // undefined), or nullptr when the chapter is undefined, `count` is not positive or the record
+    // length is not a multiple of 8; the slot array grows to take them. put_room then stores one
+    // room of the piece, filled, under `irec` like put (0 the first free slot) and returns the
+    // record number (0 when invalid); a room that is not stored stays unused until the chapter is
+    // cleared.
+    std::byte* take_rooms(int ic, int count);
+    int put_room(int ic, int irec, std::byte* room);
     int sort(int ic, std::string_view sort_keys);
     // The sort order as 0-based slot indices (empty when the chapter has none or is undefined).
     std::vector<int32_t> sort_order(int ic) const;
@@ -110,6 +123,8 @@ class RecordStore {
     DbmChapter* defined(int ic);
     const DbmChapter* defined(int ic) const;
     int record_at(const char* op, int ic, int lr) const;
+    // The slot a put under `irec` takes (0: the first free one), the slot array grown to it.
+    static int slot_for(DbmChapter& c, int irec);
     void changed(DbmChapter& c) { c.stamp = ++stamps_; }
 
     std::vector<DbmChapter> chapters_;

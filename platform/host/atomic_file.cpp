@@ -1,5 +1,6 @@
 #include "platform/host/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -171,10 +172,10 @@ void AtomicFile::fail(const std::string& what) {
     ok_ = false;
 }
 
-bool AtomicFile::flush() {
+bool AtomicFile::write_out(const char* data, size_t size) {
     size_t done = 0;
-    while (ok_ && done < buffer_.size()) {
-        const ssize_t n = raw_write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (ok_ && done < size) {
+        const ssize_t n = raw_write(fd_, data + done, std::min(size - done, kBufferSize));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
@@ -183,6 +184,11 @@ bool AtomicFile::flush() {
         }
         done += static_cast<size_t>(n);
     }
+    return ok_;
+}
+
+bool AtomicFile::flush() {
+    write_out(buffer_.data(), buffer_.size());
     buffer_.clear();
     return ok_;
 }
@@ -190,6 +196,9 @@ bool AtomicFile::flush() {
 bool AtomicFile::write(const void* data, size_t size) {
     if (!ok_ || finished_) return false;
     const char* p = static_cast<const char*>(data);
+    // A piece as large as the buffer goes out as it is, after what the buffer holds: copying it
+    // first would only cost time.
+    if (size >= kBufferSize) return flush() && write_out(p, size);
     while (size > 0) {
         const size_t room = kBufferSize - buffer_.size();
         const size_t n = size < room ? size : room;

@@ -49,6 +49,8 @@ class AtomicFile {
   private:
     friend bool commit_together(std::span<AtomicFile* const> files, std::string* error);
     void fail(const std::string& what);
+    // Writes all of `data` to the temporary file; false once any write failed.
+    bool write_out(const char* data, size_t size);
     bool flush();
 
     std::filesystem::path target_;

@@ -1,6 +1,7 @@
 // The conversion table: every chapter and old version, loaded from files that
 // tests/data/model_load/make_old_models.py packed from the old byte offsets, compared with the
 // expected current record byte for byte.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -713,6 +714,36 @@ TEST_F(ConversionCounts, VersionOne) {
     // becoming 8 is the layout's own rule.
     EXPECT_EQ(model_load_report().find("MATE")->corrected, 1);
     EXPECT_EQ(model_load_report().find("STAB")->corrected, 1);
+}
+
+// A chapter version that the loader stores as it was read really comes out of the conversion and
+// the checks unchanged, whatever its bytes; results, the bulk of a large file, take that way.
+TEST(StoredAsRead, ConversionAndChecksLeaveTheBytesAsTheyWere) {
+    std::vector<std::string> as_read;
+    for (int ic = 1; ic <= CHAPTER_COUNT + 1; ++ic) {
+        const bool steu = ic > CHAPTER_COUNT;
+        const std::string chapter = steu ? OLD_LOAD_CASE_CHAPTER : chapter_def(ic)->name;
+        const int target = steu ? CHAP_STLB : ic;
+        for (int version = 1; version <= 4; ++version) {
+            if (!stored_as_read(chapter, version, target)) continue;
+            SCOPED_TRACE(chapter + " " + std::to_string(version));
+            as_read.push_back(chapter + " " + std::to_string(version));
+            const int length = old_record_length(chapter, version);
+            ASSERT_GT(length, 0);
+            for (int seed : {1, 77, 250}) {
+                const auto old = test::pattern(static_cast<size_t>(length), seed);
+                std::vector<std::byte> out(static_cast<size_t>(length));
+                ConvertNote note;
+                ASSERT_TRUE(
+                    convert_record(chapter, version, old.data(), length, 11.5, out.data(), note));
+                ASSERT_TRUE(check_record(target, out.data(), note));
+                EXPECT_EQ(note.corrected, 0);
+                EXPECT_EQ(std::memcmp(out.data(), old.data(), old.size()), 0) << "seed " << seed;
+            }
+        }
+    }
+    EXPECT_NE(std::find(as_read.begin(), as_read.end(), "EVLB 2"), as_read.end());
+    EXPECT_EQ(std::find(as_read.begin(), as_read.end(), "LAST 2"), as_read.end());
 }
 
 // An old "S" material takes its kind from the material database by its name; "S2" is steel.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <limits.h>
@@ -17,7 +18,9 @@
 
 #include "platform/host/host.h"
 #include "platform/sections_db/section_db.h"
+#include "platform/text/cp1252.h"
 #include "store/chapters.h"
+#include "store/load_types.h"
 #include "store/messages.h"
 #include "store/model_file.h"
 #include "store/records.h"
@@ -378,6 +381,223 @@ TEST_F(ModelLoad, ChaptersSortedAndVersionOfTheWriter) {
         ASSERT_EQ(model_save(saved.string().c_str()), 1);
         EXPECT_DOUBLE_EQ(model_file_version(saved.string().c_str()), 12.23);
     }
+}
+
+// The records of a chapter in slot order with their record numbers.
+std::vector<std::pair<int, std::string>> chapter_records(int ic) {
+    std::vector<std::pair<int, std::string>> records;
+    const DbmChapter* c = dbm_store().chapter(ic);
+    for (int irec = 1; c && irec <= c->mrec; ++irec)
+        if (const std::byte* r = dbm_store().record(ic, irec))
+            records.emplace_back(
+                irec, std::string(reinterpret_cast<const char*>(r), static_cast<size_t>(c->lrec)));
+    return records;
+}
+
+// A model with records in every chapter, built in the form a load leaves them in (so that its
+// first save is already what every later save writes): holes in the numbers of object chapters
+// and of the free-slot loads, a result chapter larger than the reader's 1 MB blocks, and chapters
+// sorted by keys other than their record numbers.
+void build_every_chapter() {
+    model_init(SYS_SPACE_FRAME);
+    SystemRecord sys = default_system_record(SYS_SPACE_FRAME);
+    sys.half_band = 77;
+    sys.self_weight = 12.5;
+    sys.n_evn1_coll = 1;  // as the loader counts them from the results below
+    sys.n_evnb_coll = 2;
+    dbm_put(CHAP_RUMO, 1, &sys);
+    for (int nr : {1, 4, 9, MAX_KOSY_NR}) {
+        KosyRecord k;
+        k.nr = nr;
+        k.phi_z = 7.5 * nr;
+        k.rot[4] = 1;
+        dbm_put(CHAP_KOSY, nr, &k);
+    }
+    for (int nr : {2, 3}) {
+        GeleRecord g;
+        g.nr = nr;
+        g.one_sided[2] = -1;
+        g.spring[1] = 1e4 * nr;
+        g.flex[1] = 1e-4 / nr;
+        dbm_put(CHAP_GELE, nr, &g);
+    }
+    for (int nr : {1, 5}) {
+        MateRecord m;
+        m.nr = nr;
+        m.kind = MAT_STEEL;
+        set_field_text(m.name, sizeof m.name, nr == 1 ? "S 235" : "S 355");
+        m.E = 210000;
+        m.G = 81000;
+        m.strength[0] = nr == 1 ? 235 : 355;
+        m.extra1 = m.extra2 = 1;
+        m.extra3 = 0.5;
+        dbm_put(CHAP_MATE, nr, &m);
+    }
+    for (int nr : {3, 8, MAX_QUER_NR}) {
+        QuerRecord q;
+        q.nr = nr;
+        q.IQT = IQT_RECTANGLE;
+        q.material = 1;
+        set_field_text(q.name, sizeof q.name, "\\Rechteck " + std::to_string(nr));
+        q.Ax = 10.0 * nr;
+        q.I1 = 3.5 * nr;
+        q.npro = nr == 8 ? SECTION_POSITIONS : 1;
+        for (int32_t& h : q.pro) h = -1;
+        q.btyp = BTYP_SEPARATE_EDGES | BTYP_DESIGN;
+        q.brny = 3;
+        q.brnz = 4;
+        dbm_put(CHAP_QUER, nr, &q);
+    }
+    for (int nr = 1; nr <= 3000; ++nr) {
+        if (nr % 7 == 3) continue;
+        KnotRecord k;
+        k.nr = nr;
+        k.support = nr <= 10 ? 2 : 0;
+        k.x = (nr % 50) * 2.5;
+        k.y = -0.25 * nr;
+        k.z = (nr / 50) * 3.0;
+        k.res_first[RES_EVLB] = nr;
+        k.grp.set_member(nr % 300, false);
+        dbm_put(CHAP_KNOT, nr, &k);
+    }
+    for (int nr : {2, 6}) {
+        KoppRecord k;
+        k.nr = nr;
+        k.node_a = nr;
+        k.node_b = nr + 1;
+        k.hinge = 3;
+        k.hinge_pos = 0.5;
+        set_field_text(k.name, sizeof k.name, "K" + std::to_string(nr));
+        k.grp.set_member(7, false);
+        dbm_put(CHAP_KOPP, nr, &k);
+    }
+    for (int nr = 1; nr <= 2000; ++nr) {
+        if (nr % 5 == 0) continue;
+        StabRecord s;
+        s.nr = nr;
+        s.node_a = nr;
+        s.node_b = 3001 - nr;
+        s.nseg = 1 + nr % MAX_SEGMENTS;
+        for (int k = 0; k < s.nseg; ++k) {
+            s.seg_quer[k] = k % 2 == 0 ? 3 : 8;
+            s.seg_len[k] = 0.5f * static_cast<float>(k + 1);
+        }
+        s.length = 4.0 + nr % 3;
+        s.phi_x = 0.01 * nr;
+        set_field_text(s.name, sizeof s.name, "Stab " + std::to_string(nr));
+        dbm_put(CHAP_STAB, nr, &s);
+    }
+    for (int i = 0; i < 1500; ++i) {
+        LastRecord l;
+        l.target_kind = i % 3 == 0 ? LOAD_ON_NODE : LOAD_ON_MEMBER;
+        l.target = 1 + i;
+        l.lc = 1 + i % 3;
+        l.type = i % LOAD_TYPE_COUNT;
+        l.ref = l.target_kind == LOAD_ON_MEMBER ? 1 + i % LOAD_REF_COUNT : 0;
+        l.z = -0.5 * i;
+        dbm_put(CHAP_LAST, 0, &l);
+    }
+    for (int irec : {1, 2, 700, 1499}) dbm_del(CHAP_LAST, irec);
+    for (int n : {0, 3}) {
+        KollRecord k;
+        k.nr = n + 1;
+        k.kled = 2;
+        k.factor[0] = 1;
+        k.factor[1] = 1.35;
+        k.factor[MAX_LOAD_CASES] = 1.5;
+        dbm_put(CHAP_KOLL, n + 1, &k);
+    }
+    for (int nr : {1, 2, 7}) {
+        StlbRecord s;
+        s.nr = nr;
+        s.output = 1;
+        set_field_text(s.name, sizeof s.name, "Lastfall " + std::to_string(nr));
+        s.sums[2] = -100.0 * nr;
+        s.run_status = 1;
+        s.action = nr == 7 ? -1 : 3;
+        s.kled = 1;
+        dbm_put(CHAP_STLB, nr, &s);
+    }
+    for (int nr : {1, 2}) {
+        StnbRecord s;
+        s.nr = nr;
+        s.output = 1;
+        s.factor_reached = -1.0;
+        s.letter = STNB_LETTER_T;
+        dbm_put(CHAP_STNB, nr, &s);
+    }
+    for (int mode = 1; mode <= 5; ++mode) {
+        DynaRecord d;
+        d.freq = 1.5 * mode;
+        d.omega2 = d.freq * d.freq;
+        dbm_put(CHAP_DYNA, 0, &d);
+    }
+    // Results of `cases` cases, each for nodes 1..`nodes`.
+    auto results = [](int ic, int source, int cases, int nodes) {
+        for (int c = 1; c <= cases; ++c)
+            for (int nr = 1; nr <= nodes; ++nr) {
+                ResultRecord r;
+                r.source = source;
+                r.case_nr = c;
+                r.kind = RESULT_NODE;
+                r.obj = nr;
+                r.val[DOF_UZ] = -1e-3 * nr * c;
+                r.val[25] = 0.5 * c;
+                dbm_put(ic, 0, &r);
+            }
+    };
+    results(CHAP_EVLB, RESULT_LINEAR, 3, 2000);  // 6000 records of 224 bytes
+    results(CHAP_EVN1, RESULT_NONLINEAR, 1, 40);
+    results(CHAP_EVNB, RESULT_NONLINEAR, 2, 40);
+    results(CHAP_EVDB, RESULT_DYNAMIC, 6, 40);
+    AgrpRecord group;
+    group.nr = 4;
+    set_field_text(group.name, sizeof group.name, "Dach");
+    group.state = GROUP_SOME_IN;
+    dbm_put(CHAP_AGRP, 4, &group);
+    for (int i = 0; i < 2; ++i) {
+        DokuRecord d;
+        d.code[0] = 100000 + i;
+        d.code[1] = 2001000;
+        dbm_put(CHAP_DOKU, 0, &d);
+    }
+    ASSERT_GT(dbm_sort(CHAP_KNOT, "r8:24 r8:32 i4:0 "), 0);
+    ASSERT_GT(dbm_sort(CHAP_STAB, "i4:8 i4:4 i4:0 "), 0);
+    ASSERT_GT(dbm_sort(CHAP_LAST, "i4:8 "), 0);
+}
+
+// Saving a model, loading the file and saving it again gives the same bytes, and the load gives
+// the same records: under the same numbers where the number is the object's, in the same order
+// where the loader numbers them.
+TEST_F(ModelLoad, SaveLoadSaveGivesTheSameBytes) {
+    build_every_chapter();
+    std::vector<std::vector<std::pair<int, std::string>>> built;
+    for (int ic = 1; ic <= CHAPTER_COUNT; ++ic) built.push_back(chapter_records(ic));
+    const fs::path first = dir_ / "Erste.rmo";
+    const fs::path second = dir_ / "Zweite.rmo";
+    ASSERT_EQ(dbm_write(first.string().c_str()), 1);
+    ASSERT_EQ(model_read(first.string().c_str()), 1);
+    EXPECT_TRUE(messages_.boxes.empty()) << messages_.boxes.front().text;
+    EXPECT_TRUE(model_load_report().complete());
+    for (int ic = 1; ic <= CHAPTER_COUNT; ++ic) {
+        SCOPED_TRACE(chapter_def(ic)->name);
+        const auto loaded = chapter_records(ic);
+        const auto& want = built[static_cast<size_t>(ic - 1)];
+        ASSERT_EQ(loaded.size(), want.size());
+        const NumberRule rule = chapter_def(ic)->rule;
+        const bool renumbered = rule == NUMBER_RUNNING || rule == NUMBER_FREE_SLOT;
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            ASSERT_EQ(loaded[i].first, renumbered ? static_cast<int>(i) + 1 : want[i].first);
+            ASSERT_TRUE(loaded[i].second == want[i].second) << "record " << loaded[i].first;
+        }
+    }
+    ASSERT_EQ(dbm_write(second.string().c_str()), 1);
+    const std::string bytes = read_bytes(first);
+    int32_t chapters = 0;
+    std::memcpy(&chapters, bytes.data() + 12, sizeof chapters);
+    EXPECT_EQ(chapters, CHAPTER_COUNT);
+    EXPECT_GT(bytes.size(), size_t{2} << 20);
+    EXPECT_TRUE(read_bytes(second) == bytes) << "the saved files differ";
 }
 
 // A save into a folder that cannot hold it reports the failure.

@@ -229,6 +229,44 @@ TEST_F(RecordStoreTest, ManyRecordsKeepTheirBytesThroughDeletesAndReuse) {
     }
 }
 
+// Rooms taken in one piece become records without a copy: under a number, in the first free slot
+// or in place of a record (whose room the next new record takes), and rooms left unused change
+// nothing. Chapters whose records cannot lie one after another get no piece.
+TEST_F(RecordStoreTest, RoomsTakenInOnePieceBecomeRecords) {
+    RecordStore store;
+    ASSERT_EQ(store.define(13, 2, 32, 0, 0, "EVLB"), 13);
+    ASSERT_EQ(store.define(14, 2, 20, 0, 0, "EVN1"), 14);
+    EXPECT_EQ(store.take_rooms(14, 3), nullptr);  // 20 bytes: not a multiple of 8
+    EXPECT_EQ(store.take_rooms(13, 0), nullptr);
+    EXPECT_EQ(store.take_rooms(12, 3), nullptr);  // undefined
+    const Rec before = rec(2, 0, 0, 0.5, "alt");
+    ASSERT_EQ(store.put(13, 2, &before), 2);
+
+    std::byte* rooms = store.take_rooms(13, 4);
+    ASSERT_NE(rooms, nullptr);
+    const Rec in_rooms[4] = {rec(1, 11), rec(2, 22), rec(3, 33), rec(4, 44)};
+    std::memcpy(rooms, in_rooms, sizeof in_rooms);
+    EXPECT_EQ(store.put_room(13, 7, rooms), 7);
+    EXPECT_EQ(store.put_room(13, 0, rooms + 32), 1);
+    EXPECT_EQ(store.put_room(13, 2, rooms + 64), 2);  // in place of the record put before
+    EXPECT_EQ(store.put_room(13, 3, nullptr), 0);
+    EXPECT_EQ(store.nrec(13), 3);  // the fourth room stays unused
+
+    const Rec later = rec(9, 99);
+    ASSERT_EQ(store.put(13, 0, &later), 3);
+    const struct {
+        int irec;
+        int a;
+    } rows[] = {{1, 22}, {2, 33}, {3, 99}, {7, 11}};
+    for (const auto& r : rows) {
+        Rec got;
+        ASSERT_EQ(store.get(13, r.irec, &got), r.irec);
+        EXPECT_EQ(got.a, r.a) << "record " << r.irec;
+    }
+    EXPECT_EQ(store.nrec(13), 4);
+    EXPECT_EQ(store.get(13, 4, nullptr), 0);
+}
+
 TEST_F(RecordStoreTest, ClearRestartsWithStepSlots) {
     dbm_define(13, 2, 32, 1000, 1000, "EVLB");
     Rec r;
