@@ -576,14 +576,13 @@ TEST_P(CopyLanding, OnTheLowestNodeEveryPairTestFinds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, CopyLanding,
-                         ::testing::Values(LandingRow{"OnACellBorder", 4.0},
-                                           LandingRow{"MidCell", 4.001},
-                                           LandingRow{"JustBesideABorder", 4.0019999},
-                                           LandingRow{"NearTheOrigin", 0.002},
-                                           LandingRow{"NegativeBorder", -6.002},
-                                           LandingRow{"FarAway", 98765.432}),
-                         EditRowName{});
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CopyLanding,
+    ::testing::Values(LandingRow{"OnACellBorder", 4.0}, LandingRow{"MidCell", 4.001},
+                      LandingRow{"JustBesideABorder", 4.0019999},
+                      LandingRow{"NearTheOrigin", 0.002}, LandingRow{"NegativeBorder", -6.002},
+                      LandingRow{"FarAway", 98765.432}, LandingRow{"BeyondAnyCellNumber", 1.0e19}),
+    EditRowName{});
 
 TEST_F(CopyFixture, NodesSharingACoordinateSystemShareItsTurnedCopy) {
     KosyRecord k;
