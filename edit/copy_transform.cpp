@@ -306,8 +306,8 @@ class CopyRun {
         src_ = take_group(sys_.current_group);
         read_group_states();
         if (!move_ && t_.group_mode == 2 && has_b_) only_copies_in_group_b();
-        index_model();
         const int passes = move_ ? 1 : std::min(t_.copies, 100);
+        index_model(passes);
         for (int pass = 1; pass <= passes; ++pass) {
             start_pass(pass);
             copy_nodes(pass);
@@ -356,19 +356,76 @@ class CopyRun {
         }
     }
 
-    void index_model() {
+    // Where the copies of the group's nodes fall in every pass: the box around them, widened so
+    // that every node within the tolerance of a copy lies inside.
+    struct Reach {
+        Vec3 lo{}, hi{};
+        bool any = false;
+        bool holds(const Vec3& p) const {
+            return any && p[0] >= lo[0] && p[0] <= hi[0] && p[1] >= lo[1] && p[1] <= hi[1] &&
+                   p[2] >= lo[2] && p[2] <= hi[2];
+        }
+    };
+    Reach copies_reach(int passes) const {
+        Reach r;
+        r.lo = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+        r.hi = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        std::vector<Vec3> from;
+        from.reserve(src_.nodes.size());
+        for (int n : src_.nodes) from.push_back(node_position(n));
+        for (int pass = 1; pass <= passes; ++pass) {
+            const auto p = tbx_rotation(rotate_ ? t_.axis : 0, rotate_ ? pass * t_.angle : 0);
+            for (const Vec3& f : from) {
+                const Vec3 at = rotate_
+                                    ? tbx_turn_point(p, t_.vector, f)
+                                    : Vec3{f[0] + pass * t_.vector[0], f[1] + pass * t_.vector[1],
+                                           f[2] + pass * t_.vector[2]};
+                for (size_t a = 0; a < 3; ++a) {
+                    r.lo[a] = std::min(r.lo[a], at[a]);
+                    r.hi[a] = std::max(r.hi[a], at[a]);
+                }
+            }
+        }
+        for (size_t a = 0; a < 3; ++a) {
+            r.lo[a] -= 2 * kCoincident;
+            r.hi[a] += 2 * kCoincident;
+            r.any = r.lo[a] <= r.hi[a];
+            if (!r.any) break;
+        }
+        return r;
+    }
+
+    // Only the nodes the copies can fall on are indexed, and only the members and couplings
+    // between two of them: a copy joins existing nodes only there, so the search finds the same
+    // node and the same member as over the whole model.
+    void index_model(int passes) {
+        const Reach reach = copies_reach(passes);
         const std::vector<int> nodes = dbm_pack_order(CHAP_KNOT);
-        grid_.reserve(nodes.size() + src_.nodes.size());
-        for (int n : nodes) grid_.add(n, node_position(n));
+        std::vector<char> indexed(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
+        std::vector<std::pair<int, Vec3>> near;
+        for (int n : nodes)
+            if (const Vec3 p = node_position(n); reach.holds(p)) near.emplace_back(n, p);
+        grid_.reserve(near.size() + src_.nodes.size());
+        for (const auto& [n, p] : near) {
+            grid_.add(n, p);
+            indexed[static_cast<size_t>(n)] = 1;
+        }
+        const auto both = [&indexed](int a, int b) {
+            const auto at = [&indexed](int n) {
+                return n >= 1 && n < static_cast<int>(indexed.size()) &&
+                       indexed[static_cast<size_t>(n)];
+            };
+            return at(a) && at(b);
+        };
         if (!move_) {
-            member_pairs_.reserve(src_.all_members.size() + src_.members.size());
-            coupling_pairs_.reserve(src_.all_couplings.size() + src_.couplings.size());
             GroupMask grp;
             int a = 0, b = 0;
             for (int m : src_.all_members)
-                if (read_ends<StabRecord>(CHAP_STAB, m, grp, a, b)) member_pairs_.add(a, b, m);
+                if (read_ends<StabRecord>(CHAP_STAB, m, grp, a, b) && both(a, b))
+                    member_pairs_.add(a, b, m);
             for (int c : src_.all_couplings)
-                if (read_ends<KoppRecord>(CHAP_KOPP, c, grp, a, b)) coupling_pairs_.add(a, b, c);
+                if (read_ends<KoppRecord>(CHAP_KOPP, c, grp, a, b) && both(a, b))
+                    coupling_pairs_.add(a, b, c);
         }
         // The sources with their geometry as their nodes give it now, for the turn of their axes.
         members_.reserve(src_.members.size());
