@@ -2,8 +2,10 @@
 #include "engine/band_optimize.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <utility>
@@ -244,10 +246,15 @@ void add_relations(int ic, const std::vector<int>& position,
     const auto pos = [&](int node) {
         return node >= 1 && node < static_cast<int>(position.size()) ? position[node] : -1;
     };
-    Record r;
+    // Only the two end fields of each record are read: the records of a large model do not fit
+    // in any cache, their ends do.
     for (int lr = 1; lr <= nrec; ++lr) {
-        if (!dbm_store().get(ic, dbm_store().sorted_record(ic, lr), &r)) continue;
-        out.emplace_back(pos(r.node_a), pos(r.node_b));
+        const std::byte* rec = dbm_store().record(ic, dbm_store().sorted_record(ic, lr));
+        if (rec == nullptr) continue;
+        int a = 0, b = 0;
+        std::memcpy(&a, rec + offsetof(Record, node_a), sizeof a);
+        std::memcpy(&b, rec + offsetof(Record, node_b), sizeof b);
+        out.emplace_back(pos(a), pos(b));
     }
 }
 
