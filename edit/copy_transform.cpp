@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -46,6 +47,28 @@ struct GroupSnapshot {
     std::vector<int> all_couplings;
 };
 
+// The group mask and end nodes of a member or coupling, read in place: a walk over every record of
+// a large model copies a few bytes of each rather than the whole record.
+template <class Record>
+bool read_ends(int ic, int nr, GroupMask& grp, int& a, int& b) {
+    const std::byte* rec = dbm_store().record(ic, nr);
+    if (rec == nullptr) return false;
+    std::memcpy(&grp, rec + offsetof(Record, grp), sizeof grp);
+    std::memcpy(&a, rec + offsetof(Record, node_a), sizeof a);
+    std::memcpy(&b, rec + offsetof(Record, node_b), sizeof b);
+    return true;
+}
+
+Vec3 node_position(int nr) {
+    Vec3 p{};
+    if (const std::byte* rec = dbm_store().record(CHAP_KNOT, nr)) {
+        std::memcpy(&p[0], rec + offsetof(KnotRecord, x), sizeof(double));
+        std::memcpy(&p[1], rec + offsetof(KnotRecord, y), sizeof(double));
+        std::memcpy(&p[2], rec + offsetof(KnotRecord, z), sizeof(double));
+    }
+    return p;
+}
+
 GroupSnapshot take_group(int group) {
     GroupSnapshot g;
     g.all_members = dbm_pack_order(CHAP_STAB);
@@ -56,19 +79,19 @@ GroupSnapshot take_group(int group) {
     auto use = [&used](int n) {
         if (n >= 1 && n < static_cast<int>(used.size())) used[static_cast<size_t>(n)] = 1;
     };
+    GroupMask grp;
+    int a = 0, b = 0;
     for (int m : g.all_members) {
-        const auto s = read<StabRecord>(CHAP_STAB, m);
-        if (!in_group(s.grp, group)) continue;
+        if (!read_ends<StabRecord>(CHAP_STAB, m, grp, a, b) || !in_group(grp, group)) continue;
         g.members.push_back(m);
-        use(s.node_a);
-        use(s.node_b);
+        use(a);
+        use(b);
     }
     for (int c : g.all_couplings) {
-        const auto k = read<KoppRecord>(CHAP_KOPP, c);
-        if (!in_group(k.grp, group)) continue;
+        if (!read_ends<KoppRecord>(CHAP_KOPP, c, grp, a, b) || !in_group(grp, group)) continue;
         g.couplings.push_back(c);
-        use(k.node_a);
-        use(k.node_b);
+        use(a);
+        use(b);
     }
     for (int n : nodes)
         if (group < 0 || used[static_cast<size_t>(n)]) g.nodes.push_back(n);
@@ -76,9 +99,9 @@ GroupSnapshot take_group(int group) {
 }
 
 // Nodes by position: the lowest-numbered node within kCoincident in x, y and z, found among the
-// few cells around the position, so that a search costs the same in any size of model.
-// The nodes of a cell are chained through one array, so that a node costs no allocation of its
-// own.
+// few cells the tolerance reaches around the position, so that a search costs the same in any
+// size of model. The nodes of a cell are chained through one array, so that a node costs no
+// allocation of its own.
 class NodeGrid {
   public:
     void reserve(size_t nodes) {
@@ -87,17 +110,25 @@ class NodeGrid {
     }
 
     void add(int nr, const Vec3& p) {
-        auto [it, fresh] = cells_.try_emplace(key(p, 0, 0, 0), -1);
+        auto [it, fresh] = cells_.try_emplace({cell(p[0]), cell(p[1]), cell(p[2])}, -1);
         nodes_.push_back({nr, it->second, p});
         it->second = static_cast<int>(nodes_.size()) - 1;
     }
 
     int find(const Vec3& p) const {
+        // A node within the tolerance lies in a cell between those of p - tol and p + tol (cells
+        // grow with the coordinate), at most one cell from p's own.
+        int64_t lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            const int64_t c = cell(p[a]);
+            lo[a] = std::max(c - 1, cell(p[a] - kCoincident));
+            hi[a] = std::min(c + 1, cell(p[a] + kCoincident));
+        }
         int best = 0;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    const auto it = cells_.find(key(p, dx, dy, dz));
+        for (int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (int64_t z = lo[2]; z <= hi[2]; ++z) {
+                    const auto it = cells_.find({x, y, z});
                     if (it == cells_.end()) continue;
                     for (int i = it->second; i >= 0; i = nodes_[static_cast<size_t>(i)].next) {
                         const Node& n = nodes_[static_cast<size_t>(i)];
@@ -125,12 +156,14 @@ class NodeGrid {
         }
     };
     // Cells twice the tolerance wide: two positions closer than it lie in neighbouring cells even
-    // after rounding.
-    static Key key(const Vec3& p, int dx, int dy, int dz) {
-        auto cell = [](double v) {
-            return static_cast<int64_t>(std::floor(v / (2 * kCoincident)));
-        };
-        return {cell(p[0]) + dx, cell(p[1]) + dy, cell(p[2]) + dz};
+    // after rounding. Coordinates beyond any structure (and not-a-number) share the outermost
+    // cells, where the comparison of coordinates still decides.
+    static int64_t cell(double v) {
+        constexpr double kOuter = 4.0e18;
+        const double c = std::floor(v / (2 * kCoincident));
+        if (!(c > -kOuter)) return static_cast<int64_t>(-kOuter);
+        if (!(c < kOuter)) return static_cast<int64_t>(kOuter);
+        return static_cast<int64_t>(c);
     }
     struct Node {
         int nr;
@@ -273,8 +306,8 @@ class CopyRun {
         src_ = take_group(sys_.current_group);
         read_group_states();
         if (!move_ && t_.group_mode == 2 && has_b_) only_copies_in_group_b();
-        index_model();
         const int passes = move_ ? 1 : std::min(t_.copies, 100);
+        index_model(passes);
         for (int pass = 1; pass <= passes; ++pass) {
             start_pass(pass);
             copy_nodes(pass);
@@ -323,21 +356,76 @@ class CopyRun {
         }
     }
 
-    void index_model() {
+    // Where the copies of the group's nodes fall in every pass: the box around them, widened so
+    // that every node within the tolerance of a copy lies inside.
+    struct Reach {
+        Vec3 lo{}, hi{};
+        bool any = false;
+        bool holds(const Vec3& p) const {
+            return any && p[0] >= lo[0] && p[0] <= hi[0] && p[1] >= lo[1] && p[1] <= hi[1] &&
+                   p[2] >= lo[2] && p[2] <= hi[2];
+        }
+    };
+    Reach copies_reach(int passes) const {
+        Reach r;
+        r.lo = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+        r.hi = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        std::vector<Vec3> from;
+        from.reserve(src_.nodes.size());
+        for (int n : src_.nodes) from.push_back(node_position(n));
+        for (int pass = 1; pass <= passes; ++pass) {
+            const auto p = tbx_rotation(rotate_ ? t_.axis : 0, rotate_ ? pass * t_.angle : 0);
+            for (const Vec3& f : from) {
+                const Vec3 at = rotate_
+                                    ? tbx_turn_point(p, t_.vector, f)
+                                    : Vec3{f[0] + pass * t_.vector[0], f[1] + pass * t_.vector[1],
+                                           f[2] + pass * t_.vector[2]};
+                for (size_t a = 0; a < 3; ++a) {
+                    r.lo[a] = std::min(r.lo[a], at[a]);
+                    r.hi[a] = std::max(r.hi[a], at[a]);
+                }
+            }
+        }
+        for (size_t a = 0; a < 3; ++a) {
+            r.lo[a] -= 2 * kCoincident;
+            r.hi[a] += 2 * kCoincident;
+            r.any = r.lo[a] <= r.hi[a];
+            if (!r.any) break;
+        }
+        return r;
+    }
+
+    // Only the nodes the copies can fall on are indexed, and only the members and couplings
+    // between two of them: a copy joins existing nodes only there, so the search finds the same
+    // node and the same member as over the whole model.
+    void index_model(int passes) {
+        const Reach reach = copies_reach(passes);
         const std::vector<int> nodes = dbm_pack_order(CHAP_KNOT);
-        grid_.reserve(nodes.size() + src_.nodes.size());
-        for (int n : nodes) grid_.add(n, position(read<KnotRecord>(CHAP_KNOT, n)));
+        std::vector<char> indexed(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
+        std::vector<std::pair<int, Vec3>> near;
+        for (int n : nodes)
+            if (const Vec3 p = node_position(n); reach.holds(p)) near.emplace_back(n, p);
+        grid_.reserve(near.size() + src_.nodes.size());
+        for (const auto& [n, p] : near) {
+            grid_.add(n, p);
+            indexed[static_cast<size_t>(n)] = 1;
+        }
+        const auto both = [&indexed](int a, int b) {
+            const auto at = [&indexed](int n) {
+                return n >= 1 && n < static_cast<int>(indexed.size()) &&
+                       indexed[static_cast<size_t>(n)];
+            };
+            return at(a) && at(b);
+        };
         if (!move_) {
-            member_pairs_.reserve(src_.all_members.size());
-            coupling_pairs_.reserve(src_.all_couplings.size());
-            for (int m : src_.all_members) {
-                const auto s = read<StabRecord>(CHAP_STAB, m);
-                member_pairs_.add(s.node_a, s.node_b, m);
-            }
-            for (int c : src_.all_couplings) {
-                const auto k = read<KoppRecord>(CHAP_KOPP, c);
-                coupling_pairs_.add(k.node_a, k.node_b, c);
-            }
+            GroupMask grp;
+            int a = 0, b = 0;
+            for (int m : src_.all_members)
+                if (read_ends<StabRecord>(CHAP_STAB, m, grp, a, b) && both(a, b))
+                    member_pairs_.add(a, b, m);
+            for (int c : src_.all_couplings)
+                if (read_ends<KoppRecord>(CHAP_KOPP, c, grp, a, b) && both(a, b))
+                    coupling_pairs_.add(a, b, c);
         }
         // The sources with their geometry as their nodes give it now, for the turn of their axes.
         members_.reserve(src_.members.size());

@@ -2,8 +2,13 @@
 #include "engine/band_optimize.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <new>
+#include <utility>
 
 #include "engine/calc_state.h"
 #include "engine/run_messages.h"
@@ -75,68 +80,128 @@ int band_width(const NodeGraph& g, const std::vector<int>& final_number, int d) 
 
 }  // namespace
 
-BandNumbering band_number(const NodeGraph& g, int start, int d, int give_up) {
-    BandNumbering b;
-    const int n = g.n;
-    b.final_number.assign(static_cast<size_t>(n), 0);
-    b.reached.assign(static_cast<size_t>(n), 0);
-    if (n == 0) return b;
+namespace {
 
-    // First walk, breadth-first from internal index 1.
-    std::vector<int> first(static_cast<size_t>(n), 0);
-    std::vector<int> order(static_cast<size_t>(n));  // positions by first number
-    const int s = static_cast<int>(((start % n) + n) % n);
-    const int p0 = (n - s) % n;
-    first[p0] = 1;
-    order[0] = p0;
+// A graph as the walks read it, with the storage of the walks kept from one trial to the next.
+// A node's state and the start of its neighbour list share a cache line: a walk over a large
+// structure visits its nodes far apart in memory.
+struct WalkWork {
+    struct Node {
+        // First walk: the first number, 0 while not reached. Second walk: minus the final number
+        // once the node has one.
+        int state;
+        int begin;  // of the neighbour list in `adj`; the next node's begin ends it
+    };
+    int n = 0;
+    std::vector<Node> node;  // n + 1 entries
+    const int* adj = nullptr;
+    std::vector<int> queue;
+    std::vector<uint64_t> keys;  // first number << 32 | node, of the neighbours to number
+
+    // Takes the graph, which must outlive the walks.
+    explicit WalkWork(const NodeGraph& g) : n(g.n), adj(g.adj.data()) {
+        node.resize(static_cast<size_t>(n) + 1);
+        for (size_t p = 0; p < node.size() && p < g.offset.size(); ++p) node[p] = {0, g.offset[p]};
+        queue.resize(static_cast<size_t>(n));
+    }
+    int state(int p) const { return node[static_cast<size_t>(p)].state; }
+};
+
+enum class Walk { not_connected, abandoned, done };
+
+// Internal index 1 of a start offset: the sort position (0-based) the first walk begins at.
+int start_position(int n, int start) {
+    if (n <= 0) return 0;
+    const int s = ((start % n) + n) % n;
+    return (n - s) % n;
+}
+
+// The two walks from position p0. On `done` the state holds minus the final number of every node;
+// on `not_connected` the nodes the first walk reached have a state other than 0.
+Walk walk(WalkWork& w, int p0, int d, int give_up) {
+    const int n = w.n;
+    if (n == 0) return Walk::not_connected;
+    WalkWork::Node* const node = w.node.data();
+    const int* const adj = w.adj;
+    int* const queue = w.queue.data();
+    for (int p = 0; p < n; ++p) node[p].state = 0;
+
+    // First walk, breadth-first; the queue lists the nodes by first number.
+    node[p0].state = 1;
+    queue[0] = p0;
     int next = 2, head = 0, tail = 1;
     while (next != n + 1) {
-        if (head == tail) return b;  // not connected: `reached` tells which nodes the walk took
-        const int p = order[head++];
-        b.reached[p] = 1;
-        for (int q : g.neighbours(p)) {
-            if (first[q] != 0) continue;
-            first[q] = next++;
-            order[tail++] = q;
+        if (head == tail) return Walk::not_connected;
+        const int p = queue[head++];
+        for (int k = node[p].begin, end = node[p + 1].begin; k < end; ++k) {
+            const int q = adj[k];
+            if (node[q].state != 0) continue;
+            node[q].state = next++;
+            queue[tail++] = q;
         }
     }
 
-    // Second walk, backwards from the node numbered last, neighbours by falling first number.
-    std::vector<int> queue(static_cast<size_t>(n));
-    std::vector<int> scratch;
-    queue[0] = order[n - 1];
-    b.final_number[queue[0]] = n;
+    // Second walk, backwards from the node numbered last, neighbours by falling first number. The
+    // queue is taken again: only its last entry of the first walk is still needed.
+    const int last = queue[n - 1];
+    node[last].state = -n;
+    queue[0] = last;
     next = n - 1;
     head = 0;
     tail = 1;
     while (next >= 1) {
-        if (head == tail) return b;
+        if (head == tail) return Walk::not_connected;
         const int p = queue[head++];
-        scratch.clear();
-        for (int q : g.neighbours(p))
-            if (b.final_number[q] == 0) scratch.push_back(q);
-        std::sort(scratch.begin(), scratch.end(),
-                  [&](int x, int y) { return first[x] > first[y]; });
-        for (int q : scratch) {
-            b.final_number[q] = next--;
+        const int begin = node[p].begin, end = node[p + 1].begin;
+        w.keys.clear();
+        for (int k = begin; k < end; ++k) {
+            const int q = adj[k];
+            if (node[q].state > 0)
+                w.keys.push_back(uint64_t{static_cast<uint32_t>(node[q].state)} << 32 |
+                                 static_cast<uint32_t>(q));
+        }
+        std::sort(w.keys.begin(), w.keys.end(), std::greater<>());
+        for (uint64_t key : w.keys) {
+            const int q = static_cast<int>(key & 0xffffffffU);
+            node[q].state = -(next--);
             queue[tail++] = q;
         }
         // Every neighbour of p is numbered now, each pair for good: the band is at least as
         // wide as the farthest of them.
         if (give_up > 0) {
-            const int f = b.final_number[p];
+            const int f = -node[p].state;
             int reach = 0;
-            for (int q : g.neighbours(p)) reach = std::max(reach, std::abs(b.final_number[q] - f));
-            if (static_cast<long long>(reach + 1) * d >= give_up) {
-                b.abandoned = true;
-                return b;
-            }
+            for (int k = begin; k < end; ++k)
+                reach = std::max(reach, std::abs(-node[adj[k]].state - f));
+            if (static_cast<long long>(reach + 1) * d >= give_up) return Walk::abandoned;
         }
     }
-    b.connected = true;
-    std::fill(b.reached.begin(), b.reached.end(), 1);
+    return Walk::done;
+}
 
-    b.half_band = band_width(g, b.final_number, d);
+// The numbering a walk left in `w`, into `b` (its vectors reused).
+void take_numbering(const NodeGraph& g, Walk result, const WalkWork& w, int d, BandNumbering& b) {
+    const size_t n = static_cast<size_t>(g.n);
+    b.connected = result == Walk::done;
+    b.abandoned = result == Walk::abandoned;
+    b.half_band = 0;
+    b.final_number.assign(n, 0);
+    b.reached.assign(n, 1);
+    if (result == Walk::not_connected) {
+        for (size_t p = 0; p < n; ++p) b.reached[p] = w.state(static_cast<int>(p)) != 0;
+    } else if (result == Walk::done) {
+        for (size_t p = 0; p < n; ++p) b.final_number[p] = -w.state(static_cast<int>(p));
+        b.half_band = band_width(g, b.final_number, d);
+    }
+}
+
+}  // namespace
+
+BandNumbering band_number(const NodeGraph& g, int start, int d, int give_up) {
+    BandNumbering b;
+    WalkWork w(g);
+    const Walk result = walk(w, start_position(g.n, start), d, give_up);
+    take_numbering(g, result, w, d, b);
     return b;
 }
 
@@ -181,10 +246,15 @@ void add_relations(int ic, const std::vector<int>& position,
     const auto pos = [&](int node) {
         return node >= 1 && node < static_cast<int>(position.size()) ? position[node] : -1;
     };
-    Record r;
+    // Only the two end fields of each record are read: the records of a large model do not fit
+    // in any cache, their ends do.
     for (int lr = 1; lr <= nrec; ++lr) {
-        if (!dbm_store().get(ic, dbm_store().sorted_record(ic, lr), &r)) continue;
-        out.emplace_back(pos(r.node_a), pos(r.node_b));
+        const std::byte* rec = dbm_store().record(ic, dbm_store().sorted_record(ic, lr));
+        if (rec == nullptr) continue;
+        int a = 0, b = 0;
+        std::memcpy(&a, rec + offsetof(Record, node_a), sizeof a);
+        std::memcpy(&b, rec + offsetof(Record, node_b), sizeof b);
+        out.emplace_back(pos(a), pos(b));
     }
 }
 
@@ -241,21 +311,24 @@ void band_trials(int renumber) {
         const int step = std::max(50, n / 100);
         const int trials = renumber ? std::max(1, n / step) : 1;
 
-        BandNumbering best;
+        BandNumbering best, trial;
+        WalkWork work(g);
         for (int i = 0; i < trials; ++i) {
             // A later trial counts only when it is narrower than the best so far.
-            BandNumbering b = band_number(g, i * step, d, i == 0 ? 0 : best.half_band);
+            const Walk result =
+                walk(work, start_position(n, i * step), d, i == 0 ? 0 : best.half_band);
             run_progress(i, trials);
             if (i == 0) {
-                if (!b.connected || b.half_band == 0) {
-                    band_store(g, b, d);
+                take_numbering(g, result, work, d, best);
+                if (!best.connected || best.half_band == 0) {
+                    band_store(g, best, d);
                     run_message('X',
                                 "Das System ist nicht zusammenhängend!\n"
                                 "In der 3D-Ansicht sind die betroffenen Knoten markiert.");
                 }
-                best = std::move(b);
-            } else if (b.connected && b.half_band < best.half_band) {
-                best = std::move(b);
+            } else if (result == Walk::done) {
+                take_numbering(g, result, work, d, trial);
+                if (trial.half_band < best.half_band) std::swap(best, trial);
             }
         }
         // A renumbering must not widen the band of the numbering the nodes already have.

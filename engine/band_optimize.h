@@ -46,7 +46,8 @@ struct BandNumbering {
 // Renumbers with the walk starting at the node of internal index 1, where the node at sort
 // position p (1-based) has internal index ((start + p - 1) mod n) + 1. `d` is the number of
 // equations per node. A connected numbering whose half band would reach `give_up` or more is
-// abandoned as soon as that shows: it comes back not connected, with `abandoned` set.
+// abandoned as soon as that shows: it comes back not connected, with `abandoned` set, no final
+// numbers and every node reached.
 BandNumbering band_number(const NodeGraph& g, int start, int d, int give_up = 0);
 
 // Row profile of a connected numbering, by final number (index f - 1): how far the band row of

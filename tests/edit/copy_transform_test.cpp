@@ -3,10 +3,13 @@
 // axes and coordinate systems.
 #include "edit/copy_transform.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ostream>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -576,13 +579,137 @@ TEST_P(CopyLanding, OnTheLowestNodeEveryPairTestFinds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, CopyLanding,
-                         ::testing::Values(LandingRow{"OnACellBorder", 4.0},
-                                           LandingRow{"MidCell", 4.001},
-                                           LandingRow{"JustBesideABorder", 4.0019999},
-                                           LandingRow{"NearTheOrigin", 0.002},
-                                           LandingRow{"NegativeBorder", -6.002},
-                                           LandingRow{"FarAway", 98765.432}),
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CopyLanding,
+    ::testing::Values(LandingRow{"OnACellBorder", 4.0}, LandingRow{"MidCell", 4.001},
+                      LandingRow{"JustBesideABorder", 4.0019999},
+                      LandingRow{"NearTheOrigin", 0.002}, LandingRow{"NegativeBorder", -6.002},
+                      LandingRow{"FarAway", 98765.432}, LandingRow{"BeyondAnyCellNumber", 1.0e19}),
+    EditRowName{});
+
+// A group copied into a generated model joins the existing nodes and members that a test of every
+// pair finds: each copied node on the lowest node within the tolerance, each copied member left
+// out when a member already joins its two ends. Around the places the copies fall lie nodes just
+// inside and just outside the tolerance, twin members and members in either direction.
+struct JoinRow {
+    std::string name;
+    V shift;
+};
+void PrintTo(const JoinRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class CopyJoins : public CopyFixture, public ::testing::WithParamInterface<JoinRow> {};
+
+TEST_P(CopyJoins, AsEveryPairTestFinds) {
+    const V by = GetParam().shift;
+    std::mt19937 rng(41);
+    const auto offset = [&rng] {
+        const double steps[] = {0, 0.0004, -0.0009, 0.00099, -0.0011, 0.0012, 0.003};
+        return steps[rng() % 7];
+    };
+    // The group: a 6 x 6 grid at 1 m in x-y, members along x and y, in group 0 only.
+    svc.sys.current_group = 0;
+    int m = 0;
+    for (int k = 0; k < 36; ++k) node(k + 1, k % 6, k / 6, 0);
+    for (int k = 0; k < 36; ++k) {
+        if (k % 6 < 5) member(++m, k + 1, k + 2, {0});
+        if (k < 30) member(++m, k + 1, k + 7, {0});
+    }
+    // The rest, outside group 0: up to three nodes near each grid point of x 8..16, y -1..6, and
+    // members between neighbours, some twice, some reversed.
+    int nr = 100;
+    std::vector<int> near;
+    for (int x = 8; x <= 16; ++x)
+        for (int y = -1; y <= 6; ++y)
+            for (int c = static_cast<int>(rng() % 4); c > 0; --c) {
+                node(++nr, x + offset(), y + offset(), offset());
+                near.push_back(nr);
+            }
+    m = 1000;
+    for (size_t i = 0; i + 1 < near.size(); ++i) {
+        const int a = near[i], b = near[(i + 1 + rng() % 12) % near.size()];
+        if (a == b) continue;
+        member(++m, rng() % 2 ? a : b, rng() % 2 ? b : a, {1});
+        if (rng() % 5 == 0) member(++m, b, a, {1});
+    }
+
+    // The rule read directly: copies and joins over every node and member before the copy.
+    struct Pos {
+        int nr;
+        V at;
+    };
+    std::vector<Pos> before;
+    for (int i = 1; i <= dbm_mrec(CHAP_KNOT); ++i) {
+        KnotRecord k;
+        if (dbm_get(CHAP_KNOT, i, &k) > 0) before.push_back({i, {k.x, k.y, k.z}});
+    }
+    std::vector<StabRecord> members_before;
+    for (int i = 1; i <= dbm_mrec(CHAP_STAB); ++i) {
+        StabRecord s;
+        if (dbm_get(CHAP_STAB, i, &s) > 0) members_before.push_back(s);
+    }
+    const auto copy_of = [&](int n) {
+        const V& p = before[static_cast<size_t>(n - 1)].at;
+        return V{p[0] + by[0], p[1] + by[1], p[2] + by[2]};
+    };
+    const auto landing = [&](const V& c) {
+        int best = 0;
+        for (const Pos& q : before)
+            if (std::fabs(q.at[0] - c[0]) < 0.001 && std::fabs(q.at[1] - c[1]) < 0.001 &&
+                std::fabs(q.at[2] - c[2]) < 0.001 && (best == 0 || q.nr < best))
+                best = q.nr;
+        return best;
+    };
+    // An end as a number before the copy, or minus the group node whose new copy it is.
+    const auto end_of = [&](int n) {
+        const int l = landing(copy_of(n));
+        return l != 0 ? l : -n;
+    };
+    std::vector<std::pair<int, int>> want;
+    int new_nodes = 0;
+    for (int n = 1; n <= 36; ++n) new_nodes += end_of(n) < 0;
+    for (const StabRecord& s : members_before) {
+        if (s.nr > 60) break;
+        const int a = end_of(s.node_a), b = end_of(s.node_b);
+        bool joined = false;
+        for (const StabRecord& o : members_before)
+            joined = joined || (o.node_a == a && o.node_b == b) || (o.node_a == b && o.node_b == a);
+        if (!joined) want.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    std::sort(want.begin(), want.end());
+
+    const CopyOutcome out = shift(1, by);
+    EXPECT_EQ(out.nodes, new_nodes);
+    std::vector<std::pair<int, int>> got;
+    const auto named = [&](int n) {
+        for (const Pos& q : before)
+            if (q.nr == n) return n;
+        const KnotRecord k = knot(n);
+        for (int g = 1; g <= 36; ++g)
+            if (copy_of(g) == V{k.x, k.y, k.z}) return -g;
+        return 0;
+    };
+    for (int i = 1; i <= dbm_mrec(CHAP_STAB); ++i) {
+        StabRecord s;
+        if (dbm_get(CHAP_STAB, i, &s) < 1) continue;
+        const bool old = std::any_of(members_before.begin(), members_before.end(),
+                                     [&](const StabRecord& o) { return o.nr == s.nr; });
+        if (old) continue;
+        const int a = named(s.node_a), b = named(s.node_b);
+        got.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+    EXPECT_GT(GetParam().name == "Beside" ? 1 : static_cast<int>(36 - new_nodes), 0)
+        << "the row lands no copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CopyJoins,
+                         ::testing::Values(JoinRow{"Beside", {0, 0, 5}},
+                                           JoinRow{"OntoTheNodesNearby", {10, 0, 0}},
+                                           JoinRow{"PartlyOntoThem", {13, -1, 0}},
+                                           JoinRow{"OntoItself", {0, 0, 0}}),
                          EditRowName{});
 
 TEST_F(CopyFixture, NodesSharingACoordinateSystemShareItsTurnedCopy) {

@@ -3,8 +3,11 @@
 #include "engine/band_optimize.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
+#include <ostream>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -381,6 +384,120 @@ TEST_F(BandStoreTest, AmongEqualWidthsTheFirstTrialIsKept) {
     for (int p = 0; p < 150; ++p) EXPECT_EQ(stored[p + 1], first.final_number[p]);
     EXPECT_EQ(g_calc_header.half_band, 6);
 }
+
+// The trials written plainly: every start walked in full without giving up, the first of the
+// narrowest kept, then the numbering the nodes have when that is narrower still.
+BandNumbering plain_trials(const NodeGraph& g, int d) {
+    const int step = std::max(50, g.n / 100);
+    const int trials = std::max(1, g.n / step);
+    BandNumbering best = band_number(g, 0, d);
+    for (int i = 1; i < trials; ++i) {
+        BandNumbering b = band_number(g, i * step, d);
+        if (b.connected && b.half_band < best.half_band) best = std::move(b);
+    }
+    BandNumbering as_is;
+    as_is.connected = true;
+    as_is.final_number.resize(static_cast<size_t>(g.n));
+    std::iota(as_is.final_number.begin(), as_is.final_number.end(), 1);
+    int spread = 0;
+    for (int p = 0; p < g.n; ++p)
+        for (int q : g.neighbours(p)) spread = std::max(spread, std::abs(p - q));
+    as_is.half_band = d * (spread + 1);
+    return as_is.half_band < best.half_band ? as_is : best;
+}
+
+class BandTrialsTest;
+
+// A model of some shape and size, its records numbered in one of several ways.
+struct TrialModel {
+    const char* name;
+    void (*build)(BandTrialsTest&, std::mt19937&);
+};
+void PrintTo(const TrialModel& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class BandTrialsTest : public BandStoreTest, public ::testing::WithParamInterface<TrialModel> {
+  public:
+    static std::vector<int> numbers(int n, std::mt19937& rng, bool shuffled) {
+        std::vector<int> order(static_cast<size_t>(n));
+        std::iota(order.begin(), order.end(), 1);
+        if (shuffled) std::shuffle(order.begin(), order.end(), rng);
+        return order;
+    }
+    void plane_grid(int nx, int nz, const std::vector<int>& order, bool braced) {
+        grid(nx, nz, order, braced);
+    }
+    // nx x ny x nz nodes of a space frame, joined along all three directions.
+    static void space_grid(int nx, int ny, int nz, const std::vector<int>& order) {
+        const auto at = [&](int i, int j, int k) {
+            return order[static_cast<size_t>((k * ny + j) * nx + i)];
+        };
+        for (int k = 0; k < nz; ++k)
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) node(at(i, j, k), i, j, k);
+        int m = 0;
+        for (int k = 0; k < nz; ++k)
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) {
+                    if (i + 1 < nx) member(++m, at(i, j, k), at(i + 1, j, k));
+                    if (j + 1 < ny) member(++m, at(i, j, k), at(i, j + 1, k));
+                    if (k + 1 < nz) member(++m, at(i, j, k), at(i, j, k + 1));
+                }
+    }
+    // A tree of n nodes with random parents, and couplings across it.
+    static void random_tree(int n, std::mt19937& rng) {
+        for (int nr = 1; nr <= n; ++nr) node(nr, nr, 0, 0);
+        for (int nr = 2; nr <= n; ++nr) member(nr - 1, nr, 1 + static_cast<int>(rng() % (nr - 1)));
+        for (int c = 1; c <= n / 10; ++c) {
+            const int a = 1 + static_cast<int>(rng() % n), b = 1 + static_cast<int>(rng() % n);
+            if (a != b) coupling(c, a, b);
+        }
+    }
+};
+
+// The renumbering step keeps exactly the numbering that the plain trials keep.
+TEST_P(BandTrialsTest, KeepsTheNumberingOfThePlainTrials) {
+    std::mt19937 rng(2024);
+    GetParam().build(*this, rng);
+    const NodeGraph g = node_graph_from_store();
+    const int d = g_calc_header.ndof;
+    const BandNumbering want = plain_trials(g, d);
+    ASSERT_TRUE(want.connected);
+    EXPECT_EQ(run([] { band_trials(1); }), WORKER_DONE);
+    EXPECT_EQ(g_calc_header.half_band, want.half_band);
+    std::vector<int> got(static_cast<size_t>(g.n));
+    for (int p = 0; p < g.n; ++p) {
+        KnotRecord k;
+        ASSERT_TRUE(dbm_sget(CHAP_KNOT, p + 1, &k));
+        got[static_cast<size_t>(p)] = k.mark / d + 1;
+    }
+    EXPECT_EQ(got, want.final_number);
+}
+
+using T = BandTrialsTest;
+const TrialModel kTrialModels[] = {
+    {"PlaneGridRowWise",
+     [](T& t, std::mt19937& rng) { t.plane_grid(60, 40, T::numbers(2400, rng, false), false); }},
+    {"PlaneGridShuffledBraced",
+     [](T& t, std::mt19937& rng) { t.plane_grid(35, 50, T::numbers(1750, rng, true), true); }},
+    {"FloorsShuffled",
+     [](T&, std::mt19937& rng) { T::space_grid(9, 7, 25, T::numbers(9 * 7 * 25, rng, true)); }},
+    {"FloorsInOrder",
+     [](T&, std::mt19937& rng) {
+         T::space_grid(12, 12, 40, T::numbers(12 * 12 * 40, rng, false));
+     }},
+    {"RandomTreeWithCouplings", [](T&, std::mt19937& rng) { T::random_tree(3000, rng); }},
+    {"LongChainShuffled",
+     [](T& t, std::mt19937& rng) { t.plane_grid(5300, 1, T::numbers(5300, rng, true), false); }},
+};
+
+std::string trial_model_name(const ::testing::TestParamInfo<TrialModel>& row) {
+    return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BandTrialsTest, ::testing::ValuesIn(kTrialModels),
+                         trial_model_name);
 
 }  // namespace
 }  // namespace rumo
