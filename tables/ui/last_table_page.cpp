@@ -21,6 +21,7 @@
 #include "store/load_types.h"
 #include "tables/sheet_state.h"
 #include "tables/ui/grid_widget.h"
+#include "tables/ui/page_dialogs.h"
 #include "tables/ui/page_helpers.h"
 
 namespace rumo::tables {
@@ -179,13 +180,7 @@ void LoadGeneratorDialog::accept() {
     const GeneratorCheck check =
         read_generator(form, count_->text().toStdString(), first, step, values);
     if (!check.accepted()) {
-        show_box(BoxKind::warning, "", check.message);
-        QLineEdit* back = check.field == 0 ? count_
-                          : (check.field - 1) % 2 == 0
-                              ? first_[static_cast<size_t>((check.field - 1) / 2)]
-                              : step_[static_cast<size_t>((check.field - 2) / 2)];
-        back->setFocus();
-        back->selectAll();
+        refuse_generator_input(check, count_, first_, step_);
         return;
     }
     generation_.type = type_;

@@ -116,6 +116,17 @@ bool GeneratorDialog::eventFilter(QObject* watched, QEvent* event) {
     return PopupDialog::eventFilter(watched, event);
 }
 
+void refuse_generator_input(const GeneratorCheck& check, QLineEdit* count,
+                            std::span<QLineEdit* const> first, std::span<QLineEdit* const> step) {
+    show_box(BoxKind::warning, "", check.message);
+    QLineEdit* back = check.field == 0 ? count
+                      : (check.field - 1) % 2 == 0
+                          ? first[static_cast<size_t>((check.field - 1) / 2)]
+                          : step[static_cast<size_t>((check.field - 2) / 2)];
+    back->setFocus();
+    back->selectAll();
+}
+
 void GeneratorDialog::accept() {
     std::vector<std::string> first, step;
     for (std::size_t i = 0; i < first_.size(); ++i) {
@@ -126,13 +137,7 @@ void GeneratorDialog::accept() {
     const GeneratorCheck check =
         read_generator(spec_, count_->text().toStdString(), first, step, read);
     if (!check.accepted()) {
-        show_box(BoxKind::warning, "", check.message);
-        QLineEdit* back = check.field == 0 ? count_
-                          : (check.field - 1) % 2 == 0
-                              ? first_[static_cast<size_t>((check.field - 1) / 2)]
-                              : step_[static_cast<size_t>((check.field - 2) / 2)];
-        back->setFocus();
-        back->selectAll();
+        refuse_generator_input(check, count_, first_, step_);
         return;
     }
     values_ = std::move(read);

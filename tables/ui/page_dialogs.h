@@ -13,6 +13,7 @@
 
 #include <QDialog>
 
+#include <span>
 #include <vector>
 
 #include "tables/page_dialogs.h"
@@ -24,6 +25,11 @@ class QLineEdit;
 class QPushButton;
 
 namespace rumo::tables {
+
+// A generator input `read_generator` refused: says why and puts the cursor into the field it
+// names (0 the count, then first value and step of each line in turn), all of it selected.
+void refuse_generator_input(const GeneratorCheck& check, QLineEdit* count,
+                            std::span<QLineEdit* const> first, std::span<QLineEdit* const> step);
 
 class GeneratorDialog final : public PopupDialog {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // hand, a save that cannot be written.
 #include "platform/cad/dxf_device.h"
 #include "platform/cad/text_width_cache.h"
+#include "tests/drawing/dxf_read_back.h"
 #include "tests/drawing/geometry_struct_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,40 +19,6 @@ namespace {
 
 double DxfHalfHeightPerChar(const std::string& text, double h, const std::string&, double wf) {
     return 0.5 * h * static_cast<double>(text.size()) * wf;
-}
-
-struct DxfReadBack {
-    std::map<std::string, std::string> values;
-    std::vector<std::string> texts, lines;
-};
-
-DxfReadBack ReadDxf(const std::string& path) {
-    // Debian's interpreter, which has Debian's python3-ezdxf, whatever "python3" the PATH finds.
-    std::string out;
-    FILE* p =
-        ::popen(("/usr/bin/python3 '" RUMO_DXF_READ_BACK "' '" + path + "' 2>&1").c_str(), "r");
-    int status = -1;
-    if (p) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        status = ::pclose(p);
-    }
-    EXPECT_EQ(status, 0) << out;
-    DxfReadBack r;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "text")
-            r.texts.push_back(value);
-        else if (key == "line")
-            r.lines.push_back(value);
-        else
-            r.values[key] = value;
-    }
-    return r;
 }
 
 class DxfDeviceTest : public ::testing::Test {
@@ -86,7 +53,7 @@ TEST_F(DxfDeviceTest, LinesAndTextsOnTheirLayersWithUmlauts) {
     ASSERT_EQ(device.Flush(), 1);
     const std::string path = (dir / ("drawing" + device.FileExtension())).string();
     ASSERT_EQ(device.SaveAs(path), 1) << device.LastError();
-    const DxfReadBack r = ReadDxf(path);
+    const test::ExportReadBack r = test::ReadExportedDxf(path);
     EXPECT_EQ(r.values.at("audit_errors"), "0");
     EXPECT_EQ(r.values.at("codepage"), "ANSI_1252");
     EXPECT_EQ(r.values.at("ltypes"), "ByBlock,ByLayer,CONTINUOUS,MITTE");
@@ -108,7 +75,7 @@ TEST_F(DxfDeviceTest, DimensionChainArrivesAsLinesAndTextsAtHandWorkedPositions)
     ASSERT_EQ(device.Flush(), 1);
     const std::string path = (dir / "chain.dxf").string();
     ASSERT_EQ(device.SaveAs(path), 1);
-    const DxfReadBack r = ReadDxf(path);
+    const test::ExportReadBack r = test::ReadExportedDxf(path);
     EXPECT_EQ(r.values.at("audit_errors"), "0");
     EXPECT_EQ(r.values.at("count.2.LINE"), "7");
     ASSERT_EQ(r.texts.size(), 1u);
@@ -185,7 +152,7 @@ TEST_F(DxfDeviceTest, SampleSheetRendersToPng) {
     const std::string bytes = test::slurp_bytes(png);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
-    const DxfReadBack r = ReadDxf(dxf);
+    const test::ExportReadBack r = test::ReadExportedDxf(dxf);
     EXPECT_EQ(r.values.at("count.1.LINE"), "5");
     EXPECT_EQ(r.values.at("count.2.LINE"), "11");
 }
