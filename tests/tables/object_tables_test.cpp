@@ -16,27 +16,10 @@
 #include "tables/kopp_table.h"
 #include "tables/sheet_state.h"
 #include "tests/support/recording_sinks.h"
+#include "tests/tables/record_reads.h"
 
 namespace rumo::tables {
 namespace {
-
-template <class Record>
-Record stored(int chapter, int nr) {
-    Record r;
-    EXPECT_GT(dbm_get(chapter, nr, &r), 0) << "record " << nr << " of chapter " << chapter;
-    return r;
-}
-
-template <class Record>
-std::vector<Record> all(int chapter) {
-    std::vector<Record> out;
-    for (int i = 1; i <= dbm_nrec(chapter); ++i) {
-        Record r;
-        dbm_sget(chapter, i, &r);
-        out.push_back(r);
-    }
-    return out;
-}
 
 class Tables : public ::testing::Test {
   protected:
