@@ -18,6 +18,7 @@
 #include "tables/sheet_state.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tables/table_test_helpers.h"
 
 namespace rumo::tables {
 namespace {
@@ -70,16 +71,6 @@ class MatePage : public ::testing::Test {
         page->model_to_grid();
         page->grid().set_current_cell(1, 1);
         return page;
-    }
-    static int row_of(GridModel& g, int nr) {
-        for (int r = 1; r <= g.data_row_count(); ++r)
-            if (g.value(r, 1) == std::to_string(nr)) return r;
-        return 0;
-    }
-    static void type(GridModel& g, int row, int col, const std::string& text) {
-        g.set_current_cell(row, col);
-        g.user_set_text(row, col, text);
-        g.set_current_cell(row, col == 1 ? 2 : 1);
     }
 
     test::TempDir dir;

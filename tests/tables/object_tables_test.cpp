@@ -16,7 +16,7 @@
 #include "tables/kopp_table.h"
 #include "tables/sheet_state.h"
 #include "tests/support/recording_sinks.h"
-#include "tests/tables/record_reads.h"
+#include "tests/tables/table_test_helpers.h"
 
 namespace rumo::tables {
 namespace {
@@ -38,16 +38,6 @@ class Tables : public ::testing::Test {
         page->init_grid();
         page->model_to_grid();
         return page;
-    }
-    static int row_of(GridModel& g, int nr) {
-        for (int r = 1; r <= g.data_row_count(); ++r)
-            if (g.value(r, 1) == std::to_string(nr)) return r;
-        return 0;
-    }
-    static void type(GridModel& g, int row, int col, const std::string& text) {
-        g.set_current_cell(row, col);
-        g.user_set_text(row, col, text);
-        g.set_current_cell(row, col == 1 ? 2 : 1);
     }
     static std::uint32_t interior(GridModel& g, int row, int col) {
         return g.style(row, col).interior.value_or(0);

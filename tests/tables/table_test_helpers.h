@@ -1,11 +1,14 @@
-// Reading back what a table page wrote into the store.
+// What the table tests share: reading back what a page wrote into the store, finding and typing
+// into grid rows.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "store/record_store.h"
+#include "tables/grid_model.h"
 
 namespace rumo::tables {
 
@@ -27,6 +30,20 @@ std::vector<Record> all(int chapter) {
         out.push_back(r);
     }
     return out;
+}
+
+// The grid row whose first column shows `nr`; 0 when none does.
+inline int row_of(GridModel& g, int nr) {
+    for (int r = 1; r <= g.data_row_count(); ++r)
+        if (g.value(r, 1) == std::to_string(nr)) return r;
+    return 0;
+}
+
+// Typed into a cell, which is then left for the first column or the second.
+inline void type(GridModel& g, int row, int col, const std::string& text) {
+    g.set_current_cell(row, col);
+    g.user_set_text(row, col, text);
+    g.set_current_cell(row, col == 1 ? 2 : 1);
 }
 
 }  // namespace rumo::tables
