@@ -249,14 +249,6 @@ void MateTablePage::check_field(QLineEdit* edit) {
     checking_ = false;
 }
 
-void MateTablePage::leave_to_grid() {
-    GridModel& cells = table().grid();
-    const auto current = cells.current();
-    const int r = current ? current->row : 1;
-    grid_widget()->setFocus();
-    cells.set_current_cell(r < cells.row_count() ? r + 1 : r, 1);
-}
-
 bool MateTablePage::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::FocusOut && !showing_) {

@@ -41,7 +41,6 @@ class MateTablePage final : public TablePageWidget {
 
   private:
     void check_field(QLineEdit* edit);
-    void leave_to_grid();
 
     QLabel* number_ = nullptr;
     QRadioButton* database_ = nullptr;

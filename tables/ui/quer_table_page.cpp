@@ -298,14 +298,6 @@ bool QuerTablePage::save() {
     return TablePageWidget::save();
 }
 
-void QuerTablePage::leave_to_grid() {
-    GridModel& cells = table().grid();
-    const auto current = cells.current();
-    const int r = current ? current->row : 1;
-    grid_widget()->setFocus();
-    cells.set_current_cell(r < cells.row_count() ? r + 1 : r, 1);
-}
-
 bool QuerTablePage::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::FocusOut && !showing_) {

@@ -46,7 +46,6 @@ class QuerTablePage final : public TablePageWidget {
     // The fields the user typed into go into their cells (dphi turns the section).
     void store_fields();
     void leave_field(QLineEdit* edit);
-    void leave_to_grid();
 
     QLabel* number_ = nullptr;
     QLabel* name_ = nullptr;

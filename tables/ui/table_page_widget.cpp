@@ -58,6 +58,14 @@ void TablePageWidget::use_select_button(QPushButton* button) {
     update_select_button();
 }
 
+void TablePageWidget::leave_to_grid() {
+    GridModel& cells = controller().grid();
+    const auto current = cells.current();
+    const int r = current ? current->row : 1;
+    grid_widget()->setFocus();
+    cells.set_current_cell(r < cells.row_count() ? r + 1 : r, 1);
+}
+
 void TablePageWidget::update_select_button() {
     if (select_) select_->setEnabled(controller_->select_enabled());
 }

@@ -58,6 +58,9 @@ class TablePageWidget : public TabsPage {
 
     // "wählen" enabled where the controller offers a selector.
     void update_select_button();
+    // From the page's own controls back into the grid: focus on the first cell of the row below
+    // the current one (the last row stays).
+    void leave_to_grid();
 
   private:
     std::unique_ptr<TablePage> controller_;
