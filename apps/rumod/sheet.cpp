@@ -131,6 +131,16 @@ void TableSheet::fit_pages() {
     // Before its first showing the sheet has no size of its own yet.
     if (testAttribute(Qt::WA_Resized) || isVisible()) want = want.expandedTo(size());
     if (want != size()) resize(want);
+    // A shown sheet that grew past the screen's edge moves back onto it; the place it opens at
+    // is the stored one.
+    const QScreen* s = screen();
+    if (!isVisible() || !s) return;
+    const QRect room = s->availableGeometry(), frame = frameGeometry();
+    QPoint shift(std::min(0, room.right() - frame.right()),
+                 std::min(0, room.bottom() - frame.bottom()));
+    shift.setX(std::max(shift.x(), room.left() - frame.left()));
+    shift.setY(std::max(shift.y(), room.top() - frame.top()));
+    if (!shift.isNull()) move(pos() + shift);
 }
 
 void TableSheet::help() {

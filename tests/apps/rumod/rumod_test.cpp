@@ -326,8 +326,10 @@ TEST_F(SheetLook, PagesLoadWhenShownSaveWhenLeftAndAtCloseOnlyWhenActiveOrChange
 
 // The sheet of the running program at the size it opens with: every tab in the strip; on the
 // cross-section and member pages, once shown, every column of the grid in view beside the page's
-// controls with its heading whole, and the sheet still on the screen.
+// controls with its heading whole, and the sheet still on the screen (moved up when it grew).
 TEST_F(SheetLook, FirstSizeShowsEveryTabAndTheGridsWholeRows) {
+    // Where rumo's object dialog stands by default: a taller page would reach below the screen.
+    host_set("setp/WsaveTD", "100,100,");
     bool checked = false;
     run([&](TableSheet& sheet) {
         QApplication::processEvents();
@@ -360,8 +362,8 @@ TEST_F(SheetLook, FirstSizeShowsEveryTabAndTheGridsWholeRows) {
             EXPECT_GE(shown, 4);
             const auto cuts = test::texts_without_room(table);
             EXPECT_TRUE(cuts.empty()) << test::describe(cuts);
-            EXPECT_LE(sheet.frameGeometry().width(), screen.width());
-            EXPECT_LE(sheet.frameGeometry().height(), screen.height());
+            EXPECT_TRUE(screen.contains(sheet.frameGeometry()))
+                << "the sheet grew past the screen's edge";
             sheet.grab().save(test::shot_path(QString("rumod_first_size_%1.png").arg(page)));
         }
         checked = true;
