@@ -136,6 +136,33 @@ void BM_BandBlock(benchmark::State& state) {
     set_counters(state, neq, w);
 }
 
+// Solves with a band factorised once (the eigen solver's use): blocks of `width` vectors.
+// Args: equations, half band, vectors, threads.
+void BM_BandSolveWidth(benchmark::State& state) {
+    const int neq = static_cast<int>(state.range(0)), w = static_cast<int>(state.range(1)),
+              width = static_cast<int>(state.range(2));
+    const BandMatrix& m = band_matrix(neq, w);
+    std::vector<double> a = m.a;
+    rumo::band_factor_all(rumo::BandSystem{.neq = neq, .w = w, .a = a.data()});
+    // The BLAS rests on one thread, as in the program; the solver takes its own threads.
+    rumo::band_set_threads(static_cast<int>(state.range(3)));
+    std::vector<double> b(static_cast<size_t>(neq) * static_cast<size_t>(width));
+    for (auto _ : state) {
+        for (size_t i = 0; i < b.size(); ++i) b[i] = m.b[i / static_cast<size_t>(width)];
+        const auto t0 = std::chrono::steady_clock::now();
+        rumo::band_solve_factored(
+            rumo::BandSystem{.neq = neq, .w = w, .a = a.data(), .b = b.data(), .m = width}, width);
+        benchmark::DoNotOptimize(b.data());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    rumo::band_set_threads(0);
+    state.counters["vectors_per_s"] =
+        benchmark::Counter(width, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["band_GB_per_s"] = benchmark::Counter(
+        2.0 * 8.0 * neq * w / 1e9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // The narrow band takes milliseconds, so it is repeated to average out the noise.
 BENCHMARK(BM_BandVsDpbtrf)
     ->Unit(benchmark::kMillisecond)
@@ -153,5 +180,11 @@ BENCHMARK(BM_BandBlock)
     ->UseManualTime()
     ->Iterations(3)
     ->ArgsProduct({{24000}, {150, 600, 1266}, {16, 32, 64, 128}});
+
+BENCHMARK(BM_BandSolveWidth)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->ArgsProduct({{120000}, {1266}, {1, 24, 100}, {1, 4}});
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/assembly.h"
 #include "engine/calc_state.h"
 #include "engine/run_messages.h"
+#include "engine/tall_products.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
 
@@ -405,6 +406,9 @@ void factor_rows_all(const BandSystem& s) {
 // Rows per block of the solves with a factorised band (bench_eigen).
 constexpr int SOLVE_BLOCK = 64;
 
+// Vectors per thread, at least, of a solve with a factorised band (bench_band_solver).
+constexpr int MIN_SOLVE_SHARE = 4;
+
 }  // namespace
 
 BlasThreads::BlasThreads(int n) : threads_(std::max(n, 1)) {
@@ -432,7 +436,10 @@ void band_factor_all(const BandSystem& s) {
     }
 }
 
-void band_solve_factored(const BandSystem& s, int width) {
+namespace {
+
+// The solve of band_solve_factored for `width` vectors, on the calling thread's BLAS.
+void solve_factored_columns(const BandSystem& s, int width) {
     const int n = s.neq;
     const int w = s.w;
     const int m = s.m;
@@ -453,7 +460,6 @@ void band_solve_factored(const BandSystem& s, int width) {
     const int nb = std::min(SOLVE_BLOCK, w - 1);
     std::vector<double> edge(static_cast<size_t>(nb) * nb);
     std::vector<double> tri;
-    const BlasThreads threads(threads_for(w));
 
     // The block's rows over the columns after it, c0 + c: the first `rect` columns lie in every
     // row's band; beyond them row r reaches `rect + r` columns (a triangle, copied with zeros,
@@ -536,6 +542,38 @@ void band_solve_factored(const BandSystem& s, int width) {
         cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasNoTrans, CblasNonUnit, jb, width,
                     1.0, t, ldt, rhs(j), m);
     }
+}
+
+}  // namespace
+
+void band_solve_factored(const BandSystem& s, int width) {
+    const int n = s.neq;
+    if (n <= 0 || s.w <= 0 || width <= 0) return;
+    const int threads = std::min(threads_for(s.w), width / MIN_SOLVE_SHARE);
+    if (threads <= 1) {
+        solve_factored_columns(s, width);
+        return;
+    }
+    // Each thread solves its own share of the vectors, packed together: the products of a block
+    // row are too small to share among BLAS threads, and every thread reads the band at its own
+    // pace.
+    std::vector<std::vector<double>> packed(static_cast<size_t>(threads));
+    auto first = [width, threads](int t) { return width * t / threads; };
+    for (int t = 0; t < threads; ++t)
+        packed[static_cast<size_t>(t)].resize(static_cast<size_t>(n) *
+                                              static_cast<size_t>(first(t + 1) - first(t)));
+    run_shares(threads, [&](int t) {
+        const int c0 = first(t), cw = first(t + 1) - c0;
+        double* const v = packed[static_cast<size_t>(t)].data();
+        for (int r = 0; r < n; ++r)
+            std::copy_n(s.b + static_cast<size_t>(r) * s.m + c0, cw, v + static_cast<size_t>(r) * cw);
+        BandSystem part = s;
+        part.b = v;
+        part.m = cw;
+        solve_factored_columns(part, cw);
+        for (int r = 0; r < n; ++r)
+            std::copy_n(v + static_cast<size_t>(r) * cw, cw, s.b + static_cast<size_t>(r) * s.m + c0);
+    });
 }
 
 void band_set_threads(int n) {

@@ -45,10 +45,11 @@ struct BandSystem {
 // Profiles that reach outside the band or the system are cut at its edge.
 int band_solve_system(const BandSystem& s, int nrhs, int& row);
 
-// Threads of the BLAS products of the blocked factorisation and of the solves with its factor; 0
-// or less restores the default: the processors the program may run on that are idle when a
-// factorisation starts (by the load average), at most four. Narrow bands, where threads do not
-// pay, run on one. One thread gives the same bits every run.
+// Threads of the BLAS products of the blocked factorisation, of the solves with its factor and of
+// the eigen solver's products over all equations; 0 or less restores the default: the processors
+// the program may run on that are idle when a factorisation starts (by the load average), at most
+// four. Narrow bands, where threads do not pay, run on one. One thread gives the same bits every
+// run.
 void band_set_threads(int n);
 int band_threads();
 

@@ -14,6 +14,7 @@
 #include "engine/band_solver.h"
 #include "engine/calc_run.h"
 #include "engine/run_messages.h"
+#include "engine/tall_products.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
@@ -489,11 +490,72 @@ struct Columns {
     double& at(size_t i, size_t j) const { return v[i * ld + j]; }
 };
 
+// The ratio of what is left of a vector to its length below which the Gram matrix no longer tells
+// it reliably from the vectors before it; such a block goes vector by vector.
+constexpr double GRAM_SAFE_RATIO = 1e-5;
+
+// Makes the bb columns from `from` on M-orthonormal to each other as Gram-Schmidt does, through
+// their Gram matrix: V := V R^-1 with R^T R = V^T M V, twice (the second pass restores the digits
+// the first lost to the condition). Two passes over the vectors instead of one per pair. Returns
+// false when a vector keeps less than GRAM_SAFE_RATIO of its length; v then spans what it spanned.
+bool gram_orthonormalise(const Columns& v, int neq, int from, int bb,
+                         const std::vector<double>& mass, std::vector<double>& scratch,
+                         int threads) {
+    const size_t n = idx(neq);
+    std::vector<double> g(idx(bb) * idx(bb));
+    scratch.resize(n * idx(bb));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < n; ++i)
+            for (int j = 0; j < bb; ++j)
+                scratch[i * idx(bb) + idx(j)] = mass[i] * v.at(i, idx(from + j));
+        tall_inner(neq, bb, bb, v.v + from, static_cast<int>(v.ld), scratch.data(), bb, g.data(),
+                   bb, threads);
+        // Cholesky, upper: row j of R from the Gram matrix's row j.
+        for (int j = 0; j < bb; ++j) {
+            double* const rj = g.data() + idx(j) * idx(bb);
+            const double before = rj[j];
+            double d = before;
+            for (int l = 0; l < j; ++l) {
+                const double r = g[idx(l) * idx(bb) + idx(j)];
+                d -= r * r;
+            }
+            if (!(before > 0) || !std::isfinite(d) ||
+                !(d > GRAM_SAFE_RATIO * GRAM_SAFE_RATIO * before))
+                return false;
+            rj[j] = std::sqrt(d);
+            for (int c = j + 1; c < bb; ++c) {
+                double x = rj[c];
+                for (int l = 0; l < j; ++l)
+                    x -= g[idx(l) * idx(bb) + idx(j)] * g[idx(l) * idx(bb) + idx(c)];
+                rj[c] = x / rj[j];
+            }
+        }
+        // V := V R^-1 as one product (R^-1 is small; a triangular solve with many rows and few
+        // columns runs far below the speed of a product).
+        std::vector<double> ri(idx(bb) * idx(bb), 0.0);
+        for (int c = 0; c < bb; ++c) {
+            // Column c of R^-1 by back substitution.
+            ri[idx(c) * idx(bb) + idx(c)] = 1.0 / g[idx(c) * idx(bb) + idx(c)];
+            for (int r = c - 1; r >= 0; --r) {
+                double x = 0;
+                for (int l = r + 1; l <= c; ++l)
+                    x += g[idx(r) * idx(bb) + idx(l)] * ri[idx(l) * idx(bb) + idx(c)];
+                ri[idx(r) * idx(bb) + idx(c)] = -x / g[idx(r) * idx(bb) + idx(r)];
+            }
+        }
+        for (size_t i = 0; i < n; ++i)
+            for (int j = 0; j < bb; ++j) scratch[i * idx(bb) + idx(j)] = v.at(i, idx(from + j));
+        tall_times_small(neq, bb, bb, 1.0, scratch.data(), bb, ri.data(), bb, 0.0, v.v + from,
+                         static_cast<int>(v.ld), threads);
+    }
+    return true;
+}
+
 // Makes columns [from, to) of v M-orthonormal to columns [0, from) (twice, as one pass loses
 // orthogonality) and to each other; columns that are (nearly) dependent are dropped and the rest
 // moved together. Returns the columns kept.
 int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vector<double>& mass,
-                     std::vector<double>& scratch) {
+                     std::vector<double>& scratch, int threads) {
     const size_t n = idx(neq);
     const int bb = to - from;
     if (from > 0) {
@@ -504,14 +566,15 @@ int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vec
             for (size_t i = 0; i < n; ++i)
                 for (int j = 0; j < bb; ++j)
                     scratch[i * idx(bb) + idx(j)] = mass[i] * v.at(i, idx(from + j));
-            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, from, bb, neq, 1.0, v.v,
-                        static_cast<int>(v.ld), scratch.data(), bb, 0.0, c.data(), bb);
-            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, neq, bb, from, -1.0, v.v,
-                        static_cast<int>(v.ld), c.data(), bb, 1.0, v.v + from,
-                        static_cast<int>(v.ld));
+            tall_inner(neq, from, bb, v.v, static_cast<int>(v.ld), scratch.data(), bb, c.data(),
+                       bb, threads);
+            tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c.data(), bb, 1.0,
+                             v.v + from, static_cast<int>(v.ld), threads);
         }
     }
-    // Within the block, vector by vector, on a copy that holds each vector in one piece.
+    if (gram_orthonormalise(v, neq, from, bb, mass, scratch, threads)) return bb;
+    // Nearly dependent: within the block vector by vector, on a copy that holds each vector in
+    // one piece, which tells how much of each vector is left to the last digits.
     std::vector<double> x(idx(bb) * n);
     for (size_t i = 0; i < n; ++i)
         for (int j = 0; j < bb; ++j) x[idx(j) * n + i] = v.at(i, idx(from + j));
@@ -559,6 +622,7 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
     // plain subspace iteration is faster; the sequence holds at most half as much as the band.
     if (k.solve_width() < KRYLOV_MIN_WIDTH * q) return false;
     const int b = std::min(KRYLOV_BLOCK, q);
+    const int threads = band_threads();
     const int cap = std::min({usable, q + KRYLOV_BLOCKS * b, k.solve_width() / 2});
     if (cap < q + b) return false;
     const size_t ld = idx(cap);
@@ -574,7 +638,7 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
     int next = b;
     while (next > 0) {
         run_progress(m, cap);
-        const int kept = m_orthonormalise(v, neq, m, m + next, mass, scratch);
+        const int kept = m_orthonormalise(v, neq, m, m + next, mass, scratch, threads);
         if (kept == 0) break;
         // The new block's images K^-1 M V, solved together; T's new columns V^T M (K^-1 M V).
         block.assign(n * idx(kept), 0.0);
@@ -588,8 +652,8 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
             for (int j = 0; j < kept; ++j)
                 scratch[i * idx(kept) + idx(j)] = mass[i] * block[i * idx(kept) + idx(j)];
         std::vector<double> c(idx(total) * idx(kept));
-        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, total, kept, neq, 1.0, v.v,
-                    static_cast<int>(ld), scratch.data(), kept, 0.0, c.data(), kept);
+        tall_inner(neq, total, kept, v.v, static_cast<int>(ld), scratch.data(), kept, c.data(), kept,
+                   threads);
         for (int i = 0; i < total; ++i)
             for (int j = 0; j < kept; ++j) {
                 const size_t col = idx(m + j);
@@ -634,8 +698,8 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
     for (int i = 0; i < used; ++i)
         for (int j = 0; j < q; ++j)
             ys[idx(i) * idx(q) + idx(j)] = y[idx(i) * idx(used) + idx(used - 1 - j)];
-    cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, neq, q, used, 1.0, v.v,
-                static_cast<int>(ld), ys.data(), q, 0.0, r.data(), q);
+    tall_times_small(neq, q, used, 1.0, v.v, static_cast<int>(ld), ys.data(), q, 0.0, r.data(), q,
+                     threads);
     for (size_t i = 0; i < n; ++i)
         for (int j = 0; j < q; ++j) r[i * idx(q) + idx(j)] *= mass[i];
     values = previous;
@@ -667,6 +731,7 @@ int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::v
     }
     file_protocol(file, "nach h4805\n");
     std::vector<double> mr(n * w);
+    const int threads = band_threads();
     int converged = 0;  // 1 converged, 2 gave up
     int pass = 0;
     for (;;) {
@@ -680,8 +745,7 @@ int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::v
         // AR = R^T K^-1 R, all vectors solved in one pass; R is then replaced by K^-1 R.
         std::copy(r.begin(), r.end(), mr.begin());
         k.solve(mr.data(), q);
-        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, q, q, neq, 1.0, mr.data(), q, r.data(),
-                    q, 0.0, ar.data(), q);
+        tall_inner(neq, q, q, mr.data(), q, r.data(), q, ar.data(), q, threads);
         for (int j = 0; j < q; ++j)
             for (int l = j; l < q; ++l) {
                 const double v = ar[idx(j * q + l)];
@@ -693,8 +757,7 @@ int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::v
         // BR = R^T M R.
         for (size_t i = 0; i < n; ++i)
             for (size_t j = 0; j < w; ++j) mr[i * w + j] = mass[i] * r[i * w + j];
-        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, q, q, neq, 1.0, r.data(), q, mr.data(),
-                    q, 0.0, br.data(), q);
+        tall_inner(neq, q, q, r.data(), q, mr.data(), q, br.data(), q, threads);
         for (int j = 0; j < q; ++j)
             for (int l = j; l < q; ++l) {
                 br[idx(l * q + j)] = br[idx(j * q + l)];
@@ -718,8 +781,7 @@ int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::v
         values = sorted;
 
         // R := R X.
-        cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, neq, q, q, 1.0, r.data(), q,
-                    xs.data(), q, 0.0, mr.data(), q);
+        tall_times_small(neq, q, q, 1.0, r.data(), q, xs.data(), q, 0.0, mr.data(), q, threads);
         r.swap(mr);
         if (converged > 0) break;
 

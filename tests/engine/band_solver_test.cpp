@@ -211,6 +211,7 @@ struct UnheldCase {
     const char* name;
     int neq, w, m;
     std::vector<int> unheld;
+    int threads = 1;  // a band this wide and this many vectors share the vectors among them
 };
 
 class UnheldEquations : public ::testing::TestWithParam<UnheldCase> {};
@@ -245,7 +246,9 @@ TEST_P(UnheldEquations, GetZeroAndTheRestSolvesAsWithoutThem) {
 
     band_factor_all(p.system());
     for (int u : c.unheld) EXPECT_EQ(p.band[static_cast<size_t>(u * c.w)], 0.0) << u;
+    band_set_threads(c.threads);
     band_solve_factored(p.system(), c.m);
+    band_set_threads(0);
     for (int u : c.unheld)
         for (int q = 0; q < c.m; ++q)
             EXPECT_EQ(p.rhs[static_cast<size_t>(u * c.m + q)], 0.0) << "equation " << u;
@@ -264,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnheldCase{"inside_a_block", 300, 90, 3, {5, 140}},
                       UnheldCase{
                           "at_block_edges", 700, 300, 4, {0, 63, 64, 127, 128, 255, 256, 699}},
-                      UnheldCase{"neighbours", 260, 200, 1, {100, 101, 102}}),
+                      UnheldCase{"neighbours", 260, 200, 1, {100, 101, 102}},
+                      UnheldCase{"vectors_shared_among_threads", 1200, 850, 13, {0, 640, 1199}, 4}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BandSolver, NodeProfilesMatchDenseCholesky) {

@@ -324,6 +324,31 @@ INSTANTIATE_TEST_SUITE_P(Frames, KrylovStart,
                                            KrylovCase{"many_modes", 12, 8, 50}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Uncoupled oscillators in a wide band: the start's unit vectors are modes already, so the
+// Krylov sequence's next block repeats them, and all but the image of the mass vector are left
+// out. The values are k_i / m_i.
+TEST(KrylovStartDeflates, RepeatedDirectionsAreLeftOutAndTheValuesStayExact) {
+    const int n = 60, p = 5;
+    std::vector<double> k(static_cast<size_t>(n * n), 0.0), mass(static_cast<size_t>(n));
+    std::vector<double> expected;
+    for (int i = 0; i < n; ++i) {
+        k[static_cast<size_t>(i * n + i)] = 100.0 + 7.0 * ((i * 37) % n);
+        mass[static_cast<size_t>(i)] = 1.0 + 0.01 * i;
+        expected.push_back(k[static_cast<size_t>(i * n + i)] / mass[static_cast<size_t>(i)]);
+    }
+    std::sort(expected.begin(), expected.end());
+    BandForm band;
+    to_band(k, n, band, n);
+    EigenSolution s;
+    ASSERT_EQ(eigen_subspace_solve(*band.k, mass, p, s), 0);
+    ASSERT_EQ(s.modes, p);
+    for (int j = 0; j < p; ++j) {
+        const double e = expected[static_cast<size_t>(j)];
+        EXPECT_NEAR(s.values[static_cast<size_t>(j)], e, 1e-9 * e) << "mode " << j + 1;
+    }
+    expect_modes(k, mass, s, 1e-6);
+}
+
 TEST(EigenSolver, BandFormLeavesOutAnUnheldEquationAndCountsNegativePivots) {
     // As the skyline form: equation 2 has no stiffness, the rest factorises and solves.
     const std::vector<double> k = {4, 0, 2,  //

@@ -1,0 +1,80 @@
+#include "engine/tall_products.h"
+
+#include <cblas.h>
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/band_solver.h"
+
+namespace rumo {
+
+namespace {
+
+// Rows per thread at least: below this a thread costs more to start than it saves.
+constexpr int MIN_ROWS_PER_THREAD = 8192;
+
+int shares_for(int n, int threads) {
+    return std::clamp(n / MIN_ROWS_PER_THREAD, 1, std::max(threads, 1));
+}
+
+int share_start(int n, int shares, int t) {
+    return static_cast<int>(static_cast<long long>(n) * t / shares);
+}
+
+}  // namespace
+
+void run_shares(int shares, const std::function<void(int)>& share) {
+    blas_set_threads(1);
+    std::vector<std::thread> pool;
+    int started = 1;
+    try {
+        for (; started < shares; ++started) pool.emplace_back(share, started);
+    } catch (const std::system_error&) {
+        for (int t = started; t < shares; ++t) share(t);
+    }
+    share(0);
+    for (std::thread& t : pool) t.join();
+}
+
+void tall_times_small(int n, int m, int k, double alpha, const double* a, int lda, const double* b,
+                      int ldb, double beta, double* c, int ldc, int threads) {
+    if (n <= 0 || m <= 0) return;
+    const int shares = shares_for(n, threads);
+    run_shares(shares, [&](int t) {
+        const int r0 = share_start(n, shares, t), r1 = share_start(n, shares, t + 1);
+        if (r1 > r0)
+            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, r1 - r0, m, k, alpha,
+                        a + static_cast<size_t>(r0) * lda, lda, b, ldb, beta,
+                        c + static_cast<size_t>(r0) * ldc, ldc);
+    });
+}
+
+void tall_inner(int n, int k, int m, const double* a, int lda, const double* b, int ldb, double* c,
+                int ldc, int threads) {
+    if (k <= 0 || m <= 0) return;
+    const int shares = shares_for(n, threads);
+    const size_t size = static_cast<size_t>(k) * static_cast<size_t>(m);
+    std::vector<double> parts(size * static_cast<size_t>(shares - 1));
+    run_shares(shares, [&](int t) {
+        const int r0 = share_start(n, shares, t), r1 = share_start(n, shares, t + 1);
+        double* const out = t == 0 ? nullptr : parts.data() + size * static_cast<size_t>(t - 1);
+        if (t == 0)
+            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, k, m, r1 - r0, 1.0, a, lda, b, ldb,
+                        0.0, c, ldc);
+        else
+            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, k, m, r1 - r0, 1.0,
+                        a + static_cast<size_t>(r0) * lda, lda, b + static_cast<size_t>(r0) * ldb,
+                        ldb, 0.0, out, m);
+    });
+    for (int t = 1; t < shares; ++t) {
+        const double* const part = parts.data() + size * static_cast<size_t>(t - 1);
+        for (int i = 0; i < k; ++i)
+            for (int j = 0; j < m; ++j)
+                c[static_cast<size_t>(i) * ldc + j] += part[static_cast<size_t>(i) * m + j];
+    }
+}
+
+}  // namespace rumo

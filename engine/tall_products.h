@@ -1,0 +1,26 @@
+// Products of tall blocks of vectors (many equations, few vectors) on threads of the engine's
+// own. The BLAS's threads do not share such products well: packing the tall operand is most of
+// the work, and the library packs it on one thread. Here every thread runs the BLAS on its own
+// rows. All arrays are row-major.
+#pragma once
+
+#include <functional>
+
+namespace rumo {
+
+// Runs share(0) .. share(shares - 1), share 0 on the calling thread and the others on threads of
+// their own, and returns when all have ended. Where no thread can be had, the calling thread
+// runs the shares left. The BLAS is set to one thread first: threads of its own would contend
+// with these.
+void run_shares(int shares, const std::function<void(int)>& share);
+
+// C (n x m) = alpha A (n x k) B (k x m) + beta C, the rows of A and C shared among `threads`.
+void tall_times_small(int n, int m, int k, double alpha, const double* a, int lda, const double* b,
+                      int ldb, double beta, double* c, int ldc, int threads);
+
+// C (k x m) = A^T B with A n x k and B n x m: each thread forms the product of its rows, and the
+// parts are summed in a fixed order, so that the same threads give the same bits every run.
+void tall_inner(int n, int k, int m, const double* a, int lda, const double* b, int ldb, double* c,
+                int ldc, int threads);
+
+}  // namespace rumo
