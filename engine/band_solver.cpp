@@ -3,8 +3,10 @@
 #include <cblas.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #if defined(__linux__)
@@ -14,7 +16,6 @@
 #include "engine/assembly.h"
 #include "engine/calc_state.h"
 #include "engine/run_messages.h"
-#include "engine/tall_products.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
 
@@ -406,9 +407,6 @@ void factor_rows_all(const BandSystem& s) {
 // Rows per block of the solves with a factorised band (bench_eigen).
 constexpr int SOLVE_BLOCK = 64;
 
-// Vectors per thread, at least, of a solve with a factorised band (bench_band_solver).
-constexpr int MIN_SOLVE_SHARE = 4;
-
 }  // namespace
 
 BlasThreads::BlasThreads(int n) : threads_(std::max(n, 1)) {
@@ -438,142 +436,244 @@ void band_factor_all(const BandSystem& s) {
 
 namespace {
 
-// The solve of band_solve_factored for `width` vectors, on the calling thread's BLAS.
-void solve_factored_columns(const BandSystem& s, int width) {
-    const int n = s.neq;
-    const int w = s.w;
-    const int m = s.m;
-    double* const b = s.b;
-    if (n <= 0 || w <= 0 || width <= 0) return;
-    auto rhs = [b, m](int r) { return b + static_cast<size_t>(r) * m; };
-    auto pivot = [&s, w](int r) { return s.a[static_cast<size_t>(r) * w]; };
-    if (w == 1) {
-        for (int r = 0; r < n; ++r)
-            for (int q = 0; q < width; ++q) rhs(r)[q] = over_or_zero(rhs(r)[q], pivot(r));
-        return;
+// A barrier whose threads spin while they wait: a block's wait is a few microseconds, and waking
+// a sleeping thread costs more than that (on virtual machines, tens of microseconds).
+class SpinBarrier {
+  public:
+    explicit SpinBarrier(int threads) : threads_(threads) {}
+    void arrive_and_wait() {
+        const unsigned phase = phase_.load(std::memory_order_acquire);
+        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == threads_) {
+            arrived_.store(0, std::memory_order_relaxed);
+            phase_.store(phase + 1, std::memory_order_release);
+            return;
+        }
+        for (int spins = 0; phase_.load(std::memory_order_acquire) == phase; ++spins)
+            if (spins >= SPINS_BEFORE_YIELD) std::this_thread::yield();
     }
-    // The factor is U' D^-1 U with U the band as it stands (D its diagonal): forward U' z = b and
-    // y = D z, back U x = y. Both read U straight from the band, row r, column c at a[r*ld + c].
-    const int ld = w - 1;
-    const double* const a = s.a;
-    auto at = [a, ld](int r, int c) { return a + static_cast<size_t>(r) * ld + c; };
-    const int nb = std::min(SOLVE_BLOCK, w - 1);
-    std::vector<double> edge(static_cast<size_t>(nb) * nb);
-    std::vector<double> tri;
 
-    // The block's rows over the columns after it, c0 + c: the first `rect` columns lie in every
-    // row's band; beyond them row r reaches `rect + r` columns (a triangle, copied with zeros,
-    // since the band's square view holds the next rows' entries there).
-    auto panel = [&](int j, int jb, int m2, bool transposed, const double* x, double* y) {
-        const int rect = std::min(m2, w - jb);
-        const int tail = m2 - rect;
-        const int c0 = j + jb;
-        if (rect > 0) {
-            if (transposed)
-                cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, rect, width, jb, -1.0,
-                            at(j, c0), ld, x, m, 1.0, y, m);
-            else
-                cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, width, rect, -1.0,
-                            at(j, c0), ld, x, m, 1.0, y, m);
-        }
-        if (tail > 0) {
-            for (int r = 0; r < jb; ++r) {
-                double* const er = edge.data() + static_cast<size_t>(r) * tail;
-                const int nr = std::clamp(r, 0, tail);
-                std::copy_n(at(j + r, c0 + rect), nr, er);
-                std::fill(er + nr, er + tail, 0.0);
+  private:
+    static constexpr int SPINS_BEFORE_YIELD = 1 << 14;
+    const int threads_;
+    std::atomic<int> arrived_{0};
+    std::atomic<unsigned> phase_{0};
+};
+
+// The solve of band_solve_factored on `threads` threads that walk the blocks of rows together:
+// the calling thread (share 0) solves each block's triangle, and the products of the block row
+// with the band beyond it are shared by columns of the band, so that each part of the band is
+// read by one thread only. Two barriers a block keep the threads in step.
+class FactoredSolve {
+  public:
+    FactoredSolve(const BandSystem& s, int width, int threads)
+        : s_(s),
+          width_(width),
+          threads_(threads),
+          ld_(s.w - 1),
+          nb_(std::min(SOLVE_BLOCK, s.w - 1)),
+          partials_(threads > 1 ? static_cast<size_t>(threads) * nb_ * width : 0),
+          sync_(threads) {}
+
+    // Share t's part of the whole solve.
+    void run(int t) {
+        const int n = s_.neq, w = s_.w;
+        std::vector<double> edge(static_cast<size_t>(nb_) * nb_);
+        // The factor is U' D^-1 U with U the band as it stands (D its diagonal): forward U' z = b
+        // and y = D z, back U x = y. Both read U straight from the band.
+        for (int j = 0; j < n; j += nb_) {
+            const int jb = std::min(nb_, n - j);
+            const int m2 = std::min(n, j + jb - 1 + w) - (j + jb);
+            if (t == 0) {
+                const double* tri = nullptr;
+                int ldt = 0;
+                triangle(j, jb, tri, ldt);
+                cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasTrans, CblasNonUnit, jb,
+                            width_, 1.0, tri, ldt, rhs(j), s_.m);
             }
-            if (transposed)
-                cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, tail, width, jb, -1.0,
-                            edge.data(), tail, x, m, 1.0, y + static_cast<size_t>(rect) * m, m);
-            else
-                cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, width, tail, -1.0,
-                            edge.data(), tail, x + static_cast<size_t>(rect) * m, m, 1.0, y, m);
+            wait();
+            if (m2 > 0) forward_share(t, j, jb, m2, edge);
+            wait();
+            if (t == 0)
+                for (int r = j; r < j + jb; ++r) {
+                    const double d = pivot(r);
+                    for (int q = 0; q < width_; ++q) rhs(r)[q] *= d;
+                }
         }
+        wait();
+        for (int j = (n - 1) / nb_ * nb_; j >= 0; j -= nb_) {
+            const int jb = std::min(nb_, n - j);
+            const int m2 = std::min(n, j + jb - 1 + w) - (j + jb);
+            if (m2 > 0) back_share(t, j, jb, m2, edge);
+            wait();
+            if (t == 0) {
+                gather(j, jb, m2);
+                const double* tri = nullptr;
+                int ldt = 0;
+                triangle(j, jb, tri, ldt);
+                cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasNoTrans, CblasNonUnit, jb,
+                            width_, 1.0, tri, ldt, rhs(j), s_.m);
+            }
+            wait();
+        }
+    }
+
+  private:
+    double* rhs(int r) const { return s_.b + static_cast<size_t>(r) * s_.m; }
+    double pivot(int r) const { return s_.a[static_cast<size_t>(r) * s_.w]; }
+    const double* at(int r, int c) const { return s_.a + static_cast<size_t>(r) * ld_ + c; }
+    void wait() {
+        if (threads_ > 1) sync_.arrive_and_wait();
+    }
+
+    // The columns [c_begin, c_end) of the block row beyond its triangle that share t takes: the
+    // first `rect` columns lie in every row's band and are split evenly; the `tail` beyond them
+    // (row r reaches rect + r of them) goes to the last share.
+    struct Columns {
+        int begin, end;
+        bool tail;
     };
+    Columns share_columns(int t, int rect) const {
+        return {static_cast<int>(static_cast<long long>(rect) * t / threads_),
+                static_cast<int>(static_cast<long long>(rect) * (t + 1) / threads_),
+                t == threads_ - 1};
+    }
+
+    // The tail as a full jb x tail block, zeros where the rows do not reach (the band's square
+    // view holds the next rows' entries there).
+    void copy_tail(int j, int jb, int c, int tail, std::vector<double>& edge) const {
+        for (int r = 0; r < jb; ++r) {
+            double* const er = edge.data() + static_cast<size_t>(r) * tail;
+            const int nr = std::clamp(r, 0, tail);
+            std::copy_n(at(j + r, c), nr, er);
+            std::fill(er + nr, er + tail, 0.0);
+        }
+    }
+
+    // Forward: the block's solved rows x reduce the rows after it, y -= U(j.., c)' x.
+    void forward_share(int t, int j, int jb, int m2, std::vector<double>& edge) {
+        const int w = s_.w, m = s_.m, c0 = j + jb;
+        const int rect = std::min(m2, w - jb), tail = m2 - rect;
+        const Columns cols = share_columns(t, rect);
+        if (cols.end > cols.begin)
+            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, cols.end - cols.begin, width_, jb,
+                        -1.0, at(j, c0 + cols.begin), ld_, rhs(j), m, 1.0, rhs(c0 + cols.begin), m);
+        if (cols.tail && tail > 0) {
+            copy_tail(j, jb, c0 + rect, tail, edge);
+            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, tail, width_, jb, -1.0,
+                        edge.data(), tail, rhs(j), m, 1.0, rhs(c0 + rect), m);
+        }
+    }
+
+    // Back: the rows after the block, solved, reduce its rows, x(j..) -= U(j.., c) x(c). One
+    // thread updates the block in place; several each form their part, and share 0 sums them.
+    void back_share(int t, int j, int jb, int m2, std::vector<double>& edge) {
+        const int w = s_.w, m = s_.m, c0 = j + jb;
+        const int rect = std::min(m2, w - jb), tail = m2 - rect;
+        const Columns cols = share_columns(t, rect);
+        double* out = rhs(j);
+        int ldo = m;
+        double alpha = -1.0, beta = 1.0;
+        if (threads_ > 1) {
+            out = partials_.data() + static_cast<size_t>(t) * nb_ * width_;
+            ldo = width_;
+            alpha = 1.0;
+            beta = 0.0;
+            std::fill_n(out, static_cast<size_t>(jb) * width_, 0.0);
+        }
+        if (cols.end > cols.begin)
+            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, width_,
+                        cols.end - cols.begin, alpha, at(j, c0 + cols.begin), ld_,
+                        rhs(c0 + cols.begin), m, beta, out, ldo);
+        if (cols.tail && tail > 0) {
+            copy_tail(j, jb, c0 + rect, tail, edge);
+            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, width_, tail, alpha,
+                        edge.data(), tail, rhs(c0 + rect), m, 1.0, out, ldo);
+        }
+    }
+
+    // The shares' parts of the back reduction, summed in order into the block's rows.
+    void gather(int j, int jb, int m2) {
+        if (threads_ == 1 || m2 <= 0) return;
+        for (int t = 0; t < threads_; ++t) {
+            const double* const part = partials_.data() + static_cast<size_t>(t) * nb_ * width_;
+            for (int r = 0; r < jb; ++r)
+                for (int q = 0; q < width_; ++q)
+                    rhs(j + r)[q] -= part[static_cast<size_t>(r) * width_ + q];
+        }
+    }
+
     // The block's triangle of U; with a zero pivot a copy in which that row is the unit row, and
     // its unknown set to 0 beforehand: the equation takes no part.
-    auto triangle = [&](int j, int jb, const double*& t, int& ldt) {
+    void triangle(int j, int jb, const double*& t, int& ldt) {
         bool zero = false;
         for (int r = j; r < j + jb; ++r) zero = zero || pivot(r) == 0.0;
         if (!zero) {
             t = at(j, j);
-            ldt = ld;
+            ldt = ld_;
             return;
         }
-        tri.assign(static_cast<size_t>(jb) * jb, 0.0);
+        tri_.assign(static_cast<size_t>(jb) * jb, 0.0);
         for (int r = 0; r < jb; ++r) {
-            double* const tr = tri.data() + static_cast<size_t>(r) * jb;
+            double* const tr = tri_.data() + static_cast<size_t>(r) * jb;
             if (pivot(j + r) == 0.0) {
                 tr[r] = 1.0;
-                std::fill_n(rhs(j + r), width, 0.0);
-                for (int k = 0; k < r; ++k) tri[static_cast<size_t>(k) * jb + r] = 0.0;
+                std::fill_n(rhs(j + r), width_, 0.0);
+                for (int k = 0; k < r; ++k) tri_[static_cast<size_t>(k) * jb + r] = 0.0;
             } else {
                 std::copy_n(at(j + r, j + r), jb - r, tr + r);
             }
         }
-        t = tri.data();
+        t = tri_.data();
         ldt = jb;
-    };
+    }
 
-    for (int j = 0; j < n; j += nb) {
-        const int jb = std::min(nb, n - j);
-        const int c0 = j + jb;
-        const int m2 = std::min(n, j + jb - 1 + w) - c0;
-        const double* t = nullptr;
-        int ldt = 0;
-        triangle(j, jb, t, ldt);
-        cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasTrans, CblasNonUnit, jb, width, 1.0,
-                    t, ldt, rhs(j), m);
-        if (m2 > 0) panel(j, jb, m2, true, rhs(j), rhs(c0));
-        for (int r = j; r < c0; ++r) {
-            const double d = pivot(r);
-            for (int q = 0; q < width; ++q) rhs(r)[q] *= d;
-        }
-    }
-    for (int j = (n - 1) / nb * nb; j >= 0; j -= nb) {
-        const int jb = std::min(nb, n - j);
-        const int c0 = j + jb;
-        const int m2 = std::min(n, j + jb - 1 + w) - c0;
-        if (m2 > 0) panel(j, jb, m2, false, rhs(c0), rhs(j));
-        const double* t = nullptr;
-        int ldt = 0;
-        triangle(j, jb, t, ldt);
-        cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasNoTrans, CblasNonUnit, jb, width,
-                    1.0, t, ldt, rhs(j), m);
-    }
-}
+    const BandSystem& s_;
+    const int width_, threads_, ld_, nb_;
+    std::vector<double> partials_, tri_;
+    SpinBarrier sync_;
+};
 
 }  // namespace
 
 void band_solve_factored(const BandSystem& s, int width) {
     const int n = s.neq;
-    if (n <= 0 || s.w <= 0 || width <= 0) return;
-    const int threads = std::min(threads_for(s.w), width / MIN_SOLVE_SHARE);
-    if (threads <= 1) {
-        solve_factored_columns(s, width);
+    const int w = s.w;
+    if (n <= 0 || w <= 0 || width <= 0) return;
+    if (w == 1) {
+        for (int r = 0; r < n; ++r) {
+            double* const v = s.b + static_cast<size_t>(r) * s.m;
+            for (int q = 0; q < width; ++q) v[q] = over_or_zero(v[q], s.a[r]);
+        }
         return;
     }
-    // Each thread solves its own share of the vectors, packed together: the products of a block
-    // row are too small to share among BLAS threads, and every thread reads the band at its own
-    // pace.
-    std::vector<std::vector<double>> packed(static_cast<size_t>(threads));
-    auto first = [width, threads](int t) { return width * t / threads; };
-    for (int t = 0; t < threads; ++t)
-        packed[static_cast<size_t>(t)].resize(static_cast<size_t>(n) *
-                                              static_cast<size_t>(first(t + 1) - first(t)));
-    run_shares(threads, [&](int t) {
-        const int c0 = first(t), cw = first(t + 1) - c0;
-        double* const v = packed[static_cast<size_t>(t)].data();
-        for (int r = 0; r < n; ++r)
-            std::copy_n(s.b + static_cast<size_t>(r) * s.m + c0, cw, v + static_cast<size_t>(r) * cw);
-        BandSystem part = s;
-        part.b = v;
-        part.m = cw;
-        solve_factored_columns(part, cw);
-        for (int r = 0; r < n; ++r)
-            std::copy_n(v + static_cast<size_t>(r) * cw, cw, s.b + static_cast<size_t>(r) * s.m + c0);
-    });
+    const int threads = threads_for(w);
+    if (threads <= 1) {
+        FactoredSolve(s, width, 1).run(0);
+        return;
+    }
+    // The threads wait until all of them have started: where one cannot be had, the others are
+    // sent home and the calling thread solves alone (a barrier needs every share).
+    blas_set_threads(1);
+    FactoredSolve solve(s, width, threads);
+    std::atomic<int> go{0};  // 1 run, -1 stop
+    auto share = [&](int t) {
+        go.wait(0);
+        if (go.load() == 1) solve.run(t);
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (int t = 1; t < threads; ++t) pool.emplace_back(share, t);
+    } catch (const std::system_error&) {
+        go = -1;
+        go.notify_all();
+        for (std::thread& t : pool) t.join();
+        FactoredSolve(s, width, 1).run(0);
+        return;
+    }
+    go = 1;
+    go.notify_all();
+    solve.run(0);
+    for (std::thread& t : pool) t.join();
 }
 
 void band_set_threads(int n) {

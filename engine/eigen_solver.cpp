@@ -566,8 +566,8 @@ int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vec
             for (size_t i = 0; i < n; ++i)
                 for (int j = 0; j < bb; ++j)
                     scratch[i * idx(bb) + idx(j)] = mass[i] * v.at(i, idx(from + j));
-            tall_inner(neq, from, bb, v.v, static_cast<int>(v.ld), scratch.data(), bb, c.data(),
-                       bb, threads);
+            tall_inner(neq, from, bb, v.v, static_cast<int>(v.ld), scratch.data(), bb, c.data(), bb,
+                       threads);
             tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c.data(), bb, 1.0,
                              v.v + from, static_cast<int>(v.ld), threads);
         }
@@ -652,8 +652,8 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
             for (int j = 0; j < kept; ++j)
                 scratch[i * idx(kept) + idx(j)] = mass[i] * block[i * idx(kept) + idx(j)];
         std::vector<double> c(idx(total) * idx(kept));
-        tall_inner(neq, total, kept, v.v, static_cast<int>(ld), scratch.data(), kept, c.data(), kept,
-                   threads);
+        tall_inner(neq, total, kept, v.v, static_cast<int>(ld), scratch.data(), kept, c.data(),
+                   kept, threads);
         for (int i = 0; i < total; ++i)
             for (int j = 0; j < kept; ++j) {
                 const size_t col = idx(m + j);

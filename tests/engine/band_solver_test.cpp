@@ -211,7 +211,7 @@ struct UnheldCase {
     const char* name;
     int neq, w, m;
     std::vector<int> unheld;
-    int threads = 1;  // a band this wide and this many vectors share the vectors among them
+    int threads = 1;  // on a band this wide, threads share the products beyond each block
 };
 
 class UnheldEquations : public ::testing::TestWithParam<UnheldCase> {};
@@ -268,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnheldCase{
                           "at_block_edges", 700, 300, 4, {0, 63, 64, 127, 128, 255, 256, 699}},
                       UnheldCase{"neighbours", 260, 200, 1, {100, 101, 102}},
-                      UnheldCase{"vectors_shared_among_threads", 1200, 850, 13, {0, 640, 1199}, 4}),
+                      UnheldCase{"band_shared_among_threads", 1200, 850, 13, {0, 640, 1199}, 4},
+                      UnheldCase{"one_vector_on_three_threads", 1000, 900, 1, {63, 64, 998}, 3}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BandSolver, NodeProfilesMatchDenseCholesky) {

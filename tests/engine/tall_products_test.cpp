@@ -82,15 +82,14 @@ TEST(TallProducts, SameThreadsSameBits) {
     EXPECT_EQ(first, again);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, TallProducts,
-    ::testing::Values(TallCase{"few_rows_one_share", 300, 6, 4, 0, 4},
-                      TallCase{"four_shares", 40000, 9, 5, 3, 4},
-                      TallCase{"uneven_rows", 30001, 4, 3, 0, 3},
-                      TallCase{"one_thread", 20000, 5, 2, 1, 1},
-                      TallCase{"more_threads_than_shares", 17000, 3, 6, 2, 8},
-                      TallCase{"no_columns", 20000, 4, 0, 0, 4}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, TallProducts,
+                         ::testing::Values(TallCase{"few_rows_one_share", 300, 6, 4, 0, 4},
+                                           TallCase{"four_shares", 40000, 9, 5, 3, 4},
+                                           TallCase{"uneven_rows", 30001, 4, 3, 0, 3},
+                                           TallCase{"one_thread", 20000, 5, 2, 1, 1},
+                                           TallCase{"more_threads_than_shares", 17000, 3, 6, 2, 8},
+                                           TallCase{"no_columns", 20000, 4, 0, 0, 4}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace rumo
