@@ -427,7 +427,7 @@ int shape(int node, int mode, double* values) {
 constexpr int BLOCK = 32;
 
 // A column-major copy of `width` vectors stored equation by equation, for the protocol.
-std::vector<double> by_columns(const std::vector<double>& rows, int neq, int width) {
+std::vector<double> by_columns(const EigenVectors& rows, int neq, int width) {
     std::vector<double> out(rows.size());
     for (int i = 0; i < neq; ++i)
         for (int j = 0; j < width; ++j)
@@ -438,7 +438,7 @@ std::vector<double> by_columns(const std::vector<double>& rows, int neq, int wid
 // Start vectors: the mass vector, then unit vectors at the equations with the largest ratio of
 // mass to stiffness, spread over the system. `r` holds q values per equation.
 void start_vectors(const std::vector<double>& diagonal, const std::vector<double>& mass, int q,
-                   std::vector<double>& r, std::FILE* file) {
+                   EigenVectors& r, std::FILE* file) {
     const int neq = static_cast<int>(mass.size());
     std::fill(r.begin(), r.end(), 0.0);
     for (int i = 0; i < neq; ++i) r[idx(i) * idx(q)] = mass[idx(i)];
@@ -499,8 +499,7 @@ constexpr double GRAM_SAFE_RATIO = 1e-5;
 // the first lost to the condition). Two passes over the vectors instead of one per pair. Returns
 // false when a vector keeps less than GRAM_SAFE_RATIO of its length; v then spans what it spanned.
 bool gram_orthonormalise(const Columns& v, int neq, int from, int bb,
-                         const std::vector<double>& mass, std::vector<double>& scratch,
-                         int threads) {
+                         const std::vector<double>& mass, EigenVectors& scratch, int threads) {
     const size_t n = idx(neq);
     std::vector<double> g(idx(bb) * idx(bb));
     scratch.resize(n * idx(bb));
@@ -555,7 +554,7 @@ bool gram_orthonormalise(const Columns& v, int neq, int from, int bb,
 // orthogonality) and to each other; columns that are (nearly) dependent are dropped and the rest
 // moved together. Returns the columns kept.
 int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vector<double>& mass,
-                     std::vector<double>& scratch, int threads) {
+                     EigenVectors& scratch, int threads) {
     const size_t n = idx(neq);
     const int bb = to - from;
     if (from > 0) {
@@ -575,7 +574,7 @@ int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vec
     if (gram_orthonormalise(v, neq, from, bb, mass, scratch, threads)) return bb;
     // Nearly dependent: within the block vector by vector, on a copy that holds each vector in
     // one piece, which tells how much of each vector is left to the last digits.
-    std::vector<double> x(idx(bb) * n);
+    EigenVectors x(idx(bb) * n);
     for (size_t i = 0; i < n; ++i)
         for (int j = 0; j < bb; ++j) x[idx(j) * n + i] = v.at(i, idx(from + j));
     auto m_dot = [&](const double* a, const double* b) {
@@ -611,7 +610,7 @@ int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vec
 // success `r` holds M times the Ritz vectors and `values` their eigenvalues; false leaves `r` as
 // it was.
 bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
-                  const std::vector<double>& mass, int p, int q, std::vector<double>& r,
+                  const std::vector<double>& mass, int p, int q, EigenVectors& r,
                   std::vector<double>& values) {
     const int neq = k.equations();
     const size_t n = idx(neq);
@@ -626,7 +625,7 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
     const int cap = std::min({usable, q + KRYLOV_BLOCKS * b, k.solve_width() / 2});
     if (cap < q + b) return false;
     const size_t ld = idx(cap);
-    std::vector<double> vv(n * ld, 0.0), block, scratch;
+    EigenVectors vv(n * ld, 0.0), block, scratch;
     const Columns v{vv.data(), ld};
     // The first block: the plain start vectors divided by the mass again.
     for (size_t i = 0; i < n; ++i)
@@ -711,11 +710,11 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
 // `warm_width` per equation).
 int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::vector<double>& mass,
             int p, int q, int pass_limit, EigenSolution& out, std::FILE* file,
-            const std::vector<double>& warm, int warm_width) {
+            const EigenVectors& warm, int warm_width) {
     const int neq = k.equations();
     const size_t n = idx(neq);
     const size_t w = idx(q);
-    std::vector<double> r(n * w);
+    EigenVectors r(n * w);
     start_vectors(diagonal, mass, q, r, file);
     run_step_text("Dynamische Berechnung", "", "Eigenfrequenzen Iteration");
     std::vector<double> ar(w * w), br(w * w), x, values, previous(w, 0.0);
@@ -730,7 +729,7 @@ int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::v
         if (krylov_start(k, diagonal, mass, p, q, r, ritz)) previous = ritz;
     }
     file_protocol(file, "nach h4805\n");
-    std::vector<double> mr(n * w);
+    EigenVectors mr(n * w);
     const int threads = band_threads();
     int converged = 0;  // 1 converged, 2 gave up
     int pass = 0;
@@ -1073,7 +1072,7 @@ int eigen_subspace_solve(EigenStiffness& k, const std::vector<double>& mass, int
     // its passes before a larger one was tried.
     int q = std::min(usable, 2 * p);
     for (int attempt = 1;; ++attempt) {
-        const std::vector<double> warm = std::move(out.shapes);
+        const EigenVectors warm = std::move(out.shapes);
         const int rc = iterate(k, diagonal, mass, p, q, pass_limit, out, file, warm, out.subspace);
         bool ok = rc == 0;
         if (ok && q < usable) ok = !missed_modes(k, mass, p, out);
@@ -1085,7 +1084,7 @@ int eigen_subspace_solve(EigenStiffness& k, const std::vector<double>& mass, int
     // Keep the p lowest (moved together within the rows, which only moves values towards the
     // front), each scaled to a generalized mass of 1.
     const size_t q_kept = idx(out.subspace);
-    std::vector<double>& phi = out.shapes;
+    EigenVectors& phi = out.shapes;
     for (size_t i = 0; i < idx(neq); ++i)
         for (size_t j = 0; j < idx(p); ++j) phi[i * idx(p) + j] = phi[i * q_kept + j];
     phi.resize(idx(p) * idx(neq));

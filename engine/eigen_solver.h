@@ -3,9 +3,9 @@
 // lumped, diagonal mass matrix M. It solves by subspace iteration with a generalized Jacobi step
 // for the projected matrices, and stores one DynaRecord per mode. Where a solve is costly (a wide
 // band) the iteration starts from the Ritz vectors of a block Krylov sequence of K^-1 M, which
-// holds the wanted modes nearly converged, so that a few passes confirm them. In the dynamic run K is
-// factorised and solved in the run's band by the blocked band factorisation; the solver keeps the
-// element matrices it was handed (far smaller than the band) to assemble K - sigma M into the
+// holds the wanted modes nearly converged, so that a few passes confirm them. In the dynamic run K
+// is factorised and solved in the run's band by the blocked band factorisation; the solver keeps
+// the element matrices it was handed (far smaller than the band) to assemble K - sigma M into the
 // same band for its check, so that its memory stays the band plus the subspace. The skyline form
 // of the numerical core serves the tests as a second method.
 //
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/assembly.h"  // EIGEN_ADD_ELEMENT, EIGEN_ADD_SPRING
+#include "platform/host/large_memory.h"
 
 namespace rumo {
 
@@ -91,11 +92,15 @@ void eigen_reduce_back(const Skyline& k, double* v, int width);
 int eigen_jacobi(std::vector<double>& a, std::vector<double>& b, int q, std::vector<double>& values,
                  std::vector<double>& x, double tolerance = 1e-6, int max_sweeps = 12);
 
+// Vectors over all equations: hundreds of megabytes on large models, which come on huge pages
+// (filling fresh memory page by page cost seconds).
+using EigenVectors = std::vector<double, LargeAllocator<double>>;
+
 struct EigenSolution {
     int modes = 0;               // the p lowest modes delivered
     std::vector<double> values;  // omega^2, ascending
     // Mass-normalised, equation by equation: the `modes` values of equation i from i * modes on.
-    std::vector<double> shapes;
+    EigenVectors shapes;
     int passes = 0;        // subspace passes of the last attempt
     int subspace = 0;      // vectors of the last attempt
     int sturm_count = -1;  // eigenvalues found below the check shift (-1: not checked)
