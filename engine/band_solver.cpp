@@ -472,12 +472,16 @@ class FactoredSolve {
           ld_(s.w - 1),
           nb_(std::min(SOLVE_BLOCK, s.w - 1)),
           partials_(threads > 1 ? static_cast<size_t>(threads) * nb_ * width : 0),
-          sync_(threads) {}
+          edges_(static_cast<size_t>(threads) * nb_ * nb_),
+          sync_(threads) {
+        // Nothing is allocated on the way: a share that threw would leave the others waiting.
+        tri_.reserve(static_cast<size_t>(nb_) * nb_);
+    }
 
     // Share t's part of the whole solve.
     void run(int t) {
         const int n = s_.neq, w = s_.w;
-        std::vector<double> edge(static_cast<size_t>(nb_) * nb_);
+        double* const edge = edges_.data() + static_cast<size_t>(t) * nb_ * nb_;
         // The factor is U' D^-1 U with U the band as it stands (D its diagonal): forward U' z = b
         // and y = D z, back U x = y. Both read U straight from the band.
         for (int j = 0; j < n; j += nb_) {
@@ -525,7 +529,7 @@ class FactoredSolve {
         if (threads_ > 1) sync_.arrive_and_wait();
     }
 
-    // The columns [c_begin, c_end) of the block row beyond its triangle that share t takes: the
+    // The columns [begin, end) of the block row beyond its triangle that share t takes: the
     // first `rect` columns lie in every row's band and are split evenly; the `tail` beyond them
     // (row r reaches rect + r of them) goes to the last share.
     struct Columns {
@@ -540,9 +544,9 @@ class FactoredSolve {
 
     // The tail as a full jb x tail block, zeros where the rows do not reach (the band's square
     // view holds the next rows' entries there).
-    void copy_tail(int j, int jb, int c, int tail, std::vector<double>& edge) const {
+    void copy_tail(int j, int jb, int c, int tail, double* edge) const {
         for (int r = 0; r < jb; ++r) {
-            double* const er = edge.data() + static_cast<size_t>(r) * tail;
+            double* const er = edge + static_cast<size_t>(r) * tail;
             const int nr = std::clamp(r, 0, tail);
             std::copy_n(at(j + r, c), nr, er);
             std::fill(er + nr, er + tail, 0.0);
@@ -550,7 +554,7 @@ class FactoredSolve {
     }
 
     // Forward: the block's solved rows x reduce the rows after it, y -= U(j.., c)' x.
-    void forward_share(int t, int j, int jb, int m2, std::vector<double>& edge) {
+    void forward_share(int t, int j, int jb, int m2, double* edge) {
         const int w = s_.w, m = s_.m, c0 = j + jb;
         const int rect = std::min(m2, w - jb), tail = m2 - rect;
         const Columns cols = share_columns(t, rect);
@@ -559,14 +563,14 @@ class FactoredSolve {
                         -1.0, at(j, c0 + cols.begin), ld_, rhs(j), m, 1.0, rhs(c0 + cols.begin), m);
         if (cols.tail && tail > 0) {
             copy_tail(j, jb, c0 + rect, tail, edge);
-            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, tail, width_, jb, -1.0,
-                        edge.data(), tail, rhs(j), m, 1.0, rhs(c0 + rect), m);
+            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, tail, width_, jb, -1.0, edge, tail,
+                        rhs(j), m, 1.0, rhs(c0 + rect), m);
         }
     }
 
     // Back: the rows after the block, solved, reduce its rows, x(j..) -= U(j.., c) x(c). One
     // thread updates the block in place; several each form their part, and share 0 sums them.
-    void back_share(int t, int j, int jb, int m2, std::vector<double>& edge) {
+    void back_share(int t, int j, int jb, int m2, double* edge) {
         const int w = s_.w, m = s_.m, c0 = j + jb;
         const int rect = std::min(m2, w - jb), tail = m2 - rect;
         const Columns cols = share_columns(t, rect);
@@ -586,8 +590,8 @@ class FactoredSolve {
                         rhs(c0 + cols.begin), m, beta, out, ldo);
         if (cols.tail && tail > 0) {
             copy_tail(j, jb, c0 + rect, tail, edge);
-            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, width_, tail, alpha,
-                        edge.data(), tail, rhs(c0 + rect), m, 1.0, out, ldo);
+            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, jb, width_, tail, alpha, edge,
+                        tail, rhs(c0 + rect), m, 1.0, out, ldo);
         }
     }
 
@@ -629,7 +633,7 @@ class FactoredSolve {
 
     const BandSystem& s_;
     const int width_, threads_, ld_, nb_;
-    std::vector<double> partials_, tri_;
+    std::vector<double> partials_, edges_, tri_;
     SpinBarrier sync_;
 };
 
@@ -661,6 +665,7 @@ void band_solve_factored(const BandSystem& s, int width) {
         if (go.load() == 1) solve.run(t);
     };
     std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(threads));  // no allocation once threads run
     try {
         for (int t = 1; t < threads; ++t) pool.emplace_back(share, t);
     } catch (const std::system_error&) {

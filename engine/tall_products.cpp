@@ -29,6 +29,7 @@ int share_start(int n, int shares, int t) {
 void run_shares(int shares, const std::function<void(int)>& share) {
     blas_set_threads(1);
     std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(shares));  // no allocation once threads run
     int started = 1;
     try {
         for (; started < shares; ++started) pool.emplace_back(share, started);
