@@ -487,13 +487,7 @@ class FactoredSolve {
         for (int j = 0; j < n; j += nb_) {
             const int jb = std::min(nb_, n - j);
             const int m2 = std::min(n, j + jb - 1 + w) - (j + jb);
-            if (t == 0) {
-                const double* tri = nullptr;
-                int ldt = 0;
-                triangle(j, jb, tri, ldt);
-                cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasTrans, CblasNonUnit, jb,
-                            width_, 1.0, tri, ldt, rhs(j), s_.m);
-            }
+            if (t == 0) diagonal_solve(j, jb, CblasTrans);
             wait();
             if (m2 > 0) forward_share(t, j, jb, m2, edge);
             wait();
@@ -511,11 +505,7 @@ class FactoredSolve {
             wait();
             if (t == 0) {
                 gather(j, jb, m2);
-                const double* tri = nullptr;
-                int ldt = 0;
-                triangle(j, jb, tri, ldt);
-                cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, CblasNoTrans, CblasNonUnit, jb,
-                            width_, 1.0, tri, ldt, rhs(j), s_.m);
+                diagonal_solve(j, jb, CblasNoTrans);
             }
             wait();
         }
@@ -604,6 +594,15 @@ class FactoredSolve {
                 for (int q = 0; q < width_; ++q)
                     rhs(j + r)[q] -= part[static_cast<size_t>(r) * width_ + q];
         }
+    }
+
+    // The block's rows solved with its triangle of U (transposed in the forward pass).
+    void diagonal_solve(int j, int jb, CBLAS_TRANSPOSE trans) {
+        const double* tri = nullptr;
+        int ldt = 0;
+        triangle(j, jb, tri, ldt);
+        cblas_dtrsm(CblasRowMajor, CblasLeft, CblasUpper, trans, CblasNonUnit, jb, width_, 1.0, tri,
+                    ldt, rhs(j), s_.m);
     }
 
     // The block's triangle of U; with a zero pivot a copy in which that row is the unit row, and
