@@ -490,6 +490,14 @@ struct Columns {
     double& at(size_t i, size_t j) const { return v[i * ld + j]; }
 };
 
+// scratch := M times the bb columns of v from `from` on, packed (bb values per equation).
+void mass_times(const Columns& v, size_t n, int from, int bb, const std::vector<double>& mass,
+                EigenVectors& scratch) {
+    for (size_t i = 0; i < n; ++i)
+        for (int j = 0; j < bb; ++j)
+            scratch[i * idx(bb) + idx(j)] = mass[i] * v.at(i, idx(from + j));
+}
+
 // The ratio of what is left of a vector to its length below which the Gram matrix no longer tells
 // it reliably from the vectors before it; such a block goes vector by vector.
 constexpr double GRAM_SAFE_RATIO = 1e-5;
@@ -504,9 +512,7 @@ bool gram_orthonormalise(const Columns& v, int neq, int from, int bb,
     std::vector<double> g(idx(bb) * idx(bb));
     scratch.resize(n * idx(bb));
     for (int pass = 0; pass < 2; ++pass) {
-        for (size_t i = 0; i < n; ++i)
-            for (int j = 0; j < bb; ++j)
-                scratch[i * idx(bb) + idx(j)] = mass[i] * v.at(i, idx(from + j));
+        mass_times(v, n, from, bb, mass, scratch);
         tall_inner(neq, bb, bb, v.v + from, static_cast<int>(v.ld), scratch.data(), bb, g.data(),
                    bb, threads);
         // Cholesky, upper: row j of R from the Gram matrix's row j.
@@ -562,9 +568,7 @@ int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vec
         std::vector<double> c(idx(from) * idx(bb));
         scratch.resize(n * idx(bb));
         for (int sweep = 0; sweep < 2; ++sweep) {
-            for (size_t i = 0; i < n; ++i)
-                for (int j = 0; j < bb; ++j)
-                    scratch[i * idx(bb) + idx(j)] = mass[i] * v.at(i, idx(from + j));
+            mass_times(v, n, from, bb, mass, scratch);
             tall_inner(neq, from, bb, v.v, static_cast<int>(v.ld), scratch.data(), bb, c.data(), bb,
                        threads);
             tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c.data(), bb, 1.0,
