@@ -70,8 +70,15 @@ bool forward_rows(const BandSystem& s, int nrhs, int& row) {
 
 // Best of 16, 32, 64 and 128 on half bands of 150, 600 and 1266 (bench_band_solver, BM_BandBlock).
 constexpr int DEFAULT_BLOCK = 32;
+// On several threads larger products share better: 64 rows took 15 % less time than 32 on a half
+// band of 1,266 and 15-20 % less on one of 3,186 (bench_band_solver, bench_linear); 96 and 128
+// gained no more.
+constexpr int THREADED_BLOCK = 64;
 int g_threads = 0;
 int g_block = 0;
+
+// Rows per block of the factorisation of a band of half width w.
+int block_for(int w);
 
 // x / d, where a zero x stays zero even over a vanishing pivot: entries outside the profile must
 // not turn into NaN before the pivot check has had its say.
@@ -103,7 +110,7 @@ bool profile_consistent(const BandSystem& s, std::vector<int>& first) {
 // Whether band_solve_system factorises in blocks.
 bool factorised_in_blocks(const BandSystem& s) {
     std::vector<int> first;
-    const int nb = band_block();
+    const int nb = block_for(s.w);
     return s.w > nb && s.neq > nb && profile_consistent(s, first);
 }
 
@@ -159,6 +166,11 @@ constexpr int MIN_BLOCKED_RHS = 2;
 
 int threads_for(int w) {
     return w >= MIN_THREADED_BAND ? band_threads() : 1;
+}
+
+int block_for(int w) {
+    if (g_block > 0) return g_block;
+    return threads_for(w) > 1 ? THREADED_BLOCK : DEFAULT_BLOCK;
 }
 
 // x / d, and 0 over a pivot of exactly 0: such a row takes no further part in the elimination.
@@ -421,7 +433,7 @@ void band_factor_all(const BandSystem& s) {
     const int n = s.neq;
     const int w = s.w;
     if (n <= 0 || w <= 0) return;
-    const int nb = band_block();
+    const int nb = block_for(w);
     if (w > nb && n > nb) {
         std::vector<int> first(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) first[static_cast<size_t>(i)] = std::max(0, i - w + 1);
@@ -749,7 +761,7 @@ int band_solve_system(const BandSystem& s, int nrhs, int& row) {
     nrhs = std::clamp(nrhs, 0, m);
 
     std::vector<int> first;
-    const int nb = band_block();
+    const int nb = block_for(s.w);
     const bool blocked = factorised_in_blocks(s);
     if (blocked) profile_consistent(s, first);
     if (blocked) {

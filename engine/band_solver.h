@@ -81,8 +81,9 @@ void band_factor_all(const BandSystem& s);
 // band_factor_all or band_solve_system; an equation with a pivot of 0 gets 0.
 void band_solve_factored(const BandSystem& s, int width);
 
-// Rows per block of the blocked factorisation; 0 or less restores the default. Bands no wider
-// than a block are solved row by row.
+// Rows per block of the blocked factorisation; 0 or less restores the default (the value
+// band_block gives, and twice as many rows where the factorisation runs on several threads). Bands
+// no wider than a block are solved row by row.
 void band_set_block(int nb);
 int band_block();
 

@@ -550,6 +550,8 @@ INSTANTIATE_TEST_SUITE_P(
         BlockedCase{"plain", 300, 40, 3, 8, 0, -1, -1, BAND_SOLVED, 0},
         BlockedCase{"block_not_dividing", 301, 37, 1, 7, 0, -1, -1, BAND_SOLVED, 0},
         BlockedCase{"threaded_size", 1200, 480, 4, 32, 0, -1, -1, BAND_SOLVED, 0},
+        // The default block, which grows on several threads.
+        BlockedCase{"default_block_wide_band", 1000, 850, 2, 0, 0, -1, -1, BAND_SOLVED, 0},
         BlockedCase{"node_profile", 600, 60, 2, 8, 1, -1, -1, BAND_SOLVED, 0},
         BlockedCase{"node_profile_one_rhs", 600, 60, 1, 8, 1, -1, -1, BAND_SOLVED, 0},
         BlockedCase{"graph_profile", 600, 60, 2, 8, 2, -1, -1, BAND_SOLVED, 0},
