@@ -265,6 +265,10 @@ double& member_stiff_at(int s, int i, int k) {
     return g_member_stiff[static_cast<size_t>(s) * 144 + static_cast<size_t>(12 * i + k)];
 }
 
+const double* member_stiff_block(int s) {
+    return g_member_stiff.data() + static_cast<size_t>(s) * 144;
+}
+
 double& member_fef_at(int s, int i, int j) {
     return g_member_fef[static_cast<size_t>(s) * 12 * static_cast<size_t>(g_rhs_stride) +
                         static_cast<size_t>(i * g_rhs_stride + j)];
