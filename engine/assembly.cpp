@@ -34,11 +34,13 @@ rumo::EigenCollector g_eigen_collect;
 namespace rumo {
 namespace {
 
-// Member buffers, kept per member so that one member's values lie together.
-std::vector<Rotation> g_member_rot;
-std::vector<double> g_member_stiff;    // 144 per member, (i, k) at 12 i + k
-std::vector<double> g_member_fef;      // 12 m per member, (i, j) at i m + j
-std::vector<double> g_coupling_stiff;  // 144 per coupling, global, (i, k) at 12 i + k
+// Member buffers, kept per member so that one member's values lie together. A large model's
+// buffers take tens of MB, which come on huge pages and are first touched by the assembly that
+// fills them.
+ZeroedBuffer<Rotation> g_member_rot;
+ZeroedBuffer<double> g_member_stiff;    // 144 per member, (i, k) at 12 i + k
+ZeroedBuffer<double> g_member_fef;      // 12 m per member, (i, j) at i m + j
+ZeroedBuffer<double> g_coupling_stiff;  // 144 per coupling, global, (i, k) at 12 i + k
 
 int g_rhs_stride = 1;  // m of the allocated run
 
@@ -202,10 +204,10 @@ void calc_buffers_allocate(int m) {
         g_band_matrix.assign_zeros(neq * w);
         g_rhs.assign(neq * mm, 0.0);
         g_calc_scratch.assign(member_scratch_size(static_cast<int>(mm)), 0.0);
-        g_member_rot.assign(members, Rotation{});
-        g_member_stiff.assign(members * 144, 0.0);
-        g_member_fef.assign(members * 12 * mm, 0.0);
-        g_coupling_stiff.assign(couplings * 144, 0.0);
+        g_member_rot.assign_zeros(members);
+        g_member_stiff.assign_zeros(members * 144);
+        g_member_fef.assign_zeros(members * 12 * mm);
+        g_coupling_stiff.assign_zeros(couplings * 144);
         g_lc_index.assign(LC_INDEX_SIZE, 0);
     } catch (const std::bad_alloc&) {
         calc_buffers_free();
@@ -221,10 +223,10 @@ void calc_buffers_free() {
     g_band_matrix.release();
     std::vector<double>().swap(g_rhs);
     std::vector<double>().swap(g_calc_scratch);
-    std::vector<Rotation>().swap(g_member_rot);
-    std::vector<double>().swap(g_member_stiff);
-    std::vector<double>().swap(g_member_fef);
-    std::vector<double>().swap(g_coupling_stiff);
+    g_member_rot.release();
+    g_member_stiff.release();
+    g_member_fef.release();
+    g_coupling_stiff.release();
 }
 
 void calc_clear_system() {
@@ -261,6 +263,10 @@ void asm_equation_table() {
 
 double& member_stiff_at(int s, int i, int k) {
     return g_member_stiff[static_cast<size_t>(s) * 144 + static_cast<size_t>(12 * i + k)];
+}
+
+const double* member_stiff_block(int s) {
+    return g_member_stiff.data() + static_cast<size_t>(s) * 144;
 }
 
 double& member_fef_at(int s, int i, int j) {

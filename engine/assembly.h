@@ -54,6 +54,8 @@ void asm_equation_table();
 // Member buffers: the local stiffness (i, k) and the negated local fixed-end force i of
 // right-hand side j of the member at sort position s (0-based).
 double& member_stiff_at(int s, int i, int k);
+// The member's 144 local stiffness entries at once, (i, k) at 12 i + k.
+const double* member_stiff_block(int s);
 double& member_fef_at(int s, int i, int j);
 const Rotation& member_rot_at(int s);
 // The global 12x12 stiffness of the coupling at sort position p (0-based) as assembled last;
@@ -100,8 +102,8 @@ extern int g_calc_mode;
 // Three entries per equation: left entries, last equation reached (1-based), entries to the right.
 extern std::vector<rumo::EqRow> g_eq_table;
 extern rumo::ZeroedBuffer<double> g_band_matrix;  // neq rows of w
-extern std::vector<double> g_rhs;           // neq rows of m
-extern std::vector<double> g_calc_scratch;  // the member element's scratch
+extern std::vector<double> g_rhs;                 // neq rows of m
+extern std::vector<double> g_calc_scratch;        // the member element's scratch
 // For a load-case number, its 1-based right-hand-side column (0: none).
 extern std::vector<int> g_lc_index;
 constexpr int LC_INDEX_SIZE = 1001;

@@ -102,7 +102,7 @@ void calc_dynamic() {
     {
         DynamicRun run;
         asm_equation_table();
-        calc_clear_system();
+        // The band and the right-hand sides come zeroed from the allocation.
         eigen_calc(EIGEN_SETUP, g_calc_header.nfreq, 0, nullptr);
 
         int code = MEMBER_OK, place = 0;
@@ -123,6 +123,10 @@ void calc_dynamic() {
                                 band_solve_factors_in_blocks());
                 step("Eigenfrequenzen");
                 status = eigen_calc(EIGEN_SOLVE, 0, 0, nullptr);
+                // The modes need the band no longer: its pages go back before the results
+                // take as much fresh memory, which can then take the same pages again.
+                eigen_lend_band(nullptr, 0, false);
+                g_band_matrix.release();
                 if (status == 0) calc_dynamic_store();
             } else {
                 status = place * 10 + DYN_SINGULAR;

@@ -143,6 +143,9 @@ void calc_linear() {
         }
 
         if (!member_failed && code == BAND_SOLVED) {
+            // The solutions are in the right-hand sides: the band's pages go back before the
+            // results take fresh memory, which can then take the same pages again.
+            g_band_matrix.release();
             g_calc_header.lin_status = calc_linear_store();
         } else {
             StlbRecord s;

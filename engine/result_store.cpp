@@ -229,6 +229,12 @@ int store_members(const ResultStoreRules& rules, SlotWriter& out) {
             member_unit_transfer(h, f);
         }
         const Rotation& rot = member_rot_at(s);
+        // The stiffness by columns, so that the twelve sums of K u advance side by side; each
+        // still adds its terms in the order k = 0..11.
+        std::array<double, 144> kt;
+        const double* ks = member_stiff_block(s);
+        for (size_t i = 0; i < 12; ++i)
+            for (size_t k = 0; k < 12; ++k) kt[12 * k + i] = ks[12 * i + k];
         for (size_t c = 0; c < rules.columns.size(); ++c) {
             const ResultColumn& column = rules.columns[c];
             double u[12];
@@ -240,11 +246,12 @@ int store_members(const ResultStoreRules& rules, SlotWriter& out) {
                 rec.val[i] = u[i];
                 rec.val[12 + i] = u[6 + i];
             }
+            std::array<double, 12> ku{};
+            for (size_t k = 0; k < 12; ++k)
+                for (size_t i = 0; i < 12; ++i) ku[i] += kt[12 * k + i] * u[k];
             for (int i = 0; i < 12; ++i) {
-                double ku = 0;
-                for (int k = 0; k < 12; ++k) ku += member_stiff_at(s, i, k) * u[k];
                 const double fixed = column.rhs >= 0 ? member_fef_at(s, i, column.rhs) : 0.0;
-                rec.val[i < 6 ? 6 + i : 18 + (i - 6)] = fixed - ku;
+                rec.val[i < 6 ? 6 + i : 18 + (i - 6)] = fixed - ku[static_cast<size_t>(i)];
             }
             if (rules.member_fields) rules.member_fields(s, stab, u, rec);
             if (hinge_a && warned < 0) {

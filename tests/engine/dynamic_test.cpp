@@ -15,6 +15,7 @@
 
 #include "engine/band_solver.h"
 #include "engine/eigen_solver.h"
+#include "engine/member_transfer.h"
 #include "tests/engine/model_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -272,6 +273,82 @@ TEST_F(DynamicCalc, EveryEigenvalueOfASpaceFrameEqualsLapack) {
         sum[3] += d.mass_ratio_all;
     }
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(sum[c], 1.0, 1e-6) << "direction " << c;
+}
+
+// The member records of every mode, turned back to global and summed at each free node, balance
+// the node's inertia: K phi = omega^2 M phi node by node with the translational masses W / 10,
+// and no moment; the static record's balance the node loads. Members lie along all three axes
+// and two are turned about their own axis. The modes hold as closely as the iteration converged
+// them (some 1e-7 of the largest inertia force); a wrong term of K u would be off by its whole
+// size.
+TEST_F(DynamicCalc, MemberEndForcesBalanceTheInertiaAtEveryFreeNode) {
+    section(1, Section{});
+    gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
+    node(1, 0, 0, 0, 1);
+    node(2, 5, 0, 0, 1);
+    node(3, 0, 4, 0, 1);
+    node(4, 0, 0, 3);
+    node(5, 5, 0, 3);
+    node(6, 0, 4, 3);
+    node(7, 5, 4, 3.5);
+    member(1, 1, 4);
+    member(2, 2, 5);
+    member(3, 3, 6);
+    member(4, 4, 5);
+    member(5, 4, 6);
+    member(6, 5, 7, 1, 0, 0, 30.0);
+    member(7, 6, 7, 1, 0, 0, -45.0);
+    auto weight = [](int k) { return 20.0 + 5 * k; };
+    for (int k = 4; k <= 7; ++k) node_force(k, 1, 0, 0, weight(k));
+    ASSERT_EQ(run_dynamic(500), RUN_OK) << ::testing::PrintToString(texts());
+    ASSERT_EQ(system().dyn_status, 0);
+    const int modes = dbm_nrec(CHAP_DYNA);
+    ASSERT_EQ(modes, 4 * 3);
+
+    // Sum of the member end forces at node n in record c, global.
+    auto end_forces = [](int n, int c) {
+        std::array<double, 6> sum{};
+        for (int s = 1; s <= 7; ++s) {
+            StabRecord stab;
+            dbm_get(CHAP_STAB, s, &stab);
+            if (stab.node_a != n && stab.node_b != n) continue;
+            const ResultRecord rec = dyn_result(RESULT_MEMBER, s, c);
+            double f[6];
+            std::copy_n(rec.val + (stab.node_a == n ? 6 : 18), 6, f);
+            Rotation rot;
+            const double angles[3] = {stab.phi_x, stab.phi_y, stab.phi_z};
+            member_rotation(rot, angles);
+            member_rotate_vectors(f, rot, 6, 1, -1);
+            for (size_t i = 0; i < 6; ++i) sum[i] += f[i];
+        }
+        return sum;
+    };
+    for (int c = 1; c <= modes; ++c) {
+        const double omega2 = mode(c).omega2;
+        std::array<std::array<double, 3>, 8> inertia{};
+        double scale = 0;
+        for (int n = 4; n <= 7; ++n) {
+            const ResultRecord shape = dyn_result(RESULT_NODE, n, c);
+            for (size_t i = 0; i < 3; ++i) {
+                inertia[n][i] = omega2 * node_weight(n) / 10.0 * shape.val[i];
+                scale = std::max(scale, std::fabs(inertia[n][i]));
+            }
+        }
+        ASSERT_GT(scale, 0.0) << "mode " << c;
+        for (int n = 4; n <= 7; ++n) {
+            const std::array<double, 6> sum = end_forces(n, c);
+            for (size_t i = 0; i < 6; ++i)
+                EXPECT_NEAR(sum[i], i < 3 ? -inertia[n][i] : 0.0, 1e-6 * scale)
+                    << "mode " << c << ", node " << n << ", DOF " << i;
+        }
+    }
+    for (int n = 4; n <= 7; ++n) {
+        const std::array<double, 6> sum = end_forces(n, modes + 1);
+        const double load[6] = {0, 0, weight(n), 0, 0, 0};
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(sum[i], -load[i], 1e-9 * weight(n))
+                << "static, node " << n << ", DOF " << i;
+    }
 }
 
 // A plane frame of 1,331 nodes (120 bays, 11 levels, the ground fixed; numbered level by level
