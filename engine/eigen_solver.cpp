@@ -51,7 +51,7 @@ struct SolverState {
         int size = 0;
     };
     std::vector<Entry> entries;
-    std::vector<double> values;
+    EigenVectors values;
     std::vector<double> diagonal;  // of K, summed as handed in
     double* lent = nullptr;        // the run's band, when lent
     int lent_w = 0;
@@ -268,6 +268,9 @@ int setup(int wanted) {
     g_eigen.diagonal.assign(idx(g_eigen.neq), 0.0);
     g_eigen.mass.assign(idx(g_eigen.neq), 0.0);
     g_eigen.spring.assign(idx(g_eigen.neq), 0.0);
+    // Every element hands in a matrix of (2 f)^2: room for them at once, not grown copy by copy.
+    g_eigen.values.reserve(idx(g_eigen.elements) * idx(4 * f * f));
+    g_eigen.entries.reserve(idx(g_eigen.elements));
     g_eigen.p = static_cast<int>(std::min<long long>(wanted, neq));
     protocol("\n nband = %lld\n rfa   = %lld\n neq   = %d\n\n", nwk,
              1 + 8LL * f * f + 2LL * g_eigen.neq + nwk, g_eigen.neq);
