@@ -155,12 +155,15 @@ class NodeGrid {
             return static_cast<size_t>(h);
         }
     };
-    // Cells twice the tolerance wide: two positions closer than it lie in neighbouring cells even
+    // Cells eight tolerances wide, centred on multiples of their width: positions on a round
+    // measure lie mostly inside a cell rather than on its border, so that the tolerance around
+    // them reaches one cell in an axis, not two, and a search mostly looks up one cell instead of
+    // eight. Two positions closer than the tolerance lie in the same or neighbouring cells even
     // after rounding. Coordinates beyond any structure (and not-a-number) share the outermost
     // cells, where the comparison of coordinates still decides.
     static int64_t cell(double v) {
         constexpr double kOuter = 4.0e18;
-        const double c = std::floor(v / (2 * kCoincident));
+        const double c = std::floor(v / (8 * kCoincident) + 0.5);
         if (!(c > -kOuter)) return static_cast<int64_t>(-kOuter);
         if (!(c < kOuter)) return static_cast<int64_t>(kOuter);
         return static_cast<int64_t>(c);
