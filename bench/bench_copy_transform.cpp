@@ -6,6 +6,7 @@
 // 1,000 is the same at a tenth of the size.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <cmath>
 
 #include "bench/edit_bench_services.h"
@@ -50,16 +51,27 @@ void run(benchmark::State& state, double dz) {
     services.sys.current_group = 0;
     rumo::CopyTransform t;
     t.vector = {0, 0, dz};
+    // Page faults within the timed call: each page of fresh memory costs one, and on a virtual
+    // machine they can outweigh the work itself.
+    long faults = 0, iters = 0;
     for (auto _ : state) {
         state.PauseTiming();
         build(model, group);
+        rusage r0, r1;
+        getrusage(RUSAGE_SELF, &r0);
         state.ResumeTiming();
         const rumo::CopyOutcome out = rumo::tbx_copy_transform(t, services);
+        state.PauseTiming();
+        getrusage(RUSAGE_SELF, &r1);
+        faults += r1.ru_minflt - r0.ru_minflt;
+        ++iters;
+        state.ResumeTiming();
         benchmark::DoNotOptimize(out);
         state.counters["nodes_made"] = out.nodes;
     }
     state.counters["model_nodes"] = model;
     state.counters["group_nodes"] = group;
+    state.counters["faults"] = static_cast<double>(faults) / static_cast<double>(iters);
 }
 
 void BM_CopyBeside(benchmark::State& state) {

@@ -5,6 +5,7 @@
 // has 100,000 nodes.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <cmath>
 
 #include "bench/edit_bench_services.h"
@@ -52,16 +53,25 @@ void run(benchmark::State& state, bool twins) {
     const int model = static_cast<int>(state.range(0));
     BenchServices services;
     services.sys.current_group = -1;
+    // Page faults within the timed call: each page of fresh memory costs one, and on a virtual
+    // machine they can outweigh the work itself.
+    long faults = 0, iters = 0;
     for (auto _ : state) {
         state.PauseTiming();
         build(model, twins);
+        rusage r0, r1;
+        getrusage(RUSAGE_SELF, &r0);
         state.ResumeTiming();
         benchmark::DoNotOptimize(rumo::tbx_node_merge(0, 0.01, services));
         state.PauseTiming();
+        getrusage(RUSAGE_SELF, &r1);
+        faults += r1.ru_minflt - r0.ru_minflt;
+        ++iters;
         state.counters["nodes_left"] = dbm_nrec(rumo::CHAP_KNOT);
         state.ResumeTiming();
     }
     state.counters["model_nodes"] = model;
+    state.counters["faults"] = static_cast<double>(faults) / static_cast<double>(iters);
 }
 
 void BM_MergeTwins(benchmark::State& state) {

@@ -45,6 +45,11 @@ struct GroupSnapshot {
     std::vector<int> loads;
     std::vector<int> all_members;
     std::vector<int> all_couplings;
+    std::vector<int> all_nodes;
+    // The end nodes of all_members and all_couplings, by index, read in the same walk, so that
+    // the pair indexes need not read every record of the model again.
+    std::vector<std::array<int, 2>> member_ends;
+    std::vector<std::array<int, 2>> coupling_ends;
 };
 
 // The group mask and end nodes of a member or coupling, read in place: a walk over every record of
@@ -73,8 +78,10 @@ GroupSnapshot take_group(int group) {
     GroupSnapshot g;
     g.all_members = dbm_pack_order(CHAP_STAB);
     g.all_couplings = dbm_pack_order(CHAP_KOPP);
-    const std::vector<int> nodes = dbm_pack_order(CHAP_KNOT);
+    g.all_nodes = dbm_pack_order(CHAP_KNOT);
     g.loads = dbm_pack_order(CHAP_LAST);
+    g.member_ends.reserve(g.all_members.size());
+    g.coupling_ends.reserve(g.all_couplings.size());
     std::vector<char> used(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
     auto use = [&used](int n) {
         if (n >= 1 && n < static_cast<int>(used.size())) used[static_cast<size_t>(n)] = 1;
@@ -82,18 +89,22 @@ GroupSnapshot take_group(int group) {
     GroupMask grp;
     int a = 0, b = 0;
     for (int m : g.all_members) {
-        if (!read_ends<StabRecord>(CHAP_STAB, m, grp, a, b) || !in_group(grp, group)) continue;
+        const bool read = read_ends<StabRecord>(CHAP_STAB, m, grp, a, b);
+        g.member_ends.push_back(read ? std::array<int, 2>{a, b} : std::array<int, 2>{});
+        if (!read || !in_group(grp, group)) continue;
         g.members.push_back(m);
         use(a);
         use(b);
     }
     for (int c : g.all_couplings) {
-        if (!read_ends<KoppRecord>(CHAP_KOPP, c, grp, a, b) || !in_group(grp, group)) continue;
+        const bool read = read_ends<KoppRecord>(CHAP_KOPP, c, grp, a, b);
+        g.coupling_ends.push_back(read ? std::array<int, 2>{a, b} : std::array<int, 2>{});
+        if (!read || !in_group(grp, group)) continue;
         g.couplings.push_back(c);
         use(a);
         use(b);
     }
-    for (int n : nodes)
+    for (int n : g.all_nodes)
         if (group < 0 || used[static_cast<size_t>(n)]) g.nodes.push_back(n);
     return g;
 }
@@ -155,12 +166,15 @@ class NodeGrid {
             return static_cast<size_t>(h);
         }
     };
-    // Cells twice the tolerance wide: two positions closer than it lie in neighbouring cells even
+    // Cells eight tolerances wide, centred on multiples of their width: positions on a round
+    // measure lie mostly inside a cell rather than on its border, so that the tolerance around
+    // them reaches one cell in an axis, not two, and a search mostly looks up one cell instead of
+    // eight. Two positions closer than the tolerance lie in the same or neighbouring cells even
     // after rounding. Coordinates beyond any structure (and not-a-number) share the outermost
     // cells, where the comparison of coordinates still decides.
     static int64_t cell(double v) {
         constexpr double kOuter = 4.0e18;
-        const double c = std::floor(v / (2 * kCoincident));
+        const double c = std::floor(v / (8 * kCoincident) + 0.5);
         if (!(c > -kOuter)) return static_cast<int64_t>(-kOuter);
         if (!(c < kOuter)) return static_cast<int64_t>(kOuter);
         return static_cast<int64_t>(c);
@@ -400,10 +414,9 @@ class CopyRun {
     // node and the same member as over the whole model.
     void index_model(int passes) {
         const Reach reach = copies_reach(passes);
-        const std::vector<int> nodes = dbm_pack_order(CHAP_KNOT);
         std::vector<char> indexed(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
         std::vector<std::pair<int, Vec3>> near;
-        for (int n : nodes)
+        for (int n : src_.all_nodes)
             if (const Vec3 p = node_position(n); reach.holds(p)) near.emplace_back(n, p);
         grid_.reserve(near.size() + src_.nodes.size());
         for (const auto& [n, p] : near) {
@@ -418,14 +431,12 @@ class CopyRun {
             return at(a) && at(b);
         };
         if (!move_) {
-            GroupMask grp;
-            int a = 0, b = 0;
-            for (int m : src_.all_members)
-                if (read_ends<StabRecord>(CHAP_STAB, m, grp, a, b) && both(a, b))
-                    member_pairs_.add(a, b, m);
-            for (int c : src_.all_couplings)
-                if (read_ends<KoppRecord>(CHAP_KOPP, c, grp, a, b) && both(a, b))
-                    coupling_pairs_.add(a, b, c);
+            for (size_t i = 0; i < src_.all_members.size(); ++i)
+                if (const auto [a, b] = src_.member_ends[i]; both(a, b))
+                    member_pairs_.add(a, b, src_.all_members[i]);
+            for (size_t i = 0; i < src_.all_couplings.size(); ++i)
+                if (const auto [a, b] = src_.coupling_ends[i]; both(a, b))
+                    coupling_pairs_.add(a, b, src_.all_couplings[i]);
         }
         // The sources with their geometry as their nodes give it now, for the turn of their axes.
         members_.reserve(src_.members.size());

@@ -51,8 +51,11 @@ void for_group_nodes(int group, F&& f) {
 
 // A hash set of the cells that hold nodes, the cells four merge distances wide: a node whose own
 // cell holds no other node and whose neighbouring cells within the distance hold none has no
-// partner. Cell indices stay below 2^40, where a quotient is off by less than 1e-4 of a cell, so
-// the reach of a quarter cell plus a margin covers every pair closer than the distance.
+// partner. Cell indices stay below 2^40, where a quotient (and half a cell added to it) is off by
+// less than 1e-3 of a cell, so the reach of a quarter cell plus a margin covers every pair closer
+// than the distance. The cells are centred on multiples of their width: nodes on round
+// coordinates lie in the middle of a cell rather than on its corner, so that a node mostly looks
+// at its own cell instead of eight.
 class CellGrid {
   public:
     CellGrid(double distance, size_t nodes)
@@ -73,7 +76,7 @@ class CellGrid {
         const double v[3] = {p.x, p.y, p.z};
         int64_t own[3], lo[3], hi[3];
         for (int a = 0; a < 3; ++a) {
-            const double q = v[a] / edge_;
+            const double q = v[a] / edge_ + 0.5;
             const double c = std::floor(q);
             own[a] = static_cast<int64_t>(c);
             lo[a] = own[a] - (q - c < kReach ? 1 : 0);
@@ -94,7 +97,7 @@ class CellGrid {
     static constexpr uint16_t kMore = 1;    // the cell holds more than one node
 
     bool in_range(double v) const { return std::fabs(v / edge_) < 0x1p40; }
-    int64_t cell(double v) const { return static_cast<int64_t>(std::floor(v / edge_)); }
+    int64_t cell(double v) const { return static_cast<int64_t>(std::floor(v / edge_ + 0.5)); }
     static uint64_t hash(int64_t x, int64_t y, int64_t z) {
         uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL;
         h = (h ^ (h >> 29) ^ static_cast<uint64_t>(y)) * 0xBF58476D1CE4E5B9ULL;

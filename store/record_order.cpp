@@ -1,6 +1,8 @@
 // Walking a chapter in order; see record_order.h.
 #include "store/record_order.h"
 
+#include <algorithm>
+
 #include "store/record_store.h"
 
 namespace rumo {
@@ -10,13 +12,18 @@ std::vector<int> dbm_records_in_order(int ic) {
     const RecordStore& store = dbm_store();
     const DbmChapter* c = store.chapter(ic);
     if (c == nullptr) return out;
+    // Read from the chapter directly: a walk over a large chapter calls nothing per record.
     if (c->nsrt > 0) {
-        for (int lr = 1; lr <= c->nsrt; ++lr)
-            if (const int nr = store.sorted_record(ic, lr); nr > 0) out.push_back(nr);
+        const size_t n = std::min(c->isrt.size(), static_cast<size_t>(c->nsrt));
+        out.reserve(n);
+        for (size_t lr = 0; lr < n; ++lr)
+            if (const int nr = c->isrt[lr] + 1; nr > 0) out.push_back(nr);
         return out;
     }
-    for (int nr = 1; nr <= c->mrec; ++nr)
-        if (store.record(ic, nr) != nullptr) out.push_back(nr);
+    out.reserve(static_cast<size_t>(std::max(c->nrec, 0)));
+    const size_t slots = std::min(c->ptr.size(), static_cast<size_t>(std::max(c->mrec, 0)));
+    for (size_t i = 0; i < slots; ++i)
+        if (c->ptr[i] != nullptr) out.push_back(static_cast<int>(i) + 1);
     return out;
 }
 

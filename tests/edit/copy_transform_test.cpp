@@ -584,7 +584,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LandingRow{"OnACellBorder", 4.0}, LandingRow{"MidCell", 4.001},
                       LandingRow{"JustBesideABorder", 4.0019999},
                       LandingRow{"NearTheOrigin", 0.002}, LandingRow{"NegativeBorder", -6.002},
-                      LandingRow{"FarAway", 98765.432}, LandingRow{"BeyondAnyCellNumber", 1.0e19}),
+                      LandingRow{"FarAway", 98765.432}, LandingRow{"BeyondAnyCellNumber", 1.0e19},
+                      LandingRow{"HalfwayBetweenEightMillimetreMarks", 4.004},
+                      LandingRow{"JustBelowHalfway", 4.0039999},
+                      LandingRow{"JustAboveHalfway", 4.0040001},
+                      LandingRow{"NegativeHalfway", -6.004},
+                      LandingRow{"HalfwayNearTheOrigin", 0.004},
+                      LandingRow{"OnAnEightMillimetreMark", 0.008}),
     EditRowName{});
 
 // A group copied into a generated model joins the existing nodes and members that a test of every
@@ -709,7 +715,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, CopyJoins,
                          ::testing::Values(JoinRow{"Beside", {0, 0, 5}},
                                            JoinRow{"OntoTheNodesNearby", {10, 0, 0}},
                                            JoinRow{"PartlyOntoThem", {13, -1, 0}},
-                                           JoinRow{"OntoItself", {0, 0, 0}}),
+                                           JoinRow{"OntoItself", {0, 0, 0}},
+                                           JoinRow{"AcrossAWideCellBorderInX", {10.0035, 0, 0}},
+                                           JoinRow{"AcrossAWideCellBorderInY", {10, -0.9965, 0}}),
                          EditRowName{});
 
 TEST_F(CopyFixture, NodesSharingACoordinateSystemShareItsTurnedCopy) {

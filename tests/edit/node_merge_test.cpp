@@ -282,7 +282,10 @@ std::vector<MergeRow> merge_rows() {
     rows.push_back(border_row("BordersAtZero", 0.01, 0.0));
     rows.push_back(border_row("BordersOfFourDistances", 0.01, 0.04));
     rows.push_back(border_row("BordersOfOneDistance", 0.01, 0.03));
+    rows.push_back(border_row("HalfwayBetweenFourDistanceMarks", 0.01, 0.02));
+    rows.push_back(border_row("NegativeHalfwayBetweenMarks", 0.01, -0.06));
     rows.push_back(border_row("FarFromTheOrigin", 0.001, 123456.789));
+    rows.push_back(border_row("FarAndHalfwayBetweenMarks", 0.001, 123456.79));
     rows.push_back(border_row("BeyondAnyCellRange", 1e-9, 5e4));
     rows.push_back(cloud_row("CrowdedChains", 0.05, 300, 0.4, 11));
     rows.push_back(cloud_row("SparseCloud", 0.01, 400, 5.0, 12));
