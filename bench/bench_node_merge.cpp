@@ -1,8 +1,8 @@
 // Time of merging the nodes of the whole system: a grid with two nodes 3 mm apart at every
 // point (half the nodes merge away, members at both move to the survivor), and a grid of
-// distinct nodes where nothing merges. The search runs over the nodes sorted by x and breaks off
-// at dx >= distance, so the time grows with n log n, not with the n² pairs; the largest model
-// has 100,000 nodes.
+// distinct nodes where nothing merges. Hashed cells leave out the nodes with no neighbour within
+// the distance; the rest are sorted by x and searched until dx reaches the distance, so the time
+// grows with the model, not with the n² pairs. The largest model has 100,000 nodes.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
