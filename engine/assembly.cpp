@@ -38,6 +38,12 @@ namespace {
 // buffers take tens of MB, which come on huge pages and are first touched by the assembly that
 // fills them.
 ZeroedBuffer<Rotation> g_member_rot;
+
+// A run sized without a band (the dynamic run that factorises its stiffness in sparse form)
+// assembles the right-hand sides only; what it would have put into the band goes nowhere.
+bool g_no_band = false;
+bool g_marked_singular = false;
+double g_band_sink = 0;
 ZeroedBuffer<double> g_member_stiff;    // 144 per member, (i, k) at 12 i + k
 ZeroedBuffer<double> g_member_fef;      // 12 m per member, (i, j) at i m + j
 ZeroedBuffer<double> g_coupling_stiff;  // 144 per coupling, global, (i, k) at 12 i + k
@@ -78,6 +84,7 @@ bool node_by_number(int nr, KnotRecord& k) {
 double& band_at(int r, int c) {
     const int w = g_calc_header.half_band;
     if (c - r >= w || c >= g_eq_table[static_cast<size_t>(r)].last) numbering_broken();
+    if (g_no_band) return g_band_sink;
     return g_band_matrix[static_cast<size_t>(r) * static_cast<size_t>(w) +
                          static_cast<size_t>(c - r)];
 }
@@ -117,6 +124,7 @@ void add_element_block(const double* k, int ea, int eb) {
 
 // Poisons the diagonal of a node so that the solver reports its equation as singular.
 void mark_singular(int e) {
+    g_marked_singular = true;
     band_at(e, e) = std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -176,7 +184,7 @@ int calc_rhs_stride() {
     return g_rhs_stride;
 }
 
-void calc_buffers_allocate(int m) {
+void calc_buffers_allocate(int m, bool band) {
     const size_t nodes = static_cast<size_t>(std::max(dbm_nrec(CHAP_KNOT), 0));
     const size_t members = static_cast<size_t>(std::max(dbm_nrec(CHAP_STAB), 0));
     const size_t couplings = static_cast<size_t>(std::max(dbm_nrec(CHAP_KOPP), 0));
@@ -190,7 +198,7 @@ void calc_buffers_allocate(int m) {
     if (w > neq) numbering_broken();
     // A band beyond the machine's memory would only be found out by the pager or the kernel's
     // out-of-memory killer, long after the run started; it is refused with its size instead.
-    const double bytes = 8.0 * static_cast<double>(neq) * static_cast<double>(w + mm);
+    const double bytes = 8.0 * static_cast<double>(neq) * static_cast<double>((band ? w : 0) + mm);
     if (bytes > memory_limit()) {
         const double mb = std::ceil(bytes / (1024.0 * 1024.0));
         run_message_ints('X',
@@ -201,7 +209,9 @@ void calc_buffers_allocate(int m) {
     try {
         calc_buffers_free();
         g_eq_table.assign(neq, EqRow{});
-        g_band_matrix.assign_zeros(neq * w);
+        if (band) g_band_matrix.assign_zeros(neq * w);
+        g_no_band = !band;
+        g_marked_singular = false;
         g_rhs.assign(neq * mm, 0.0);
         g_calc_scratch.assign(member_scratch_size(static_cast<int>(mm)), 0.0);
         g_member_rot.assign_zeros(members);
@@ -227,6 +237,10 @@ void calc_buffers_free() {
     g_member_stiff.release();
     g_member_fef.release();
     g_coupling_stiff.release();
+}
+
+bool asm_marked_singular() {
+    return g_marked_singular;
 }
 
 void calc_clear_system() {

@@ -36,8 +36,13 @@ void calc_ensure_sorted(std::initializer_list<int> chapters);
 
 // Sizes every run buffer for the model in the store (nodes, members, g_calc_header's DOFs and
 // half-bandwidth, `m` right-hand sides) and zeroes it. A model too large for memory ends the
-// worker with a message.
-void calc_buffers_allocate(int m);
+// worker with a message. Without `band` the band is left out and the assembly fills only the
+// right-hand sides and the member buffers (the dynamic run then factorises the stiffness it
+// hands to the eigen solver).
+void calc_buffers_allocate(int m, bool band = true);
+// Whether the last assembly met a coupling it could not form and marked its node singular in
+// the band (a run without a band learns it only from here).
+bool asm_marked_singular();
 // The memory a run may size its band and right-hand sides for, in bytes; 0 or less restores the
 // default, the machine's physical memory.
 void calc_set_memory_limit(double bytes);

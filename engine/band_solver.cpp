@@ -755,10 +755,7 @@ std::vector<EqRow> band_full_profile(int neq, int w) {
 }
 
 int band_solve_system(const BandSystem& s, int nrhs, int& row) {
-    const int n = s.neq;
-    double* const b = s.b;
-    const int m = s.m;
-    nrhs = std::clamp(nrhs, 0, m);
+    nrhs = std::clamp(nrhs, 0, s.m);
 
     std::vector<int> first;
     const int nb = block_for(s.w);
@@ -776,20 +773,24 @@ int band_solve_system(const BandSystem& s, int nrhs, int& row) {
     } else {
         if (!back_rows(s, nrhs, row)) return BAND_SINGULAR;
     }
+    return band_solution_in_limits(s, nrhs, row) ? BAND_SOLVED : BAND_SINGULAR;
+}
 
+bool band_solution_in_limits(const BandSystem& s, int nrhs, int& row) {
+    nrhs = std::clamp(nrhs, 0, s.m);
     // Rotation equations are the last sys_type equations of a node.
-    for (int r = 0; r < n; ++r) {
+    for (int r = 0; r < s.neq; ++r) {
         const bool rotation = (r % s.d) >= s.d - s.sys_type;
         const double limit = rotation ? BAND_MAX_ROTATION : BAND_MAX_TRANSLATION;
-        const double* const br = b + static_cast<size_t>(r) * m;
+        const double* const br = s.b + static_cast<size_t>(r) * s.m;
         for (int j = 0; j < nrhs; ++j) {
             if (!(std::fabs(br[j]) <= limit)) {
                 row = r;
-                return BAND_SINGULAR;
+                return false;
             }
         }
     }
-    return BAND_SOLVED;
+    return true;
 }
 
 namespace {
@@ -823,12 +824,15 @@ void band_solve(int n, int& code, int& place) {
         band_singular_place(0, place);
         return;
     }
-    // Threads from the setting "Threads" (0 or none: the machine's cores).
-    const std::vector<int> threads = host_get_ints("getp/Threads");
-    band_set_threads(threads.empty() ? 0 : threads.front());
+    band_threads_from_setting();
     int row = 0;
     code = band_solve_system(s, n, row);
     if (code != BAND_SOLVED) band_singular_place(row, place);
+}
+
+void band_threads_from_setting() {
+    const std::vector<int> threads = host_get_ints("getp/Threads");
+    band_set_threads(threads.empty() ? 0 : threads.front());
 }
 
 void band_singular_place(int r, int& place) {

@@ -52,6 +52,8 @@ int band_solve_system(const BandSystem& s, int nrhs, int& row);
 // run.
 void band_set_threads(int n);
 int band_threads();
+// band_set_threads from the setting "Threads" (none: the default).
+void band_threads_from_setting();
 
 // Threads of the BLAS library for the products that follow; BlasThreads sets them for a scope.
 void blas_set_threads(int n);
@@ -71,6 +73,10 @@ class BlasThreads {
   private:
     int threads_;
 };
+
+// The judgement of a solution (s.b, the first nrhs columns; s.a is not read): false with `row`
+// at the first equation whose translation or rotation is beyond its limit or not a finite number.
+bool band_solution_in_limits(const BandSystem& s, int nrhs, int& row);
 
 // LDL^T of the band in place for the eigenvalue solver: every row is reduced whatever its pivot
 // (nothing is judged here), and a pivot of exactly 0 divides to 0, so that its equation takes no
