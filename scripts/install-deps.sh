@@ -14,7 +14,7 @@ packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev lld
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
   libpugixml-dev libsqlite3-dev liblapacke-dev libopenblas-dev libgtest-dev libgmock-dev
-  libbenchmark-dev
+  libbenchmark-dev libmetis-dev
   # tests
   xvfb xauth xdotool locales libxml2-utils libreoffice-writer-nogui libreoffice-calc-nogui
   python3-ezdxf python3-matplotlib

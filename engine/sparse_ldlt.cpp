@@ -1,0 +1,879 @@
+#include "engine/sparse_ldlt.h"
+
+#include <cblas.h>
+#include <metis.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <queue>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/band_solver.h"
+
+namespace rumo {
+namespace {
+
+using Doubles = std::vector<double, LargeAllocator<double>>;
+
+size_t sz(long long v) {
+    return static_cast<size_t>(v);
+}
+
+// Graphs smaller than this are kept in their natural order: nested dissection gains nothing
+// there, and some METIS versions stumble over very small graphs.
+constexpr int kMetisMinNodes = 16;
+// Fixed seed: the same ordering every run.
+constexpr idx_t kMetisSeed = 4711;
+
+// Columns per panel of the dense kernel, and columns per product of the update block.
+constexpr int kPanel = 64;
+constexpr int kUpdateBlock = 256;
+
+// Entries of a supernode's lower trapezoid: n columns, r rows (units of nodes or equations).
+double trapezoid(double n, double r) {
+    return n * r - n * (n - 1) / 2;
+}
+
+// Multiplications of a front with nc pivots and nr rows.
+double front_cost(double nc, double nr) {
+    return 0.5 * (nc * nr * nr - nr * nc * nc + nc * nc * nc / 3) + nc * nr;
+}
+
+// LDL^T of the first nc columns of a front (nr rows, by columns, leading dimension nr) and the
+// Schur complement of the remaining m = nr - nc rows added into u (m x m, lower triangle). On
+// return the columns hold L (unit diagonal implied) and d the pivots. Blocked: a panel of columns
+// is factorised column by column, then the columns right of it are updated with one product on
+// W = L * D, the lower part only.
+void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<double>& w) {
+    const int m = nr - nc;
+    w.resize(sz(nr) * sz(std::min(kPanel, std::max(nc, 1))));
+    for (int k0 = 0; k0 < nc; k0 += kPanel) {
+        const int kb = std::min(kPanel, nc - k0);
+        const int ke = k0 + kb;
+        for (int j = k0; j < ke; ++j) {
+            double* cj = a + sz(j) * sz(nr);
+            const double pivot = cj[j];
+            d[j] = pivot;
+            const double inv = pivot != 0.0 ? 1.0 / pivot : 0.0;
+            double* wj = w.data() + sz(j - k0) * sz(nr);
+            if (pivot != 0.0)
+                for (int i = j + 1; i < nr; ++i) wj[i] = cj[i];
+            else
+                for (int i = j + 1; i < nr; ++i) wj[i] = 0.0;
+            for (int i = j + 1; i < nr; ++i) cj[i] *= inv;
+            for (int c = j + 1; c < ke; ++c) {
+                const double wc = wj[c];
+                if (wc == 0.0) continue;
+                double* cc = a + sz(c) * sz(nr);
+                for (int i = c; i < nr; ++i) cc[i] -= cj[i] * wc;
+            }
+        }
+        for (int c0 = ke; c0 < nc; c0 += kPanel) {
+            const int cb = std::min(kPanel, nc - c0);
+            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, nr - c0, cb, kb, -1.0,
+                        a + sz(k0) * sz(nr) + sz(c0), nr, w.data() + c0, nr, 1.0,
+                        a + sz(c0) * sz(nr) + sz(c0), nr);
+        }
+    }
+    if (m == 0 || nc == 0) return;
+    // W = L21 * D for the whole update at once: products of depth nc.
+    std::vector<double> w2(sz(m) * sz(nc));
+    for (int j = 0; j < nc; ++j) {
+        const double* lj = a + sz(j) * sz(nr) + sz(nc);
+        double* wj = w2.data() + sz(j) * sz(m);
+        const double dj = d[j];
+        for (int i = 0; i < m; ++i) wj[i] = lj[i] * dj;
+    }
+    for (int u0 = 0; u0 < m; u0 += kUpdateBlock) {
+        const int ub = std::min(kUpdateBlock, m - u0);
+        cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, m - u0, ub, nc, -1.0,
+                    a + sz(nc) + sz(u0), nr, w2.data() + u0, m, 1.0, u + sz(u0) * sz(m) + sz(u0),
+                    m);
+    }
+}
+
+// Ends and joins the helper threads of a factorisation whichever way it is left.
+struct ThreadGroup {
+    std::atomic<bool>& stop;
+    std::vector<std::thread> threads;
+    explicit ThreadGroup(std::atomic<bool>& s) : stop(s) {}
+    ~ThreadGroup() { join(); }
+    void join() {
+        if (!threads.empty() && std::uncaught_exceptions() > 0) stop = true;
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+        threads.clear();
+    }
+    ThreadGroup(const ThreadGroup&) = delete;
+    ThreadGroup& operator=(const ThreadGroup&) = delete;
+};
+
+}  // namespace
+
+struct SparseLdlt::Work {
+    std::vector<int> where;  // local row of a node in the current front
+    std::vector<int> pos;
+    std::vector<double> panel;
+    std::vector<Doubles>* updates = nullptr;
+};
+
+SparseLdlt::SparseLdlt() = default;
+SparseLdlt::~SparseLdlt() = default;
+
+void SparseLdlt::reset() {
+    nodes_ = 0;
+    f_ = 1;
+    neq_ = 0;
+    factorised_ = false;
+    perm_.clear();
+    iperm_.clear();
+    a_start_.assign(1, 0);
+    a_rows_.clear();
+    a_.clear();
+    sn_.clear();
+    rows_.clear();
+    child_start_.assign(1, 0);
+    child_.clear();
+    Doubles().swap(l_);
+    d_.clear();
+    held_.clear();
+    flops_ = 0;
+    negatives_ = 0;
+    smallest_pivot_ = std::numeric_limits<double>::infinity();
+    smallest_equation_ = -1;
+}
+
+void SparseLdlt::order_nodes(const std::vector<int>& xadj, const std::vector<int>& adj) {
+    const int n = nodes_;
+    perm_.clear();
+    perm_.reserve(sz(n));
+    // Nodes coupled to nothing first: each is a front of its own.
+    std::vector<int> sub;
+    for (int v = 0; v < n; ++v) {
+        if (xadj[sz(v)] == xadj[sz(v) + 1])
+            perm_.push_back(v);
+        else
+            sub.push_back(v);
+    }
+    const int m = static_cast<int>(sub.size());
+    bool ordered = false;
+    if (m >= kMetisMinNodes) {
+        std::vector<int> local(sz(n), -1);
+        for (int i = 0; i < m; ++i) local[sz(sub[sz(i)])] = i;
+        std::vector<idx_t> sxadj(sz(m) + 1, 0), sadj;
+        sadj.reserve(adj.size());
+        for (int i = 0; i < m; ++i) {
+            const int v = sub[sz(i)];
+            for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p)
+                sadj.push_back(local[sz(adj[sz(p)])]);
+            sxadj[sz(i) + 1] = static_cast<idx_t>(sadj.size());
+        }
+        std::vector<idx_t> options(METIS_NOPTIONS), mperm(sz(m)), miperm(sz(m));
+        METIS_SetDefaultOptions(options.data());
+        options[METIS_OPTION_NUMBERING] = 0;
+        options[METIS_OPTION_SEED] = kMetisSeed;
+        idx_t nv = m;
+        const int rc = METIS_NodeND(&nv, sxadj.data(), sadj.data(), nullptr, options.data(),
+                                    mperm.data(), miperm.data());
+        if (rc == METIS_ERROR_MEMORY) throw std::bad_alloc();
+        if (rc == METIS_OK) {
+            // mperm[new] = old; check that it is a permutation before trusting it.
+            std::vector<char> seen(sz(m), 0);
+            bool valid = true;
+            for (idx_t v : mperm) {
+                if (v < 0 || v >= m || seen[sz(v)]) {
+                    valid = false;
+                    break;
+                }
+                seen[sz(v)] = 1;
+            }
+            if (valid) {
+                for (idx_t v : mperm) perm_.push_back(sub[sz(v)]);
+                ordered = true;
+            }
+        }
+    }
+    if (!ordered) perm_.insert(perm_.end(), sub.begin(), sub.end());
+    iperm_.assign(sz(n), 0);
+    for (int i = 0; i < n; ++i) iperm_[sz(perm_[sz(i)])] = i;
+}
+
+void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>& pairs) {
+    if (nodes < 0 || f < 1 || f > 6 || static_cast<long long>(nodes) * f > INT_MAX / 2)
+        throw std::invalid_argument("SparseLdlt::analyse: node count or block size out of range");
+    for (const auto& p : pairs)
+        if (p[0] < 0 || p[0] >= nodes || p[1] < 0 || p[1] >= nodes)
+            throw std::invalid_argument("SparseLdlt::analyse: node out of range");
+    reset();
+    try {
+        nodes_ = nodes;
+        f_ = f;
+        const int n = nodes;
+
+        // The node graph, each neighbour once.
+        std::vector<int> xadj(sz(n) + 1, 0), adj;
+        for (const auto& p : pairs)
+            if (p[0] != p[1]) {
+                ++xadj[sz(p[0]) + 1];
+                ++xadj[sz(p[1]) + 1];
+            }
+        for (int v = 0; v < n; ++v) xadj[sz(v) + 1] += xadj[sz(v)];
+        adj.resize(sz(xadj[sz(n)]));
+        {
+            std::vector<int> fill(xadj.begin(), xadj.end() - 1);
+            for (const auto& p : pairs)
+                if (p[0] != p[1]) {
+                    adj[sz(fill[sz(p[0])]++)] = p[1];
+                    adj[sz(fill[sz(p[1])]++)] = p[0];
+                }
+            int out = 0;
+            for (int v = 0; v < n; ++v) {
+                const auto b = adj.begin() + xadj[sz(v)];
+                const auto e = adj.begin() + xadj[sz(v) + 1];
+                std::sort(b, e);
+                const int len = static_cast<int>(std::unique(b, e) - b);
+                xadj[sz(v)] = out;
+                for (int i = 0; i < len; ++i) adj[sz(out + i)] = *(b + i);
+                out += len;
+            }
+            xadj[sz(n)] = out;
+            adj.resize(sz(out));
+        }
+
+        order_nodes(xadj, adj);
+
+        // Elimination tree of the node graph in that order.
+        std::vector<int> parent(sz(n), -1), ancestor(sz(n), -1);
+        for (int k = 0; k < n; ++k) {
+            const int v = perm_[sz(k)];
+            for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
+                int i = iperm_[sz(adj[sz(p)])];
+                while (i != -1 && i < k) {
+                    const int next = ancestor[sz(i)];
+                    ancestor[sz(i)] = k;
+                    if (next == -1) parent[sz(i)] = k;
+                    i = next;
+                }
+            }
+        }
+
+        // Postorder it, so that every subtree is a range of columns.
+        std::vector<int> head(sz(n), -1), next(sz(n), -1);
+        for (int k = n - 1; k >= 0; --k)
+            if (parent[sz(k)] != -1) {
+                next[sz(k)] = head[sz(parent[sz(k)])];
+                head[sz(parent[sz(k)])] = k;
+            }
+        std::vector<int> post;
+        post.reserve(sz(n));
+        {
+            std::vector<int> stack;
+            for (int r = 0; r < n; ++r) {
+                if (parent[sz(r)] != -1) continue;
+                stack.push_back(r);
+                while (!stack.empty()) {
+                    const int top = stack.back();
+                    const int c = head[sz(top)];
+                    if (c == -1) {
+                        post.push_back(top);
+                        stack.pop_back();
+                    } else {
+                        head[sz(top)] = next[sz(c)];
+                        stack.push_back(c);
+                    }
+                }
+            }
+        }
+        {
+            std::vector<int> where(sz(n));
+            for (int i = 0; i < n; ++i) where[sz(post[sz(i)])] = i;
+            std::vector<int> np(sz(n)), nparent(sz(n), -1);
+            for (int i = 0; i < n; ++i) {
+                np[sz(i)] = perm_[sz(post[sz(i)])];
+                const int p = parent[sz(post[sz(i)])];
+                nparent[sz(i)] = p == -1 ? -1 : where[sz(p)];
+            }
+            perm_.swap(np);
+            parent.swap(nparent);
+            for (int i = 0; i < n; ++i) iperm_[sz(perm_[sz(i)])] = i;
+        }
+
+        // Column counts (in nodes, the diagonal included): the structure of column j is its
+        // own entries below the diagonal merged with those of its children. In postorder the
+        // children's structures are the topmost on a stack.
+        std::vector<int> count(sz(n), 1), children(sz(n), 0);
+        for (int k = 0; k < n; ++k)
+            if (parent[sz(k)] != -1) ++children[sz(parent[sz(k)])];
+        {
+            std::vector<int> mark(sz(n), -1), stack, tmp;
+            std::vector<size_t> starts;
+            for (int j = 0; j < n; ++j) {
+                tmp.clear();
+                mark[sz(j)] = j;
+                const int v = perm_[sz(j)];
+                for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
+                    const int i = iperm_[sz(adj[sz(p)])];
+                    if (i > j && mark[sz(i)] != j) {
+                        mark[sz(i)] = j;
+                        tmp.push_back(i);
+                    }
+                }
+                const int nc = children[sz(j)];
+                if (nc > 0) {
+                    const size_t from = starts[starts.size() - sz(nc)];
+                    for (size_t q = from; q < stack.size(); ++q) {
+                        const int i = stack[q];
+                        if (mark[sz(i)] != j) {
+                            mark[sz(i)] = j;
+                            tmp.push_back(i);
+                        }
+                    }
+                    stack.resize(from);
+                    starts.resize(starts.size() - sz(nc));
+                }
+                count[sz(j)] = 1 + static_cast<int>(tmp.size());
+                if (parent[sz(j)] != -1) {
+                    starts.push_back(stack.size());
+                    stack.insert(stack.end(), tmp.begin(), tmp.end());
+                }
+            }
+        }
+
+        // Supernodes: chains of columns whose structures nest exactly.
+        std::vector<int> sfirst, snodes, slen, sof(sz(n));
+        std::vector<double> sreal;
+        for (int j = 0; j < n; ++j) {
+            const bool joins =
+                j > 0 && parent[sz(j - 1)] == j && count[sz(j - 1)] == count[sz(j)] + 1;
+            if (!joins) {
+                sfirst.push_back(j);
+                snodes.push_back(0);
+                slen.push_back(count[sz(j)]);
+                sreal.push_back(0);
+            }
+            ++snodes.back();
+            sreal.back() += count[sz(j)];
+            sof[sz(j)] = static_cast<int>(sfirst.size()) - 1;
+        }
+        const int ns0 = static_cast<int>(sfirst.size());
+        std::vector<int> sparent(sz(ns0), -1);
+        for (int s = 0; s < ns0; ++s) {
+            const int top = sfirst[sz(s)] + snodes[sz(s)] - 1;
+            if (parent[sz(top)] != -1) sparent[sz(s)] = sof[sz(parent[sz(top)])];
+        }
+
+        // Relaxed amalgamation: a child joins its parent where the front grows by few zeros;
+        // small fronts join more freely, since a front has a fixed cost of its own.
+        std::vector<int> rep(sz(ns0));
+        for (int s = 0; s < ns0; ++s) rep[sz(s)] = s;
+        {
+            std::vector<int> chead(sz(ns0), -1), cnext(sz(ns0), -1);
+            for (int s = ns0 - 1; s >= 0; --s)
+                if (sparent[sz(s)] != -1) {
+                    cnext[sz(s)] = chead[sz(sparent[sz(s)])];
+                    chead[sz(sparent[sz(s)])] = s;
+                }
+            std::vector<double> nodes_of(snodes.begin(), snodes.end()),
+                len(slen.begin(), slen.end());
+            for (int p = 0; p < ns0; ++p)
+                for (int c = chead[sz(p)]; c != -1; c = cnext[sz(c)]) {
+                    const double nsm = nodes_of[sz(p)] + nodes_of[sz(c)];
+                    const double lm = len[sz(p)] + nodes_of[sz(c)];
+                    const double entries = trapezoid(nsm, lm);
+                    const double zeros = (entries - sreal[sz(p)] - sreal[sz(c)]) / entries;
+                    const double cols = nsm * f;
+                    const bool join = cols <= 16 || (cols <= 48 && zeros < 0.8) ||
+                                      (cols <= 96 && zeros < 0.1) || zeros < 0.05;
+                    if (!join) continue;
+                    rep[sz(c)] = p;
+                    nodes_of[sz(p)] = nsm;
+                    len[sz(p)] = lm;
+                    sreal[sz(p)] += sreal[sz(c)];
+                }
+        }
+        // Representative of each original supernode (children come before parents, so one pass
+        // from the top down settles the chains).
+        for (int s = ns0 - 1; s >= 0; --s)
+            if (rep[sz(s)] != s) rep[sz(s)] = rep[sz(rep[sz(s)])];
+
+        // The final supernodes in postorder, each with its columns in their present order.
+        std::vector<int> final_parent(sz(ns0), -1);
+        for (int s = 0; s < ns0; ++s)
+            if (rep[sz(s)] == s && sparent[sz(s)] != -1)
+                final_parent[sz(s)] = rep[sz(sparent[sz(s)])];
+        std::vector<int> fhead(sz(ns0), -1), fnext(sz(ns0), -1);
+        for (int s = ns0 - 1; s >= 0; --s)
+            if (rep[sz(s)] == s && final_parent[sz(s)] != -1) {
+                fnext[sz(s)] = fhead[sz(final_parent[sz(s)])];
+                fhead[sz(final_parent[sz(s)])] = s;
+            }
+        std::vector<int> fpost;
+        {
+            std::vector<int> stack;
+            for (int r = 0; r < ns0; ++r) {
+                if (rep[sz(r)] != r || final_parent[sz(r)] != -1) continue;
+                stack.push_back(r);
+                while (!stack.empty()) {
+                    const int top = stack.back();
+                    const int c = fhead[sz(top)];
+                    if (c == -1) {
+                        fpost.push_back(top);
+                        stack.pop_back();
+                    } else {
+                        fhead[sz(top)] = fnext[sz(c)];
+                        stack.push_back(c);
+                    }
+                }
+            }
+        }
+        const int nsn = static_cast<int>(fpost.size());
+        std::vector<int> index_of(sz(ns0), -1);
+        for (int i = 0; i < nsn; ++i) index_of[sz(fpost[sz(i)])] = i;
+        std::vector<int> member_start(sz(nsn) + 1, 0), members(sz(n));
+        for (int j = 0; j < n; ++j) ++member_start[sz(index_of[sz(rep[sz(sof[sz(j)])])]) + 1];
+        for (int i = 0; i < nsn; ++i) member_start[sz(i) + 1] += member_start[sz(i)];
+        {
+            std::vector<int> fill(member_start.begin(), member_start.end() - 1);
+            for (int j = 0; j < n; ++j)
+                members[sz(fill[sz(index_of[sz(rep[sz(sof[sz(j)])])])]++)] = j;
+        }
+        {
+            std::vector<int> np(sz(n));
+            for (int i = 0; i < n; ++i) np[sz(i)] = perm_[sz(members[sz(i)])];
+            perm_.swap(np);
+            for (int i = 0; i < n; ++i) iperm_[sz(perm_[sz(i)])] = i;
+        }
+        sn_.resize(sz(nsn));
+        for (int i = 0; i < nsn; ++i) {
+            Supernode& s = sn_[sz(i)];
+            s.first = member_start[sz(i)];
+            s.nodes = member_start[sz(i) + 1] - member_start[sz(i)];
+            const int fp = final_parent[sz(fpost[sz(i)])];
+            s.parent = fp == -1 ? -1 : index_of[sz(fp)];
+        }
+        child_start_.assign(sz(nsn) + 1, 0);
+        for (const Supernode& s : sn_)
+            if (s.parent != -1) ++child_start_[sz(s.parent) + 1];
+        for (int i = 0; i < nsn; ++i) child_start_[sz(i) + 1] += child_start_[sz(i)];
+        child_.resize(sz(child_start_[sz(nsn)]));
+        {
+            std::vector<int> fill(child_start_.begin(), child_start_.end() - 1);
+            for (int i = 0; i < nsn; ++i)
+                if (sn_[sz(i)].parent != -1) child_[sz(fill[sz(sn_[sz(i)].parent)]++)] = i;
+        }
+
+        // Row structure of each supernode: its columns, then the rows below them from its own
+        // columns of A and from its children's updates.
+        {
+            std::vector<int> mark(sz(n), -1), tmp;
+            size_t l_at = 0;
+            for (int i = 0; i < nsn; ++i) {
+                Supernode& s = sn_[sz(i)];
+                const int last = s.first + s.nodes - 1;
+                tmp.clear();
+                for (int j = s.first; j <= last; ++j) {
+                    const int v = perm_[sz(j)];
+                    for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
+                        const int r = iperm_[sz(adj[sz(p)])];
+                        if (r > last && mark[sz(r)] != i) {
+                            mark[sz(r)] = i;
+                            tmp.push_back(r);
+                        }
+                    }
+                }
+                for (int q = child_start_[sz(i)]; q < child_start_[sz(i) + 1]; ++q) {
+                    const Supernode& c = sn_[sz(child_[sz(q)])];
+                    for (size_t t = c.row_at + sz(c.nodes); t < c.row_at + sz(c.rows); ++t) {
+                        const int r = rows_[t];
+                        if (r > last && mark[sz(r)] != i) {
+                            mark[sz(r)] = i;
+                            tmp.push_back(r);
+                        }
+                    }
+                }
+                std::sort(tmp.begin(), tmp.end());
+                s.row_at = rows_.size();
+                for (int j = s.first; j <= last; ++j) rows_.push_back(j);
+                rows_.insert(rows_.end(), tmp.begin(), tmp.end());
+                s.rows = s.nodes + static_cast<int>(tmp.size());
+                s.l_at = l_at;
+                l_at += sz(s.rows) * sz(s.nodes) * sz(f) * sz(f);
+                s.cost =
+                    front_cost(static_cast<double>(s.nodes) * f, static_cast<double>(s.rows) * f);
+                flops_ += s.cost;
+            }
+            l_size_ = l_at;
+        }
+
+        // A by node columns in the final order, its blocks at and below the diagonal.
+        a_start_.assign(sz(n) + 1, 0);
+        for (int c = 0; c < n; ++c) {
+            const int v = perm_[sz(c)];
+            int below = 0;
+            for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p)
+                if (iperm_[sz(adj[sz(p)])] > c) ++below;
+            a_start_[sz(c) + 1] = a_start_[sz(c)] + 1 + below;
+        }
+        a_rows_.resize(sz(a_start_[sz(n)]));
+        for (int c = 0; c < n; ++c) {
+            const int v = perm_[sz(c)];
+            size_t q = sz(a_start_[sz(c)]);
+            a_rows_[q++] = c;
+            for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
+                const int r = iperm_[sz(adj[sz(p)])];
+                if (r > c) a_rows_[q++] = r;
+            }
+            std::sort(a_rows_.begin() + a_start_[sz(c)] + 1, a_rows_.begin() + a_start_[sz(c) + 1]);
+        }
+        a_.assign(a_rows_.size() * sz(f) * sz(f), 0.0);
+        neq_ = n * f;
+    } catch (...) {
+        reset();
+        throw;
+    }
+}
+
+void SparseLdlt::clear_values() {
+    std::fill(a_.begin(), a_.end(), 0.0);
+}
+
+int SparseLdlt::block_at(int column, int row) const {
+    const auto b = a_rows_.begin() + a_start_[sz(column)];
+    const auto e = a_rows_.begin() + a_start_[sz(column) + 1];
+    const auto it = std::lower_bound(b, e, row);
+    if (it == e || *it != row) return -1;
+    return static_cast<int>(it - a_rows_.begin());
+}
+
+void SparseLdlt::add_block(int a, int b, const double* k, int ld) {
+    if (a < 0 || a >= nodes_ || b < 0 || b >= nodes_)
+        throw std::invalid_argument("SparseLdlt::add_block: node out of range");
+    const int pa = iperm_[sz(a)], pb = iperm_[sz(b)];
+    const int f = f_;
+    if (pa == pb) {
+        double* blk = a_.data() + sz(a_start_[sz(pa)]) * sz(f) * sz(f);
+        for (int r = 0; r < f; ++r)
+            for (int c = 0; c < f; ++c) blk[r * f + c] += k[sz(r) * sz(ld) + sz(c)];
+        return;
+    }
+    const int col = std::min(pa, pb), row = std::max(pa, pb);
+    const int at = block_at(col, row);
+    if (at < 0) throw std::invalid_argument("SparseLdlt::add_block: nodes not coupled");
+    double* blk = a_.data() + sz(at) * sz(f) * sz(f);
+    if (pa > pb) {
+        for (int r = 0; r < f; ++r)
+            for (int c = 0; c < f; ++c) blk[r * f + c] += k[sz(r) * sz(ld) + sz(c)];
+    } else {
+        for (int r = 0; r < f; ++r)
+            for (int c = 0; c < f; ++c) blk[r * f + c] += k[sz(c) * sz(ld) + sz(r)];
+    }
+}
+
+void SparseLdlt::add_diagonal(int equation, double value) {
+    if (equation < 0 || equation >= neq_)
+        throw std::invalid_argument("SparseLdlt::add_diagonal: equation out of range");
+    const int f = f_, k = equation % f;
+    a_[sz(a_start_[sz(iperm_[sz(equation / f)])]) * sz(f) * sz(f) + sz(k * f + k)] += value;
+}
+
+double SparseLdlt::diagonal(int equation) const {
+    if (equation < 0 || equation >= neq_)
+        throw std::invalid_argument("SparseLdlt::diagonal: equation out of range");
+    const int f = f_, k = equation % f;
+    return a_[sz(a_start_[sz(iperm_[sz(equation / f)])]) * sz(f) * sz(f) + sz(k * f + k)];
+}
+
+void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* mass) {
+    const Supernode& sn = sn_[sz(s)];
+    const int f = f_;
+    const int nc = sn.nodes * f, nr = sn.rows * f, m = nr - nc;
+    double* a = l_.data() + sn.l_at;
+    std::fill(a, a + sz(nr) * sz(nc), 0.0);
+    const int* rows = rows_.data() + sn.row_at;
+    for (int t = 0; t < sn.rows; ++t) w.where[sz(rows[t])] = t;
+
+    // The columns of A, then the shift on the diagonal.
+    for (int c = 0; c < sn.nodes; ++c) {
+        const int col = sn.first + c;
+        for (int p = a_start_[sz(col)]; p < a_start_[sz(col) + 1]; ++p) {
+            const int lr = w.where[sz(a_rows_[sz(p)])];
+            const double* blk = a_.data() + sz(p) * sz(f) * sz(f);
+            for (int kc = 0; kc < f; ++kc) {
+                double* dst = a + sz(c * f + kc) * sz(nr) + sz(lr * f);
+                for (int kr = lr == c ? kc : 0; kr < f; ++kr) dst[kr] += blk[kr * f + kc];
+            }
+        }
+        for (int k = 0; k < f; ++k) {
+            double& diag = a[sz(c * f + k) * sz(nr) + sz(c * f + k)];
+            if (mass != nullptr && shift != 0.0)
+                diag -= shift * mass[sz(perm_[sz(col)]) * sz(f) + sz(k)];
+            held_[sz(col * f + k)] = diag != 0.0;
+        }
+    }
+
+    std::vector<Doubles>& updates = *w.updates;
+    Doubles& u = updates[sz(s)];
+    if (m > 0) u.assign(sz(m) * sz(m), 0.0);
+
+    // Extend-add of the children's updates.
+    for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
+        const int ch = child_[sz(q)];
+        const Supernode& cs = sn_[sz(ch)];
+        const int mn = cs.rows - cs.nodes;
+        Doubles& uc = updates[sz(ch)];
+        if (mn > 0) {
+            const int mc = mn * f;
+            w.pos.resize(sz(mn));
+            for (int t = 0; t < mn; ++t)
+                w.pos[sz(t)] = w.where[sz(rows_[cs.row_at + sz(cs.nodes) + sz(t)])];
+            for (int tc = 0; tc < mn; ++tc) {
+                const int pc = w.pos[sz(tc)];
+                for (int kc = 0; kc < f; ++kc) {
+                    const int pj = pc * f + kc;
+                    const double* src = uc.data() + sz(tc * f + kc) * sz(mc);
+                    double* dst;
+                    int shift_rows;
+                    if (pj < nc) {
+                        dst = a + sz(pj) * sz(nr);
+                        shift_rows = 0;
+                    } else {
+                        dst = u.data() + sz(pj - nc) * sz(m);
+                        shift_rows = nc;
+                    }
+                    for (int tr = tc; tr < mn; ++tr) {
+                        double* d = dst + (w.pos[sz(tr)] * f - shift_rows);
+                        const double* sr = src + tr * f;
+                        for (int kr = tr == tc ? kc : 0; kr < f; ++kr) d[kr] += sr[kr];
+                    }
+                }
+            }
+        }
+        Doubles().swap(uc);
+    }
+
+    factor_front(a, nr, nc, u.data(), d_.data() + sz(sn.first) * sz(f), w.panel);
+}
+
+void SparseLdlt::factorise(double shift, const double* mass, int threads,
+                           const std::function<void(long long, long long)>& progress) {
+    factorised_ = false;
+    negatives_ = 0;
+    smallest_pivot_ = std::numeric_limits<double>::infinity();
+    smallest_equation_ = -1;
+    threads = std::max(threads, 1);
+    if (l_.size() != l_size_) {
+        Doubles().swap(l_);
+        l_.resize(l_size_);
+    }
+    d_.assign(sz(neq_), 0.0);
+    held_.assign(sz(neq_), 0);
+    const int nsn = static_cast<int>(sn_.size());
+    std::vector<Doubles> updates(sz(nsn));
+    const long long total = static_cast<long long>(flops_) + 1;
+    std::atomic<long long> done{0};
+    long long reported = -1;
+    const long long step = total / 100 + 1;
+    auto report = [&] {
+        if (!progress) return;
+        const long long now = done.load();
+        if (reported < 0 || now - reported >= step) {
+            reported = now;
+            progress(now, total);
+        }
+    };
+    auto make_work = [&] {
+        Work w;
+        w.where.assign(sz(nodes_), 0);
+        w.updates = &updates;
+        return w;
+    };
+    report();
+
+    // Subtrees for the threads: split from the roots down the costliest subtree until each is
+    // small against the whole; what was split off (the top of the tree) runs afterwards with
+    // threads in the BLAS.
+    std::vector<double> subtree(sz(nsn), 0.0);
+    std::vector<int> first_desc(sz(nsn));
+    for (int s = 0; s < nsn; ++s) first_desc[sz(s)] = s;
+    for (int s = 0; s < nsn; ++s) {
+        subtree[sz(s)] += sn_[sz(s)].cost;
+        const int p = sn_[sz(s)].parent;
+        if (p != -1) {
+            subtree[sz(p)] += subtree[sz(s)];
+            first_desc[sz(p)] = std::min(first_desc[sz(p)], first_desc[sz(s)]);
+        }
+    }
+    std::vector<int> parts;  // subtree roots, costliest first
+    std::vector<char> top(sz(nsn), threads > 1 ? 0 : 1);
+    if (threads > 1) {
+        auto less = [&](int x, int y) {
+            return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] < subtree[sz(y)] : x > y;
+        };
+        std::priority_queue<int, std::vector<int>, decltype(less)> heap(less);
+        for (int s = 0; s < nsn; ++s)
+            if (sn_[sz(s)].parent == -1) heap.push(s);
+        const double target = flops_ / (4.0 * threads);
+        while (!heap.empty()) {
+            const int s = heap.top();
+            if (subtree[sz(s)] <= target) break;
+            heap.pop();
+            if (child_start_[sz(s)] == child_start_[sz(s) + 1]) {
+                parts.push_back(s);
+                continue;
+            }
+            top[sz(s)] = 1;
+            for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q)
+                heap.push(child_[sz(q)]);
+        }
+        while (!heap.empty()) {
+            parts.push_back(heap.top());
+            heap.pop();
+        }
+        std::sort(parts.begin(), parts.end(), [&](int x, int y) {
+            return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] > subtree[sz(y)] : x < y;
+        });
+
+        std::atomic<bool> stop{false};
+        std::atomic<size_t> next{0};
+        std::mutex failure_lock;
+        std::exception_ptr failure;
+        auto run_parts = [&](bool caller) {
+            Work w = make_work();
+            for (;;) {
+                const size_t i = next++;
+                if (i >= parts.size()) return;
+                const int root = parts[i];
+                for (int s = first_desc[sz(root)]; s <= root; ++s) {
+                    if (stop) return;
+                    factor_supernode(s, w, shift, mass);
+                    done += static_cast<long long>(sn_[sz(s)].cost);
+                    if (caller) report();
+                }
+            }
+        };
+        {
+            ThreadGroup group(stop);
+            for (int t = 1; t < threads && sz(t) < parts.size(); ++t)
+                group.threads.emplace_back([&] {
+                    try {
+                        run_parts(false);
+                    } catch (...) {
+                        stop = true;
+                        const std::lock_guard<std::mutex> lock(failure_lock);
+                        if (!failure) failure = std::current_exception();
+                    }
+                });
+            run_parts(true);
+            group.join();
+        }
+        if (failure) std::rethrow_exception(failure);
+    }
+    {
+        Work w = make_work();
+        const BlasThreads blas(threads);
+        for (int s = 0; s < nsn; ++s) {
+            if (!top[sz(s)]) continue;
+            factor_supernode(s, w, shift, mass);
+            done += static_cast<long long>(sn_[sz(s)].cost);
+            report();
+        }
+    }
+
+    const int f = f_;
+    for (int e = 0; e < neq_; ++e) {
+        if (!held_[sz(e)]) continue;
+        const double p = d_[sz(e)];
+        if (p < 0) ++negatives_;
+        if (p < smallest_pivot_) {
+            smallest_pivot_ = p;
+            smallest_equation_ = perm_[sz(e / f)] * f + e % f;
+        }
+    }
+    factorised_ = true;
+    if (progress) progress(total, total);
+}
+
+void SparseLdlt::solve(double* v, int width, int stride, int /*threads*/) const {
+    if (!factorised_) throw std::logic_error("SparseLdlt::solve: not factorised");
+    if (width <= 0) return;
+    const int f = f_;
+    std::vector<double> buf;
+    auto eq_of = [&](int node, int k) { return sz(perm_[sz(node)]) * sz(f) + sz(k); };
+    // Forward: L y = b, supernode by supernode.
+    for (const Supernode& s : sn_) {
+        const int nc = s.nodes * f, nr = s.rows * f, m = nr - nc;
+        const double* l = l_.data() + s.l_at;
+        const int* rows = rows_.data() + s.row_at;
+        buf.resize(sz(nr) * sz(width));
+        for (int t = 0; t < s.rows; ++t)
+            for (int k = 0; k < f; ++k) {
+                const double* src = v + eq_of(rows[t], k) * sz(stride);
+                for (int j = 0; j < width; ++j) buf[sz(t * f + k) + sz(j) * sz(nr)] = src[j];
+            }
+        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, nc, width, 1.0,
+                    l, nr, buf.data(), nr);
+        if (m > 0)
+            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, width, nc, -1.0, l + nc, nr,
+                        buf.data(), nr, 1.0, buf.data() + nc, nr);
+        for (int t = 0; t < s.rows; ++t)
+            for (int k = 0; k < f; ++k) {
+                double* dst = v + eq_of(rows[t], k) * sz(stride);
+                for (int j = 0; j < width; ++j) dst[j] = buf[sz(t * f + k) + sz(j) * sz(nr)];
+            }
+    }
+    // The pivots; a pivot of 0 gives 0.
+    for (int e = 0; e < neq_; ++e) {
+        const double p = d_[sz(e)];
+        const double inv = p != 0.0 ? 1.0 / p : 0.0;
+        double* x = v + eq_of(e / f, e % f) * sz(stride);
+        for (int j = 0; j < width; ++j) x[j] *= inv;
+    }
+    // Backward: L^T x = z, from the root down.
+    for (auto it = sn_.rbegin(); it != sn_.rend(); ++it) {
+        const Supernode& s = *it;
+        const int nc = s.nodes * f, nr = s.rows * f, m = nr - nc;
+        const double* l = l_.data() + s.l_at;
+        const int* rows = rows_.data() + s.row_at;
+        buf.resize(sz(nr) * sz(width));
+        for (int t = 0; t < s.rows; ++t)
+            for (int k = 0; k < f; ++k) {
+                const double* src = v + eq_of(rows[t], k) * sz(stride);
+                for (int j = 0; j < width; ++j) buf[sz(t * f + k) + sz(j) * sz(nr)] = src[j];
+            }
+        if (m > 0)
+            cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, nc, width, m, -1.0, l + nc, nr,
+                        buf.data() + nc, nr, 1.0, buf.data(), nr);
+        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, nc, width, 1.0, l,
+                    nr, buf.data(), nr);
+        for (int t = 0; t < s.nodes; ++t)
+            for (int k = 0; k < f; ++k) {
+                double* dst = v + eq_of(rows[t], k) * sz(stride);
+                for (int j = 0; j < width; ++j) dst[j] = buf[sz(t * f + k) + sz(j) * sz(nr)];
+            }
+    }
+}
+
+long long SparseLdlt::factor_entries() const {
+    long long n = 0;
+    for (const Supernode& s : sn_)
+        n += static_cast<long long>(
+            trapezoid(static_cast<double>(s.nodes) * f_, static_cast<double>(s.rows) * f_));
+    return n;
+}
+
+size_t SparseLdlt::bytes() const {
+    return sizeof(double) * (std::max(l_.capacity(), l_size_) + a_.capacity() + d_.capacity()) +
+           sizeof(int) *
+               (perm_.capacity() + iperm_.capacity() + a_start_.capacity() + a_rows_.capacity() +
+                rows_.capacity() + child_start_.capacity() + child_.capacity()) +
+           sizeof(Supernode) * sn_.capacity() + held_.capacity();
+}
+
+}  // namespace rumo
