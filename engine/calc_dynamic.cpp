@@ -31,7 +31,6 @@ void step(const char* text) {
 // releases them however the run ends.
 struct DynamicRun {
     DynamicRun() {
-        calc_buffers_allocate(2);
         g_eigen_collect = [](int op, int index, const double* m) {
             eigen_calc(op, index, 0, const_cast<double*>(m));
         };
@@ -93,46 +92,80 @@ void calc_dynamic_store() {
     result_store(rules);
 }
 
+namespace {
+
+// The static solve in the sparse form, judged as the band judges its solution. False where the
+// sparse form cannot judge the system: the run then goes again in the band.
+bool sparse_static_solve() {
+    if (asm_marked_singular()) return false;
+    band_threads_from_setting();
+    const int stride = calc_rhs_stride();
+    if (!eigen_sparse_static(g_rhs.data(), stride, 2, band_threads())) return false;
+    BandSystem s;
+    s.d = std::clamp<int>(g_calc_header.ndof, 1, 6);
+    s.sys_type = g_calc_header.sys_type;
+    s.neq = static_cast<int>(g_eq_table.size());
+    s.b = g_rhs.data();
+    s.m = stride;
+    int row = 0;
+    return band_solution_in_limits(s, 2, row);
+}
+
+// One dynamic run; false when the sparse form gave up and the run must go again in the band.
+bool dynamic_run(bool sparse_allowed, int& status) {
+    DynamicRun run;
+    eigen_calc(EIGEN_SETUP, g_calc_header.nfreq, 0, nullptr);
+    // A large system is factorised in sparse form, which needs no band.
+    const bool sparse = sparse_allowed && eigen_sparse_prepare(g_calc_header.half_band);
+    // The band and the right-hand sides come zeroed from the allocation.
+    calc_buffers_allocate(2, !sparse);
+    asm_equation_table();
+
+    int code = MEMBER_OK, place = 0;
+    MemberFailure why = MemberFailure::none;
+    asm_system(DYNAMIC_TEXT, "", 0, code, place, &why);
+    if (code != MEMBER_OK) {
+        status = dyn_member_failed(place / 10, why);
+        run_member_failure(place / 10, member_failure_text(why));
+    } else {
+        step("Massenermittlung");
+        calc_dynamic_masses();
+        step("Gleichungssystem");
+        if (sparse) {
+            if (!sparse_static_solve()) return false;
+            code = BAND_SOLVED;
+        } else {
+            band_solve(2, code, place);
+        }
+        if (code == BAND_SOLVED) {
+            // The band holds the factor of the stiffness the solver was handed: it is
+            // factorised once and held once.
+            if (!sparse)
+                eigen_lend_band(g_band_matrix.data(), g_calc_header.half_band,
+                                band_solve_factors_in_blocks());
+            step("Eigenfrequenzen");
+            status = eigen_calc(EIGEN_SOLVE, 0, 0, nullptr);
+            // The modes need the band no longer: its pages go back before the results
+            // take as much fresh memory, which can then take the same pages again.
+            eigen_lend_band(nullptr, 0, false);
+            g_band_matrix.release();
+            if (status == 0) calc_dynamic_store();
+        } else {
+            status = place * 10 + DYN_SINGULAR;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void calc_dynamic() {
     const auto start = std::chrono::steady_clock::now();
     g_calc_header.dyn_seconds = 0;
     calc_ensure_sorted({CHAP_KNOT, CHAP_KOPP, CHAP_STAB, CHAP_STLB});
     g_calc_mode = CALC_DYNAMIC;
     int status = EIGEN_NO_MASS;
-    {
-        DynamicRun run;
-        asm_equation_table();
-        // The band and the right-hand sides come zeroed from the allocation.
-        eigen_calc(EIGEN_SETUP, g_calc_header.nfreq, 0, nullptr);
-
-        int code = MEMBER_OK, place = 0;
-        MemberFailure why = MemberFailure::none;
-        asm_system(DYNAMIC_TEXT, "", 0, code, place, &why);
-        if (code != MEMBER_OK) {
-            status = dyn_member_failed(place / 10, why);
-            run_member_failure(place / 10, member_failure_text(why));
-        } else {
-            step("Massenermittlung");
-            calc_dynamic_masses();
-            step("Gleichungssystem");
-            band_solve(2, code, place);
-            if (code == BAND_SOLVED) {
-                // The band holds the factor of the stiffness the solver was handed: it is
-                // factorised once and held once.
-                eigen_lend_band(g_band_matrix.data(), g_calc_header.half_band,
-                                band_solve_factors_in_blocks());
-                step("Eigenfrequenzen");
-                status = eigen_calc(EIGEN_SOLVE, 0, 0, nullptr);
-                // The modes need the band no longer: its pages go back before the results
-                // take as much fresh memory, which can then take the same pages again.
-                eigen_lend_band(nullptr, 0, false);
-                g_band_matrix.release();
-                if (status == 0) calc_dynamic_store();
-            } else {
-                status = place * 10 + DYN_SINGULAR;
-            }
-        }
-    }
+    if (!dynamic_run(true, status)) dynamic_run(false, status);
     g_calc_header.dyn_status = status;
     const auto elapsed = std::chrono::steady_clock::now() - start;
     g_calc_header.dyn_seconds =

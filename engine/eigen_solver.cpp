@@ -56,7 +56,10 @@ struct SolverState {
     double* lent = nullptr;        // the run's band, when lent
     int lent_w = 0;
     bool lent_factorised = false;
-    std::vector<double> own;  // a band of its own without a loan
+    std::vector<double> own;             // a band of its own without a loan
+    std::unique_ptr<SparseLdlt> sparse;  // K in sparse form, when the run chose it
+    bool sparse_factorised = false;      // it holds the factor of K
+    int sparse_threads = 1;
     std::vector<double> mass;
     std::vector<double> spring;
     std::array<double, 4> total_mass{};
@@ -65,6 +68,17 @@ struct SolverState {
 };
 
 SolverState g_eigen;
+int g_sparse_mode = 0;
+bool g_solved_sparse = false;
+
+// The sparse form serves systems at least this large whose factor takes less room than the band
+// and at most this share of its operations (its small fronts run slower than the band's blocks):
+// smaller ones keep the band, whose bits the tests know.
+constexpr long long SPARSE_MIN_EQUATIONS = 12000;
+constexpr double SPARSE_FLOP_SHARE = 2;
+// A pivot this small against its diagonal shows a system near a mechanism, where the verdict
+// depends on the order of elimination: the band's judgement decides there, as it always has.
+constexpr double SPARSE_PIVOT_RATIO = 1e-11;
 
 const double PI = 4.0 * std::atan(1.0);
 
@@ -168,6 +182,35 @@ void assemble_band(double* band, int w, double shift, const std::vector<double>*
         for (size_t r = 0; r < neq; ++r) band[r * idx(w)] -= shift * (*mass)[r];
 }
 
+// K into its sparse form, entry by entry in their order: the blocks of nodes that are missing
+// (index -1) are left out, as the band leaves out their equations.
+void assemble_sparse(SparseLdlt& k) {
+    k.clear_values();
+    const int f = g_eigen.f;
+    std::vector<double> folded(idx(f * f));
+    for (const SolverState::Entry& e : g_eigen.entries) {
+        const double* m = g_eigen.values.data() + e.at;
+        const int count = e.size / f;
+        const std::array<int, 2> node = {e.a, count > 1 ? e.b : -1};
+        auto block = [&](int i, int j) { return m + idx(i * f * e.size + j * f); };
+        for (int i = 0; i < count; ++i) {
+            if (node[idx(i)] < 0) continue;
+            k.add_block(node[idx(i)], node[idx(i)], block(i, i), e.size);
+        }
+        if (count < 2 || node[0] < 0 || node[1] < 0) continue;
+        if (node[0] != node[1]) {
+            k.add_block(node[0], node[1], block(0, 1), e.size);
+            continue;
+        }
+        // Both ends on one node: the coupling blocks fold onto its diagonal block.
+        for (int r = 0; r < f; ++r)
+            for (int c = 0; c < f; ++c)
+                folded[idx(r * f + c)] =
+                    block(0, 1)[idx(r * e.size + c)] + block(1, 0)[idx(r * e.size + c)];
+        k.add_block(node[0], node[0], folded.data(), f);
+    }
+}
+
 // Condenses a row-major square matrix of `blocks` nodes (6 DOFs each) to the active DOFs.
 std::vector<double> condense(const double* full, int blocks) {
     const int f = g_eigen.f;
@@ -194,6 +237,7 @@ void print_packed(const std::vector<double>& m, int size) {
 
 int setup(int wanted) {
     g_eigen = SolverState{};
+    g_solved_sparse = false;
     SystemRecord sys;
     if (dbm_get(CHAP_RUMO, 1, &sys) <= 0) return 0;
     int f = 0;
@@ -352,6 +396,8 @@ void write_modes() {
     }
 }
 
+int finish_solve(int rt);
+
 int solve() {
     const int f = g_eigen.f;
     print_matrix(g_eigen_file, "Masse", 1, g_eigen.mass.data(), f, g_eigen.nodes);
@@ -383,6 +429,14 @@ int solve() {
         g_observer(g_eigen.neq, g_eigen.w, k.data(), g_eigen.mass);
     }
 
+    g_solved_sparse = g_eigen.sparse != nullptr;
+    if (g_eigen.sparse) {
+        if (!g_eigen.sparse_factorised) assemble_sparse(*g_eigen.sparse);
+        EigenSparse k(*g_eigen.sparse, g_eigen.diagonal, g_eigen.sparse_threads,
+                      g_eigen.sparse_factorised);
+        return finish_solve(
+            eigen_subspace_solve(k, g_eigen.mass, g_eigen.p, g_eigen.solution, g_eigen_file));
+    }
     // The run's band when it is lent and wide enough, else one of the solver's own.
     const bool lent = g_eigen.lent != nullptr && g_eigen.lent_w >= g_eigen.w;
     const int w = lent ? g_eigen.lent_w : g_eigen.w;
@@ -403,6 +457,10 @@ int solve() {
         eigen_subspace_solve(*k, g_eigen.mass, g_eigen.p, g_eigen.solution, g_eigen_file);
     k.reset();
     std::vector<double>().swap(g_eigen.own);
+    return finish_solve(rt);
+}
+
+int finish_solve(int rt) {
     protocol("RT = %d\n", rt);
     if (rt < 0) return EIGEN_ITERATION_FAILED;
     if (rt > 0) return pivot_place(rt);
@@ -1197,10 +1255,100 @@ int EigenBand::negatives_below(double sigma, const std::vector<double>& mass) {
     return negatives;
 }
 
+EigenSparse::EigenSparse(SparseLdlt& k, std::vector<double> diagonal, int threads, bool factorised)
+    : k_(k),
+      diagonal_(std::move(diagonal)),
+      threads_(std::max(threads, 1)),
+      factorised_(factorised) {}
+
+void EigenSparse::factorise_k() {
+    k_.factorise(0.0, nullptr, threads_);
+    factorised_ = true;
+}
+
+int EigenSparse::factorise(std::FILE* protocol_file) {
+    if (!factorised_) factorise_k();
+    const double d = k_.smallest_pivot();
+    if (d > PIVOT_MIN) return 0;
+    const int r = k_.smallest_pivot_equation();
+    file_protocol(protocol_file, " negativ def bei n = %d w = %f\n", r + 1, d);
+    return r + 1;
+}
+
+void EigenSparse::solve(double* v, int width) {
+    if (!factorised_) factorise_k();
+    k_.solve(v, width, width, threads_);
+}
+
+int EigenSparse::negatives_below(double sigma, const std::vector<double>& mass) {
+    factorised_ = false;
+    k_.factorise(sigma, mass.data(), threads_);
+    return k_.negatives();
+}
+
+int EigenSparse::solve_width() const {
+    const int neq = k_.equations();
+    return neq > 0 ? static_cast<int>(k_.factor_entries() / neq) : 0;
+}
+
 void eigen_lend_band(double* band, int w, bool factorised) {
     g_eigen.lent = band;
     g_eigen.lent_w = band != nullptr ? w : 0;
     g_eigen.lent_factorised = band != nullptr && factorised;
+}
+
+void eigen_set_sparse(int mode) {
+    g_sparse_mode = mode;
+}
+
+bool eigen_solved_sparse() {
+    return g_solved_sparse;
+}
+
+bool eigen_sparse_prepare(int band_w) {
+    g_eigen.sparse.reset();
+    g_eigen.sparse_factorised = false;
+    if (g_sparse_mode < 0 || g_eigen.p == 0 || g_eigen.neq == 0) return false;
+    if (g_sparse_mode == 0 && g_eigen.neq < SPARSE_MIN_EQUATIONS) return false;
+    try {
+        std::vector<std::array<int, 2>> pairs;
+        pairs.reserve(idx(g_eigen.elements));
+        for (int e = 0; e < g_eigen.elements; ++e) {
+            const int a = g_eigen.directory[idx(2 * e)], b = g_eigen.directory[idx(2 * e + 1)];
+            if (a >= 0 && b >= 0 && a != b) pairs.push_back({a, b});
+        }
+        auto k = std::make_unique<SparseLdlt>();
+        k->analyse(g_eigen.nodes, g_eigen.f, pairs);
+        const long long band = static_cast<long long>(g_eigen.neq) * std::max(band_w, 1);
+        // The band's factorisation takes about neq w^2 / 2 multiplications.
+        const double band_flops = 0.5 * static_cast<double>(band) * std::max(band_w, 1);
+        if (g_sparse_mode == 0 &&
+            !(k->factor_entries() < band && k->factor_flops() * SPARSE_FLOP_SHARE < band_flops))
+            return false;
+        g_eigen.sparse = std::move(k);
+    } catch (const std::bad_alloc&) {
+        // The band is the form that has always served; its own check of the room decides.
+        return false;
+    }
+    return true;
+}
+
+bool eigen_sparse_static(double* rhs, int stride, int nrhs, int threads) {
+    if (!g_eigen.sparse) return false;
+    // The band's judgement names the place of an equation without stiffness.
+    for (int r = 0; r < g_eigen.neq; ++r)
+        if (g_eigen.diagonal[idx(r)] == 0.0) return false;
+    SparseLdlt& k = *g_eigen.sparse;
+    g_eigen.sparse_factorised = false;
+    assemble_sparse(k);
+    g_eigen.sparse_threads = std::max(threads, 1);
+    k.factorise(0.0, nullptr, g_eigen.sparse_threads,
+                [](long long done, long long total) { run_progress(done, total); });
+    g_eigen.sparse_factorised = true;
+    if (!(k.smallest_pivot() > PIVOT_MIN && k.smallest_pivot_ratio() > SPARSE_PIVOT_RATIO))
+        return false;
+    k.solve(rhs, nrhs, stride, g_eigen.sparse_threads);
+    return true;
 }
 
 void eigen_set_observer(EigenObserver observer) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/assembly.h"  // EIGEN_ADD_ELEMENT, EIGEN_ADD_SPRING
+#include "engine/sparse_ldlt.h"
 #include "platform/host/large_memory.h"
 
 namespace rumo {
@@ -188,6 +189,29 @@ class EigenBand final : public EigenStiffness {
     bool factorised_;
 };
 
+// K in sparse form, factorised in its own order on `threads` threads. The count at a shift
+// factorises K - sigma M in the factor's storage; the next solve then factorises K again.
+class EigenSparse final : public EigenStiffness {
+  public:
+    // `factorised`: k holds the factor of K already.
+    EigenSparse(SparseLdlt& k, std::vector<double> diagonal, int threads, bool factorised);
+    int equations() const override { return k_.equations(); }
+    std::vector<double> diagonal() const override { return diagonal_; }
+    // The smallest pivot is judged (the order is the factor's own): its 1-based equation when it
+    // is <= 1e-15, else 0.
+    int factorise(std::FILE* protocol) override;
+    void solve(double* v, int width) override;
+    int negatives_below(double sigma, const std::vector<double>& mass) override;
+    int solve_width() const override;
+
+  private:
+    void factorise_k();
+    SparseLdlt& k_;
+    std::vector<double> diagonal_;
+    int threads_;
+    bool factorised_;
+};
+
 // eigen_subspace_solve on any form of K.
 int eigen_subspace_solve(EigenStiffness& k, const std::vector<double>& mass, int p,
                          EigenSolution& out, std::FILE* protocol = nullptr,
@@ -199,6 +223,26 @@ int eigen_subspace_solve(EigenStiffness& k, const std::vector<double>& mass, int
 // overwrites the band. Without a loan, or with a band narrower than the elements need, EIGEN_SOLVE
 // allocates a band of its own. EIGEN_SETUP and EIGEN_FREE end the loan.
 void eigen_lend_band(double* band, int w, bool factorised);
+
+// Where the dynamic run factorises its stiffness in sparse form instead of in the band: -1
+// never, 1 wherever the model allows it, 0 (the default) on a large system where the factor
+// takes less room than the band and less than half its operations.
+void eigen_set_sparse(int mode);
+
+// After EIGEN_SETUP: analyses the elements' graph and decides for the sparse form (true) or the
+// band (false) of a run whose band has half width `band_w`. With the sparse form the run sizes
+// no band, and the solver assembles K from the matrices it is handed.
+bool eigen_sparse_prepare(int band_w);
+
+// With the sparse form, after the assembly: factorises K on `threads` threads and solves the
+// run's first `nrhs` right-hand sides (equation r's at rhs + r * stride) in place. False, with
+// the right-hand sides of no use, where an equation has no stiffness, a pivot is not above
+// 1e-15 or has lost 11 digits against its diagonal: the run then solves again in the band, whose
+// judgement names the place. The factor serves EIGEN_SOLVE.
+bool eigen_sparse_static(double* rhs, int stride, int nrhs, int threads);
+
+// Whether the last EIGEN_SOLVE worked on the sparse form.
+bool eigen_solved_sparse();
 
 // What the solve is handed after the mass filter (for the tests that compare it with a dense
 // solver): the assembled stiffness as a band (row r at band + r * w, entry (r, c), c >= r, at

@@ -615,6 +615,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
             if (mass != nullptr && shift != 0.0)
                 diag -= shift * mass[sz(perm_[sz(col)]) * sz(f) + sz(k)];
             held_[sz(col * f + k)] = diag != 0.0;
+            shifted_[sz(col * f + k)] = diag;
         }
     }
 
@@ -674,6 +675,8 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
     }
     d_.assign(sz(neq_), 0.0);
     held_.assign(sz(neq_), 0);
+    shifted_.assign(sz(neq_), 0.0);
+    smallest_ratio_ = std::numeric_limits<double>::infinity();
     const int nsn = static_cast<int>(sn_.size());
     std::vector<Doubles> updates(sz(nsn));
     const long long total = static_cast<long long>(flops_) + 1;
@@ -795,6 +798,7 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
             smallest_pivot_ = p;
             smallest_equation_ = perm_[sz(e / f)] * f + e % f;
         }
+        smallest_ratio_ = std::min(smallest_ratio_, p / std::fabs(shifted_[sz(e)]));
     }
     factorised_ = true;
     if (progress) progress(total, total);

@@ -56,6 +56,9 @@ class SparseLdlt {
     int negatives() const { return negatives_; }
     double smallest_pivot() const { return smallest_pivot_; }
     int smallest_pivot_equation() const { return smallest_equation_; }
+    // The smallest ratio of a pivot to its equation's diagonal of A - shift*M (infinity when
+    // there is none): how many digits the elimination lost there, as near a mechanism.
+    double smallest_pivot_ratio() const { return smallest_ratio_; }
 
     // Solves (LDL^T) x = v in place for `width` vectors stored equation by equation, equation i's
     // vector j at v[i * stride + j] (stride >= width). Equations with a zero pivot get 0.
@@ -107,13 +110,15 @@ class SparseLdlt {
     std::vector<int> child_;
     std::vector<double, LargeAllocator<double>> l_;  // allocated by the first factorise
     size_t l_size_ = 0;
-    std::vector<double> d_;   // pivots by new equation
-    std::vector<char> held_;  // diagonal of A - shift*M not 0, by new equation
+    std::vector<double> d_;        // pivots by new equation
+    std::vector<char> held_;       // diagonal of A - shift*M not 0, by new equation
+    std::vector<double> shifted_;  // that diagonal, by new equation
     double flops_ = 0;
 
     int negatives_ = 0;
     double smallest_pivot_ = 0;
     int smallest_equation_ = -1;
+    double smallest_ratio_ = 0;
 };
 
 }  // namespace rumo

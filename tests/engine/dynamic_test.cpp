@@ -7,6 +7,7 @@
 #include <lapacke.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -447,6 +448,223 @@ INSTANTIATE_TEST_SUITE_P(Modes, DynamicSlots,
                                            SlotRow{500, 20, 21 * 34}),
                          [](const ::testing::TestParamInfo<SlotRow>& p) {
                              return "Asked" + std::to_string(p.param.modes_asked);
+                         });
+
+// The sparse form of the run against the band on the same models: the same frequencies, mode
+// records and static record, and on a mechanism the same verdict (the sparse form hands the
+// system back to the band, whose judgement names the place).
+enum class FormModel { tip_mass, space_frame, shear_frame, wide_frame, mechanism };
+
+class DynamicForms : public DynamicCalc, public ::testing::WithParamInterface<FormModel> {
+  protected:
+    void TearDown() override {
+        eigen_set_sparse(0);
+        DynamicCalc::TearDown();
+    }
+
+    // Builds the model and returns the modes to ask for.
+    int build(FormModel m) {
+        switch (m) {
+            case FormModel::tip_mass:
+                tip_mass_column(3.0, 100.0);
+                return 5;
+            case FormModel::space_frame:
+                section(1, Section{});
+                gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
+                gele(2, {RIGID, RIGID, RIGID, 5000.0, FREE, 8000.0});
+                gele(3, {1e6, 2e6, 3e6, 1e5, 1e5, 1e5});
+                kosy(1, 10.0, 20.0, 30.0);
+                node(1, 0, 0, 0, 1);
+                node(2, 5, 0, 0, 2, 1);
+                node(3, 0, 4, 0, 3);
+                node(4, 0, 0, 3);
+                node(5, 5, 0, 3);
+                node(6, 0, 4, 3);
+                node(7, 5, 4, 3.5);
+                node(8, 5, 4.5, 3.5);
+                member(1, 1, 4);
+                member(2, 2, 5);
+                member(3, 3, 6);
+                member(4, 4, 5);
+                member(5, 4, 6);
+                member(6, 5, 7, 1, 0, 0, 30.0);
+                member(7, 6, 7);
+                coupling(1, 7, 8, 3, 0.5);
+                for (int k = 4; k <= 8; ++k) node_force(k, 1, 0, 0, 20.0 + 5 * k);
+                return 6;
+            case FormModel::shear_frame: {
+                use_system(SYS_PLANE_FRAME);
+                section(1, Section{});
+                gele(1, {RIGID, FREE, RIGID, FREE, RIGID, FREE});
+                for (int l = 0; l <= 4; ++l)
+                    for (int i = 0; i < 3; ++i) {
+                        const int id = 3 * l + i + 1;
+                        node(id, 6.0 * i + 0.3 * l, 0, 3.0 * l, l == 0 ? 1 : 0);
+                        if (l == 0) continue;
+                        member(2 * id, id - 3, id);
+                        if (i > 0) member(2 * id + 1, id - 1, id);
+                        node_force(id, 1, 0, 0, 40.0 + 7 * i + l);
+                    }
+                return 12;
+            }
+            case FormModel::wide_frame: {
+                use_system(SYS_PLANE_FRAME);
+                section(1, Section{});
+                gele(1, {RIGID, FREE, RIGID, FREE, RIGID, FREE});
+                const int across = 121, levels = 11;
+                auto id = [](int i, int l) { return l * across + i + 1; };
+                int members = 0;
+                for (int l = 0; l < levels; ++l)
+                    for (int i = 0; i < across; ++i) {
+                        node(id(i, l), 5.0 * i, 0, 3.5 * l, l == 0 ? 1 : 0);
+                        if (l > 0) {
+                            member(++members, id(i, l - 1), id(i, l));
+                            node_force(id(i, l), 1, 0, 0, 20.0 + (i % 7));
+                        }
+                        if (l > 0 && i > 0) member(++members, id(i - 1, l), id(i, l));
+                    }
+                return 20;
+            }
+            case FormModel::mechanism:
+                use_system(SYS_PLANE_FRAME);
+                section(1, Section{});
+                gele(1, {RIGID, FREE, RIGID, FREE, FREE, FREE});
+                node(1, 0, 0, 0, 1);
+                node(2, 0, 0, 3);
+                member(1, 1, 2);
+                node_force(2, 1, 0, 0, 100.0);
+                return 3;
+        }
+        return 0;
+    }
+
+    struct Outcome {
+        int status = 0;
+        bool sparse = false;
+        std::vector<DynaRecord> modes;
+        std::vector<ResultRecord> records;  // EVDB in its order
+    };
+    Outcome run_form(int form, int wanted) {
+        eigen_set_sparse(form);
+        Outcome o;
+        EXPECT_EQ(run_dynamic(wanted), RUN_OK) << ::testing::PrintToString(texts());
+        o.status = system().dyn_status;
+        o.sparse = eigen_solved_sparse();
+        for (int i = 1; i <= dbm_nrec(CHAP_DYNA); ++i) o.modes.push_back(mode(i));
+        for (int i = 1; i <= dbm_nrec(CHAP_EVDB); ++i) {
+            ResultRecord r;
+            dbm_get(CHAP_EVDB, i, &r);
+            o.records.push_back(r);
+        }
+        return o;
+    }
+};
+
+TEST_P(DynamicForms, SparseFormGivesTheBandsResults) {
+    const int wanted = build(GetParam());
+    const Outcome band = run_form(-1, wanted);
+    const Outcome sparse = run_form(1, wanted);
+    EXPECT_FALSE(band.sparse);
+    EXPECT_EQ(sparse.sparse, GetParam() != FormModel::mechanism);
+    EXPECT_EQ(sparse.status, band.status);
+    ASSERT_EQ(sparse.modes.size(), band.modes.size());
+    ASSERT_EQ(sparse.records.size(), band.records.size());
+    const size_t q = band.modes.size();
+    if (GetParam() == FormModel::mechanism) {
+        EXPECT_EQ(band.status % 10, 1) << band.status;
+        EXPECT_EQ(q, 0u);
+        return;
+    }
+    ASSERT_GT(q, 0u);
+    for (size_t i = 0; i < q; ++i) {
+        const DynaRecord &s = sparse.modes[i], &b = band.modes[i];
+        EXPECT_TRUE(near_rel(s.omega2, b.omega2, 1e-9)) << "mode " << i + 1;
+        for (int d = 0; d < 3; ++d)
+            EXPECT_NEAR(s.mass_ratio[d], b.mass_ratio[d], 1e-6) << "mode " << i + 1;
+    }
+    // Each case's records against the band's, every value against the largest of its block of
+    // six in records of its kind in that case (what rounding leaves in the other values of a
+    // mode is noise); a mode's shape may come with the other sign.
+    for (int c = 1; c <= static_cast<int>(q) + 1; ++c) {
+        double dot = 0;
+        std::array<double, 16> scale{};
+        auto slot = [](const ResultRecord& r, size_t v) {
+            return static_cast<size_t>(std::clamp(r.kind, 0, 3)) * 4 + v / 6;
+        };
+        for (size_t r = 0; r < band.records.size(); ++r) {
+            const ResultRecord& b = band.records[r];
+            if (b.case_nr != c) continue;
+            for (size_t v = 0; v < 24; ++v) {
+                dot += b.val[v] * sparse.records[r].val[v];
+                scale[slot(b, v)] = std::max(scale[slot(b, v)], std::fabs(b.val[v]));
+            }
+        }
+        const double sign = dot < 0 ? -1.0 : 1.0;
+        // Modes hold as closely as the iteration converged them (their values to 1e-8, the
+        // shapes to some 1e-6); the static record is a direct solve.
+        const double tolerance = c <= static_cast<int>(q) ? 1e-5 : 1e-9;
+        for (size_t r = 0; r < band.records.size(); ++r) {
+            const ResultRecord &b = band.records[r], &s = sparse.records[r];
+            if (b.case_nr != c) continue;
+            EXPECT_EQ(s.case_nr, c);
+            EXPECT_EQ(s.obj, b.obj);
+            for (size_t v = 0; v < 24; ++v)
+                EXPECT_NEAR(s.val[v], sign * b.val[v], tolerance * scale[slot(b, v)])
+                    << "case " << c << ", record " << r + 1 << ", value " << v;
+        }
+    }
+}
+
+std::string form_model_name(const ::testing::TestParamInfo<FormModel>& info) {
+    static const char* const names[] = {"TipMass", "SpaceFrame", "ShearFrame", "WideFrame",
+                                        "Mechanism"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, DynamicForms,
+                         ::testing::Values(FormModel::tip_mass, FormModel::space_frame,
+                                           FormModel::shear_frame, FormModel::wide_frame,
+                                           FormModel::mechanism),
+                         form_model_name);
+
+// Where the run takes the sparse form by itself: a large system whose factor takes far less room
+// than its band, but not a long column whose band is as narrow as any factor.
+struct AutoFormRow {
+    const char* name;
+    int nx, ny, nz;  // nodes along x and y on each of nz levels, the lowest fixed
+    bool sparse;
+};
+
+class DynamicAutoForm : public DynamicCalc, public ::testing::WithParamInterface<AutoFormRow> {};
+
+TEST_P(DynamicAutoForm, SparseFormForLargeWideSystemsOnly) {
+    const AutoFormRow row = GetParam();
+    section(1, Section{});
+    gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
+    auto id = [&](int i, int j, int l) { return (l * row.ny + j) * row.nx + i + 1; };
+    int members = 0;
+    for (int l = 0; l < row.nz; ++l)
+        for (int j = 0; j < row.ny; ++j)
+            for (int i = 0; i < row.nx; ++i) {
+                node(id(i, j, l), 4.0 * i, 5.0 * j, 3.0 * l, l == 0 ? 1 : 0);
+                if (l == 0) continue;
+                node_force(id(i, j, l), 1, 0, 0, 30.0);
+                member(++members, id(i, j, l - 1), id(i, j, l));
+                if (i > 0) member(++members, id(i - 1, j, l), id(i, j, l));
+                if (j > 0) member(++members, id(i, j - 1, l), id(i, j, l));
+            }
+    ASSERT_GE(6 * row.nx * row.ny * row.nz, 12000);
+    ASSERT_EQ(run_dynamic(3), RUN_OK) << ::testing::PrintToString(texts());
+    ASSERT_EQ(system().dyn_status, 0);
+    EXPECT_EQ(eigen_solved_sparse(), row.sparse);
+    EXPECT_EQ(dbm_nrec(CHAP_DYNA), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, DynamicAutoForm,
+                         ::testing::Values(AutoFormRow{"Building", 12, 12, 14, true},
+                                           AutoFormRow{"Column", 1, 1, 2001, false}),
+                         [](const ::testing::TestParamInfo<AutoFormRow>& p) {
+                             return std::string(p.param.name);
                          });
 
 TEST_F(DynamicCalc, GravityDirectionAndLoadKindsForTheMasses) {
