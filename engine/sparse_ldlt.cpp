@@ -32,8 +32,10 @@ constexpr int kMetisMinNodes = 16;
 // Fixed seed: the same ordering every run.
 constexpr idx_t kMetisSeed = 4711;
 
-// Columns per panel of the dense kernel, and columns per product of the update block.
+// Columns per panel and per wide panel of the dense kernel, and columns per product of the
+// updates.
 constexpr int kPanel = 64;
+constexpr int kWide = 256;
 constexpr int kUpdateBlock = 256;
 
 // Entries of a supernode's lower trapezoid: n columns, r rows (units of nodes or equations).
@@ -48,43 +50,64 @@ double front_cost(double nc, double nr) {
 
 // LDL^T of the first nc columns of a front (nr rows, by columns, leading dimension nr) and the
 // Schur complement of the remaining m = nr - nc rows added into u (m x m, lower triangle). On
-// return the columns hold L (unit diagonal implied) and d the pivots. Blocked: a panel of columns
-// is factorised column by column, then the columns right of it are updated with one product on
-// W = L * D, the lower part only.
-void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<double>& w) {
+// return the columns hold L (unit diagonal implied) and d the pivots. Blocked twice: a panel of
+// kPanel columns is factorised column by column and updates the rest of its wide panel (kWide
+// columns); a wide panel updates the columns right of it with products of depth kWide on
+// W = L * D, the lower part only, in blocks wide enough for several BLAS threads.
+void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<double>& w,
+                  std::vector<double>& wide) {
     const int m = nr - nc;
-    w.resize(sz(nr) * sz(std::min(kPanel, std::max(nc, 1))));
-    for (int k0 = 0; k0 < nc; k0 += kPanel) {
-        const int kb = std::min(kPanel, nc - k0);
-        const int ke = k0 + kb;
-        for (int j = k0; j < ke; ++j) {
-            double* cj = a + sz(j) * sz(nr);
-            const double pivot = cj[j];
-            d[j] = pivot;
-            const double inv = pivot != 0.0 ? 1.0 / pivot : 0.0;
-            double* wj = w.data() + sz(j - k0) * sz(nr);
-            if (pivot != 0.0)
-                for (int i = j + 1; i < nr; ++i) wj[i] = cj[i];
-            else
-                for (int i = j + 1; i < nr; ++i) wj[i] = 0.0;
-            for (int i = j + 1; i < nr; ++i) cj[i] *= inv;
-            for (int c = j + 1; c < ke; ++c) {
-                const double wc = wj[c];
-                if (wc == 0.0) continue;
-                double* cc = a + sz(c) * sz(nr);
-                for (int i = c; i < nr; ++i) cc[i] -= cj[i] * wc;
+    w.resize(sz(nr) * sz(std::min(kPanel, nc)));
+    for (int q0 = 0; q0 < nc; q0 += kWide) {
+        const int qe = std::min(q0 + kWide, nc);
+        for (int k0 = q0; k0 < qe; k0 += kPanel) {
+            const int kb = std::min(kPanel, qe - k0);
+            const int ke = k0 + kb;
+            for (int j = k0; j < ke; ++j) {
+                double* cj = a + sz(j) * sz(nr);
+                const double pivot = cj[j];
+                d[j] = pivot;
+                const double inv = pivot != 0.0 ? 1.0 / pivot : 0.0;
+                double* wj = w.data() + sz(j - k0) * sz(nr);
+                if (pivot != 0.0)
+                    for (int i = j + 1; i < nr; ++i) wj[i] = cj[i];
+                else
+                    for (int i = j + 1; i < nr; ++i) wj[i] = 0.0;
+                for (int i = j + 1; i < nr; ++i) cj[i] *= inv;
+                for (int c = j + 1; c < ke; ++c) {
+                    const double wc = wj[c];
+                    if (wc == 0.0) continue;
+                    double* cc = a + sz(c) * sz(nr);
+                    for (int i = c; i < nr; ++i) cc[i] -= cj[i] * wc;
+                }
+            }
+            for (int c0 = ke; c0 < qe; c0 += kPanel) {
+                const int cb = std::min(kPanel, qe - c0);
+                cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, nr - c0, cb, kb, -1.0,
+                            a + sz(k0) * sz(nr) + sz(c0), nr, w.data() + c0, nr, 1.0,
+                            a + sz(c0) * sz(nr) + sz(c0), nr);
             }
         }
-        for (int c0 = ke; c0 < nc; c0 += kPanel) {
-            const int cb = std::min(kPanel, nc - c0);
-            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, nr - c0, cb, kb, -1.0,
-                        a + sz(k0) * sz(nr) + sz(c0), nr, w.data() + c0, nr, 1.0,
+        if (qe == nc) break;
+        const int ld = nr - qe, qb = qe - q0;
+        wide.resize(sz(ld) * sz(qb));
+        for (int j = q0; j < qe; ++j) {
+            const double* lj = a + sz(j) * sz(nr) + sz(qe);
+            double* wj = wide.data() + sz(j - q0) * sz(ld);
+            const double dj = d[j];
+            for (int i = 0; i < ld; ++i) wj[i] = lj[i] * dj;
+        }
+        for (int c0 = qe; c0 < nc; c0 += kUpdateBlock) {
+            const int cb = std::min(kUpdateBlock, nc - c0);
+            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, nr - c0, cb, qb, -1.0,
+                        a + sz(q0) * sz(nr) + sz(c0), nr, wide.data() + (c0 - qe), ld, 1.0,
                         a + sz(c0) * sz(nr) + sz(c0), nr);
         }
     }
     if (m == 0 || nc == 0) return;
     // W = L21 * D for the whole update at once: products of depth nc.
-    std::vector<double> w2(sz(m) * sz(nc));
+    std::vector<double>& w2 = wide;
+    w2.resize(sz(m) * sz(nc));
     for (int j = 0; j < nc; ++j) {
         const double* lj = a + sz(j) * sz(nr) + sz(nc);
         double* wj = w2.data() + sz(j) * sz(m);
@@ -121,6 +144,7 @@ struct SparseLdlt::Work {
     std::vector<int> where;  // local row of a node in the current front
     std::vector<int> pos;
     std::vector<double> panel;
+    std::vector<double> wide;
     std::vector<Doubles>* updates = nullptr;
 };
 
@@ -206,6 +230,21 @@ void SparseLdlt::order_nodes(const std::vector<int>& xadj, const std::vector<int
 }
 
 void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>& pairs) {
+    analyse(nodes, f, pairs, {});
+}
+
+void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>& pairs,
+                         const std::vector<int>& order) {
+    if (!order.empty()) {
+        if (order.size() != sz(nodes))
+            throw std::invalid_argument("SparseLdlt::analyse: order of another node count");
+        std::vector<char> seen(sz(nodes), 0);
+        for (const int v : order) {
+            if (v < 0 || v >= nodes || seen[sz(v)])
+                throw std::invalid_argument("SparseLdlt::analyse: order is no permutation");
+            seen[sz(v)] = 1;
+        }
+    }
     if (nodes < 0 || f < 1 || f > 6 || static_cast<long long>(nodes) * f > INT_MAX / 2)
         throw std::invalid_argument("SparseLdlt::analyse: node count or block size out of range");
     for (const auto& p : pairs)
@@ -247,7 +286,13 @@ void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>
             adj.resize(sz(out));
         }
 
-        order_nodes(xadj, adj);
+        if (order.empty()) {
+            order_nodes(xadj, adj);
+        } else {
+            perm_ = order;
+            iperm_.assign(sz(n), 0);
+            for (int i = 0; i < n; ++i) iperm_[sz(perm_[sz(i)])] = i;
+        }
 
         // Elimination tree of the node graph in that order.
         std::vector<int> parent(sz(n), -1), ancestor(sz(n), -1);
@@ -658,7 +703,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
         Doubles().swap(uc);
     }
 
-    factor_front(a, nr, nc, u.data(), d_.data() + sz(sn.first) * sz(f), w.panel);
+    factor_front(a, nr, nc, u.data(), d_.data() + sz(sn.first) * sz(f), w.panel, w.wide);
 }
 
 void SparseLdlt::factorise(double shift, const double* mass, int threads,

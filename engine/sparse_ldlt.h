@@ -28,6 +28,10 @@ class SparseLdlt {
     // std::invalid_argument. Throws std::bad_alloc like any allocation; the object is then empty.
     // The values of A are 0 afterwards.
     void analyse(int nodes, int f, const std::vector<std::array<int, 2>>& pairs);
+    // The same with the caller's fill-reducing order in place of nested dissection: order[i] is
+    // the node eliminated i-th (a permutation of 0..nodes-1, else std::invalid_argument).
+    void analyse(int nodes, int f, const std::vector<std::array<int, 2>>& pairs,
+                 const std::vector<int>& order);
     int equations() const { return neq_; }
 
     // The matrix A (kept apart from the factor, so that it can be factorised again at a shift).
