@@ -2,7 +2,7 @@
 // above a fixed base, beams in both directions on every level and columns between the levels,
 // six equations a node. The two sizes have the same node count: a tall tower (14 x 15 x 96) and
 // a wide block (20 x 28 x 36). Analyse, factorise on 1 and 4 threads, solve of 1 and 24 vectors,
-// with the factor's entries, the bytes held and the peak of the work memory above the factor;
+// with the factor's entries, the bytes held and the working memory kept between factorisations;
 // beside them the band factorisation (band_factor_all) of the same matrix numbered node by node,
 // level by level.
 #include <benchmark/benchmark.h>
@@ -15,7 +15,6 @@
 #include <random>
 #include <vector>
 
-#include "bench/heap_peak.h"
 #include "engine/band_solver.h"
 #include "engine/sparse_ldlt.h"
 
@@ -191,18 +190,14 @@ void BM_SparseFactorise(benchmark::State& state) {
     Building& b = building(static_cast<int>(state.range(0)));
     const int threads = static_cast<int>(state.range(1));
     b.ldlt.factorise(0.0, nullptr, 1);  // the factor's room taken once, outside the timing
-    long long peak = 0;
-    for (auto _ : state) {
-        const long long base = rumo::bench::heap_peak_start();
-        b.ldlt.factorise(0.0, nullptr, threads);
-        peak = std::max(peak, rumo::bench::heap_peak_since(base));
-    }
+    for (auto _ : state) b.ldlt.factorise(0.0, nullptr, threads);
     label(state, b);
     state.counters["negatives"] = b.ldlt.negatives();
     state.counters["smallest_pivot"] = b.ldlt.smallest_pivot();
     state.counters["factor_entries"] = static_cast<double>(b.ldlt.factor_entries());
     state.counters["bytes_MB"] = static_cast<double>(b.ldlt.bytes()) / 1e6;
-    state.counters["work_peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["work_MB"] = static_cast<double>(b.ldlt.work_bytes()) / 1e6;
+    state.counters["factor_MB"] = static_cast<double>(b.ldlt.factor_entries()) * 8 / 1e6;
     state.counters["band_MB"] = static_cast<double>(b.neq) * b.w * 8 / 1e6;
     state.counters["GFlop/s"] =
         benchmark::Counter(b.ldlt.factor_flops() * 2e-9 * static_cast<double>(state.iterations()),

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -38,6 +39,22 @@ constexpr int kPanel = 64;
 constexpr int kWide = 256;
 constexpr int kUpdateBlock = 256;
 
+// An update matrix (m x m) keeps its lower triangle by blocks of kUpdateBlock columns, each block
+// from its diagonal down by columns. The index of column j's row 0 (rows from the block's first
+// column on are valid), and the size of the whole.
+std::ptrdiff_t packed_column(int m, int j) {
+    const std::ptrdiff_t b = j / kUpdateBlock, u0 = b * kUpdateBlock, bw = kUpdateBlock;
+    const std::ptrdiff_t before = bw * (b * m - bw * b * (b - 1) / 2);
+    return before + (j - u0) * (m - u0) - u0;
+}
+
+size_t packed_size(int m) {
+    size_t n = 0;
+    for (int u0 = 0; u0 < m; u0 += kUpdateBlock)
+        n += sz(m - u0) * sz(std::min(kUpdateBlock, m - u0));
+    return n;
+}
+
 // Entries of a supernode's lower trapezoid: n columns, r rows (units of nodes or equations).
 double trapezoid(double n, double r) {
     return n * r - n * (n - 1) / 2;
@@ -49,7 +66,8 @@ double front_cost(double nc, double nr) {
 }
 
 // LDL^T of the first nc columns of a front (nr rows, by columns, leading dimension nr) and the
-// Schur complement of the remaining m = nr - nc rows added into u (m x m, lower triangle). On
+// Schur complement of the remaining m = nr - nc rows added into u (m x m, lower triangle packed
+// by blocks as packed_column says). On
 // return the columns hold L (unit diagonal implied) and d the pivots. Blocked twice: a panel of
 // kPanel columns is factorised column by column and updates the rest of its wide panel (kWide
 // columns); a wide panel updates the columns right of it with products of depth kWide on
@@ -105,20 +123,19 @@ void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<d
         }
     }
     if (m == 0 || nc == 0) return;
-    // W = L21 * D for the whole update at once: products of depth nc.
-    std::vector<double>& w2 = wide;
-    w2.resize(sz(m) * sz(nc));
-    for (int j = 0; j < nc; ++j) {
-        const double* lj = a + sz(j) * sz(nr) + sz(nc);
-        double* wj = w2.data() + sz(j) * sz(m);
-        const double dj = d[j];
-        for (int i = 0; i < m; ++i) wj[i] = lj[i] * dj;
-    }
+    // The update by blocks of columns, each with W = L21 * D of its rows: products of depth nc.
+    wide.resize(sz(std::min(kUpdateBlock, m)) * sz(nc));
     for (int u0 = 0; u0 < m; u0 += kUpdateBlock) {
         const int ub = std::min(kUpdateBlock, m - u0);
+        for (int j = 0; j < nc; ++j) {
+            const double* lj = a + sz(j) * sz(nr) + sz(nc + u0);
+            double* wj = wide.data() + sz(j) * sz(ub);
+            const double dj = d[j];
+            for (int i = 0; i < ub; ++i) wj[i] = lj[i] * dj;
+        }
         cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, m - u0, ub, nc, -1.0,
-                    a + sz(nc) + sz(u0), nr, w2.data() + u0, m, 1.0, u + sz(u0) * sz(m) + sz(u0),
-                    m);
+                    a + sz(nc) + sz(u0), nr, wide.data(), ub, 1.0, u + (packed_column(m, u0) + u0),
+                    m - u0);
     }
 }
 
@@ -140,16 +157,87 @@ struct ThreadGroup {
 
 }  // namespace
 
+// Working memory of one thread, kept from one factorisation to the next.
 struct SparseLdlt::Work {
     std::vector<int> where;  // local row of a node in the current front
     std::vector<int> pos;
     std::vector<double> panel;
     std::vector<double> wide;
     std::vector<Doubles>* updates = nullptr;
+    Pool* pool = nullptr;
+};
+
+// The update matrices' blocks, handed back after use and kept for the next factorisation: fresh
+// memory costs a page fault per page, and a factorisation goes through gigabytes of updates.
+struct SparseLdlt::Pool {
+    std::mutex lock;
+    std::vector<Doubles> free;
+    size_t in_use = 0, peak = 0;  // doubles
+
+    // n zeros, in the smallest free block that holds them, else in a new one (a larger free
+    // block then gives way, so that the pool does not grow past what is in use at once).
+    Doubles take(size_t n) {
+        Doubles v;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            int fit = -1, below = -1;
+            for (size_t i = 0; i < free.size(); ++i) {
+                const size_t c = free[i].capacity();
+                if (c >= n) {
+                    if (fit < 0 || c < free[sz(fit)].capacity()) fit = static_cast<int>(i);
+                } else if (below < 0 || c > free[sz(below)].capacity()) {
+                    below = static_cast<int>(i);
+                }
+            }
+            const int pick = fit >= 0 ? fit : below;
+            if (pick >= 0) {
+                v.swap(free[sz(pick)]);
+                free.erase(free.begin() + pick);
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            in_use += n;
+            peak = std::max(peak, in_use);
+        }
+        if (v.capacity() < n) Doubles().swap(v);
+        v.assign(n, 0.0);
+        return v;
+    }
+    void give(Doubles& v) {
+        if (v.capacity() == 0) return;
+        const std::lock_guard<std::mutex> guard(lock);
+        in_use -= v.size();
+        free.push_back(std::move(v));
+        v = Doubles();
+    }
+    // After a factorisation: keeps the largest blocks up to what was in use at once (blocks of
+    // several threads do not fit each other's needs well, and would pile up).
+    void trim() {
+        const std::lock_guard<std::mutex> guard(lock);
+        std::sort(free.begin(), free.end(),
+                  [](const Doubles& x, const Doubles& y) { return x.capacity() > y.capacity(); });
+        size_t kept = 0, keep = 0;
+        while (keep < free.size() && kept + free[keep].capacity() <= peak + peak / 8)
+            kept += free[keep++].capacity();
+        free.resize(keep);
+        peak = in_use;
+    }
+    size_t bytes() {
+        const std::lock_guard<std::mutex> guard(lock);
+        size_t b = 0;
+        for (const Doubles& v : free) b += v.capacity() * sizeof(double);
+        return b;
+    }
 };
 
 SparseLdlt::SparseLdlt() = default;
 SparseLdlt::~SparseLdlt() = default;
+
+void SparseLdlt::release_work() {
+    works_.clear();
+    pool_.reset();
+}
 
 void SparseLdlt::reset() {
     nodes_ = 0;
@@ -168,6 +256,7 @@ void SparseLdlt::reset() {
     Doubles().swap(l_);
     d_.clear();
     held_.clear();
+    release_work();
     flops_ = 0;
     negatives_ = 0;
     smallest_pivot_ = std::numeric_limits<double>::infinity();
@@ -665,7 +754,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
 
     std::vector<Doubles>& updates = *w.updates;
     Doubles& u = updates[sz(s)];
-    if (m > 0) u.assign(sz(m) * sz(m), 0.0);
+    if (m > 0) u = w.pool->take(packed_size(m));
 
     // Extend-add of the children's updates.
     for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
@@ -682,25 +771,24 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
                 const int pc = w.pos[sz(tc)];
                 for (int kc = 0; kc < f; ++kc) {
                     const int pj = pc * f + kc;
-                    const double* src = uc.data() + sz(tc * f + kc) * sz(mc);
-                    double* dst;
-                    int shift_rows;
-                    if (pj < nc) {
-                        dst = a + sz(pj) * sz(nr);
-                        shift_rows = 0;
-                    } else {
-                        dst = u.data() + sz(pj - nc) * sz(m);
-                        shift_rows = nc;
+                    // Entry (row i, this column) of the child at uc[from + i], of the front
+                    // at to[base + i].
+                    const std::ptrdiff_t from = packed_column(mc, tc * f + kc);
+                    double* to = a;
+                    std::ptrdiff_t base = static_cast<std::ptrdiff_t>(pj) * nr;
+                    if (pj >= nc) {
+                        to = u.data();
+                        base = packed_column(m, pj - nc) - nc;
                     }
                     for (int tr = tc; tr < mn; ++tr) {
-                        double* d = dst + (w.pos[sz(tr)] * f - shift_rows);
-                        const double* sr = src + tr * f;
+                        double* d = to + (base + w.pos[sz(tr)] * f);
+                        const double* sr = uc.data() + (from + tr * f);
                         for (int kr = tr == tc ? kc : 0; kr < f; ++kr) d[kr] += sr[kr];
                     }
                 }
             }
         }
-        Doubles().swap(uc);
+        w.pool->give(uc);
     }
 
     factor_front(a, nr, nc, u.data(), d_.data() + sz(sn.first) * sz(f), w.panel, w.wide);
@@ -733,10 +821,13 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
             progress(now, total);
         }
     };
-    auto make_work = [&] {
-        Work w;
-        w.where.assign(sz(nodes_), 0);
+    if (!pool_) pool_ = std::make_unique<Pool>();
+    while (works_.size() < sz(threads)) works_.push_back(std::make_unique<Work>());
+    auto work = [&](int t) -> Work& {
+        Work& w = *works_[sz(t)];
+        w.where.resize(sz(nodes_));
         w.updates = &updates;
+        w.pool = pool_.get();
         return w;
     };
     report();
@@ -789,8 +880,9 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
         std::atomic<size_t> next{0};
         std::mutex failure_lock;
         std::exception_ptr failure;
-        auto run_parts = [&](bool caller) {
-            Work w = make_work();
+        auto run_parts = [&](int t) {
+            const bool caller = t == 0;
+            Work& w = work(t);
             for (;;) {
                 const size_t i = next++;
                 if (i >= parts.size()) return;
@@ -806,22 +898,22 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
         {
             ThreadGroup group(stop);
             for (int t = 1; t < threads && sz(t) < parts.size(); ++t)
-                group.threads.emplace_back([&] {
+                group.threads.emplace_back([&, t] {
                     try {
-                        run_parts(false);
+                        run_parts(t);
                     } catch (...) {
                         stop = true;
                         const std::lock_guard<std::mutex> lock(failure_lock);
                         if (!failure) failure = std::current_exception();
                     }
                 });
-            run_parts(true);
+            run_parts(0);
             group.join();
         }
         if (failure) std::rethrow_exception(failure);
     }
     {
-        Work w = make_work();
+        Work& w = work(0);
         const BlasThreads blas(threads);
         for (int s = 0; s < nsn; ++s) {
             if (!top[sz(s)]) continue;
@@ -841,6 +933,7 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
             smallest_equation_ = perm_[sz(e / f)] * f + e % f;
         }
     }
+    pool_->trim();
     factorised_ = true;
     if (progress) progress(total, total);
 }
@@ -918,7 +1011,15 @@ size_t SparseLdlt::bytes() const {
            sizeof(int) *
                (perm_.capacity() + iperm_.capacity() + a_start_.capacity() + a_rows_.capacity() +
                 rows_.capacity() + child_start_.capacity() + child_.capacity()) +
-           sizeof(Supernode) * sn_.capacity() + held_.capacity();
+           sizeof(Supernode) * sn_.capacity() + held_.capacity() + work_bytes();
+}
+
+size_t SparseLdlt::work_bytes() const {
+    size_t b = pool_ ? pool_->bytes() : 0;
+    for (const auto& w : works_)
+        b += sizeof(int) * (w->where.capacity() + w->pos.capacity()) +
+             sizeof(double) * (w->panel.capacity() + w->wide.capacity());
+    return b;
 }
 
 }  // namespace rumo

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/host/large_memory.h"
@@ -71,9 +72,14 @@ class SparseLdlt {
     // Multiplications of the factorisation (about).
     double factor_flops() const { return flops_; }
     int supernodes() const { return static_cast<int>(sn_.size()); }
-    // Bytes held (factor + A + structure); the factor counts from analyse on, though it is only
-    // allocated by the first factorise.
+    // Bytes held (factor + A + structure + working memory); the factor counts from analyse on,
+    // though it is only allocated by the first factorise.
     size_t bytes() const;
+    // The working memory kept for the next factorisation (update matrices, buffers of the
+    // threads): it is as large as the most the updates take at once.
+    size_t work_bytes() const;
+    // Gives the working memory back; the next factorisation takes it again.
+    void release_work();
 
   private:
     struct Supernode {
@@ -86,6 +92,7 @@ class SparseLdlt {
         double cost = 0;    // multiplications of its front
     };
     struct Work;
+    struct Pool;
 
     void reset();
     void factor_supernode(int s, Work& w, double shift, const double* mass);
@@ -113,6 +120,8 @@ class SparseLdlt {
     size_t l_size_ = 0;
     std::vector<double> d_;   // pivots by new equation
     std::vector<char> held_;  // diagonal of A - shift*M not 0, by new equation
+    std::unique_ptr<Pool> pool_;
+    std::vector<std::unique_ptr<Work>> works_;
     double flops_ = 0;
 
     int negatives_ = 0;

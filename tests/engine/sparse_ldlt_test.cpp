@@ -341,6 +341,7 @@ TEST(SparseLdlt, CancelledFactorisationCanBeRepeated) {
                                        }),
                      Cancel);
         EXPECT_FALSE(fr.ldlt.factorised());
+        if (threads > 1) fr.ldlt.release_work();
         long long last = -1, total = 0;
         fr.ldlt.factorise(0.0, nullptr, threads, [&](long long done, long long all) {
             EXPECT_GE(done, last);
