@@ -207,6 +207,7 @@ void BM_SparseFactorise(benchmark::State& state) {
 void BM_SparseSolve(benchmark::State& state) {
     Building& b = building(static_cast<int>(state.range(0)));
     const int width = static_cast<int>(state.range(1));
+    const int threads = static_cast<int>(state.range(2));
     if (!b.ldlt.factorised()) b.ldlt.factorise(0.0, nullptr, 4);
     std::vector<double> v(static_cast<size_t>(b.neq) * width);
     std::mt19937 rng(3);
@@ -215,11 +216,12 @@ void BM_SparseSolve(benchmark::State& state) {
         state.PauseTiming();
         for (double& x : v) x = u(rng);
         state.ResumeTiming();
-        b.ldlt.solve(v.data(), width, width, 1);
+        b.ldlt.solve(v.data(), width, width, threads);
         benchmark::DoNotOptimize(v.data());
     }
     label(state, b);
     state.counters["width"] = width;
+    state.counters["threads"] = threads;
 }
 
 // The same matrix in a band, half width from the node numbering, for comparison.
@@ -272,7 +274,7 @@ BENCHMARK(BM_SparseFactorise)
     ->Iterations(2)
     ->UseRealTime();
 BENCHMARK(BM_SparseSolve)
-    ->ArgsProduct({{0, 1}, {1, 24}})
+    ->ArgsProduct({{0, 1}, {1, 24}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

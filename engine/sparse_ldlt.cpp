@@ -155,6 +155,39 @@ struct ThreadGroup {
     ThreadGroup& operator=(const ThreadGroup&) = delete;
 };
 
+// Runs job(i, t) for every i below count on up to `threads` threads, t the thread (0 the
+// caller), each i once. The first failure stops the others (they look at `stop` between steps)
+// and is thrown on the calling thread once all are joined.
+template <class Job>
+void run_jobs(size_t count, int threads, std::atomic<bool>& stop, const Job& job) {
+    std::atomic<size_t> next{0};
+    std::mutex failure_lock;
+    std::exception_ptr failure;
+    auto loop = [&](int t) {
+        for (;;) {
+            const size_t i = next++;
+            if (i >= count || stop) return;
+            job(i, t);
+        }
+    };
+    {
+        ThreadGroup group(stop);
+        for (int t = 1; t < threads && sz(t) < count; ++t)
+            group.threads.emplace_back([&, t] {
+                try {
+                    loop(t);
+                } catch (...) {
+                    stop = true;
+                    const std::lock_guard<std::mutex> lock(failure_lock);
+                    if (!failure) failure = std::current_exception();
+                }
+            });
+        loop(0);
+        group.join();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 // Working memory of one thread, kept from one factorisation to the next.
@@ -794,6 +827,51 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
     factor_front(a, nr, nc, u.data(), d_.data() + sz(sn.first) * sz(f), w.panel, w.wide);
 }
 
+SparseLdlt::Split SparseLdlt::split_tree(int threads) const {
+    const int nsn = static_cast<int>(sn_.size());
+    Split split;
+    std::vector<double> subtree(sz(nsn), 0.0);
+    split.first_desc.resize(sz(nsn));
+    for (int s = 0; s < nsn; ++s) split.first_desc[sz(s)] = s;
+    for (int s = 0; s < nsn; ++s) {
+        subtree[sz(s)] += sn_[sz(s)].cost;
+        const int p = sn_[sz(s)].parent;
+        if (p != -1) {
+            subtree[sz(p)] += subtree[sz(s)];
+            split.first_desc[sz(p)] = std::min(split.first_desc[sz(p)], split.first_desc[sz(s)]);
+        }
+    }
+    split.top.assign(sz(nsn), threads > 1 ? 0 : 1);
+    if (threads <= 1) return split;
+    auto less = [&](int x, int y) {
+        return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] < subtree[sz(y)] : x > y;
+    };
+    std::priority_queue<int, std::vector<int>, decltype(less)> heap(less);
+    for (int s = 0; s < nsn; ++s)
+        if (sn_[sz(s)].parent == -1) heap.push(s);
+    const double target = flops_ / (4.0 * threads);
+    while (!heap.empty()) {
+        const int s = heap.top();
+        if (subtree[sz(s)] <= target) break;
+        heap.pop();
+        if (child_start_[sz(s)] == child_start_[sz(s) + 1]) {
+            split.parts.push_back(s);
+            continue;
+        }
+        split.top[sz(s)] = 1;
+        for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q)
+            heap.push(child_[sz(q)]);
+    }
+    while (!heap.empty()) {
+        split.parts.push_back(heap.top());
+        heap.pop();
+    }
+    std::sort(split.parts.begin(), split.parts.end(), [&](int x, int y) {
+        return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] > subtree[sz(y)] : x < y;
+    });
+    return split;
+}
+
 void SparseLdlt::factorise(double shift, const double* mass, int threads,
                            const std::function<void(long long, long long)>& progress) {
     factorised_ = false;
@@ -832,91 +910,22 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
     };
     report();
 
-    // Subtrees for the threads: split from the roots down the costliest subtree until each is
-    // small against the whole; what was split off (the top of the tree) runs afterwards with
-    // threads in the BLAS.
-    std::vector<double> subtree(sz(nsn), 0.0);
-    std::vector<int> first_desc(sz(nsn));
-    for (int s = 0; s < nsn; ++s) first_desc[sz(s)] = s;
-    for (int s = 0; s < nsn; ++s) {
-        subtree[sz(s)] += sn_[sz(s)].cost;
-        const int p = sn_[sz(s)].parent;
-        if (p != -1) {
-            subtree[sz(p)] += subtree[sz(s)];
-            first_desc[sz(p)] = std::min(first_desc[sz(p)], first_desc[sz(s)]);
+    const Split split = split_tree(threads);
+    std::atomic<bool> stop{false};
+    run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
+        Work& w = work(t);
+        const int root = split.parts[i];
+        for (int s = split.first_desc[sz(root)]; s <= root && !stop; ++s) {
+            factor_supernode(s, w, shift, mass);
+            done += static_cast<long long>(sn_[sz(s)].cost);
+            if (t == 0) report();
         }
-    }
-    std::vector<int> parts;  // subtree roots, costliest first
-    std::vector<char> top(sz(nsn), threads > 1 ? 0 : 1);
-    if (threads > 1) {
-        auto less = [&](int x, int y) {
-            return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] < subtree[sz(y)] : x > y;
-        };
-        std::priority_queue<int, std::vector<int>, decltype(less)> heap(less);
-        for (int s = 0; s < nsn; ++s)
-            if (sn_[sz(s)].parent == -1) heap.push(s);
-        const double target = flops_ / (4.0 * threads);
-        while (!heap.empty()) {
-            const int s = heap.top();
-            if (subtree[sz(s)] <= target) break;
-            heap.pop();
-            if (child_start_[sz(s)] == child_start_[sz(s) + 1]) {
-                parts.push_back(s);
-                continue;
-            }
-            top[sz(s)] = 1;
-            for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q)
-                heap.push(child_[sz(q)]);
-        }
-        while (!heap.empty()) {
-            parts.push_back(heap.top());
-            heap.pop();
-        }
-        std::sort(parts.begin(), parts.end(), [&](int x, int y) {
-            return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] > subtree[sz(y)] : x < y;
-        });
-
-        std::atomic<bool> stop{false};
-        std::atomic<size_t> next{0};
-        std::mutex failure_lock;
-        std::exception_ptr failure;
-        auto run_parts = [&](int t) {
-            const bool caller = t == 0;
-            Work& w = work(t);
-            for (;;) {
-                const size_t i = next++;
-                if (i >= parts.size()) return;
-                const int root = parts[i];
-                for (int s = first_desc[sz(root)]; s <= root; ++s) {
-                    if (stop) return;
-                    factor_supernode(s, w, shift, mass);
-                    done += static_cast<long long>(sn_[sz(s)].cost);
-                    if (caller) report();
-                }
-            }
-        };
-        {
-            ThreadGroup group(stop);
-            for (int t = 1; t < threads && sz(t) < parts.size(); ++t)
-                group.threads.emplace_back([&, t] {
-                    try {
-                        run_parts(t);
-                    } catch (...) {
-                        stop = true;
-                        const std::lock_guard<std::mutex> lock(failure_lock);
-                        if (!failure) failure = std::current_exception();
-                    }
-                });
-            run_parts(0);
-            group.join();
-        }
-        if (failure) std::rethrow_exception(failure);
-    }
+    });
     {
         Work& w = work(0);
         const BlasThreads blas(threads);
         for (int s = 0; s < nsn; ++s) {
-            if (!top[sz(s)]) continue;
+            if (!split.top[sz(s)]) continue;
             factor_supernode(s, w, shift, mass);
             done += static_cast<long long>(sn_[sz(s)].cost);
             report();
@@ -938,34 +947,102 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
     if (progress) progress(total, total);
 }
 
-void SparseLdlt::solve(double* v, int width, int stride, int /*threads*/) const {
+void SparseLdlt::solve(double* v, int width, int stride, int threads) const {
     if (!factorised_) throw std::logic_error("SparseLdlt::solve: not factorised");
     if (width <= 0) return;
+    threads = std::max(threads, 1);
     const int f = f_;
-    std::vector<double> buf;
+    const int nsn = static_cast<int>(sn_.size());
     auto eq_of = [&](int node, int k) { return sz(perm_[sz(node)]) * sz(f) + sz(k); };
-    // Forward: L y = b, supernode by supernode.
-    for (const Supernode& s : sn_) {
-        const int nc = s.nodes * f, nr = s.rows * f, m = nr - nc;
-        const double* l = l_.data() + s.l_at;
-        const int* rows = rows_.data() + s.row_at;
-        buf.resize(sz(nr) * sz(width));
-        for (int t = 0; t < s.rows; ++t)
+    struct Buffers {
+        std::vector<int> where;
+        std::vector<double> front;  // rows of a supernode x width, by columns
+    };
+    std::vector<Buffers> buffers(sz(threads));
+    // What each supernode's forward step leaves for its parent's rows (row by row), as the
+    // factorisation passes its updates up: subtrees on different threads never share a vector.
+    std::vector<std::vector<double>> passed(sz(nsn));
+
+    // Forward: L y = b.
+    auto forward = [&](int s, Buffers& w) {
+        const Supernode& sn = sn_[sz(s)];
+        const int nc = sn.nodes * f, nr = sn.rows * f, m = nr - nc;
+        const double* l = l_.data() + sn.l_at;
+        const int* rows = rows_.data() + sn.row_at;
+        w.where.resize(sz(nodes_));
+        w.front.assign(sz(nr) * sz(width), 0.0);
+        double* buf = w.front.data();
+        for (int t = 0; t < sn.rows; ++t) w.where[sz(rows[t])] = t;
+        for (int t = 0; t < sn.nodes; ++t)
             for (int k = 0; k < f; ++k) {
                 const double* src = v + eq_of(rows[t], k) * sz(stride);
                 for (int j = 0; j < width; ++j) buf[sz(t * f + k) + sz(j) * sz(nr)] = src[j];
             }
+        for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
+            const Supernode& cs = sn_[sz(child_[sz(q)])];
+            std::vector<double>& from = passed[sz(child_[sz(q)])];
+            for (int t = 0; t < cs.rows - cs.nodes; ++t) {
+                const int p = w.where[sz(rows_[cs.row_at + sz(cs.nodes) + sz(t)])];
+                for (int k = 0; k < f; ++k) {
+                    const double* src = from.data() + sz(t * f + k) * sz(width);
+                    double* dst = buf + sz(p * f + k);
+                    for (int j = 0; j < width; ++j) dst[sz(j) * sz(nr)] += src[j];
+                }
+            }
+            std::vector<double>().swap(from);
+        }
         cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, nc, width, 1.0,
-                    l, nr, buf.data(), nr);
+                    l, nr, buf, nr);
         if (m > 0)
             cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, width, nc, -1.0, l + nc, nr,
-                        buf.data(), nr, 1.0, buf.data() + nc, nr);
-        for (int t = 0; t < s.rows; ++t)
+                        buf, nr, 1.0, buf + nc, nr);
+        for (int t = 0; t < sn.nodes; ++t)
             for (int k = 0; k < f; ++k) {
                 double* dst = v + eq_of(rows[t], k) * sz(stride);
                 for (int j = 0; j < width; ++j) dst[j] = buf[sz(t * f + k) + sz(j) * sz(nr)];
             }
-    }
+        if (m == 0) return;
+        std::vector<double>& out = passed[sz(s)];
+        out.resize(sz(m) * sz(width));
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < width; ++j)
+                out[sz(i) * sz(width) + sz(j)] = buf[sz(nc + i) + sz(j) * sz(nr)];
+    };
+    // Backward: L^T x = z, the rows below a supernode's columns being final already.
+    auto backward = [&](int s, Buffers& w) {
+        const Supernode& sn = sn_[sz(s)];
+        const int nc = sn.nodes * f, nr = sn.rows * f, m = nr - nc;
+        const double* l = l_.data() + sn.l_at;
+        const int* rows = rows_.data() + sn.row_at;
+        w.front.resize(sz(nr) * sz(width));
+        double* buf = w.front.data();
+        for (int t = 0; t < sn.rows; ++t)
+            for (int k = 0; k < f; ++k) {
+                const double* src = v + eq_of(rows[t], k) * sz(stride);
+                for (int j = 0; j < width; ++j) buf[sz(t * f + k) + sz(j) * sz(nr)] = src[j];
+            }
+        if (m > 0)
+            cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, nc, width, m, -1.0, l + nc, nr,
+                        buf + nc, nr, 1.0, buf, nr);
+        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, nc, width, 1.0, l,
+                    nr, buf, nr);
+        for (int t = 0; t < sn.nodes; ++t)
+            for (int k = 0; k < f; ++k) {
+                double* dst = v + eq_of(rows[t], k) * sz(stride);
+                for (int j = 0; j < width; ++j) dst[j] = buf[sz(t * f + k) + sz(j) * sz(nr)];
+            }
+    };
+
+    // The subtrees on the threads, the top of the tree on the calling thread: upwards in the
+    // forward pass, downwards in the backward pass.
+    const Split split = split_tree(threads);
+    std::atomic<bool> stop{false};
+    run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
+        const int root = split.parts[i];
+        for (int s = split.first_desc[sz(root)]; s <= root; ++s) forward(s, buffers[sz(t)]);
+    });
+    for (int s = 0; s < nsn; ++s)
+        if (split.top[sz(s)]) forward(s, buffers[0]);
     // The pivots; a pivot of 0 gives 0.
     for (int e = 0; e < neq_; ++e) {
         const double p = d_[sz(e)];
@@ -973,29 +1050,12 @@ void SparseLdlt::solve(double* v, int width, int stride, int /*threads*/) const 
         double* x = v + eq_of(e / f, e % f) * sz(stride);
         for (int j = 0; j < width; ++j) x[j] *= inv;
     }
-    // Backward: L^T x = z, from the root down.
-    for (auto it = sn_.rbegin(); it != sn_.rend(); ++it) {
-        const Supernode& s = *it;
-        const int nc = s.nodes * f, nr = s.rows * f, m = nr - nc;
-        const double* l = l_.data() + s.l_at;
-        const int* rows = rows_.data() + s.row_at;
-        buf.resize(sz(nr) * sz(width));
-        for (int t = 0; t < s.rows; ++t)
-            for (int k = 0; k < f; ++k) {
-                const double* src = v + eq_of(rows[t], k) * sz(stride);
-                for (int j = 0; j < width; ++j) buf[sz(t * f + k) + sz(j) * sz(nr)] = src[j];
-            }
-        if (m > 0)
-            cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, nc, width, m, -1.0, l + nc, nr,
-                        buf.data() + nc, nr, 1.0, buf.data(), nr);
-        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, nc, width, 1.0, l,
-                    nr, buf.data(), nr);
-        for (int t = 0; t < s.nodes; ++t)
-            for (int k = 0; k < f; ++k) {
-                double* dst = v + eq_of(rows[t], k) * sz(stride);
-                for (int j = 0; j < width; ++j) dst[j] = buf[sz(t * f + k) + sz(j) * sz(nr)];
-            }
-    }
+    for (int s = nsn - 1; s >= 0; --s)
+        if (split.top[sz(s)]) backward(s, buffers[0]);
+    run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
+        const int root = split.parts[i];
+        for (int s = root; s >= split.first_desc[sz(root)]; --s) backward(s, buffers[sz(t)]);
+    });
 }
 
 long long SparseLdlt::factor_entries() const {

@@ -64,7 +64,8 @@ class SparseLdlt {
 
     // Solves (LDL^T) x = v in place for `width` vectors stored equation by equation, equation i's
     // vector j at v[i * stride + j] (stride >= width). Equations with a zero pivot get 0.
-    // `threads` is not used: the solve runs on the calling thread.
+    // Independent subtrees run on `threads` threads; the result has the same bits whatever the
+    // number of threads.
     void solve(double* v, int width, int stride, int threads) const;
 
     // Entries of the factor L (diagonal included), for memory figures and the solve's cost.
@@ -93,6 +94,14 @@ class SparseLdlt {
     };
     struct Work;
     struct Pool;
+    // Independent subtrees for threads (roots, costliest first; each subtree is the range
+    // first_desc[root] .. root) and the supernodes above them.
+    struct Split {
+        std::vector<int> parts;
+        std::vector<int> first_desc;
+        std::vector<char> top;
+    };
+    Split split_tree(int threads) const;
 
     void reset();
     void factor_supernode(int s, Work& w, double shift, const double* mass);

@@ -308,6 +308,12 @@ TEST_P(SparseLdltFrames, ThreadsAgreeAndRepeatBitwise) {
     EXPECT_EQ(four.second, four_again.second);
     EXPECT_EQ(one.first, four.first);
     EXPECT_LT(relative_difference(four.second, one.second, 4, 4), 1e-10);
+    // The solve with one factor gives the same bits on any number of threads.
+    for (const int threads : {1, 3}) {
+        std::vector<double> x = right_sides(fr, 4, 3);
+        fr.ldlt.solve(x.data(), 4, 4, threads);
+        EXPECT_EQ(x, four.second) << threads << " threads";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
