@@ -7,6 +7,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -32,9 +33,27 @@ constexpr int kMetisMinNodes = 16;
 // Fixed seed: the same ordering every run.
 constexpr idx_t kMetisSeed = 4711;
 
-// Columns per panel of the dense kernel, and columns per product of the update block.
+// Columns per panel and per wide panel of the dense kernel, and columns per product of the
+// updates.
 constexpr int kPanel = 64;
+constexpr int kWide = 256;
 constexpr int kUpdateBlock = 256;
+
+// An update matrix (m x m) keeps its lower triangle by blocks of kUpdateBlock columns, each block
+// from its diagonal down by columns. The index of column j's row 0 (rows from the block's first
+// column on are valid), and the size of the whole.
+std::ptrdiff_t packed_column(int m, int j) {
+    const std::ptrdiff_t b = j / kUpdateBlock, u0 = b * kUpdateBlock, bw = kUpdateBlock;
+    const std::ptrdiff_t before = bw * (b * m - bw * b * (b - 1) / 2);
+    return before + (j - u0) * (m - u0) - u0;
+}
+
+size_t packed_size(int m) {
+    size_t n = 0;
+    for (int u0 = 0; u0 < m; u0 += kUpdateBlock)
+        n += sz(m - u0) * sz(std::min(kUpdateBlock, m - u0));
+    return n;
+}
 
 // Entries of a supernode's lower trapezoid: n columns, r rows (units of nodes or equations).
 double trapezoid(double n, double r) {
@@ -47,55 +66,76 @@ double front_cost(double nc, double nr) {
 }
 
 // LDL^T of the first nc columns of a front (nr rows, by columns, leading dimension nr) and the
-// Schur complement of the remaining m = nr - nc rows added into u (m x m, lower triangle). On
-// return the columns hold L (unit diagonal implied) and d the pivots. Blocked: a panel of columns
-// is factorised column by column, then the columns right of it are updated with one product on
-// W = L * D, the lower part only.
-void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<double>& w) {
+// Schur complement of the remaining m = nr - nc rows added into u (m x m, lower triangle packed
+// by blocks as packed_column says). On
+// return the columns hold L (unit diagonal implied) and d the pivots. Blocked twice: a panel of
+// kPanel columns is factorised column by column and updates the rest of its wide panel (kWide
+// columns); a wide panel updates the columns right of it with products of depth kWide on
+// W = L * D, the lower part only, in blocks wide enough for several BLAS threads.
+void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<double>& w,
+                  std::vector<double>& wide) {
     const int m = nr - nc;
-    w.resize(sz(nr) * sz(std::min(kPanel, std::max(nc, 1))));
-    for (int k0 = 0; k0 < nc; k0 += kPanel) {
-        const int kb = std::min(kPanel, nc - k0);
-        const int ke = k0 + kb;
-        for (int j = k0; j < ke; ++j) {
-            double* cj = a + sz(j) * sz(nr);
-            const double pivot = cj[j];
-            d[j] = pivot;
-            const double inv = pivot != 0.0 ? 1.0 / pivot : 0.0;
-            double* wj = w.data() + sz(j - k0) * sz(nr);
-            if (pivot != 0.0)
-                for (int i = j + 1; i < nr; ++i) wj[i] = cj[i];
-            else
-                for (int i = j + 1; i < nr; ++i) wj[i] = 0.0;
-            for (int i = j + 1; i < nr; ++i) cj[i] *= inv;
-            for (int c = j + 1; c < ke; ++c) {
-                const double wc = wj[c];
-                if (wc == 0.0) continue;
-                double* cc = a + sz(c) * sz(nr);
-                for (int i = c; i < nr; ++i) cc[i] -= cj[i] * wc;
+    w.resize(sz(nr) * sz(std::min(kPanel, nc)));
+    for (int q0 = 0; q0 < nc; q0 += kWide) {
+        const int qe = std::min(q0 + kWide, nc);
+        for (int k0 = q0; k0 < qe; k0 += kPanel) {
+            const int kb = std::min(kPanel, qe - k0);
+            const int ke = k0 + kb;
+            for (int j = k0; j < ke; ++j) {
+                double* cj = a + sz(j) * sz(nr);
+                const double pivot = cj[j];
+                d[j] = pivot;
+                const double inv = pivot != 0.0 ? 1.0 / pivot : 0.0;
+                double* wj = w.data() + sz(j - k0) * sz(nr);
+                if (pivot != 0.0)
+                    for (int i = j + 1; i < nr; ++i) wj[i] = cj[i];
+                else
+                    for (int i = j + 1; i < nr; ++i) wj[i] = 0.0;
+                for (int i = j + 1; i < nr; ++i) cj[i] *= inv;
+                for (int c = j + 1; c < ke; ++c) {
+                    const double wc = wj[c];
+                    if (wc == 0.0) continue;
+                    double* cc = a + sz(c) * sz(nr);
+                    for (int i = c; i < nr; ++i) cc[i] -= cj[i] * wc;
+                }
+            }
+            for (int c0 = ke; c0 < qe; c0 += kPanel) {
+                const int cb = std::min(kPanel, qe - c0);
+                cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, nr - c0, cb, kb, -1.0,
+                            a + sz(k0) * sz(nr) + sz(c0), nr, w.data() + c0, nr, 1.0,
+                            a + sz(c0) * sz(nr) + sz(c0), nr);
             }
         }
-        for (int c0 = ke; c0 < nc; c0 += kPanel) {
-            const int cb = std::min(kPanel, nc - c0);
-            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, nr - c0, cb, kb, -1.0,
-                        a + sz(k0) * sz(nr) + sz(c0), nr, w.data() + c0, nr, 1.0,
+        if (qe == nc) break;
+        const int ld = nr - qe, qb = qe - q0;
+        wide.resize(sz(ld) * sz(qb));
+        for (int j = q0; j < qe; ++j) {
+            const double* lj = a + sz(j) * sz(nr) + sz(qe);
+            double* wj = wide.data() + sz(j - q0) * sz(ld);
+            const double dj = d[j];
+            for (int i = 0; i < ld; ++i) wj[i] = lj[i] * dj;
+        }
+        for (int c0 = qe; c0 < nc; c0 += kUpdateBlock) {
+            const int cb = std::min(kUpdateBlock, nc - c0);
+            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, nr - c0, cb, qb, -1.0,
+                        a + sz(q0) * sz(nr) + sz(c0), nr, wide.data() + (c0 - qe), ld, 1.0,
                         a + sz(c0) * sz(nr) + sz(c0), nr);
         }
     }
     if (m == 0 || nc == 0) return;
-    // W = L21 * D for the whole update at once: products of depth nc.
-    std::vector<double> w2(sz(m) * sz(nc));
-    for (int j = 0; j < nc; ++j) {
-        const double* lj = a + sz(j) * sz(nr) + sz(nc);
-        double* wj = w2.data() + sz(j) * sz(m);
-        const double dj = d[j];
-        for (int i = 0; i < m; ++i) wj[i] = lj[i] * dj;
-    }
+    // The update by blocks of columns, each with W = L21 * D of its rows: products of depth nc.
+    wide.resize(sz(std::min(kUpdateBlock, m)) * sz(nc));
     for (int u0 = 0; u0 < m; u0 += kUpdateBlock) {
         const int ub = std::min(kUpdateBlock, m - u0);
+        for (int j = 0; j < nc; ++j) {
+            const double* lj = a + sz(j) * sz(nr) + sz(nc + u0);
+            double* wj = wide.data() + sz(j) * sz(ub);
+            const double dj = d[j];
+            for (int i = 0; i < ub; ++i) wj[i] = lj[i] * dj;
+        }
         cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, m - u0, ub, nc, -1.0,
-                    a + sz(nc) + sz(u0), nr, w2.data() + u0, m, 1.0, u + sz(u0) * sz(m) + sz(u0),
-                    m);
+                    a + sz(nc) + sz(u0), nr, wide.data(), ub, 1.0, u + (packed_column(m, u0) + u0),
+                    m - u0);
     }
 }
 
@@ -115,17 +155,122 @@ struct ThreadGroup {
     ThreadGroup& operator=(const ThreadGroup&) = delete;
 };
 
+// Runs job(i, t) for every i below count on up to `threads` threads, t the thread (0 the
+// caller), each i once. The first failure stops the others (they look at `stop` between steps)
+// and is thrown on the calling thread once all are joined.
+template <class Job>
+void run_jobs(size_t count, int threads, std::atomic<bool>& stop, const Job& job) {
+    std::atomic<size_t> next{0};
+    std::mutex failure_lock;
+    std::exception_ptr failure;
+    auto loop = [&](int t) {
+        for (;;) {
+            const size_t i = next++;
+            if (i >= count || stop) return;
+            job(i, t);
+        }
+    };
+    {
+        ThreadGroup group(stop);
+        for (int t = 1; t < threads && sz(t) < count; ++t)
+            group.threads.emplace_back([&, t] {
+                try {
+                    loop(t);
+                } catch (...) {
+                    stop = true;
+                    const std::lock_guard<std::mutex> lock(failure_lock);
+                    if (!failure) failure = std::current_exception();
+                }
+            });
+        loop(0);
+        group.join();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
+// Working memory of one thread, kept from one factorisation to the next.
 struct SparseLdlt::Work {
     std::vector<int> where;  // local row of a node in the current front
     std::vector<int> pos;
     std::vector<double> panel;
+    std::vector<double> wide;
     std::vector<Doubles>* updates = nullptr;
+    Pool* pool = nullptr;
+};
+
+// The update matrices' blocks, handed back after use and kept for the next factorisation: fresh
+// memory costs a page fault per page, and a factorisation goes through gigabytes of updates.
+struct SparseLdlt::Pool {
+    std::mutex lock;
+    std::vector<Doubles> free;
+    size_t in_use = 0, peak = 0;  // doubles
+
+    // n zeros, in the smallest free block that holds them, else in a new one (a larger free
+    // block then gives way, so that the pool does not grow past what is in use at once).
+    Doubles take(size_t n) {
+        Doubles v;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            int fit = -1, below = -1;
+            for (size_t i = 0; i < free.size(); ++i) {
+                const size_t c = free[i].capacity();
+                if (c >= n) {
+                    if (fit < 0 || c < free[sz(fit)].capacity()) fit = static_cast<int>(i);
+                } else if (below < 0 || c > free[sz(below)].capacity()) {
+                    below = static_cast<int>(i);
+                }
+            }
+            const int pick = fit >= 0 ? fit : below;
+            if (pick >= 0) {
+                v.swap(free[sz(pick)]);
+                free.erase(free.begin() + pick);
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            in_use += n;
+            peak = std::max(peak, in_use);
+        }
+        if (v.capacity() < n) Doubles().swap(v);
+        v.assign(n, 0.0);
+        return v;
+    }
+    void give(Doubles& v) {
+        if (v.capacity() == 0) return;
+        const std::lock_guard<std::mutex> guard(lock);
+        in_use -= v.size();
+        free.push_back(std::move(v));
+        v = Doubles();
+    }
+    // After a factorisation: keeps the largest blocks up to what was in use at once (blocks of
+    // several threads do not fit each other's needs well, and would pile up).
+    void trim() {
+        const std::lock_guard<std::mutex> guard(lock);
+        std::sort(free.begin(), free.end(),
+                  [](const Doubles& x, const Doubles& y) { return x.capacity() > y.capacity(); });
+        size_t kept = 0, keep = 0;
+        while (keep < free.size() && kept + free[keep].capacity() <= peak + peak / 8)
+            kept += free[keep++].capacity();
+        free.resize(keep);
+        peak = in_use;
+    }
+    size_t bytes() {
+        const std::lock_guard<std::mutex> guard(lock);
+        size_t b = 0;
+        for (const Doubles& v : free) b += v.capacity() * sizeof(double);
+        return b;
+    }
 };
 
 SparseLdlt::SparseLdlt() = default;
 SparseLdlt::~SparseLdlt() = default;
+
+void SparseLdlt::release_work() {
+    works_.clear();
+    pool_.reset();
+}
 
 void SparseLdlt::reset() {
     nodes_ = 0;
@@ -144,6 +289,7 @@ void SparseLdlt::reset() {
     Doubles().swap(l_);
     d_.clear();
     held_.clear();
+    release_work();
     flops_ = 0;
     negatives_ = 0;
     smallest_pivot_ = std::numeric_limits<double>::infinity();
@@ -206,6 +352,21 @@ void SparseLdlt::order_nodes(const std::vector<int>& xadj, const std::vector<int
 }
 
 void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>& pairs) {
+    analyse(nodes, f, pairs, {});
+}
+
+void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>& pairs,
+                         const std::vector<int>& order) {
+    if (!order.empty()) {
+        if (order.size() != sz(nodes))
+            throw std::invalid_argument("SparseLdlt::analyse: order of another node count");
+        std::vector<char> seen(sz(nodes), 0);
+        for (const int v : order) {
+            if (v < 0 || v >= nodes || seen[sz(v)])
+                throw std::invalid_argument("SparseLdlt::analyse: order is no permutation");
+            seen[sz(v)] = 1;
+        }
+    }
     if (nodes < 0 || f < 1 || f > 6 || static_cast<long long>(nodes) * f > INT_MAX / 2)
         throw std::invalid_argument("SparseLdlt::analyse: node count or block size out of range");
     for (const auto& p : pairs)
@@ -247,7 +408,13 @@ void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>
             adj.resize(sz(out));
         }
 
-        order_nodes(xadj, adj);
+        if (order.empty()) {
+            order_nodes(xadj, adj);
+        } else {
+            perm_ = order;
+            iperm_.assign(sz(n), 0);
+            for (int i = 0; i < n; ++i) iperm_[sz(perm_[sz(i)])] = i;
+        }
 
         // Elimination tree of the node graph in that order.
         std::vector<int> parent(sz(n), -1), ancestor(sz(n), -1);
@@ -621,7 +788,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
 
     std::vector<Doubles>& updates = *w.updates;
     Doubles& u = updates[sz(s)];
-    if (m > 0) u.assign(sz(m) * sz(m), 0.0);
+    if (m > 0) u = w.pool->take(packed_size(m));
 
     // Extend-add of the children's updates.
     for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
@@ -638,28 +805,72 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
                 const int pc = w.pos[sz(tc)];
                 for (int kc = 0; kc < f; ++kc) {
                     const int pj = pc * f + kc;
-                    const double* src = uc.data() + sz(tc * f + kc) * sz(mc);
-                    double* dst;
-                    int shift_rows;
-                    if (pj < nc) {
-                        dst = a + sz(pj) * sz(nr);
-                        shift_rows = 0;
-                    } else {
-                        dst = u.data() + sz(pj - nc) * sz(m);
-                        shift_rows = nc;
+                    // Entry (row i, this column) of the child at uc[from + i], of the front
+                    // at to[base + i].
+                    const std::ptrdiff_t from = packed_column(mc, tc * f + kc);
+                    double* to = a;
+                    std::ptrdiff_t base = static_cast<std::ptrdiff_t>(pj) * nr;
+                    if (pj >= nc) {
+                        to = u.data();
+                        base = packed_column(m, pj - nc) - nc;
                     }
                     for (int tr = tc; tr < mn; ++tr) {
-                        double* d = dst + (w.pos[sz(tr)] * f - shift_rows);
-                        const double* sr = src + tr * f;
+                        double* d = to + (base + w.pos[sz(tr)] * f);
+                        const double* sr = uc.data() + (from + tr * f);
                         for (int kr = tr == tc ? kc : 0; kr < f; ++kr) d[kr] += sr[kr];
                     }
                 }
             }
         }
-        Doubles().swap(uc);
+        w.pool->give(uc);
     }
 
-    factor_front(a, nr, nc, u.data(), d_.data() + sz(sn.first) * sz(f), w.panel);
+    factor_front(a, nr, nc, u.data(), d_.data() + sz(sn.first) * sz(f), w.panel, w.wide);
+}
+
+SparseLdlt::Split SparseLdlt::split_tree(int threads) const {
+    const int nsn = static_cast<int>(sn_.size());
+    Split split;
+    std::vector<double> subtree(sz(nsn), 0.0);
+    split.first_desc.resize(sz(nsn));
+    for (int s = 0; s < nsn; ++s) split.first_desc[sz(s)] = s;
+    for (int s = 0; s < nsn; ++s) {
+        subtree[sz(s)] += sn_[sz(s)].cost;
+        const int p = sn_[sz(s)].parent;
+        if (p != -1) {
+            subtree[sz(p)] += subtree[sz(s)];
+            split.first_desc[sz(p)] = std::min(split.first_desc[sz(p)], split.first_desc[sz(s)]);
+        }
+    }
+    split.top.assign(sz(nsn), threads > 1 ? 0 : 1);
+    if (threads <= 1) return split;
+    auto less = [&](int x, int y) {
+        return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] < subtree[sz(y)] : x > y;
+    };
+    std::priority_queue<int, std::vector<int>, decltype(less)> heap(less);
+    for (int s = 0; s < nsn; ++s)
+        if (sn_[sz(s)].parent == -1) heap.push(s);
+    const double target = flops_ / (4.0 * threads);
+    while (!heap.empty()) {
+        const int s = heap.top();
+        if (subtree[sz(s)] <= target) break;
+        heap.pop();
+        if (child_start_[sz(s)] == child_start_[sz(s) + 1]) {
+            split.parts.push_back(s);
+            continue;
+        }
+        split.top[sz(s)] = 1;
+        for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q)
+            heap.push(child_[sz(q)]);
+    }
+    while (!heap.empty()) {
+        split.parts.push_back(heap.top());
+        heap.pop();
+    }
+    std::sort(split.parts.begin(), split.parts.end(), [&](int x, int y) {
+        return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] > subtree[sz(y)] : x < y;
+    });
+    return split;
 }
 
 void SparseLdlt::factorise(double shift, const double* mass, int threads,
@@ -691,98 +902,33 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
             progress(now, total);
         }
     };
-    auto make_work = [&] {
-        Work w;
-        w.where.assign(sz(nodes_), 0);
+    if (!pool_) pool_ = std::make_unique<Pool>();
+    while (works_.size() < sz(threads)) works_.push_back(std::make_unique<Work>());
+    auto work = [&](int t) -> Work& {
+        Work& w = *works_[sz(t)];
+        w.where.resize(sz(nodes_));
         w.updates = &updates;
+        w.pool = pool_.get();
         return w;
     };
     report();
 
-    // Subtrees for the threads: split from the roots down the costliest subtree until each is
-    // small against the whole; what was split off (the top of the tree) runs afterwards with
-    // threads in the BLAS.
-    std::vector<double> subtree(sz(nsn), 0.0);
-    std::vector<int> first_desc(sz(nsn));
-    for (int s = 0; s < nsn; ++s) first_desc[sz(s)] = s;
-    for (int s = 0; s < nsn; ++s) {
-        subtree[sz(s)] += sn_[sz(s)].cost;
-        const int p = sn_[sz(s)].parent;
-        if (p != -1) {
-            subtree[sz(p)] += subtree[sz(s)];
-            first_desc[sz(p)] = std::min(first_desc[sz(p)], first_desc[sz(s)]);
+    const Split split = split_tree(threads);
+    std::atomic<bool> stop{false};
+    run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
+        Work& w = work(t);
+        const int root = split.parts[i];
+        for (int s = split.first_desc[sz(root)]; s <= root && !stop; ++s) {
+            factor_supernode(s, w, shift, mass);
+            done += static_cast<long long>(sn_[sz(s)].cost);
+            if (t == 0) report();
         }
-    }
-    std::vector<int> parts;  // subtree roots, costliest first
-    std::vector<char> top(sz(nsn), threads > 1 ? 0 : 1);
-    if (threads > 1) {
-        auto less = [&](int x, int y) {
-            return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] < subtree[sz(y)] : x > y;
-        };
-        std::priority_queue<int, std::vector<int>, decltype(less)> heap(less);
-        for (int s = 0; s < nsn; ++s)
-            if (sn_[sz(s)].parent == -1) heap.push(s);
-        const double target = flops_ / (4.0 * threads);
-        while (!heap.empty()) {
-            const int s = heap.top();
-            if (subtree[sz(s)] <= target) break;
-            heap.pop();
-            if (child_start_[sz(s)] == child_start_[sz(s) + 1]) {
-                parts.push_back(s);
-                continue;
-            }
-            top[sz(s)] = 1;
-            for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q)
-                heap.push(child_[sz(q)]);
-        }
-        while (!heap.empty()) {
-            parts.push_back(heap.top());
-            heap.pop();
-        }
-        std::sort(parts.begin(), parts.end(), [&](int x, int y) {
-            return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] > subtree[sz(y)] : x < y;
-        });
-
-        std::atomic<bool> stop{false};
-        std::atomic<size_t> next{0};
-        std::mutex failure_lock;
-        std::exception_ptr failure;
-        auto run_parts = [&](bool caller) {
-            Work w = make_work();
-            for (;;) {
-                const size_t i = next++;
-                if (i >= parts.size()) return;
-                const int root = parts[i];
-                for (int s = first_desc[sz(root)]; s <= root; ++s) {
-                    if (stop) return;
-                    factor_supernode(s, w, shift, mass);
-                    done += static_cast<long long>(sn_[sz(s)].cost);
-                    if (caller) report();
-                }
-            }
-        };
-        {
-            ThreadGroup group(stop);
-            for (int t = 1; t < threads && sz(t) < parts.size(); ++t)
-                group.threads.emplace_back([&] {
-                    try {
-                        run_parts(false);
-                    } catch (...) {
-                        stop = true;
-                        const std::lock_guard<std::mutex> lock(failure_lock);
-                        if (!failure) failure = std::current_exception();
-                    }
-                });
-            run_parts(true);
-            group.join();
-        }
-        if (failure) std::rethrow_exception(failure);
-    }
+    });
     {
-        Work w = make_work();
+        Work& w = work(0);
         const BlasThreads blas(threads);
         for (int s = 0; s < nsn; ++s) {
-            if (!top[sz(s)]) continue;
+            if (!split.top[sz(s)]) continue;
             factor_supernode(s, w, shift, mass);
             done += static_cast<long long>(sn_[sz(s)].cost);
             report();
@@ -800,38 +946,107 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
         }
         smallest_ratio_ = std::min(smallest_ratio_, p / std::fabs(shifted_[sz(e)]));
     }
+    pool_->trim();
     factorised_ = true;
     if (progress) progress(total, total);
 }
 
-void SparseLdlt::solve(double* v, int width, int stride, int /*threads*/) const {
+void SparseLdlt::solve(double* v, int width, int stride, int threads) const {
     if (!factorised_) throw std::logic_error("SparseLdlt::solve: not factorised");
     if (width <= 0) return;
+    threads = std::max(threads, 1);
     const int f = f_;
-    std::vector<double> buf;
+    const int nsn = static_cast<int>(sn_.size());
     auto eq_of = [&](int node, int k) { return sz(perm_[sz(node)]) * sz(f) + sz(k); };
-    // Forward: L y = b, supernode by supernode.
-    for (const Supernode& s : sn_) {
-        const int nc = s.nodes * f, nr = s.rows * f, m = nr - nc;
-        const double* l = l_.data() + s.l_at;
-        const int* rows = rows_.data() + s.row_at;
-        buf.resize(sz(nr) * sz(width));
-        for (int t = 0; t < s.rows; ++t)
+    struct Buffers {
+        std::vector<int> where;
+        std::vector<double> front;  // rows of a supernode x width, by columns
+    };
+    std::vector<Buffers> buffers(sz(threads));
+    // What each supernode's forward step leaves for its parent's rows (row by row), as the
+    // factorisation passes its updates up: subtrees on different threads never share a vector.
+    std::vector<std::vector<double>> passed(sz(nsn));
+
+    // Forward: L y = b.
+    auto forward = [&](int s, Buffers& w) {
+        const Supernode& sn = sn_[sz(s)];
+        const int nc = sn.nodes * f, nr = sn.rows * f, m = nr - nc;
+        const double* l = l_.data() + sn.l_at;
+        const int* rows = rows_.data() + sn.row_at;
+        w.where.resize(sz(nodes_));
+        w.front.assign(sz(nr) * sz(width), 0.0);
+        double* buf = w.front.data();
+        for (int t = 0; t < sn.rows; ++t) w.where[sz(rows[t])] = t;
+        for (int t = 0; t < sn.nodes; ++t)
             for (int k = 0; k < f; ++k) {
                 const double* src = v + eq_of(rows[t], k) * sz(stride);
                 for (int j = 0; j < width; ++j) buf[sz(t * f + k) + sz(j) * sz(nr)] = src[j];
             }
+        for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
+            const Supernode& cs = sn_[sz(child_[sz(q)])];
+            std::vector<double>& from = passed[sz(child_[sz(q)])];
+            for (int t = 0; t < cs.rows - cs.nodes; ++t) {
+                const int p = w.where[sz(rows_[cs.row_at + sz(cs.nodes) + sz(t)])];
+                for (int k = 0; k < f; ++k) {
+                    const double* src = from.data() + sz(t * f + k) * sz(width);
+                    double* dst = buf + sz(p * f + k);
+                    for (int j = 0; j < width; ++j) dst[sz(j) * sz(nr)] += src[j];
+                }
+            }
+            std::vector<double>().swap(from);
+        }
         cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, nc, width, 1.0,
-                    l, nr, buf.data(), nr);
+                    l, nr, buf, nr);
         if (m > 0)
             cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, width, nc, -1.0, l + nc, nr,
-                        buf.data(), nr, 1.0, buf.data() + nc, nr);
-        for (int t = 0; t < s.rows; ++t)
+                        buf, nr, 1.0, buf + nc, nr);
+        for (int t = 0; t < sn.nodes; ++t)
             for (int k = 0; k < f; ++k) {
                 double* dst = v + eq_of(rows[t], k) * sz(stride);
                 for (int j = 0; j < width; ++j) dst[j] = buf[sz(t * f + k) + sz(j) * sz(nr)];
             }
-    }
+        if (m == 0) return;
+        std::vector<double>& out = passed[sz(s)];
+        out.resize(sz(m) * sz(width));
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < width; ++j)
+                out[sz(i) * sz(width) + sz(j)] = buf[sz(nc + i) + sz(j) * sz(nr)];
+    };
+    // Backward: L^T x = z, the rows below a supernode's columns being final already.
+    auto backward = [&](int s, Buffers& w) {
+        const Supernode& sn = sn_[sz(s)];
+        const int nc = sn.nodes * f, nr = sn.rows * f, m = nr - nc;
+        const double* l = l_.data() + sn.l_at;
+        const int* rows = rows_.data() + sn.row_at;
+        w.front.resize(sz(nr) * sz(width));
+        double* buf = w.front.data();
+        for (int t = 0; t < sn.rows; ++t)
+            for (int k = 0; k < f; ++k) {
+                const double* src = v + eq_of(rows[t], k) * sz(stride);
+                for (int j = 0; j < width; ++j) buf[sz(t * f + k) + sz(j) * sz(nr)] = src[j];
+            }
+        if (m > 0)
+            cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, nc, width, m, -1.0, l + nc, nr,
+                        buf + nc, nr, 1.0, buf, nr);
+        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, nc, width, 1.0, l,
+                    nr, buf, nr);
+        for (int t = 0; t < sn.nodes; ++t)
+            for (int k = 0; k < f; ++k) {
+                double* dst = v + eq_of(rows[t], k) * sz(stride);
+                for (int j = 0; j < width; ++j) dst[j] = buf[sz(t * f + k) + sz(j) * sz(nr)];
+            }
+    };
+
+    // The subtrees on the threads, the top of the tree on the calling thread: upwards in the
+    // forward pass, downwards in the backward pass.
+    const Split split = split_tree(threads);
+    std::atomic<bool> stop{false};
+    run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
+        const int root = split.parts[i];
+        for (int s = split.first_desc[sz(root)]; s <= root; ++s) forward(s, buffers[sz(t)]);
+    });
+    for (int s = 0; s < nsn; ++s)
+        if (split.top[sz(s)]) forward(s, buffers[0]);
     // The pivots; a pivot of 0 gives 0.
     for (int e = 0; e < neq_; ++e) {
         const double p = d_[sz(e)];
@@ -839,29 +1054,12 @@ void SparseLdlt::solve(double* v, int width, int stride, int /*threads*/) const 
         double* x = v + eq_of(e / f, e % f) * sz(stride);
         for (int j = 0; j < width; ++j) x[j] *= inv;
     }
-    // Backward: L^T x = z, from the root down.
-    for (auto it = sn_.rbegin(); it != sn_.rend(); ++it) {
-        const Supernode& s = *it;
-        const int nc = s.nodes * f, nr = s.rows * f, m = nr - nc;
-        const double* l = l_.data() + s.l_at;
-        const int* rows = rows_.data() + s.row_at;
-        buf.resize(sz(nr) * sz(width));
-        for (int t = 0; t < s.rows; ++t)
-            for (int k = 0; k < f; ++k) {
-                const double* src = v + eq_of(rows[t], k) * sz(stride);
-                for (int j = 0; j < width; ++j) buf[sz(t * f + k) + sz(j) * sz(nr)] = src[j];
-            }
-        if (m > 0)
-            cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, nc, width, m, -1.0, l + nc, nr,
-                        buf.data() + nc, nr, 1.0, buf.data(), nr);
-        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, nc, width, 1.0, l,
-                    nr, buf.data(), nr);
-        for (int t = 0; t < s.nodes; ++t)
-            for (int k = 0; k < f; ++k) {
-                double* dst = v + eq_of(rows[t], k) * sz(stride);
-                for (int j = 0; j < width; ++j) dst[j] = buf[sz(t * f + k) + sz(j) * sz(nr)];
-            }
-    }
+    for (int s = nsn - 1; s >= 0; --s)
+        if (split.top[sz(s)]) backward(s, buffers[0]);
+    run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
+        const int root = split.parts[i];
+        for (int s = root; s >= split.first_desc[sz(root)]; --s) backward(s, buffers[sz(t)]);
+    });
 }
 
 long long SparseLdlt::factor_entries() const {
@@ -877,7 +1075,15 @@ size_t SparseLdlt::bytes() const {
            sizeof(int) *
                (perm_.capacity() + iperm_.capacity() + a_start_.capacity() + a_rows_.capacity() +
                 rows_.capacity() + child_start_.capacity() + child_.capacity()) +
-           sizeof(Supernode) * sn_.capacity() + held_.capacity();
+           sizeof(Supernode) * sn_.capacity() + held_.capacity() + work_bytes();
+}
+
+size_t SparseLdlt::work_bytes() const {
+    size_t b = pool_ ? pool_->bytes() : 0;
+    for (const auto& w : works_)
+        b += sizeof(int) * (w->where.capacity() + w->pos.capacity()) +
+             sizeof(double) * (w->panel.capacity() + w->wide.capacity());
+    return b;
 }
 
 }  // namespace rumo

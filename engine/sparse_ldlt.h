@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/host/large_memory.h"
@@ -28,6 +29,10 @@ class SparseLdlt {
     // std::invalid_argument. Throws std::bad_alloc like any allocation; the object is then empty.
     // The values of A are 0 afterwards.
     void analyse(int nodes, int f, const std::vector<std::array<int, 2>>& pairs);
+    // The same with the caller's fill-reducing order in place of nested dissection: order[i] is
+    // the node eliminated i-th (a permutation of 0..nodes-1, else std::invalid_argument).
+    void analyse(int nodes, int f, const std::vector<std::array<int, 2>>& pairs,
+                 const std::vector<int>& order);
     int equations() const { return neq_; }
 
     // The matrix A (kept apart from the factor, so that it can be factorised again at a shift).
@@ -62,7 +67,8 @@ class SparseLdlt {
 
     // Solves (LDL^T) x = v in place for `width` vectors stored equation by equation, equation i's
     // vector j at v[i * stride + j] (stride >= width). Equations with a zero pivot get 0.
-    // `threads` is not used: the solve runs on the calling thread.
+    // Independent subtrees run on `threads` threads; the result has the same bits whatever the
+    // number of threads.
     void solve(double* v, int width, int stride, int threads) const;
 
     // Entries of the factor L (diagonal included), for memory figures and the solve's cost.
@@ -70,9 +76,14 @@ class SparseLdlt {
     // Multiplications of the factorisation (about).
     double factor_flops() const { return flops_; }
     int supernodes() const { return static_cast<int>(sn_.size()); }
-    // Bytes held (factor + A + structure); the factor counts from analyse on, though it is only
-    // allocated by the first factorise.
+    // Bytes held (factor + A + structure + working memory); the factor counts from analyse on,
+    // though it is only allocated by the first factorise.
     size_t bytes() const;
+    // The working memory kept for the next factorisation (update matrices, buffers of the
+    // threads): it is as large as the most the updates take at once.
+    size_t work_bytes() const;
+    // Gives the working memory back; the next factorisation takes it again.
+    void release_work();
 
   private:
     struct Supernode {
@@ -85,6 +96,15 @@ class SparseLdlt {
         double cost = 0;    // multiplications of its front
     };
     struct Work;
+    struct Pool;
+    // Independent subtrees for threads (roots, costliest first; each subtree is the range
+    // first_desc[root] .. root) and the supernodes above them.
+    struct Split {
+        std::vector<int> parts;
+        std::vector<int> first_desc;
+        std::vector<char> top;
+    };
+    Split split_tree(int threads) const;
 
     void reset();
     void factor_supernode(int s, Work& w, double shift, const double* mass);
@@ -113,6 +133,8 @@ class SparseLdlt {
     std::vector<double> d_;        // pivots by new equation
     std::vector<char> held_;       // diagonal of A - shift*M not 0, by new equation
     std::vector<double> shifted_;  // that diagonal, by new equation
+    std::unique_ptr<Pool> pool_;
+    std::vector<std::unique_ptr<Work>> works_;
     double flops_ = 0;
 
     int negatives_ = 0;

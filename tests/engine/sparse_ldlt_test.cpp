@@ -64,7 +64,8 @@ void couple_grid(Frame& fr, int x0, int nx, int ny, int nz) {
 // Builds the couplings of a case, analyses them and assembles the same matrix twice: through
 // add_block into the sparse matrix (each coupling given in either order, straight out of the
 // element matrix with its row stride) and into the dense copy.
-void build(Frame& fr, const FrameCase& c, unsigned seed) {
+// `reversed`: eliminate the nodes in reverse numbering, given by the caller.
+void build(Frame& fr, const FrameCase& c, unsigned seed, bool reversed = false) {
     fr.f = c.f;
     switch (c.shape) {
         case Shape::Grid:
@@ -111,7 +112,13 @@ void build(Frame& fr, const FrameCase& c, unsigned seed) {
         }
     auto dead = [&](int node, int k) { return fr.loose[static_cast<size_t>(node) * f + k] != 0; };
 
-    fr.ldlt.analyse(fr.nodes, f, fr.pairs);
+    if (reversed) {
+        std::vector<int> order(static_cast<size_t>(fr.nodes));
+        for (int i = 0; i < fr.nodes; ++i) order[static_cast<size_t>(i)] = fr.nodes - 1 - i;
+        fr.ldlt.analyse(fr.nodes, f, fr.pairs, order);
+    } else {
+        fr.ldlt.analyse(fr.nodes, f, fr.pairs);
+    }
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     std::bernoulli_distribution flip(0.5);
@@ -301,6 +308,12 @@ TEST_P(SparseLdltFrames, ThreadsAgreeAndRepeatBitwise) {
     EXPECT_EQ(four.second, four_again.second);
     EXPECT_EQ(one.first, four.first);
     EXPECT_LT(relative_difference(four.second, one.second, 4, 4), 1e-10);
+    // The solve with one factor gives the same bits on any number of threads.
+    for (const int threads : {1, 3}) {
+        std::vector<double> x = right_sides(fr, 4, 3);
+        fr.ldlt.solve(x.data(), 4, 4, threads);
+        EXPECT_EQ(x, four.second) << threads << " threads";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,6 +347,7 @@ TEST(SparseLdlt, CancelledFactorisationCanBeRepeated) {
                                        }),
                      Cancel);
         EXPECT_FALSE(fr.ldlt.factorised());
+        if (threads > 1) fr.ldlt.release_work();
         long long last = -1, total = 0;
         fr.ldlt.factorise(0.0, nullptr, threads, [&](long long done, long long all) {
             EXPECT_GE(done, last);
@@ -346,6 +360,32 @@ TEST(SparseLdlt, CancelledFactorisationCanBeRepeated) {
         fr.ldlt.solve(x.data(), 1, 1, threads);
         EXPECT_LT(relative_difference(x, ref, 1, 1), 1e-10) << threads << " threads";
     }
+}
+
+// The caller's order in place of nested dissection: a star whose centre comes last has no fill.
+TEST(SparseLdlt, CallersOrderSolvesLikeDense) {
+    for (const FrameCase& c : {FrameCase{"star", Shape::Star, 30, 0, 0, 6, 0},
+                               FrameCase{"grid", Shape::Grid, 4, 3, 5, 3, 7}}) {
+        Frame fr;
+        build(fr, c, 17, true);
+        fr.ldlt.factorise(0.0, nullptr, 2);
+        std::vector<double> x = right_sides(fr, 2, 4);
+        const std::vector<double> ref = dense_solve(fr, x, 2, 2);
+        fr.ldlt.solve(x.data(), 2, 2, 2);
+        EXPECT_LT(relative_difference(x, ref, 2, 2), 1e-10) << c.name;
+        if (c.shape == Shape::Star) {
+            // Without fill: the leaves' blocks and the centre's triangle; a few zeros where small
+            // supernodes were joined, far from the dense triangle the centre first would give.
+            const long long f = c.f, leaves = c.nx - 1;
+            const long long no_fill = leaves * (f * f + f * (f + 1) / 2) + f * (f + 1) / 2;
+            EXPECT_GE(fr.ldlt.factor_entries(), no_fill);
+            EXPECT_LE(fr.ldlt.factor_entries(), 2 * no_fill);
+        }
+    }
+    SparseLdlt s;
+    EXPECT_THROW(s.analyse(3, 1, {{0, 1}}, {0, 1}), std::invalid_argument);
+    EXPECT_THROW(s.analyse(3, 1, {{0, 1}}, {0, 1, 1}), std::invalid_argument);
+    EXPECT_THROW(s.analyse(3, 1, {{0, 1}}, {0, 1, 3}), std::invalid_argument);
 }
 
 TEST(SparseLdlt, RejectsBlocksOfUncoupledNodesAndBadInput) {

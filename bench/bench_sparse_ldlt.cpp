@@ -1,0 +1,286 @@
+// The sparse LDL^T on generated steel buildings: a grid of nx x ny nodes a level and nz levels
+// above a fixed base, beams in both directions on every level and columns between the levels,
+// six equations a node. The two sizes have the same node count: a tall tower (14 x 15 x 96) and
+// a wide block (20 x 28 x 36). Analyse, factorise on 1 and 4 threads, solve of 1 and 24 vectors,
+// with the factor's entries, the bytes held and the working memory kept between factorisations;
+// beside them the band factorisation (band_factor_all) of the same matrix numbered node by node,
+// level by level.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/band_solver.h"
+#include "engine/sparse_ldlt.h"
+
+namespace {
+
+constexpr double E = 210e9, G = 81e9;
+
+struct Section {
+    double a, iy, iz, j;  // iy: strong axis (bending in the local x-z plane)
+};
+constexpr Section COLUMN{1.49e-2, 2.517e-4, 8.56e-5, 1.85e-6};  // HEB 300
+constexpr Section BEAM{8.45e-3, 2.313e-4, 1.318e-5, 5.1e-7};    // IPE 400
+constexpr double BAY_X = 6.0, BAY_Y = 5.0, STOREY = 3.5;
+
+using Matrix12 = std::array<double, 144>;
+
+// Stiffness of a straight 3D beam in its local axes (x along the member), ends i and j with
+// (ux, uy, uz, rx, ry, rz) each.
+Matrix12 beam_local(double l, const Section& s) {
+    Matrix12 k{};
+    auto set = [&k](int i, int j, double v) { k[i * 12 + j] = k[j * 12 + i] = v; };
+    const double a = E * s.a / l, t = G * s.j / l;
+    set(0, 0, a), set(6, 6, a), set(0, 6, -a);
+    set(3, 3, t), set(9, 9, t), set(3, 9, -t);
+    const double z12 = 12 * E * s.iz / (l * l * l), z6 = 6 * E * s.iz / (l * l),
+                 z4 = 4 * E * s.iz / l, z2 = 2 * E * s.iz / l;
+    set(1, 1, z12), set(7, 7, z12), set(1, 7, -z12);
+    set(1, 5, z6), set(1, 11, z6), set(5, 7, -z6), set(7, 11, -z6);
+    set(5, 5, z4), set(11, 11, z4), set(5, 11, z2);
+    const double y12 = 12 * E * s.iy / (l * l * l), y6 = 6 * E * s.iy / (l * l),
+                 y4 = 4 * E * s.iy / l, y2 = 2 * E * s.iy / l;
+    set(2, 2, y12), set(8, 8, y12), set(2, 8, -y12);
+    set(2, 4, -y6), set(2, 10, -y6), set(4, 8, y6), set(8, 10, y6);
+    set(4, 4, y4), set(10, 10, y4), set(4, 10, y2);
+    return k;
+}
+
+// T^T K T with T = diag(R, R, R, R), R's rows the local axes in global coordinates.
+Matrix12 to_global(const Matrix12& k, const double r[3][3]) {
+    Matrix12 t{}, out{};
+    for (int b = 0; b < 4; ++b)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) t[(3 * b + i) * 12 + 3 * b + j] = r[i][j];
+    Matrix12 kt{};
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            double s = 0;
+            for (int l = 0; l < 12; ++l) s += k[i * 12 + l] * t[l * 12 + j];
+            kt[i * 12 + j] = s;
+        }
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            double s = 0;
+            for (int l = 0; l < 12; ++l) s += t[l * 12 + i] * kt[l * 12 + j];
+            out[i * 12 + j] = s;
+        }
+    return out;
+}
+
+struct Building {
+    int nx = 0, ny = 0, nz = 0, nodes = 0, neq = 0, w = 0;
+    std::vector<std::array<int, 2>> pairs;  // members between nodes above the base
+    std::vector<Matrix12> k;                // their stiffness
+    std::vector<int> grounded;              // nodes of the first level
+    Matrix12 ground{};                      // a base column: its upper end's block (rows 6..11)
+    rumo::SparseLdlt ldlt;
+};
+
+std::unique_ptr<Building> make_building(int nx, int ny, int nz) {
+    auto b = std::make_unique<Building>();
+    b->nx = nx, b->ny = ny, b->nz = nz;
+    b->nodes = nx * ny * nz;
+    b->neq = 6 * b->nodes;
+    const double along_x[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const double along_y[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
+    const double along_z[3][3] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}};
+    const Matrix12 kx = to_global(beam_local(BAY_X, BEAM), along_x);
+    const Matrix12 ky = to_global(beam_local(BAY_Y, BEAM), along_y);
+    const Matrix12 kz = to_global(beam_local(STOREY, COLUMN), along_z);
+    b->ground = kz;
+    auto id = [&](int i, int j, int l) { return (l * ny + j) * nx + i; };
+    for (int l = 0; l < nz; ++l)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                if (i + 1 < nx)
+                    b->pairs.push_back({id(i, j, l), id(i + 1, j, l)}), b->k.push_back(kx);
+                if (j + 1 < ny)
+                    b->pairs.push_back({id(i, j, l), id(i, j + 1, l)}), b->k.push_back(ky);
+                if (l + 1 < nz)
+                    b->pairs.push_back({id(i, j, l), id(i, j, l + 1)}), b->k.push_back(kz);
+                if (l == 0) b->grounded.push_back(id(i, j, l));
+            }
+    int reach = 0;
+    for (const auto& p : b->pairs) reach = std::max(reach, std::abs(p[0] - p[1]));
+    b->w = 6 * (reach + 1);
+    return b;
+}
+
+// Nested dissection by the geometry: each box of nodes is cut across its longest side in the
+// middle, the halves first, the cutting plane of nodes last. A yardstick for METIS's order.
+void geometric_order(const Building& b, int i0, int i1, int j0, int j1, int l0, int l1,
+                     std::vector<int>& out) {
+    const int di = i1 - i0, dj = j1 - j0, dl = l1 - l0;
+    auto id = [&](int i, int j, int l) { return (l * b.ny + j) * b.nx + i; };
+    if (di <= 0 || dj <= 0 || dl <= 0) return;
+    if (std::max({di, dj, dl}) <= 2) {
+        for (int l = l0; l < l1; ++l)
+            for (int j = j0; j < j1; ++j)
+                for (int i = i0; i < i1; ++i) out.push_back(id(i, j, l));
+        return;
+    }
+    if (di >= dj && di >= dl) {
+        const int m = i0 + di / 2;
+        geometric_order(b, i0, m, j0, j1, l0, l1, out);
+        geometric_order(b, m + 1, i1, j0, j1, l0, l1, out);
+        geometric_order(b, m, m + 1, j0, j1, l0, l1, out);
+    } else if (dj >= dl) {
+        const int m = j0 + dj / 2;
+        geometric_order(b, i0, i1, j0, m, l0, l1, out);
+        geometric_order(b, i0, i1, m + 1, j1, l0, l1, out);
+        geometric_order(b, i0, i1, m, m + 1, l0, l1, out);
+    } else {
+        const int m = l0 + dl / 2;
+        geometric_order(b, i0, i1, j0, j1, l0, m, out);
+        geometric_order(b, i0, i1, j0, j1, m + 1, l1, out);
+        geometric_order(b, i0, i1, j0, j1, m, m + 1, out);
+    }
+}
+
+void assemble(Building& b) {
+    b.ldlt.clear_values();
+    for (size_t e = 0; e < b.pairs.size(); ++e) {
+        const double* k = b.k[e].data();
+        const int na = b.pairs[e][0], nb = b.pairs[e][1];
+        b.ldlt.add_block(na, na, k, 12);
+        b.ldlt.add_block(na, nb, k + 6, 12);
+        b.ldlt.add_block(nb, nb, k + 6 * 12 + 6, 12);
+    }
+    for (const int n : b.grounded) b.ldlt.add_block(n, n, b.ground.data() + 6 * 12 + 6, 12);
+}
+
+// The buildings, built and analysed once per size.
+Building& building(int size) {
+    static std::unique_ptr<Building> cache[2];
+    if (!cache[size]) {
+        cache[size] = size == 0 ? make_building(14, 15, 96) : make_building(20, 28, 36);
+        cache[size]->ldlt.analyse(cache[size]->nodes, 6, cache[size]->pairs);
+        assemble(*cache[size]);
+    }
+    return *cache[size];
+}
+
+void label(benchmark::State& state, const Building& b) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%dx%dx%d", b.nx, b.ny, b.nz);
+    state.SetLabel(text);
+    state.counters["neq"] = b.neq;
+}
+
+void BM_SparseAnalyse(benchmark::State& state) {
+    Building& b = building(static_cast<int>(state.range(0)));
+    std::vector<int> order;
+    if (state.range(1) == 1) geometric_order(b, 0, b.nx, 0, b.ny, 0, b.nz, order);
+    rumo::SparseLdlt s;
+    for (auto _ : state) s.analyse(b.nodes, 6, b.pairs, order);
+    label(state, b);
+    state.counters["supernodes"] = s.supernodes();
+    state.counters["factor_entries"] = static_cast<double>(s.factor_entries());
+    state.counters["factor_flops"] = s.factor_flops();
+}
+
+void BM_SparseFactorise(benchmark::State& state) {
+    Building& b = building(static_cast<int>(state.range(0)));
+    const int threads = static_cast<int>(state.range(1));
+    b.ldlt.factorise(0.0, nullptr, 1);  // the factor's room taken once, outside the timing
+    for (auto _ : state) b.ldlt.factorise(0.0, nullptr, threads);
+    label(state, b);
+    state.counters["negatives"] = b.ldlt.negatives();
+    state.counters["smallest_pivot"] = b.ldlt.smallest_pivot();
+    state.counters["factor_entries"] = static_cast<double>(b.ldlt.factor_entries());
+    state.counters["bytes_MB"] = static_cast<double>(b.ldlt.bytes()) / 1e6;
+    state.counters["work_MB"] = static_cast<double>(b.ldlt.work_bytes()) / 1e6;
+    state.counters["factor_MB"] = static_cast<double>(b.ldlt.factor_entries()) * 8 / 1e6;
+    state.counters["band_MB"] = static_cast<double>(b.neq) * b.w * 8 / 1e6;
+    state.counters["GFlop/s"] =
+        benchmark::Counter(b.ldlt.factor_flops() * 2e-9 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void BM_SparseSolve(benchmark::State& state) {
+    Building& b = building(static_cast<int>(state.range(0)));
+    const int width = static_cast<int>(state.range(1));
+    const int threads = static_cast<int>(state.range(2));
+    if (!b.ldlt.factorised()) b.ldlt.factorise(0.0, nullptr, 4);
+    std::vector<double> v(static_cast<size_t>(b.neq) * width);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (double& x : v) x = u(rng);
+        state.ResumeTiming();
+        b.ldlt.solve(v.data(), width, width, threads);
+        benchmark::DoNotOptimize(v.data());
+    }
+    label(state, b);
+    state.counters["width"] = width;
+    state.counters["threads"] = threads;
+}
+
+// The same matrix in a band, half width from the node numbering, for comparison.
+void BM_BandFactorise(benchmark::State& state) {
+    Building& b = building(static_cast<int>(state.range(0)));
+    const int threads = static_cast<int>(state.range(1));
+    const size_t w = static_cast<size_t>(b.w);
+    std::vector<double> band(static_cast<size_t>(b.neq) * w);
+    auto add = [&](int na, int nb, const double* k) {
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) {
+                const size_t r = static_cast<size_t>(na) * 6 + i,
+                             c = static_cast<size_t>(nb) * 6 + j;
+                if (c >= r) band[r * w + c - r] += k[i * 12 + j];
+            }
+    };
+    rumo::band_set_threads(threads);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(band.begin(), band.end(), 0.0);
+        for (size_t e = 0; e < b.pairs.size(); ++e) {
+            const double* k = b.k[e].data();
+            const int na = b.pairs[e][0], nb = b.pairs[e][1];
+            add(na, na, k);
+            add(na, nb, k + 6);
+            add(nb, na, k + 6 * 12);
+            add(nb, nb, k + 6 * 12 + 6);
+        }
+        for (const int n : b.grounded) add(n, n, b.ground.data() + 6 * 12 + 6);
+        state.ResumeTiming();
+        rumo::band_factor_all(rumo::BandSystem{.neq = b.neq, .w = b.w, .a = band.data()});
+        benchmark::DoNotOptimize(band.data());
+    }
+    rumo::band_set_threads(0);
+    label(state, b);
+    state.counters["w"] = b.w;
+    state.counters["band_MB"] = static_cast<double>(b.neq) * b.w * 8 / 1e6;
+}
+
+}  // namespace
+
+// Size 0: 14 x 15 x 96, size 1: 20 x 28 x 36.
+BENCHMARK(BM_SparseAnalyse)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_SparseFactorise)
+    ->ArgsProduct({{0, 1}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(BM_SparseSolve)
+    ->ArgsProduct({{0, 1}, {1, 24}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_BandFactorise)
+    ->ArgsProduct({{0}, {1, 4}})
+    ->Args({1, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
