@@ -67,11 +67,11 @@ double front_cost(double nc, double nr) {
 
 // LDL^T of the first nc columns of a front (nr rows, by columns, leading dimension nr) and the
 // Schur complement of the remaining m = nr - nc rows added into u (m x m, lower triangle packed
-// by blocks as packed_column says). On
-// return the columns hold L (unit diagonal implied) and d the pivots. Blocked twice: a panel of
-// kPanel columns is factorised column by column and updates the rest of its wide panel (kWide
-// columns); a wide panel updates the columns right of it with products of depth kWide on
-// W = L * D, the lower part only, in blocks wide enough for several BLAS threads.
+// by blocks as packed_column says). On return the columns hold L (unit diagonal implied) and d
+// the pivots. Blocked twice: a panel of kPanel columns is factorised column by column and
+// updates the rest of its wide panel (kWide columns); a wide panel updates the columns right of
+// it with products of depth kWide on W = L * D, the lower part only, in blocks wide enough for
+// several BLAS threads.
 void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<double>& w,
                   std::vector<double>& wide) {
     const int m = nr - nc;
