@@ -1,10 +1,11 @@
 // The sparse LDL^T on generated steel buildings: a grid of nx x ny nodes a level and nz levels
 // above a fixed base, beams in both directions on every level and columns between the levels,
 // six equations a node. The two sizes have the same node count: a tall tower (14 x 15 x 96) and
-// a wide block (20 x 28 x 36). Analyse, factorise on 1 and 4 threads, solve of 1 and 24 vectors,
-// with the factor's entries, the bytes held and the working memory kept between factorisations;
-// beside them the band factorisation (band_factor_all) of the same matrix numbered node by node,
-// level by level.
+// a wide block (20 x 28 x 36). Analyse (METIS's order, and for comparison one by geometric
+// nested dissection), factorise on 1 and 4 threads, solve of 1 and 24 vectors on 1 and 4
+// threads, with the factor's entries, the bytes held and the working memory kept between
+// factorisations; beside them the band factorisation (band_factor_all) of the same matrix
+// numbered node by node, level by level.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -225,11 +226,9 @@ void BM_SparseSolve(benchmark::State& state) {
 }
 
 // The same matrix in a band, half width from the node numbering, for comparison.
-void BM_BandFactorise(benchmark::State& state) {
-    Building& b = building(static_cast<int>(state.range(0)));
-    const int threads = static_cast<int>(state.range(1));
+void assemble_band(const Building& b, std::vector<double>& band) {
     const size_t w = static_cast<size_t>(b.w);
-    std::vector<double> band(static_cast<size_t>(b.neq) * w);
+    std::fill(band.begin(), band.end(), 0.0);
     auto add = [&](int na, int nb, const double* k) {
         for (int i = 0; i < 6; ++i)
             for (int j = 0; j < 6; ++j) {
@@ -238,19 +237,25 @@ void BM_BandFactorise(benchmark::State& state) {
                 if (c >= r) band[r * w + c - r] += k[i * 12 + j];
             }
     };
+    for (size_t e = 0; e < b.pairs.size(); ++e) {
+        const double* k = b.k[e].data();
+        const int na = b.pairs[e][0], nb = b.pairs[e][1];
+        add(na, na, k);
+        add(na, nb, k + 6);
+        add(nb, na, k + 6 * 12);
+        add(nb, nb, k + 6 * 12 + 6);
+    }
+    for (const int n : b.grounded) add(n, n, b.ground.data() + 6 * 12 + 6);
+}
+
+void BM_BandFactorise(benchmark::State& state) {
+    Building& b = building(static_cast<int>(state.range(0)));
+    const int threads = static_cast<int>(state.range(1));
+    std::vector<double> band(static_cast<size_t>(b.neq) * static_cast<size_t>(b.w));
     rumo::band_set_threads(threads);
     for (auto _ : state) {
         state.PauseTiming();
-        std::fill(band.begin(), band.end(), 0.0);
-        for (size_t e = 0; e < b.pairs.size(); ++e) {
-            const double* k = b.k[e].data();
-            const int na = b.pairs[e][0], nb = b.pairs[e][1];
-            add(na, na, k);
-            add(na, nb, k + 6);
-            add(nb, na, k + 6 * 12);
-            add(nb, nb, k + 6 * 12 + 6);
-        }
-        for (const int n : b.grounded) add(n, n, b.ground.data() + 6 * 12 + 6);
+        assemble_band(b, band);
         state.ResumeTiming();
         rumo::band_factor_all(rumo::BandSystem{.neq = b.neq, .w = b.w, .a = band.data()});
         benchmark::DoNotOptimize(band.data());
@@ -259,6 +264,32 @@ void BM_BandFactorise(benchmark::State& state) {
     label(state, b);
     state.counters["w"] = b.w;
     state.counters["band_MB"] = static_cast<double>(b.neq) * b.w * 8 / 1e6;
+}
+
+void BM_BandSolve(benchmark::State& state) {
+    Building& b = building(static_cast<int>(state.range(0)));
+    const int width = static_cast<int>(state.range(1));
+    const int threads = static_cast<int>(state.range(2));
+    std::vector<double> band(static_cast<size_t>(b.neq) * static_cast<size_t>(b.w));
+    assemble_band(b, band);
+    rumo::band_set_threads(threads);
+    rumo::band_factor_all(rumo::BandSystem{.neq = b.neq, .w = b.w, .a = band.data()});
+    std::vector<double> v(static_cast<size_t>(b.neq) * width);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (double& x : v) x = u(rng);
+        state.ResumeTiming();
+        rumo::band_solve_factored(
+            rumo::BandSystem{.neq = b.neq, .w = b.w, .a = band.data(), .b = v.data(), .m = width},
+            width);
+        benchmark::DoNotOptimize(v.data());
+    }
+    rumo::band_set_threads(0);
+    label(state, b);
+    state.counters["width"] = width;
+    state.counters["threads"] = threads;
 }
 
 }  // namespace
@@ -283,4 +314,9 @@ BENCHMARK(BM_BandFactorise)
     ->Args({1, 4})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_BandSolve)
+    ->ArgsProduct({{0}, {1, 24}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->UseRealTime();

@@ -67,11 +67,11 @@ double front_cost(double nc, double nr) {
 
 // LDL^T of the first nc columns of a front (nr rows, by columns, leading dimension nr) and the
 // Schur complement of the remaining m = nr - nc rows added into u (m x m, lower triangle packed
-// by blocks as packed_column says). On
-// return the columns hold L (unit diagonal implied) and d the pivots. Blocked twice: a panel of
-// kPanel columns is factorised column by column and updates the rest of its wide panel (kWide
-// columns); a wide panel updates the columns right of it with products of depth kWide on
-// W = L * D, the lower part only, in blocks wide enough for several BLAS threads.
+// by blocks as packed_column says). On return the columns hold L (unit diagonal implied) and d
+// the pivots. Blocked twice: a panel of kPanel columns is factorised column by column and
+// updates the rest of its wide panel (kWide columns); a wide panel updates the columns right of
+// it with products of depth kWide on W = L * D, the lower part only, in blocks wide enough for
+// several BLAS threads.
 void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<double>& w,
                   std::vector<double>& wide) {
     const int m = nr - nc;
@@ -207,8 +207,9 @@ struct SparseLdlt::Pool {
     std::vector<Doubles> free;
     size_t in_use = 0, peak = 0;  // doubles
 
-    // n zeros, in the smallest free block that holds them, else in a new one (a larger free
-    // block then gives way, so that the pool does not grow past what is in use at once).
+    // n zeros, in the smallest free block that holds them, else in a new one; the largest free
+    // block too small for them then gives way, so that the pool does not grow past what is in
+    // use at once.
     Doubles take(size_t n) {
         Doubles v;
         {
@@ -227,9 +228,6 @@ struct SparseLdlt::Pool {
                 v.swap(free[sz(pick)]);
                 free.erase(free.begin() + pick);
             }
-        }
-        {
-            const std::lock_guard<std::mutex> guard(lock);
             in_use += n;
             peak = std::max(peak, in_use);
         }
@@ -254,7 +252,12 @@ struct SparseLdlt::Pool {
         while (keep < free.size() && kept + free[keep].capacity() <= peak + peak / 8)
             kept += free[keep++].capacity();
         free.resize(keep);
-        peak = in_use;
+    }
+    // Before a factorisation: nothing in use (what a failed one held is gone with it).
+    void begin() {
+        const std::lock_guard<std::mutex> guard(lock);
+        in_use = 0;
+        peak = 0;
     }
     size_t bytes() {
         const std::lock_guard<std::mutex> guard(lock);
@@ -903,6 +906,7 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
         }
     };
     if (!pool_) pool_ = std::make_unique<Pool>();
+    pool_->begin();
     while (works_.size() < sz(threads)) works_.push_back(std::make_unique<Work>());
     auto work = [&](int t) -> Work& {
         Work& w = *works_[sz(t)];

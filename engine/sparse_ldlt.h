@@ -45,8 +45,10 @@ class SparseLdlt {
     double diagonal(int equation) const;  // of A
 
     // LDL^T of A - shift * diag(mass) without pivoting (mass may be null for shift 0), in the
-    // nested-dissection order, on `threads` threads (1 = one thread, same bits every run; with
-    // the same number of threads the bits are the same every run too). A pivot of exactly 0
+    // nested-dissection order, on `threads` threads: independent subtrees on threads of their
+    // own with one BLAS thread each, then the top of the tree on the calling thread with
+    // `threads` BLAS threads (rested afterwards). The same number of threads gives the same bits
+    // every run; other numbers differ by rounding. A pivot of exactly 0
     // divides to 0: its equation takes no further part and solves to 0. Calls progress(done,
     // total) on the calling thread now and then if given; an exception from it (or a
     // std::bad_alloc) ends the factorisation, the object stays fit to be factorised again.
@@ -68,7 +70,7 @@ class SparseLdlt {
     // Solves (LDL^T) x = v in place for `width` vectors stored equation by equation, equation i's
     // vector j at v[i * stride + j] (stride >= width). Equations with a zero pivot get 0.
     // Independent subtrees run on `threads` threads; the result has the same bits whatever the
-    // number of threads.
+    // number of threads. std::logic_error before a factorisation has ended.
     void solve(double* v, int width, int stride, int threads) const;
 
     // Entries of the factor L (diagonal included), for memory figures and the solve's cost.

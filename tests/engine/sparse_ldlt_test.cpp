@@ -333,6 +333,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"no_couplings_f6", Shape::Isolated, 20, 0, 0, 6, 3}),
     case_name);
 
+// The order, and with it every bit of the result, is the same from one analysis to the next.
+TEST(SparseLdlt, AnalysisIsRepeatable) {
+    const FrameCase c{"grid", Shape::Grid, 6, 5, 4, 6, 0};
+    std::vector<double> first;
+    for (int run = 0; run < 2; ++run) {
+        Frame fr;
+        build(fr, c, 5);
+        fr.ldlt.factorise(0.0, nullptr, 1);
+        std::vector<double> x = right_sides(fr, 3, 8);
+        fr.ldlt.solve(x.data(), 3, 3, 1);
+        if (run == 0)
+            first = x;
+        else
+            EXPECT_EQ(x, first);
+    }
+}
+
 // A factorisation cancelled from its progress report leaves the object fit for the next one.
 TEST(SparseLdlt, CancelledFactorisationCanBeRepeated) {
     for (const int threads : {1, 4}) {
