@@ -13,6 +13,7 @@
 
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
+#include "engine/eigen_solver.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/model_rules.h"
@@ -248,6 +249,8 @@ void BM_DynamicBuilding(benchmark::State& state) {
     const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1)),
               levels = static_cast<int>(state.range(2)), modes = static_cast<int>(state.range(3));
     set_threads(static_cast<int>(state.range(4)));
+    // The form of the stiffness: 0 the run's own choice, -1 the band, 1 the sparse form.
+    eigen_set_sparse(static_cast<int>(state.range(5)));
     int nodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -275,15 +278,17 @@ void BM_DynamicBuilding(benchmark::State& state) {
     if (dbm_get(CHAP_DYNA, 1, &first) > 0) state.counters["f1_Hz"] = first.freq;
     state.counters["peak_rss_MB"] = peak_rss_mb();
     state.counters["threads"] = static_cast<double>(state.range(4));
+    state.counters["sparse"] = eigen_solved_sparse() ? 1 : 0;
     set_threads(0);
+    eigen_set_sparse(0);
     dbm_free_chapters();
 }
 
 BENCHMARK(BM_DynamicBuilding)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
-    ->ArgsProduct({{7}, {11}, {27}, {50}, {1, 0, 4}})
-    ->ArgsProduct({{14}, {15}, {96}, {50}, {1, 0, 4}})
-    ->Args({20, 28, 36, 50, 4});
+    ->ArgsProduct({{7}, {11}, {27}, {50}, {1, 0, 4}, {0}})
+    ->ArgsProduct({{14}, {15}, {96}, {50}, {1, 0, 4}, {0, 1}})
+    ->ArgsProduct({{20}, {28}, {36}, {50}, {4}, {0, -1}});
 
 }  // namespace

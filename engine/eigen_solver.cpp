@@ -432,10 +432,16 @@ int solve() {
     g_solved_sparse = g_eigen.sparse != nullptr;
     if (g_eigen.sparse) {
         if (!g_eigen.sparse_factorised) assemble_sparse(*g_eigen.sparse);
-        EigenSparse k(*g_eigen.sparse, g_eigen.diagonal, g_eigen.sparse_threads,
-                      g_eigen.sparse_factorised);
-        return finish_solve(
-            eigen_subspace_solve(k, g_eigen.mass, g_eigen.p, g_eigen.solution, g_eigen_file));
+        int rt = 0;
+        {
+            EigenSparse k(*g_eigen.sparse, g_eigen.diagonal, g_eigen.sparse_threads,
+                          g_eigen.sparse_factorised);
+            rt = eigen_subspace_solve(k, g_eigen.mass, g_eigen.p, g_eigen.solution, g_eigen_file);
+        }
+        // The modes need the factor no longer: its memory goes before the results take theirs.
+        g_eigen.sparse.reset();
+        g_eigen.sparse_factorised = false;
+        return finish_solve(rt);
     }
     // The run's band when it is lent and wide enough, else one of the solver's own.
     const bool lent = g_eigen.lent != nullptr && g_eigen.lent_w >= g_eigen.w;

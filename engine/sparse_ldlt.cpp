@@ -289,7 +289,7 @@ void SparseLdlt::reset() {
     rows_.clear();
     child_start_.assign(1, 0);
     child_.clear();
-    Doubles().swap(l_);
+    l_.release();
     d_.clear();
     held_.clear();
     release_work();
@@ -883,10 +883,9 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
     smallest_pivot_ = std::numeric_limits<double>::infinity();
     smallest_equation_ = -1;
     threads = std::max(threads, 1);
-    if (l_.size() != l_size_) {
-        Doubles().swap(l_);
-        l_.resize(l_size_);
-    }
+    // Fresh pages come cleared and are first touched by the thread that factorises their
+    // supernode (which clears its block anyway), so that the page faults are shared out too.
+    if (l_.size() != l_size_) l_.assign_zeros(l_size_);
     d_.assign(sz(neq_), 0.0);
     held_.assign(sz(neq_), 0);
     shifted_.assign(sz(neq_), 0.0);
@@ -1075,7 +1074,7 @@ long long SparseLdlt::factor_entries() const {
 }
 
 size_t SparseLdlt::bytes() const {
-    return sizeof(double) * (std::max(l_.capacity(), l_size_) + a_.capacity() + d_.capacity()) +
+    return sizeof(double) * (std::max(l_.size(), l_size_) + a_.capacity() + d_.capacity()) +
            sizeof(int) *
                (perm_.capacity() + iperm_.capacity() + a_start_.capacity() + a_rows_.capacity() +
                 rows_.capacity() + child_start_.capacity() + child_.capacity()) +

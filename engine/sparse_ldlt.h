@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/zeroed_buffer.h"
 #include "platform/host/large_memory.h"
 
 namespace rumo {
@@ -130,7 +131,7 @@ class SparseLdlt {
     std::vector<int> rows_;         // row nodes of the supernodes
     std::vector<int> child_start_;  // children of supernode s: child_[child_start_[s] ..]
     std::vector<int> child_;
-    std::vector<double, LargeAllocator<double>> l_;  // allocated by the first factorise
+    ZeroedBuffer<double> l_;  // allocated by the first factorise
     size_t l_size_ = 0;
     std::vector<double> d_;        // pivots by new equation
     std::vector<char> held_;       // diagonal of A - shift*M not 0, by new equation
