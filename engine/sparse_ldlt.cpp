@@ -885,7 +885,20 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
     threads = std::max(threads, 1);
     // Fresh pages come cleared and are first touched by the thread that factorises their
     // supernode (which clears its block anyway), so that the page faults are shared out too.
-    if (l_.size() != l_size_) l_.assign_zeros(l_size_);
+    if (l_.size() != l_size_) {
+        l_.assign_zeros(l_size_);
+        // The top of the tree runs on the calling thread: its pages are touched here, shared
+        // among the threads, before the subtrees start.
+        if (threads > 1) {
+            constexpr size_t chunk = size_t{1} << 21;  // doubles
+            std::atomic<bool> stop{false};
+            run_jobs((l_size_ + chunk - 1) / chunk, threads, stop, [&](size_t i, int) {
+                double* p = l_.data() + i * chunk;
+                const size_t n = std::min(chunk, l_size_ - i * chunk);
+                for (size_t k = 0; k < n; k += 512) p[k] = 0.0;
+            });
+        }
+    }
     d_.assign(sz(neq_), 0.0);
     held_.assign(sz(neq_), 0);
     shifted_.assign(sz(neq_), 0.0);
