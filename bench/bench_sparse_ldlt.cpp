@@ -175,6 +175,21 @@ void label(benchmark::State& state, const Building& b) {
     state.counters["neq"] = b.neq;
 }
 
+// Times `solve` on `width` fresh random vectors per iteration.
+template <class Solve>
+void time_solves(benchmark::State& state, const Building& b, int width, Solve solve) {
+    std::vector<double> v(static_cast<size_t>(b.neq) * static_cast<size_t>(width));
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (double& x : v) x = u(rng);
+        state.ResumeTiming();
+        solve(v);
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+
 void BM_SparseAnalyse(benchmark::State& state) {
     Building& b = building(static_cast<int>(state.range(0)));
     std::vector<int> order;
@@ -210,16 +225,8 @@ void BM_SparseSolve(benchmark::State& state) {
     const int width = static_cast<int>(state.range(1));
     const int threads = static_cast<int>(state.range(2));
     if (!b.ldlt.factorised()) b.ldlt.factorise(0.0, nullptr, 4);
-    std::vector<double> v(static_cast<size_t>(b.neq) * width);
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (double& x : v) x = u(rng);
-        state.ResumeTiming();
-        b.ldlt.solve(v.data(), width, width, threads);
-        benchmark::DoNotOptimize(v.data());
-    }
+    time_solves(state, b, width,
+                [&](std::vector<double>& v) { b.ldlt.solve(v.data(), width, width, threads); });
     label(state, b);
     state.counters["width"] = width;
     state.counters["threads"] = threads;
@@ -274,18 +281,11 @@ void BM_BandSolve(benchmark::State& state) {
     assemble_band(b, band);
     rumo::band_set_threads(threads);
     rumo::band_factor_all(rumo::BandSystem{.neq = b.neq, .w = b.w, .a = band.data()});
-    std::vector<double> v(static_cast<size_t>(b.neq) * width);
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (double& x : v) x = u(rng);
-        state.ResumeTiming();
+    time_solves(state, b, width, [&](std::vector<double>& v) {
         rumo::band_solve_factored(
             rumo::BandSystem{.neq = b.neq, .w = b.w, .a = band.data(), .b = v.data(), .m = width},
             width);
-        benchmark::DoNotOptimize(v.data());
-    }
+    });
     rumo::band_set_threads(0);
     label(state, b);
     state.counters["width"] = width;

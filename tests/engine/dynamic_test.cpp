@@ -75,6 +75,53 @@ class DynamicCalc : public LinearFixture {
         return k.mass;
     }
 
+    // A small space frame with a rotated support, a support with released rotations and a
+    // coupling whose hinge (support 3) is springs; node 3 stands on `support3`.
+    void coupled_space_frame(int support3) {
+        section(1, Section{});
+        gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
+        gele(2, {RIGID, RIGID, RIGID, 5000.0, FREE, 8000.0});
+        gele(3, {1e6, 2e6, 3e6, 1e5, 1e5, 1e5});
+        kosy(1, 10.0, 20.0, 30.0);
+        node(1, 0, 0, 0, 1);
+        node(2, 5, 0, 0, 2, 1);
+        node(3, 0, 4, 0, support3);
+        node(4, 0, 0, 3);
+        node(5, 5, 0, 3);
+        node(6, 0, 4, 3);
+        node(7, 5, 4, 3.5);
+        node(8, 5, 4.5, 3.5);
+        member(1, 1, 4);
+        member(2, 2, 5);
+        member(3, 3, 6);
+        member(4, 4, 5);
+        member(5, 4, 6);
+        member(6, 5, 7, 1, 0, 0, 30.0);
+        member(7, 6, 7);
+        coupling(1, 7, 8, 3, 0.5);
+        for (int k = 4; k <= 8; ++k) node_force(k, 1, 0, 0, 20.0 + 5 * k);
+    }
+
+    // A plane frame of 1,331 nodes: 120 bays, 11 levels, the ground fixed, numbered level by
+    // level up each column line.
+    void wide_plane_frame() {
+        use_system(SYS_PLANE_FRAME);
+        section(1, Section{});
+        gele(1, {RIGID, FREE, RIGID, FREE, RIGID, FREE});
+        const int across = 121, levels = 11;
+        auto id = [](int i, int l) { return l * across + i + 1; };
+        int members = 0;
+        for (int l = 0; l < levels; ++l)
+            for (int i = 0; i < across; ++i) {
+                node(id(i, l), 5.0 * i, 0, 3.5 * l, l == 0 ? 1 : 0);
+                if (l > 0) {
+                    member(++members, id(i, l - 1), id(i, l));
+                    node_force(id(i, l), 1, 0, 0, 20.0 + (i % 7));
+                }
+                if (l > 0 && i > 0) member(++members, id(i - 1, l), id(i, l));
+            }
+    }
+
     // A column of height L along z on a fixed base with the weight W at its top (plane frame).
     void tip_mass_column(double L, double W) {
         use_system(SYS_PLANE_FRAME);
@@ -211,29 +258,7 @@ TEST_F(DynamicCalc, TwoStoreyShearFrame) {
 // equals LAPACK's on the stiffness and masses the solver was handed, and the effective masses of
 // all modes add up to 1 in each direction.
 TEST_F(DynamicCalc, EveryEigenvalueOfASpaceFrameEqualsLapack) {
-    const Section s;
-    section(1, s);
-    gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
-    gele(2, {RIGID, RIGID, RIGID, 5000.0, FREE, 8000.0});
-    gele(3, {1e6, 2e6, 3e6, 1e5, 1e5, 1e5});
-    kosy(1, 10.0, 20.0, 30.0);
-    node(1, 0, 0, 0, 1);
-    node(2, 5, 0, 0, 2, 1);
-    node(3, 0, 4, 0, 1);
-    node(4, 0, 0, 3);
-    node(5, 5, 0, 3);
-    node(6, 0, 4, 3);
-    node(7, 5, 4, 3.5);
-    node(8, 5, 4.5, 3.5);
-    member(1, 1, 4);
-    member(2, 2, 5);
-    member(3, 3, 6);
-    member(4, 4, 5);
-    member(5, 4, 6);
-    member(6, 5, 7, 1, 0, 0, 30.0);
-    member(7, 6, 7);
-    coupling(1, 7, 8, 3, 0.5);
-    for (int k = 4; k <= 8; ++k) node_force(k, 1, 0, 0, 20.0 + 5 * k);
+    coupled_space_frame(1);
 
     int neq = 0, bw = 0;
     std::vector<double> k_seen, m_seen;
@@ -357,21 +382,7 @@ TEST_F(DynamicCalc, MemberEndForcesBalanceTheInertiaAtEveryFreeNode) {
 // blocks and the eigenvalue solver solves with that factor and checks in the same band. Its
 // frequencies are those of the skyline factorisation on the stiffness and masses it was handed.
 TEST_F(DynamicCalc, AWideFrameGivesTheFrequenciesOfTheSkylineFactorisation) {
-    use_system(SYS_PLANE_FRAME);
-    section(1, Section{});
-    gele(1, {RIGID, FREE, RIGID, FREE, RIGID, FREE});
-    const int across = 121, levels = 11;
-    auto id = [](int i, int l) { return l * across + i + 1; };
-    int members = 0;
-    for (int l = 0; l < levels; ++l)
-        for (int i = 0; i < across; ++i) {
-            node(id(i, l), 5.0 * i, 0, 3.5 * l, l == 0 ? 1 : 0);
-            if (l > 0) {
-                member(++members, id(i, l - 1), id(i, l));
-                node_force(id(i, l), 1, 0, 0, 20.0 + (i % 7));
-            }
-            if (l > 0 && i > 0) member(++members, id(i - 1, l), id(i, l));
-        }
+    wide_plane_frame();
     int neq = 0, w = 0;
     std::vector<double> band, masses;
     eigen_set_observer([&](int n, int width, const double* a, const std::vector<double>& m) {
@@ -469,28 +480,8 @@ class DynamicForms : public DynamicCalc, public ::testing::WithParamInterface<Fo
                 tip_mass_column(3.0, 100.0);
                 return 5;
             case FormModel::space_frame:
-                section(1, Section{});
-                gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
-                gele(2, {RIGID, RIGID, RIGID, 5000.0, FREE, 8000.0});
-                gele(3, {1e6, 2e6, 3e6, 1e5, 1e5, 1e5});
-                kosy(1, 10.0, 20.0, 30.0);
-                node(1, 0, 0, 0, 1);
-                node(2, 5, 0, 0, 2, 1);
-                node(3, 0, 4, 0, 3);
-                node(4, 0, 0, 3);
-                node(5, 5, 0, 3);
-                node(6, 0, 4, 3);
-                node(7, 5, 4, 3.5);
-                node(8, 5, 4.5, 3.5);
-                member(1, 1, 4);
-                member(2, 2, 5);
-                member(3, 3, 6);
-                member(4, 4, 5);
-                member(5, 4, 6);
-                member(6, 5, 7, 1, 0, 0, 30.0);
-                member(7, 6, 7);
-                coupling(1, 7, 8, 3, 0.5);
-                for (int k = 4; k <= 8; ++k) node_force(k, 1, 0, 0, 20.0 + 5 * k);
+                // Node 3 on the springs of the coupling's hinge.
+                coupled_space_frame(3);
                 return 6;
             case FormModel::shear_frame: {
                 use_system(SYS_PLANE_FRAME);
@@ -508,21 +499,7 @@ class DynamicForms : public DynamicCalc, public ::testing::WithParamInterface<Fo
                 return 12;
             }
             case FormModel::wide_frame: {
-                use_system(SYS_PLANE_FRAME);
-                section(1, Section{});
-                gele(1, {RIGID, FREE, RIGID, FREE, RIGID, FREE});
-                const int across = 121, levels = 11;
-                auto id = [](int i, int l) { return l * across + i + 1; };
-                int members = 0;
-                for (int l = 0; l < levels; ++l)
-                    for (int i = 0; i < across; ++i) {
-                        node(id(i, l), 5.0 * i, 0, 3.5 * l, l == 0 ? 1 : 0);
-                        if (l > 0) {
-                            member(++members, id(i, l - 1), id(i, l));
-                            node_force(id(i, l), 1, 0, 0, 20.0 + (i % 7));
-                        }
-                        if (l > 0 && i > 0) member(++members, id(i - 1, l), id(i, l));
-                    }
+                wide_plane_frame();
                 return 20;
             }
             case FormModel::mechanism:
