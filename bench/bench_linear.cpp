@@ -287,8 +287,8 @@ void BM_DynamicBuilding(benchmark::State& state) {
 BENCHMARK(BM_DynamicBuilding)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
-    ->ArgsProduct({{7}, {11}, {27}, {50}, {1, 0, 4}, {0}})
-    ->ArgsProduct({{14}, {15}, {96}, {50}, {1, 0, 4}, {0, 1}})
+    ->ArgsProduct({{7}, {11}, {27}, {50}, {1, 0, 4}, {0, 1}})
+    ->ArgsProduct({{14}, {15}, {96}, {50}, {1, 0, 4}, {0, -1}})
     ->ArgsProduct({{20}, {28}, {36}, {50}, {4}, {0, -1}});
 
 }  // namespace

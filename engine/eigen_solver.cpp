@@ -71,11 +71,12 @@ SolverState g_eigen;
 int g_sparse_mode = 0;
 bool g_solved_sparse = false;
 
-// The sparse form serves systems at least this large whose factor takes less room than the band
-// and at most this share of its operations (its small fronts run slower than the band's blocks):
-// smaller ones keep the band, whose bits the tests know.
-constexpr long long SPARSE_MIN_EQUATIONS = 12000;
-constexpr double SPARSE_FLOP_SHARE = 2;
+// The sparse form serves systems whose band factorisation takes at least this many
+// multiplications, where the sparse factor takes less room than the band and at most this share
+// of its operations. On smaller systems the band is as fast or faster (its narrower solves keep
+// the iteration's Krylov start, its blocks run faster than small fronts), and its bits are known.
+constexpr double SPARSE_MIN_BAND_WORK = 1e10;
+constexpr double SPARSE_FLOP_SHARE = 0.8;
 // A pivot this small against its diagonal shows a system near a mechanism, where the verdict
 // depends on the order of elimination: the band's judgement decides there, as it always has.
 constexpr double SPARSE_PIVOT_RATIO = 1e-11;
@@ -1315,7 +1316,10 @@ bool eigen_sparse_prepare(int band_w) {
     g_eigen.sparse.reset();
     g_eigen.sparse_factorised = false;
     if (g_sparse_mode < 0 || g_eigen.p == 0 || g_eigen.neq == 0) return false;
-    if (g_sparse_mode == 0 && g_eigen.neq < SPARSE_MIN_EQUATIONS) return false;
+    // The band's factorisation takes about neq w^2 / 2 multiplications.
+    const double band_work =
+        0.5 * static_cast<double>(g_eigen.neq) * std::max(band_w, 1) * std::max(band_w, 1);
+    if (g_sparse_mode == 0 && band_work < SPARSE_MIN_BAND_WORK) return false;
     try {
         std::vector<std::array<int, 2>> pairs;
         pairs.reserve(idx(g_eigen.elements));
@@ -1326,10 +1330,8 @@ bool eigen_sparse_prepare(int band_w) {
         auto k = std::make_unique<SparseLdlt>();
         k->analyse(g_eigen.nodes, g_eigen.f, pairs);
         const long long band = static_cast<long long>(g_eigen.neq) * std::max(band_w, 1);
-        // The band's factorisation takes about neq w^2 / 2 multiplications.
-        const double band_flops = 0.5 * static_cast<double>(band) * std::max(band_w, 1);
         if (g_sparse_mode == 0 &&
-            !(k->factor_entries() < band && k->factor_flops() * SPARSE_FLOP_SHARE < band_flops))
+            !(k->factor_entries() < band && k->factor_flops() < SPARSE_FLOP_SHARE * band_work))
             return false;
         g_eigen.sparse = std::move(k);
     } catch (const std::bad_alloc&) {

@@ -604,8 +604,9 @@ INSTANTIATE_TEST_SUITE_P(Models, DynamicForms,
                                            FormModel::mechanism),
                          form_model_name);
 
-// Where the run takes the sparse form by itself: a large system whose factor takes far less room
-// than its band, but not a long column whose band is as narrow as any factor.
+// Where the run takes the sparse form by itself: a building whose band factorisation would take
+// some 1.8e10 multiplications, against 3.8e9 in sparse form; not a smaller one (3.4e9), where the
+// band serves as well, nor a long column, whose band is as narrow as any factor.
 struct AutoFormRow {
     const char* name;
     int nx, ny, nz;  // nodes along x and y on each of nz levels, the lowest fixed
@@ -633,12 +634,13 @@ TEST_P(DynamicAutoForm, SparseFormForLargeWideSystemsOnly) {
     ASSERT_GE(6 * row.nx * row.ny * row.nz, 12000);
     ASSERT_EQ(run_dynamic(3), RUN_OK) << ::testing::PrintToString(texts());
     ASSERT_EQ(system().dyn_status, 0);
-    EXPECT_EQ(eigen_solved_sparse(), row.sparse);
+    EXPECT_EQ(eigen_solved_sparse(), row.sparse) << "half band " << system().half_band;
     EXPECT_EQ(dbm_nrec(CHAP_DYNA), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, DynamicAutoForm,
-                         ::testing::Values(AutoFormRow{"Building", 12, 12, 14, true},
+                         ::testing::Values(AutoFormRow{"Building", 16, 16, 16, true},
+                                           AutoFormRow{"SmallBuilding", 12, 12, 14, false},
                                            AutoFormRow{"Column", 1, 1, 2001, false}),
                          [](const ::testing::TestParamInfo<AutoFormRow>& p) {
                              return std::string(p.param.name);
