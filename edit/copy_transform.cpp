@@ -40,6 +40,7 @@ Vec3 position(const KnotRecord& k) {
 // The current group as it stands before an operation changes anything.
 struct GroupSnapshot {
     std::vector<int> members;
+    std::vector<std::array<int, 2>> members_ends;  // of `members`, by index
     std::vector<int> couplings;
     std::vector<int> nodes;
     std::vector<int> loads;
@@ -93,6 +94,7 @@ GroupSnapshot take_group(int group) {
         g.member_ends.push_back(read ? std::array<int, 2>{a, b} : std::array<int, 2>{});
         if (!read || !in_group(grp, group)) continue;
         g.members.push_back(m);
+        g.members_ends.push_back({a, b});
         use(a);
         use(b);
     }
@@ -438,12 +440,15 @@ class CopyRun {
                 if (const auto [a, b] = src_.coupling_ends[i]; both(a, b))
                     coupling_pairs_.add(a, b, src_.all_couplings[i]);
         }
-        // The sources with their geometry as their nodes give it now, for the turn of their axes.
-        members_.reserve(src_.members.size());
-        for (int m : src_.members) {
-            auto s = read<StabRecord>(CHAP_STAB, m);
-            member_geometry_from_store(s, sys_.sys_type);
-            members_.push_back(s);
+        // The angles of the sources as their nodes give them now, for the turn of their axes: a
+        // shift keeps them, so only a turn reads the records.
+        if (rotate_) {
+            source_angles_.reserve(src_.members.size());
+            for (int m : src_.members) {
+                auto s = read<StabRecord>(CHAP_STAB, m);
+                member_geometry_from_store(s, sys_.sys_type);
+                source_angles_.push_back({s.phi_x, s.phi_y, s.phi_z});
+            }
         }
         node_copy_.assign(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
         node_new_.assign(node_copy_.size(), 0);
@@ -461,6 +466,21 @@ class CopyRun {
         kosys_ = std::make_unique<KosyCopies>(p_, free_kosy_);
     }
 
+    // The geometry of the copy of the group's i-th member at its new ends and, after a turn, the
+    // roll that keeps its sections upright.
+    void place_member(StabRecord& copy, int i) const {
+        if (!rotate_) {
+            member_geometry_from_store(copy, sys_.sys_type);
+            return;
+        }
+        StabRecord source;
+        const auto& angles = source_angles_[static_cast<size_t>(i)];
+        source.phi_x = angles[0];
+        source.phi_y = angles[1];
+        source.phi_z = angles[2];
+        rumo::place_member(copy, source, &p_, sys_.sys_type);
+    }
+
     int node_copy(int n) const {
         return n >= 1 && n < static_cast<int>(node_copy_.size())
                    ? node_copy_[static_cast<size_t>(n)]
@@ -476,14 +496,17 @@ class CopyRun {
         for (int i = 0; i < count; ++i) {
             status_out(STATUS_PROGRESS, i + 1, count);
             const int n = src_.nodes[static_cast<size_t>(i)];
-            KnotRecord k = read<KnotRecord>(CHAP_KNOT, n);
-            const Vec3 at = rotate_ ? tbx_turn_point(p_, t_.vector, position(k))
-                                    : Vec3{k.x + shift_[0], k.y + shift_[1], k.z + shift_[2]};
+            const Vec3 from = node_position(n);
+            const Vec3 at =
+                rotate_ ? tbx_turn_point(p_, t_.vector, from)
+                        : Vec3{from[0] + shift_[0], from[1] + shift_[1], from[2] + shift_[2]};
             if (const int existing = grid_.find(at)) {
                 node_copy_[static_cast<size_t>(n)] = existing;
                 if (moved_ && existing != n) moved_->push_back(n);
                 continue;
             }
+            // The whole record only for a node that is made.
+            KnotRecord k = read<KnotRecord>(CHAP_KNOT, n);
             if (rotate_ && k.kosy > 0) {
                 k.kosy = kosys_->copy_of(k.kosy, out_.kosys);
                 if (k.kosy == 0) {
@@ -512,37 +535,41 @@ class CopyRun {
 
     void copy_members(int pass) {
         pass_status(pass, "Kopie, Stäbe");
-        const int count = static_cast<int>(members_.size());
-        const std::array<double, 9>* turn = rotate_ ? &p_ : nullptr;
+        const int count = static_cast<int>(src_.members.size());
         for (int i = 0; i < count; ++i) {
             status_out(STATUS_PROGRESS, i + 1, count);
-            const StabRecord& s = members_[static_cast<size_t>(i)];
-            StabRecord c = read<StabRecord>(CHAP_STAB, s.nr);
-            c.node_a = node_copy(s.node_a);
-            c.node_b = node_copy(s.node_b);
-            if (c.node_a == 0 || c.node_b == 0) continue;
-            if (move_) {
-                place_member(c, s, turn, sys_.sys_type);
-                dbm_put(CHAP_STAB, s.nr, &c);
-                view_.build_member(s.nr);
-                continue;
+            const int m = src_.members[static_cast<size_t>(i)];
+            const auto [a, b] = src_.members_ends[static_cast<size_t>(i)];
+            const int copy_a = node_copy(a), copy_b = node_copy(b);
+            if (copy_a == 0 || copy_b == 0) continue;
+            if (!move_) {
+                if (const int dup = member_pairs_.find(copy_a, copy_b)) {
+                    member_copy_[static_cast<size_t>(m)] = dup;
+                    continue;
+                }
             }
-            if (const int dup = member_pairs_.find(c.node_a, c.node_b)) {
-                member_copy_[static_cast<size_t>(s.nr)] = dup;
+            // The whole record only for a member that is written.
+            StabRecord c = read<StabRecord>(CHAP_STAB, m);
+            c.node_a = copy_a;
+            c.node_b = copy_b;
+            if (move_) {
+                place_member(c, i);
+                dbm_put(CHAP_STAB, m, &c);
+                view_.build_member(m);
                 continue;
             }
             if (t_.group_mode != 0 && has_b_) set_copy_groups(c.grp, group_b_, states_);
-            const int nr = free_members_.copy_number(wanted(pass, s.nr));
+            const int nr = free_members_.copy_number(wanted(pass, m));
             if (nr == 0) {
                 ++out_.refused;
                 continue;
             }
             c.nr = nr;
-            place_member(c, s, turn, sys_.sys_type);
+            place_member(c, i);
             dbm_put(CHAP_STAB, nr, &c);
             member_pairs_.add(c.node_a, c.node_b, nr);
-            member_copy_[static_cast<size_t>(s.nr)] = nr;
-            member_new_[static_cast<size_t>(s.nr)] = 1;
+            member_copy_[static_cast<size_t>(m)] = nr;
+            member_new_[static_cast<size_t>(m)] = 1;
             ++out_.members;
             view_.build_member(nr);
         }
@@ -622,7 +649,7 @@ class CopyRun {
     std::vector<int> states_;
     NodeGrid grid_;
     PairIndex member_pairs_, coupling_pairs_;
-    std::vector<StabRecord> members_;
+    std::vector<std::array<double, 3>> source_angles_;  // of src_.members when turning
     FreeNumbers free_nodes_{CHAP_KNOT, MAX_OBJECT_NR};
     FreeNumbers free_members_{CHAP_STAB, MAX_OBJECT_NR};
     FreeNumbers free_couplings_{CHAP_KOPP, MAX_OBJECT_NR};
