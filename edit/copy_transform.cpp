@@ -53,59 +53,83 @@ struct GroupSnapshot {
     std::vector<std::array<int, 2>> coupling_ends;
 };
 
-// The group mask and end nodes of a member or coupling, read in place: a walk over every record of
-// a large model copies a few bytes of each rather than the whole record.
+// Whether a member or coupling lies in `group`, and its end nodes, read in place: a walk over every
+// record of a large model reads the three fields of each rather than the whole record.
 template <class Record>
-bool read_ends(int ic, int nr, GroupMask& grp, int& a, int& b) {
-    const std::byte* rec = dbm_store().record(ic, nr);
-    if (rec == nullptr) return false;
-    std::memcpy(&grp, rec + offsetof(Record, grp), sizeof grp);
-    std::memcpy(&a, rec + offsetof(Record, node_a), sizeof a);
-    std::memcpy(&b, rec + offsetof(Record, node_b), sizeof b);
-    return true;
+struct EndsReader {
+    explicit EndsReader(int g)
+        : word(g >= 0 && g < MAX_GROUPS ? static_cast<size_t>(g / 32) : 0), group(g) {}
+    // The bytes the reader takes from a record, one per cache line.
+    std::array<size_t, 3> reads() const {
+        return {offsetof(Record, node_a), offsetof(Record, node_b) + sizeof(int32_t) - 1,
+                offsetof(Record, grp) + word * sizeof(uint32_t)};
+    }
+    bool in(const std::byte* rec, int& a, int& b) const {
+        GroupMask grp;  // only the word of the group is read; contains() looks at no other
+        std::memcpy(&grp.bits[word], rec + offsetof(Record, grp) + word * sizeof(uint32_t),
+                    sizeof(uint32_t));
+        std::memcpy(&a, rec + offsetof(Record, node_a), sizeof a);
+        std::memcpy(&b, rec + offsetof(Record, node_b), sizeof b);
+        return in_group(grp, group);
+    }
+    size_t word;
+    int group;
+};
+
+// The position of a node record, read in place.
+Vec3 position_at(const std::byte* rec) {
+    Vec3 p;
+    std::memcpy(&p[0], rec + offsetof(KnotRecord, x), sizeof(double));
+    std::memcpy(&p[1], rec + offsetof(KnotRecord, y), sizeof(double));
+    std::memcpy(&p[2], rec + offsetof(KnotRecord, z), sizeof(double));
+    return p;
 }
 
 Vec3 node_position(int nr) {
-    Vec3 p{};
-    if (const std::byte* rec = dbm_store().record(CHAP_KNOT, nr)) {
-        std::memcpy(&p[0], rec + offsetof(KnotRecord, x), sizeof(double));
-        std::memcpy(&p[1], rec + offsetof(KnotRecord, y), sizeof(double));
-        std::memcpy(&p[2], rec + offsetof(KnotRecord, z), sizeof(double));
-    }
-    return p;
+    const std::byte* rec = dbm_store().record(CHAP_KNOT, nr);
+    return rec ? position_at(rec) : Vec3{};
 }
 
 GroupSnapshot take_group(int group) {
     GroupSnapshot g;
-    g.all_members = dbm_pack_order(CHAP_STAB);
-    g.all_couplings = dbm_pack_order(CHAP_KOPP);
+    // Packed as a walk in order would leave them; the walks below go by record number, which is
+    // that order.
+    dbm_sort(CHAP_STAB, "pack");
+    dbm_sort(CHAP_KOPP, "pack");
     g.all_nodes = dbm_pack_order(CHAP_KNOT);
     g.loads = dbm_pack_order(CHAP_LAST);
-    g.member_ends.reserve(g.all_members.size());
-    g.coupling_ends.reserve(g.all_couplings.size());
     std::vector<char> used(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
     auto use = [&used](int n) {
         if (n >= 1 && n < static_cast<int>(used.size())) used[static_cast<size_t>(n)] = 1;
     };
-    GroupMask grp;
-    int a = 0, b = 0;
-    for (int m : g.all_members) {
-        const bool read = read_ends<StabRecord>(CHAP_STAB, m, grp, a, b);
-        g.member_ends.push_back(read ? std::array<int, 2>{a, b} : std::array<int, 2>{});
-        if (!read || !in_group(grp, group)) continue;
+    const RecordStore& store = dbm_store();
+    g.all_members.reserve(static_cast<size_t>(std::max(store.nrec(CHAP_STAB), 0)));
+    g.member_ends.reserve(g.all_members.capacity());
+    const EndsReader<StabRecord> member(group);
+    store.walk(CHAP_STAB, member.reads(), [&](int m, const std::byte* rec) {
+        int a = 0, b = 0;
+        const bool in = member.in(rec, a, b);
+        g.all_members.push_back(m);
+        g.member_ends.push_back({a, b});
+        if (!in) return;
         g.members.push_back(m);
         g.members_ends.push_back({a, b});
         use(a);
         use(b);
-    }
-    for (int c : g.all_couplings) {
-        const bool read = read_ends<KoppRecord>(CHAP_KOPP, c, grp, a, b);
-        g.coupling_ends.push_back(read ? std::array<int, 2>{a, b} : std::array<int, 2>{});
-        if (!read || !in_group(grp, group)) continue;
+    });
+    g.all_couplings.reserve(static_cast<size_t>(std::max(store.nrec(CHAP_KOPP), 0)));
+    g.coupling_ends.reserve(g.all_couplings.capacity());
+    const EndsReader<KoppRecord> coupling(group);
+    store.walk(CHAP_KOPP, coupling.reads(), [&](int c, const std::byte* rec) {
+        int a = 0, b = 0;
+        const bool in = coupling.in(rec, a, b);
+        g.all_couplings.push_back(c);
+        g.coupling_ends.push_back({a, b});
+        if (!in) return;
         g.couplings.push_back(c);
         use(a);
         use(b);
-    }
+    });
     for (int n : g.all_nodes)
         if (group < 0 || used[static_cast<size_t>(n)]) g.nodes.push_back(n);
     return g;
@@ -418,8 +442,14 @@ class CopyRun {
         const Reach reach = copies_reach(passes);
         std::vector<char> indexed(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
         std::vector<std::pair<int, Vec3>> near;
-        for (int n : src_.all_nodes)
-            if (const Vec3 p = node_position(n); reach.holds(p)) near.emplace_back(n, p);
+        if (reach.any)
+            dbm_store().walk(CHAP_KNOT,
+                             std::array<size_t, 2>{offsetof(KnotRecord, x),
+                                                   offsetof(KnotRecord, z) + sizeof(double) - 1},
+                             [&](int n, const std::byte* rec) {
+                                 if (const Vec3 p = position_at(rec); reach.holds(p))
+                                     near.emplace_back(n, p);
+                             });
         grid_.reserve(near.size() + src_.nodes.size());
         for (const auto& [n, p] : near) {
             grid_.add(n, p);
