@@ -344,6 +344,7 @@ class CopyRun {
         if (t_.copies == 0) return out_;
         dbm_sort(CHAP_KOSY, "pack");
         src_ = take_group(sys_.current_group);
+        const auto packed = packed_stamps();
         read_group_states();
         if (!move_ && t_.group_mode == 2 && has_b_) only_copies_in_group_b();
         const int passes = move_ ? 1 : std::min(t_.copies, 100);
@@ -355,7 +356,8 @@ class CopyRun {
             copy_couplings(pass);
             if (t_.loads) copy_loads(pass);
         }
-        for (int ic : {CHAP_KNOT, CHAP_STAB, CHAP_KOPP, CHAP_LAST, CHAP_KOSY}) dbm_sort(ic, "pack");
+        for (size_t i = 0; i < kPacked.size(); ++i)
+            if (!still_packed(kPacked[i], packed[i])) dbm_sort(kPacked[i], "pack");
         view_.fit_view();
         services_.update_group_states();
         view_.repaint();
@@ -367,6 +369,21 @@ class CopyRun {
     }
 
   private:
+    // The chapters a run packs before and after its work. A chapter that nothing changed since
+    // the first packing is still packed: sorting it again would give the same order.
+    static constexpr std::array<int, 5> kPacked = {CHAP_KNOT, CHAP_STAB, CHAP_KOPP, CHAP_LAST,
+                                                   CHAP_KOSY};
+    static std::array<int64_t, 5> packed_stamps() {
+        std::array<int64_t, 5> stamps{};
+        for (size_t i = 0; i < kPacked.size(); ++i)
+            if (const DbmChapter* c = dbm_store().chapter(kPacked[i])) stamps[i] = c->stamp;
+        return stamps;
+    }
+    static bool still_packed(int ic, int64_t stamp) {
+        const DbmChapter* c = dbm_store().chapter(ic);
+        return c != nullptr && c->stamp == stamp && c->nsrt == c->nrec;
+    }
+
     void read_group_states() {
         states_.assign(MAX_GROUPS, GROUP_ALL_IN);
         for (int g = 0; g < MAX_GROUPS; ++g) {
