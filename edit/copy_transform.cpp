@@ -40,6 +40,7 @@ Vec3 position(const KnotRecord& k) {
 // The current group as it stands before an operation changes anything.
 struct GroupSnapshot {
     std::vector<int> members;
+    std::vector<std::array<int, 2>> members_ends;  // of `members`, by index
     std::vector<int> couplings;
     std::vector<int> nodes;
     std::vector<int> loads;
@@ -52,58 +53,83 @@ struct GroupSnapshot {
     std::vector<std::array<int, 2>> coupling_ends;
 };
 
-// The group mask and end nodes of a member or coupling, read in place: a walk over every record of
-// a large model copies a few bytes of each rather than the whole record.
+// Whether a member or coupling lies in `group`, and its end nodes, read in place: a walk over every
+// record of a large model reads the three fields of each rather than the whole record.
 template <class Record>
-bool read_ends(int ic, int nr, GroupMask& grp, int& a, int& b) {
-    const std::byte* rec = dbm_store().record(ic, nr);
-    if (rec == nullptr) return false;
-    std::memcpy(&grp, rec + offsetof(Record, grp), sizeof grp);
-    std::memcpy(&a, rec + offsetof(Record, node_a), sizeof a);
-    std::memcpy(&b, rec + offsetof(Record, node_b), sizeof b);
-    return true;
+struct EndsReader {
+    explicit EndsReader(int g)
+        : word(g >= 0 && g < MAX_GROUPS ? static_cast<size_t>(g / 32) : 0), group(g) {}
+    // The bytes the reader takes from a record, one per cache line.
+    std::array<size_t, 3> reads() const {
+        return {offsetof(Record, node_a), offsetof(Record, node_b) + sizeof(int32_t) - 1,
+                offsetof(Record, grp) + word * sizeof(uint32_t)};
+    }
+    bool in(const std::byte* rec, int& a, int& b) const {
+        GroupMask grp;  // only the word of the group is read; contains() looks at no other
+        std::memcpy(&grp.bits[word], rec + offsetof(Record, grp) + word * sizeof(uint32_t),
+                    sizeof(uint32_t));
+        std::memcpy(&a, rec + offsetof(Record, node_a), sizeof a);
+        std::memcpy(&b, rec + offsetof(Record, node_b), sizeof b);
+        return in_group(grp, group);
+    }
+    size_t word;
+    int group;
+};
+
+// The position of a node record, read in place.
+Vec3 position_at(const std::byte* rec) {
+    Vec3 p;
+    std::memcpy(&p[0], rec + offsetof(KnotRecord, x), sizeof(double));
+    std::memcpy(&p[1], rec + offsetof(KnotRecord, y), sizeof(double));
+    std::memcpy(&p[2], rec + offsetof(KnotRecord, z), sizeof(double));
+    return p;
 }
 
 Vec3 node_position(int nr) {
-    Vec3 p{};
-    if (const std::byte* rec = dbm_store().record(CHAP_KNOT, nr)) {
-        std::memcpy(&p[0], rec + offsetof(KnotRecord, x), sizeof(double));
-        std::memcpy(&p[1], rec + offsetof(KnotRecord, y), sizeof(double));
-        std::memcpy(&p[2], rec + offsetof(KnotRecord, z), sizeof(double));
-    }
-    return p;
+    const std::byte* rec = dbm_store().record(CHAP_KNOT, nr);
+    return rec ? position_at(rec) : Vec3{};
 }
 
 GroupSnapshot take_group(int group) {
     GroupSnapshot g;
-    g.all_members = dbm_pack_order(CHAP_STAB);
-    g.all_couplings = dbm_pack_order(CHAP_KOPP);
+    // Packed as a walk in order would leave them; the walks below go by record number, which is
+    // that order.
+    dbm_sort(CHAP_STAB, "pack");
+    dbm_sort(CHAP_KOPP, "pack");
     g.all_nodes = dbm_pack_order(CHAP_KNOT);
     g.loads = dbm_pack_order(CHAP_LAST);
-    g.member_ends.reserve(g.all_members.size());
-    g.coupling_ends.reserve(g.all_couplings.size());
     std::vector<char> used(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
     auto use = [&used](int n) {
         if (n >= 1 && n < static_cast<int>(used.size())) used[static_cast<size_t>(n)] = 1;
     };
-    GroupMask grp;
-    int a = 0, b = 0;
-    for (int m : g.all_members) {
-        const bool read = read_ends<StabRecord>(CHAP_STAB, m, grp, a, b);
-        g.member_ends.push_back(read ? std::array<int, 2>{a, b} : std::array<int, 2>{});
-        if (!read || !in_group(grp, group)) continue;
+    const RecordStore& store = dbm_store();
+    g.all_members.reserve(static_cast<size_t>(std::max(store.nrec(CHAP_STAB), 0)));
+    g.member_ends.reserve(g.all_members.capacity());
+    const EndsReader<StabRecord> member(group);
+    store.walk(CHAP_STAB, member.reads(), [&](int m, const std::byte* rec) {
+        int a = 0, b = 0;
+        const bool in = member.in(rec, a, b);
+        g.all_members.push_back(m);
+        g.member_ends.push_back({a, b});
+        if (!in) return;
         g.members.push_back(m);
+        g.members_ends.push_back({a, b});
         use(a);
         use(b);
-    }
-    for (int c : g.all_couplings) {
-        const bool read = read_ends<KoppRecord>(CHAP_KOPP, c, grp, a, b);
-        g.coupling_ends.push_back(read ? std::array<int, 2>{a, b} : std::array<int, 2>{});
-        if (!read || !in_group(grp, group)) continue;
+    });
+    g.all_couplings.reserve(static_cast<size_t>(std::max(store.nrec(CHAP_KOPP), 0)));
+    g.coupling_ends.reserve(g.all_couplings.capacity());
+    const EndsReader<KoppRecord> coupling(group);
+    store.walk(CHAP_KOPP, coupling.reads(), [&](int c, const std::byte* rec) {
+        int a = 0, b = 0;
+        const bool in = coupling.in(rec, a, b);
+        g.all_couplings.push_back(c);
+        g.coupling_ends.push_back({a, b});
+        if (!in) return;
         g.couplings.push_back(c);
         use(a);
         use(b);
-    }
+    });
     for (int n : g.all_nodes)
         if (group < 0 || used[static_cast<size_t>(n)]) g.nodes.push_back(n);
     return g;
@@ -318,6 +344,7 @@ class CopyRun {
         if (t_.copies == 0) return out_;
         dbm_sort(CHAP_KOSY, "pack");
         src_ = take_group(sys_.current_group);
+        const auto packed = packed_stamps();
         read_group_states();
         if (!move_ && t_.group_mode == 2 && has_b_) only_copies_in_group_b();
         const int passes = move_ ? 1 : std::min(t_.copies, 100);
@@ -329,7 +356,8 @@ class CopyRun {
             copy_couplings(pass);
             if (t_.loads) copy_loads(pass);
         }
-        for (int ic : {CHAP_KNOT, CHAP_STAB, CHAP_KOPP, CHAP_LAST, CHAP_KOSY}) dbm_sort(ic, "pack");
+        for (size_t i = 0; i < kPacked.size(); ++i)
+            if (!still_packed(kPacked[i], packed[i])) dbm_sort(kPacked[i], "pack");
         view_.fit_view();
         services_.update_group_states();
         view_.repaint();
@@ -341,6 +369,21 @@ class CopyRun {
     }
 
   private:
+    // The chapters a run packs before and after its work. A chapter that nothing changed since
+    // the first packing is still packed: sorting it again would give the same order.
+    static constexpr std::array<int, 5> kPacked = {CHAP_KNOT, CHAP_STAB, CHAP_KOPP, CHAP_LAST,
+                                                   CHAP_KOSY};
+    static std::array<int64_t, 5> packed_stamps() {
+        std::array<int64_t, 5> stamps{};
+        for (size_t i = 0; i < kPacked.size(); ++i)
+            if (const DbmChapter* c = dbm_store().chapter(kPacked[i])) stamps[i] = c->stamp;
+        return stamps;
+    }
+    static bool still_packed(int ic, int64_t stamp) {
+        const DbmChapter* c = dbm_store().chapter(ic);
+        return c != nullptr && c->stamp == stamp && c->nsrt == c->nrec;
+    }
+
     void read_group_states() {
         states_.assign(MAX_GROUPS, GROUP_ALL_IN);
         for (int g = 0; g < MAX_GROUPS; ++g) {
@@ -416,8 +459,14 @@ class CopyRun {
         const Reach reach = copies_reach(passes);
         std::vector<char> indexed(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
         std::vector<std::pair<int, Vec3>> near;
-        for (int n : src_.all_nodes)
-            if (const Vec3 p = node_position(n); reach.holds(p)) near.emplace_back(n, p);
+        if (reach.any)
+            dbm_store().walk(CHAP_KNOT,
+                             std::array<size_t, 2>{offsetof(KnotRecord, x),
+                                                   offsetof(KnotRecord, z) + sizeof(double) - 1},
+                             [&](int n, const std::byte* rec) {
+                                 if (const Vec3 p = position_at(rec); reach.holds(p))
+                                     near.emplace_back(n, p);
+                             });
         grid_.reserve(near.size() + src_.nodes.size());
         for (const auto& [n, p] : near) {
             grid_.add(n, p);
@@ -438,12 +487,15 @@ class CopyRun {
                 if (const auto [a, b] = src_.coupling_ends[i]; both(a, b))
                     coupling_pairs_.add(a, b, src_.all_couplings[i]);
         }
-        // The sources with their geometry as their nodes give it now, for the turn of their axes.
-        members_.reserve(src_.members.size());
-        for (int m : src_.members) {
-            auto s = read<StabRecord>(CHAP_STAB, m);
-            member_geometry_from_store(s, sys_.sys_type);
-            members_.push_back(s);
+        // The angles of the sources as their nodes give them now, for the turn of their axes: a
+        // shift keeps them, so only a turn reads the records.
+        if (rotate_) {
+            source_angles_.reserve(src_.members.size());
+            for (int m : src_.members) {
+                auto s = read<StabRecord>(CHAP_STAB, m);
+                member_geometry_from_store(s, sys_.sys_type);
+                source_angles_.push_back({s.phi_x, s.phi_y, s.phi_z});
+            }
         }
         node_copy_.assign(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
         node_new_.assign(node_copy_.size(), 0);
@@ -461,6 +513,21 @@ class CopyRun {
         kosys_ = std::make_unique<KosyCopies>(p_, free_kosy_);
     }
 
+    // The geometry of the copy of the group's i-th member at its new ends and, after a turn, the
+    // roll that keeps its sections upright.
+    void place_member(StabRecord& copy, int i) const {
+        if (!rotate_) {
+            member_geometry_from_store(copy, sys_.sys_type);
+            return;
+        }
+        StabRecord source;
+        const auto& angles = source_angles_[static_cast<size_t>(i)];
+        source.phi_x = angles[0];
+        source.phi_y = angles[1];
+        source.phi_z = angles[2];
+        rumo::place_member(copy, source, &p_, sys_.sys_type);
+    }
+
     int node_copy(int n) const {
         return n >= 1 && n < static_cast<int>(node_copy_.size())
                    ? node_copy_[static_cast<size_t>(n)]
@@ -476,14 +543,17 @@ class CopyRun {
         for (int i = 0; i < count; ++i) {
             status_out(STATUS_PROGRESS, i + 1, count);
             const int n = src_.nodes[static_cast<size_t>(i)];
-            KnotRecord k = read<KnotRecord>(CHAP_KNOT, n);
-            const Vec3 at = rotate_ ? tbx_turn_point(p_, t_.vector, position(k))
-                                    : Vec3{k.x + shift_[0], k.y + shift_[1], k.z + shift_[2]};
+            const Vec3 from = node_position(n);
+            const Vec3 at =
+                rotate_ ? tbx_turn_point(p_, t_.vector, from)
+                        : Vec3{from[0] + shift_[0], from[1] + shift_[1], from[2] + shift_[2]};
             if (const int existing = grid_.find(at)) {
                 node_copy_[static_cast<size_t>(n)] = existing;
                 if (moved_ && existing != n) moved_->push_back(n);
                 continue;
             }
+            // The whole record only for a node that is made.
+            KnotRecord k = read<KnotRecord>(CHAP_KNOT, n);
             if (rotate_ && k.kosy > 0) {
                 k.kosy = kosys_->copy_of(k.kosy, out_.kosys);
                 if (k.kosy == 0) {
@@ -512,37 +582,41 @@ class CopyRun {
 
     void copy_members(int pass) {
         pass_status(pass, "Kopie, Stäbe");
-        const int count = static_cast<int>(members_.size());
-        const std::array<double, 9>* turn = rotate_ ? &p_ : nullptr;
+        const int count = static_cast<int>(src_.members.size());
         for (int i = 0; i < count; ++i) {
             status_out(STATUS_PROGRESS, i + 1, count);
-            const StabRecord& s = members_[static_cast<size_t>(i)];
-            StabRecord c = read<StabRecord>(CHAP_STAB, s.nr);
-            c.node_a = node_copy(s.node_a);
-            c.node_b = node_copy(s.node_b);
-            if (c.node_a == 0 || c.node_b == 0) continue;
-            if (move_) {
-                place_member(c, s, turn, sys_.sys_type);
-                dbm_put(CHAP_STAB, s.nr, &c);
-                view_.build_member(s.nr);
-                continue;
+            const int m = src_.members[static_cast<size_t>(i)];
+            const auto [a, b] = src_.members_ends[static_cast<size_t>(i)];
+            const int copy_a = node_copy(a), copy_b = node_copy(b);
+            if (copy_a == 0 || copy_b == 0) continue;
+            if (!move_) {
+                if (const int dup = member_pairs_.find(copy_a, copy_b)) {
+                    member_copy_[static_cast<size_t>(m)] = dup;
+                    continue;
+                }
             }
-            if (const int dup = member_pairs_.find(c.node_a, c.node_b)) {
-                member_copy_[static_cast<size_t>(s.nr)] = dup;
+            // The whole record only for a member that is written.
+            StabRecord c = read<StabRecord>(CHAP_STAB, m);
+            c.node_a = copy_a;
+            c.node_b = copy_b;
+            if (move_) {
+                place_member(c, i);
+                dbm_put(CHAP_STAB, m, &c);
+                view_.build_member(m);
                 continue;
             }
             if (t_.group_mode != 0 && has_b_) set_copy_groups(c.grp, group_b_, states_);
-            const int nr = free_members_.copy_number(wanted(pass, s.nr));
+            const int nr = free_members_.copy_number(wanted(pass, m));
             if (nr == 0) {
                 ++out_.refused;
                 continue;
             }
             c.nr = nr;
-            place_member(c, s, turn, sys_.sys_type);
+            place_member(c, i);
             dbm_put(CHAP_STAB, nr, &c);
             member_pairs_.add(c.node_a, c.node_b, nr);
-            member_copy_[static_cast<size_t>(s.nr)] = nr;
-            member_new_[static_cast<size_t>(s.nr)] = 1;
+            member_copy_[static_cast<size_t>(m)] = nr;
+            member_new_[static_cast<size_t>(m)] = 1;
             ++out_.members;
             view_.build_member(nr);
         }
@@ -622,7 +696,7 @@ class CopyRun {
     std::vector<int> states_;
     NodeGrid grid_;
     PairIndex member_pairs_, coupling_pairs_;
-    std::vector<StabRecord> members_;
+    std::vector<std::array<double, 3>> source_angles_;  // of src_.members when turning
     FreeNumbers free_nodes_{CHAP_KNOT, MAX_OBJECT_NR};
     FreeNumbers free_members_{CHAP_STAB, MAX_OBJECT_NR};
     FreeNumbers free_couplings_{CHAP_KOPP, MAX_OBJECT_NR};

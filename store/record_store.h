@@ -7,6 +7,8 @@
 // tests may also build their own RecordStore.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +73,15 @@ std::vector<SortKey> parse_sort_keys(std::string_view sort_keys, int lrec);
 // floating point numerically with NaN after every number (two NaNs are equal).
 int compare_records(const std::byte* a, const std::byte* b, const std::vector<SortKey>& keys);
 
+// Asks for the cache line of `p` ahead of its reading.
+inline void fetch_early(const std::byte* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    static_cast<void>(p);
+#endif
+}
+
 class RecordStore {
   public:
     RecordStore() = default;
@@ -118,6 +129,27 @@ class RecordStore {
     const std::byte* record(int ic, int irec) const;
     // Record number at sort position `lr`, 0 when the position is invalid.
     int sorted_record(int ic, int lr) const;
+
+    // Calls visit(irec, bytes) for every record of chapter `ic` in record-number order, the bytes
+    // read-only; the visit must not change the chapter. A walk that reads a few fields of each
+    // record of a large chapter waits mostly for memory: the bytes at the offsets `reads` (those
+    // the visit reads, one per cache line) of the records a few slots ahead are asked for early.
+    // Nothing is visited in a chapter that is not defined.
+    template <size_t N, class Visit>
+    void walk(int ic, const std::array<size_t, N>& reads, Visit&& visit) const {
+        const DbmChapter* c = defined(ic);
+        if (!c) return;
+        constexpr size_t kAhead = 16;
+        const size_t slots = std::min(c->ptr.size(), static_cast<size_t>(std::max(c->mrec, 0)));
+        std::byte* const* ptr = c->ptr.data();
+        for (size_t i = 0; i < slots; ++i) {
+            if (i + kAhead < slots)
+                if (const std::byte* ahead = ptr[i + kAhead])
+                    for (const size_t at : reads)
+                        if (at < static_cast<size_t>(c->lrec)) fetch_early(ahead + at);
+            if (const std::byte* rec = ptr[i]) visit(static_cast<int>(i) + 1, rec);
+        }
+    }
 
   private:
     DbmChapter* defined(int ic);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -265,6 +266,76 @@ TEST_F(RecordStoreTest, RoomsTakenInOnePieceBecomeRecords) {
     }
     EXPECT_EQ(store.nrec(13), 4);
     EXPECT_EQ(store.get(13, 4, nullptr), 0);
+}
+
+// A walk visits exactly the records a get finds, slot by slot from 1 to the last, each with the
+// bytes a get copies out, whatever the chapter's sort order, holes, deletes and reused rooms, and
+// offsets to fetch early that reach past the record change nothing.
+TEST_F(RecordStoreTest, WalkVisitsEveryRecordInNumberOrderWithItsBytes) {
+    struct Shape {
+        const char* what;
+        std::function<void(RecordStore&)> fill;
+    };
+    const Shape shapes[] = {
+        {"empty", [](RecordStore&) {}},
+        {"one record at the last slot", [](RecordStore& s) { s.put(8, 10, nullptr); }},
+        {"holes at both ends",
+         [](RecordStore& s) {
+             for (int nr : {3, 4, 7}) {
+                 const Rec r = rec(nr, nr * 2);
+                 s.put(8, nr, &r);
+             }
+         }},
+        {"many records, deletes and reused rooms, sorted by a key",
+         [](RecordStore& s) {
+             for (int nr = 1; nr <= 5000; ++nr) {
+                 const Rec r = rec(nr, 7 * nr % 101, nr % 13, nr * 0.5);
+                 s.put(8, nr, &r);
+             }
+             for (int nr = 5; nr <= 5000; nr += 5) s.del(8, nr);
+             for (int k = 0; k < 300; ++k) {
+                 const Rec r = rec(-k, k);
+                 s.put(8, 0, &r);
+             }
+             s.sort(8, "i4:4 i4:8 ");
+         }},
+        {"rearranged by a permutation",
+         [](RecordStore& s) {
+             for (int nr = 1; nr <= 40; ++nr) {
+                 const Rec r = rec(nr, 40 - nr);
+                 s.put(8, nr, &r);
+             }
+             s.sort(8, "i4:4 ");
+             s.sort(8, "perm");
+         }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        RecordStore store;
+        ASSERT_EQ(store.define(8, 1, 32, 0, 0, "STAB"), 8);
+        shape.fill(store);
+        std::vector<std::pair<int, Rec>> expected;
+        for (int irec = 1; irec <= store.mrec(8) + 1; ++irec) {
+            Rec r;
+            if (store.get(8, irec, &r) == irec) expected.emplace_back(irec, r);
+        }
+        std::vector<std::pair<int, Rec>> walked;
+        store.walk(8, std::array<size_t, 3>{4, 31, 4000}, [&](int irec, const std::byte* bytes) {
+            Rec r;
+            std::memcpy(&r, bytes, sizeof r);
+            walked.emplace_back(irec, r);
+        });
+        ASSERT_EQ(walked.size(), expected.size());
+        for (size_t i = 0; i < walked.size(); ++i) {
+            EXPECT_EQ(walked[i].first, expected[i].first) << i;
+            EXPECT_EQ(std::memcmp(&walked[i].second, &expected[i].second, sizeof(Rec)), 0)
+                << "record " << expected[i].first;
+        }
+    }
+    RecordStore store;
+    int visits = 0;
+    store.walk(8, std::array<size_t, 0>{}, [&](int, const std::byte*) { ++visits; });
+    EXPECT_EQ(visits, 0);  // undefined chapter
 }
 
 TEST_F(RecordStoreTest, ClearRestartsWithStepSlots) {
