@@ -38,15 +38,15 @@ namespace {
 // buffers take tens of MB, which come on huge pages and are first touched by the assembly that
 // fills them.
 ZeroedBuffer<Rotation> g_member_rot;
+ZeroedBuffer<double> g_member_stiff;    // 144 per member, (i, k) at 12 i + k
+ZeroedBuffer<double> g_member_fef;      // 12 m per member, (i, j) at i m + j
+ZeroedBuffer<double> g_coupling_stiff;  // 144 per coupling, global, (i, k) at 12 i + k
 
 // A run sized without a band (the dynamic run that factorises its stiffness in sparse form)
 // assembles the right-hand sides only; what it would have put into the band goes nowhere.
 bool g_no_band = false;
 bool g_marked_singular = false;
 double g_band_sink = 0;
-ZeroedBuffer<double> g_member_stiff;    // 144 per member, (i, k) at 12 i + k
-ZeroedBuffer<double> g_member_fef;      // 12 m per member, (i, j) at i m + j
-ZeroedBuffer<double> g_coupling_stiff;  // 144 per coupling, global, (i, k) at 12 i + k
 
 int g_rhs_stride = 1;  // m of the allocated run
 

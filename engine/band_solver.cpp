@@ -810,6 +810,11 @@ BandSystem calc_system() {
 
 }  // namespace
 
+bool band_run_solution_in_limits(int n) {
+    int row = 0;
+    return band_solution_in_limits(calc_system(), n, row);
+}
+
 bool band_solve_factors_in_blocks() {
     const BandSystem s = calc_system();
     return s.eq != nullptr && g_band_matrix.size() >= static_cast<size_t>(s.neq) * s.w &&

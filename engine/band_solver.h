@@ -102,6 +102,10 @@ std::vector<EqRow> band_full_profile(int neq, int w);
 // concerned. Callers pass the number of right-hand sides of the run.
 void band_solve(int n, int& code, int& place);
 
+// band_solution_in_limits on the calculation's first n right-hand sides, for a solution found
+// without the band.
+bool band_run_solution_in_limits(int n);
+
 // Whether band_solve factorises the calculation's band in blocks: afterwards the band then holds
 // the factor of the whole band (zero outside the profile), which band_solve_factored can use.
 bool band_solve_factors_in_blocks();

@@ -100,15 +100,8 @@ bool sparse_static_solve() {
     if (asm_marked_singular()) return false;
     band_threads_from_setting();
     const int stride = calc_rhs_stride();
-    if (!eigen_sparse_static(g_rhs.data(), stride, 2, band_threads())) return false;
-    BandSystem s;
-    s.d = std::clamp<int>(g_calc_header.ndof, 1, 6);
-    s.sys_type = g_calc_header.sys_type;
-    s.neq = static_cast<int>(g_eq_table.size());
-    s.b = g_rhs.data();
-    s.m = stride;
-    int row = 0;
-    return band_solution_in_limits(s, 2, row);
+    return eigen_sparse_static(g_rhs.data(), stride, 2, band_threads()) &&
+           band_run_solution_in_limits(2);
 }
 
 // One dynamic run; false when the sparse form gave up and the run must go again in the band.

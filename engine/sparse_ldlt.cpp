@@ -14,9 +14,9 @@
 #include <new>
 #include <queue>
 #include <stdexcept>
-#include <thread>
 
 #include "engine/band_solver.h"
+#include "engine/tall_products.h"
 
 namespace rumo {
 namespace {
@@ -139,21 +139,36 @@ void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<d
     }
 }
 
-// Ends and joins the helper threads of a factorisation whichever way it is left.
-struct ThreadGroup {
-    std::atomic<bool>& stop;
-    std::vector<std::thread> threads;
-    explicit ThreadGroup(std::atomic<bool>& s) : stop(s) {}
-    ~ThreadGroup() { join(); }
-    void join() {
-        if (!threads.empty() && std::uncaught_exceptions() > 0) stop = true;
-        for (std::thread& t : threads)
-            if (t.joinable()) t.join();
-        threads.clear();
+// The trees of `parent` (-1 at a root) in postorder, each vertex's children in ascending order;
+// only the vertices `in` takes part, and the parent of one that does takes part too.
+template <class In>
+std::vector<int> postorder(const std::vector<int>& parent, In in) {
+    const int n = static_cast<int>(parent.size());
+    std::vector<int> head(sz(n), -1), next(sz(n), -1);
+    for (int k = n - 1; k >= 0; --k)
+        if (in(k) && parent[sz(k)] != -1) {
+            next[sz(k)] = head[sz(parent[sz(k)])];
+            head[sz(parent[sz(k)])] = k;
+        }
+    std::vector<int> post, stack;
+    post.reserve(sz(n));
+    for (int r = 0; r < n; ++r) {
+        if (!in(r) || parent[sz(r)] != -1) continue;
+        stack.push_back(r);
+        while (!stack.empty()) {
+            const int top = stack.back();
+            const int c = head[sz(top)];
+            if (c == -1) {
+                post.push_back(top);
+                stack.pop_back();
+            } else {
+                head[sz(top)] = next[sz(c)];
+                stack.push_back(c);
+            }
+        }
     }
-    ThreadGroup(const ThreadGroup&) = delete;
-    ThreadGroup& operator=(const ThreadGroup&) = delete;
-};
+    return post;
+}
 
 // Runs job(i, t) for every i below count on up to `threads` threads, t the thread (0 the
 // caller), each i once. The first failure stops the others (they look at `stop` between steps)
@@ -163,28 +178,16 @@ void run_jobs(size_t count, int threads, std::atomic<bool>& stop, const Job& job
     std::atomic<size_t> next{0};
     std::mutex failure_lock;
     std::exception_ptr failure;
-    auto loop = [&](int t) {
-        for (;;) {
-            const size_t i = next++;
-            if (i >= count || stop) return;
-            job(i, t);
+    const int shares = static_cast<int>(std::clamp<size_t>(count, 1, sz(std::max(threads, 1))));
+    run_shares(shares, [&](int t) {
+        try {
+            for (size_t i = next++; i < count && !stop; i = next++) job(i, t);
+        } catch (...) {
+            stop = true;
+            const std::lock_guard<std::mutex> lock(failure_lock);
+            if (!failure) failure = std::current_exception();
         }
-    };
-    {
-        ThreadGroup group(stop);
-        for (int t = 1; t < threads && sz(t) < count; ++t)
-            group.threads.emplace_back([&, t] {
-                try {
-                    loop(t);
-                } catch (...) {
-                    stop = true;
-                    const std::lock_guard<std::mutex> lock(failure_lock);
-                    if (!failure) failure = std::current_exception();
-                }
-            });
-        loop(0);
-        group.join();
-    }
+    });
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -435,32 +438,7 @@ void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>
         }
 
         // Postorder it, so that every subtree is a range of columns.
-        std::vector<int> head(sz(n), -1), next(sz(n), -1);
-        for (int k = n - 1; k >= 0; --k)
-            if (parent[sz(k)] != -1) {
-                next[sz(k)] = head[sz(parent[sz(k)])];
-                head[sz(parent[sz(k)])] = k;
-            }
-        std::vector<int> post;
-        post.reserve(sz(n));
-        {
-            std::vector<int> stack;
-            for (int r = 0; r < n; ++r) {
-                if (parent[sz(r)] != -1) continue;
-                stack.push_back(r);
-                while (!stack.empty()) {
-                    const int top = stack.back();
-                    const int c = head[sz(top)];
-                    if (c == -1) {
-                        post.push_back(top);
-                        stack.pop_back();
-                    } else {
-                        head[sz(top)] = next[sz(c)];
-                        stack.push_back(c);
-                    }
-                }
-            }
-        }
+        const std::vector<int> post = postorder(parent, [](int) { return true; });
         {
             std::vector<int> where(sz(n));
             for (int i = 0; i < n; ++i) where[sz(post[sz(i)])] = i;
@@ -578,31 +556,8 @@ void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>
         for (int s = 0; s < ns0; ++s)
             if (rep[sz(s)] == s && sparent[sz(s)] != -1)
                 final_parent[sz(s)] = rep[sz(sparent[sz(s)])];
-        std::vector<int> fhead(sz(ns0), -1), fnext(sz(ns0), -1);
-        for (int s = ns0 - 1; s >= 0; --s)
-            if (rep[sz(s)] == s && final_parent[sz(s)] != -1) {
-                fnext[sz(s)] = fhead[sz(final_parent[sz(s)])];
-                fhead[sz(final_parent[sz(s)])] = s;
-            }
-        std::vector<int> fpost;
-        {
-            std::vector<int> stack;
-            for (int r = 0; r < ns0; ++r) {
-                if (rep[sz(r)] != r || final_parent[sz(r)] != -1) continue;
-                stack.push_back(r);
-                while (!stack.empty()) {
-                    const int top = stack.back();
-                    const int c = fhead[sz(top)];
-                    if (c == -1) {
-                        fpost.push_back(top);
-                        stack.pop_back();
-                    } else {
-                        fhead[sz(top)] = fnext[sz(c)];
-                        stack.push_back(c);
-                    }
-                }
-            }
-        }
+        const std::vector<int> fpost =
+            postorder(final_parent, [&rep](int r) { return rep[sz(r)] == r; });
         const int nsn = static_cast<int>(fpost.size());
         std::vector<int> index_of(sz(ns0), -1);
         for (int i = 0; i < nsn; ++i) index_of[sz(fpost[sz(i)])] = i;
