@@ -40,7 +40,7 @@ Vec3 position(const KnotRecord& k) {
 // The current group as it stands before an operation changes anything.
 struct GroupSnapshot {
     std::vector<int> members;
-    std::vector<std::array<int, 2>> members_ends;  // of `members`, by index
+    std::vector<std::array<int, 2>> group_member_ends;  // of `members`, by index
     std::vector<int> couplings;
     std::vector<int> nodes;
     std::vector<int> loads;
@@ -49,8 +49,8 @@ struct GroupSnapshot {
     std::vector<int> all_nodes;
     // The end nodes of all_members and all_couplings, by index, read in the same walk, so that
     // the pair indexes need not read every record of the model again.
-    std::vector<std::array<int, 2>> member_ends;
-    std::vector<std::array<int, 2>> coupling_ends;
+    std::vector<std::array<int, 2>> all_member_ends;
+    std::vector<std::array<int, 2>> all_coupling_ends;
 };
 
 // Whether a member or coupling lies in `group`, and its end nodes, read in place: a walk over every
@@ -104,27 +104,27 @@ GroupSnapshot take_group(int group) {
     };
     const RecordStore& store = dbm_store();
     g.all_members.reserve(static_cast<size_t>(std::max(store.nrec(CHAP_STAB), 0)));
-    g.member_ends.reserve(g.all_members.capacity());
+    g.all_member_ends.reserve(g.all_members.capacity());
     const EndsReader<StabRecord> member(group);
     store.walk(CHAP_STAB, member.reads(), [&](int m, const std::byte* rec) {
         int a = 0, b = 0;
         const bool in = member.in(rec, a, b);
         g.all_members.push_back(m);
-        g.member_ends.push_back({a, b});
+        g.all_member_ends.push_back({a, b});
         if (!in) return;
         g.members.push_back(m);
-        g.members_ends.push_back({a, b});
+        g.group_member_ends.push_back({a, b});
         use(a);
         use(b);
     });
     g.all_couplings.reserve(static_cast<size_t>(std::max(store.nrec(CHAP_KOPP), 0)));
-    g.coupling_ends.reserve(g.all_couplings.capacity());
+    g.all_coupling_ends.reserve(g.all_couplings.capacity());
     const EndsReader<KoppRecord> coupling(group);
     store.walk(CHAP_KOPP, coupling.reads(), [&](int c, const std::byte* rec) {
         int a = 0, b = 0;
         const bool in = coupling.in(rec, a, b);
         g.all_couplings.push_back(c);
-        g.coupling_ends.push_back({a, b});
+        g.all_coupling_ends.push_back({a, b});
         if (!in) return;
         g.couplings.push_back(c);
         use(a);
@@ -481,10 +481,10 @@ class CopyRun {
         };
         if (!move_) {
             for (size_t i = 0; i < src_.all_members.size(); ++i)
-                if (const auto [a, b] = src_.member_ends[i]; both(a, b))
+                if (const auto [a, b] = src_.all_member_ends[i]; both(a, b))
                     member_pairs_.add(a, b, src_.all_members[i]);
             for (size_t i = 0; i < src_.all_couplings.size(); ++i)
-                if (const auto [a, b] = src_.coupling_ends[i]; both(a, b))
+                if (const auto [a, b] = src_.all_coupling_ends[i]; both(a, b))
                     coupling_pairs_.add(a, b, src_.all_couplings[i]);
         }
         // The angles of the sources as their nodes give them now, for the turn of their axes: a
@@ -586,7 +586,7 @@ class CopyRun {
         for (int i = 0; i < count; ++i) {
             status_out(STATUS_PROGRESS, i + 1, count);
             const int m = src_.members[static_cast<size_t>(i)];
-            const auto [a, b] = src_.members_ends[static_cast<size_t>(i)];
+            const auto [a, b] = src_.group_member_ends[static_cast<size_t>(i)];
             const int copy_a = node_copy(a), copy_b = node_copy(b);
             if (copy_a == 0 || copy_b == 0) continue;
             if (!move_) {

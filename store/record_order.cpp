@@ -21,9 +21,8 @@ std::vector<int> dbm_records_in_order(int ic) {
         return out;
     }
     out.reserve(static_cast<size_t>(std::max(c->nrec, 0)));
-    const size_t slots = std::min(c->ptr.size(), static_cast<size_t>(std::max(c->mrec, 0)));
-    for (size_t i = 0; i < slots; ++i)
-        if (c->ptr[i] != nullptr) out.push_back(static_cast<int>(i) + 1);
+    store.walk(ic, std::array<size_t, 0>{},
+               [&out](int nr, const std::byte*) { out.push_back(nr); });
     return out;
 }
 
