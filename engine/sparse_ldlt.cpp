@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -189,6 +190,88 @@ void run_jobs(size_t count, int threads, std::atomic<bool>& stop, const Job& job
         }
     });
     if (failure) std::rethrow_exception(failure);
+}
+
+// The solves of a front go by blocks of kSolveBlock columns, and the rows below each block by
+// chunks of kSolveChunk rows, which threads can share at the top of the tree. Both are fixed by
+// the front's size alone, so that every number of threads gives the same bits.
+constexpr int kSolveBlock = 256;
+constexpr int kSolveChunk = 256;
+static_assert(kSolveChunk >= kSolveBlock, "the first chunk of a step holds the next block");
+
+int solve_chunks(int r0, int nr) {
+    return nr > r0 ? (nr - r0 + kSolveChunk - 1) / kSolveChunk : 0;
+}
+
+// Runs step(t) on `threads` threads (t = 0 the caller) that meet at `sync()`; one thread runs it
+// alone without meeting anybody.
+template <class Step>
+void in_step(int threads, const Step& step) {
+    if (threads <= 1) {
+        step(0, 1, [] {});
+        return;
+    }
+    std::barrier meet(threads);
+    run_shares(threads, [&](int t) { step(t, threads, [&] { meet.arrive_and_wait(); }); });
+}
+
+// x (nr x width, column-major, leading dimension nr) := L^-1 x for the front's columns, and the
+// rows below them updated: L is the front's nr x nc trapezoid with a unit diagonal. Thread 0
+// takes the first chunk of each step, which holds the next block's rows, and solves that block
+// while the others finish.
+void front_forward(const double* l, int nr, int nc, double* x, int width, int threads) {
+    auto diagonal = [&](int k0) {
+        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit,
+                    std::min(kSolveBlock, nc - k0), width, 1.0, l + k0 + sz(k0) * sz(nr), nr,
+                    x + k0, nr);
+    };
+    in_step(threads, [&](int t, int shares, const auto& sync) {
+        if (t == 0) diagonal(0);
+        sync();
+        for (int k0 = 0; k0 < nc; k0 += kSolveBlock) {
+            const int kb = std::min(kSolveBlock, nc - k0), r0 = k0 + kb;
+            const double* const lk = l + k0 + sz(k0) * sz(nr);
+            for (int c = t; c < solve_chunks(r0, nr); c += shares) {
+                const int a = r0 + c * kSolveChunk, b = std::min(nr, a + kSolveChunk);
+                cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, b - a, width, kb, -1.0,
+                            lk + (a - k0), nr, x + k0, nr, 1.0, x + a, nr);
+            }
+            if (t == 0 && r0 < nc) diagonal(r0);
+            sync();
+        }
+    });
+}
+
+// x's first nc rows := L^-T (x - L21^T x's rows below), those rows being final already. `parts`
+// holds the chunks' products, summed in their order.
+void front_backward(const double* l, int nr, int nc, double* x, int width, int threads,
+                    std::vector<double>& parts) {
+    const int last = (nc - 1) / kSolveBlock * kSolveBlock;
+    parts.resize(sz(kSolveBlock) * sz(width) * sz(solve_chunks(std::min(nc, kSolveBlock), nr)));
+    in_step(threads, [&](int t, int shares, const auto& sync) {
+        for (int k0 = last; k0 >= 0; k0 -= kSolveBlock) {
+            const int kb = std::min(kSolveBlock, nc - k0), r0 = k0 + kb;
+            const double* const lk = l + k0 + sz(k0) * sz(nr);
+            const size_t part = sz(kb) * sz(width);
+            const int chunks = solve_chunks(r0, nr);
+            for (int c = t; c < chunks; c += shares) {
+                const int a = r0 + c * kSolveChunk, b = std::min(nr, a + kSolveChunk);
+                cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, kb, width, b - a, 1.0,
+                            lk + (a - k0), nr, x + a, nr, 0.0, parts.data() + sz(c) * part, kb);
+            }
+            sync();
+            if (t == 0) {
+                for (int c = 0; c < chunks; ++c)
+                    for (int j = 0; j < width; ++j)
+                        for (int i = 0; i < kb; ++i)
+                            x[sz(k0 + i) + sz(j) * sz(nr)] -=
+                                parts[sz(c) * part + sz(j) * sz(kb) + sz(i)];
+                cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, kb, width,
+                            1.0, lk, nr, x + k0, nr);
+            }
+            sync();
+        }
+    });
 }
 
 }  // namespace
@@ -932,6 +1015,7 @@ void SparseLdlt::solve(double* v, int width, int stride, int threads) const {
     struct Buffers {
         std::vector<int> where;
         std::vector<double> front;  // rows of a supernode x width, by columns
+        std::vector<double> parts;
     };
     std::vector<Buffers> buffers(sz(threads));
     // What each supernode's forward step leaves for its parent's rows (row by row), as the
@@ -939,7 +1023,7 @@ void SparseLdlt::solve(double* v, int width, int stride, int threads) const {
     std::vector<std::vector<double>> passed(sz(nsn));
 
     // Forward: L y = b.
-    auto forward = [&](int s, Buffers& w) {
+    auto forward = [&](int s, Buffers& w, int top_threads) {
         const Supernode& sn = sn_[sz(s)];
         const int nc = sn.nodes * f, nr = sn.rows * f, m = nr - nc;
         const double* l = l_.data() + sn.l_at;
@@ -966,11 +1050,7 @@ void SparseLdlt::solve(double* v, int width, int stride, int threads) const {
             }
             std::vector<double>().swap(from);
         }
-        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, nc, width, 1.0,
-                    l, nr, buf, nr);
-        if (m > 0)
-            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, width, nc, -1.0, l + nc, nr,
-                        buf, nr, 1.0, buf + nc, nr);
+        front_forward(l, nr, nc, buf, width, top_threads);
         for (int t = 0; t < sn.nodes; ++t)
             for (int k = 0; k < f; ++k) {
                 double* dst = v + eq_of(rows[t], k) * sz(stride);
@@ -984,9 +1064,9 @@ void SparseLdlt::solve(double* v, int width, int stride, int threads) const {
                 out[sz(i) * sz(width) + sz(j)] = buf[sz(nc + i) + sz(j) * sz(nr)];
     };
     // Backward: L^T x = z, the rows below a supernode's columns being final already.
-    auto backward = [&](int s, Buffers& w) {
+    auto backward = [&](int s, Buffers& w, int top_threads) {
         const Supernode& sn = sn_[sz(s)];
-        const int nc = sn.nodes * f, nr = sn.rows * f, m = nr - nc;
+        const int nc = sn.nodes * f, nr = sn.rows * f;
         const double* l = l_.data() + sn.l_at;
         const int* rows = rows_.data() + sn.row_at;
         w.front.resize(sz(nr) * sz(width));
@@ -996,11 +1076,7 @@ void SparseLdlt::solve(double* v, int width, int stride, int threads) const {
                 const double* src = v + eq_of(rows[t], k) * sz(stride);
                 for (int j = 0; j < width; ++j) buf[sz(t * f + k) + sz(j) * sz(nr)] = src[j];
             }
-        if (m > 0)
-            cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, nc, width, m, -1.0, l + nc, nr,
-                        buf + nc, nr, 1.0, buf, nr);
-        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, nc, width, 1.0, l,
-                    nr, buf, nr);
+        front_backward(l, nr, nc, buf, width, top_threads, w.parts);
         for (int t = 0; t < sn.nodes; ++t)
             for (int k = 0; k < f; ++k) {
                 double* dst = v + eq_of(rows[t], k) * sz(stride);
@@ -1008,16 +1084,17 @@ void SparseLdlt::solve(double* v, int width, int stride, int threads) const {
             }
     };
 
-    // The subtrees on the threads, the top of the tree on the calling thread: upwards in the
-    // forward pass, downwards in the backward pass.
+    // The subtrees on the threads, the top of the tree on the calling thread, which shares the
+    // rows of its fronts among the threads: upwards in the forward pass, downwards in the
+    // backward pass.
     const Split split = split_tree(threads);
     std::atomic<bool> stop{false};
     run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
         const int root = split.parts[i];
-        for (int s = split.first_desc[sz(root)]; s <= root; ++s) forward(s, buffers[sz(t)]);
+        for (int s = split.first_desc[sz(root)]; s <= root; ++s) forward(s, buffers[sz(t)], 1);
     });
     for (int s = 0; s < nsn; ++s)
-        if (split.top[sz(s)]) forward(s, buffers[0]);
+        if (split.top[sz(s)]) forward(s, buffers[0], threads);
     // The pivots; a pivot of 0 gives 0.
     for (int e = 0; e < neq_; ++e) {
         const double p = d_[sz(e)];
@@ -1026,10 +1103,10 @@ void SparseLdlt::solve(double* v, int width, int stride, int threads) const {
         for (int j = 0; j < width; ++j) x[j] *= inv;
     }
     for (int s = nsn - 1; s >= 0; --s)
-        if (split.top[sz(s)]) backward(s, buffers[0]);
+        if (split.top[sz(s)]) backward(s, buffers[0], threads);
     run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
         const int root = split.parts[i];
-        for (int s = root; s >= split.first_desc[sz(root)]; --s) backward(s, buffers[sz(t)]);
+        for (int s = root; s >= split.first_desc[sz(root)]; --s) backward(s, buffers[sz(t)], 1);
     });
 }
 

@@ -333,6 +333,28 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"no_couplings_f6", Shape::Isolated, 20, 0, 0, 6, 3}),
     case_name);
 
+// Fronts wider than the blocks the solve goes by, with more rows below them than one share: the
+// top of the tree, whose rows the threads share, still solves like LAPACK, and to the same bits
+// on any number of threads.
+TEST(SparseLdlt, WideFrontsSolveLikeDenseOnAnyThreads) {
+    Frame fr;
+    build(fr, FrameCase{"grid", Shape::Grid, 8, 8, 8, 6, 0}, 13);
+    fr.ldlt.factorise(0.0, nullptr, 4);
+    const int width = 5, stride = 7;
+    const std::vector<double> b = right_sides(fr, stride, 21);
+    const std::vector<double> ref = dense_solve(fr, b, width, stride);
+    std::vector<double> first;
+    for (const int threads : {1, 2, 4}) {
+        std::vector<double> x = b;
+        fr.ldlt.solve(x.data(), width, stride, threads);
+        EXPECT_LT(relative_difference(x, ref, width, stride), 1e-10) << threads << " threads";
+        if (first.empty())
+            first = x;
+        else
+            EXPECT_EQ(x, first) << threads << " threads";
+    }
+}
+
 // The order, and with it every bit of the result, is the same from one analysis to the next.
 TEST(SparseLdlt, AnalysisIsRepeatable) {
     const FrameCase c{"grid", Shape::Grid, 6, 5, 4, 6, 0};
