@@ -69,10 +69,10 @@ double front_cost(double nc, double nr) {
 // LDL^T of the first nc columns of a front (nr rows, by columns, leading dimension nr) and the
 // Schur complement of the remaining m = nr - nc rows added into u (m x m, lower triangle packed
 // by blocks as packed_column says). On return the columns hold L (unit diagonal implied) and d
-// the pivots. Blocked twice: a panel of kPanel columns is factorised column by column and
-// updates the rest of its wide panel (kWide columns); a wide panel updates the columns right of
-// it with products of depth kWide on W = L * D, the lower part only, in blocks wide enough for
-// several BLAS threads.
+// the pivots. Blocked twice: a panel of kPanel columns is factorised column by column on its
+// diagonal block, with one triangular solve for the rows below, and updates the rest of its wide
+// panel (kWide columns); a wide panel updates the columns right of it with products of depth
+// kWide on W = L * D, the lower part only, in blocks wide enough for several BLAS threads.
 void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<double>& w,
                   std::vector<double>& wide) {
     const int m = nr - nc;
@@ -82,6 +82,7 @@ void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<d
         for (int k0 = q0; k0 < qe; k0 += kPanel) {
             const int kb = std::min(kPanel, qe - k0);
             const int ke = k0 + kb;
+            // The panel's diagonal block column by column...
             for (int j = k0; j < ke; ++j) {
                 double* cj = a + sz(j) * sz(nr);
                 const double pivot = cj[j];
@@ -89,15 +90,38 @@ void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<d
                 const double inv = pivot != 0.0 ? 1.0 / pivot : 0.0;
                 double* wj = w.data() + sz(j - k0) * sz(nr);
                 if (pivot != 0.0)
-                    for (int i = j + 1; i < nr; ++i) wj[i] = cj[i];
+                    for (int i = j + 1; i < ke; ++i) wj[i] = cj[i];
                 else
-                    for (int i = j + 1; i < nr; ++i) wj[i] = 0.0;
-                for (int i = j + 1; i < nr; ++i) cj[i] *= inv;
+                    for (int i = j + 1; i < ke; ++i) wj[i] = 0.0;
+                for (int i = j + 1; i < ke; ++i) cj[i] *= inv;
                 for (int c = j + 1; c < ke; ++c) {
                     const double wc = wj[c];
                     if (wc == 0.0) continue;
                     double* cc = a + sz(c) * sz(nr);
-                    for (int i = c; i < nr; ++i) cc[i] -= cj[i] * wc;
+                    for (int i = c; i < ke; ++i) cc[i] -= cj[i] * wc;
+                }
+            }
+            // ...and the rows below in one solve: W21 = A21 L11^-T, L21 = W21 D^-1 (0 where the
+            // pivot is 0, which passes nothing on).
+            if (ke < nr) {
+                const int below = nr - ke;
+                for (int j = k0; j < ke; ++j)
+                    std::copy_n(a + sz(j) * sz(nr) + sz(ke), below,
+                                w.data() + sz(j - k0) * sz(nr) + sz(ke));
+                cblas_dtrsm(CblasColMajor, CblasRight, CblasLower, CblasTrans, CblasUnit, below, kb,
+                            1.0, a + sz(k0) * sz(nr) + sz(k0), nr, w.data() + ke, nr);
+                for (int j = k0; j < ke; ++j) {
+                    double* const cj = a + sz(j) * sz(nr);
+                    double* const wj = w.data() + sz(j - k0) * sz(nr);
+                    if (d[j] != 0.0) {
+                        const double inv = 1.0 / d[j];
+                        for (int i = ke; i < nr; ++i) cj[i] = wj[i] * inv;
+                    } else {
+                        for (int i = ke; i < nr; ++i) {
+                            cj[i] *= 0.0;
+                            wj[i] = 0.0;
+                        }
+                    }
                 }
             }
             for (int c0 = ke; c0 < qe; c0 += kPanel) {
