@@ -560,10 +560,12 @@ struct Columns {
 
 // scratch := M times the bb columns of v from `from` on, packed (bb values per equation).
 void mass_times(const Columns& v, size_t n, int from, int bb, const std::vector<double>& mass,
-                EigenVectors& scratch) {
-    for (size_t i = 0; i < n; ++i)
-        for (int j = 0; j < bb; ++j)
-            scratch[i * idx(bb) + idx(j)] = mass[i] * v.at(i, idx(from + j));
+                EigenVectors& scratch, int threads) {
+    for_row_shares(static_cast<int>(n), threads, [&](size_t i0, size_t i1) {
+        for (size_t i = i0; i < i1; ++i)
+            for (int j = 0; j < bb; ++j)
+                scratch[i * idx(bb) + idx(j)] = mass[i] * v.at(i, idx(from + j));
+    });
 }
 
 // The ratio of what is left of a vector to its length below which the Gram matrix no longer tells
@@ -580,7 +582,7 @@ bool gram_orthonormalise(const Columns& v, int neq, int from, int bb,
     std::vector<double> g(idx(bb) * idx(bb));
     scratch.resize(n * idx(bb));
     for (int pass = 0; pass < 2; ++pass) {
-        mass_times(v, n, from, bb, mass, scratch);
+        mass_times(v, n, from, bb, mass, scratch, threads);
         tall_inner(neq, bb, bb, v.v + from, static_cast<int>(v.ld), scratch.data(), bb, g.data(),
                    bb, threads);
         // Cholesky, upper: row j of R from the Gram matrix's row j.
@@ -616,8 +618,11 @@ bool gram_orthonormalise(const Columns& v, int neq, int from, int bb,
                 ri[idx(r) * idx(bb) + idx(c)] = -x / g[idx(r) * idx(bb) + idx(r)];
             }
         }
-        for (size_t i = 0; i < n; ++i)
-            for (int j = 0; j < bb; ++j) scratch[i * idx(bb) + idx(j)] = v.at(i, idx(from + j));
+        for_row_shares(neq, threads, [&](size_t i0, size_t i1) {
+            for (size_t i = i0; i < i1; ++i)
+                for (int j = 0; j < bb; ++j)
+                    scratch[i * idx(bb) + idx(j)] = v.at(i, idx(from + j));
+        });
         tall_times_small(neq, bb, bb, 1.0, scratch.data(), bb, ri.data(), bb, 0.0, v.v + from,
                          static_cast<int>(v.ld), threads);
     }
@@ -636,7 +641,7 @@ int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vec
         std::vector<double> c(idx(from) * idx(bb));
         scratch.resize(n * idx(bb));
         for (int sweep = 0; sweep < 2; ++sweep) {
-            mass_times(v, n, from, bb, mass, scratch);
+            mass_times(v, n, from, bb, mass, scratch, threads);
             tall_inner(neq, from, bb, v.v, static_cast<int>(v.ld), scratch.data(), bb, c.data(), bb,
                        threads);
             tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c.data(), bb, 1.0,
@@ -697,12 +702,17 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
     const int cap = std::min({usable, q + KRYLOV_BLOCKS * b, k.solve_width() / 2});
     if (cap < q + b) return false;
     const size_t ld = idx(cap);
-    EigenVectors vv(n * ld, 0.0), block, scratch;
-    const Columns v{vv.data(), ld};
+    // Only the columns the sequence has reached are ever read: the block is not cleared, and its
+    // pages are first touched by the threads that fill the first block.
+    const LargeBlock vv = large_block(n * ld * sizeof(double));
+    EigenVectors block, scratch;
+    const Columns v{reinterpret_cast<double*>(vv.get()), ld};
     // The first block: the plain start vectors divided by the mass again.
-    for (size_t i = 0; i < n; ++i)
-        for (int j = 0; j < b; ++j)
-            v.at(i, idx(j)) = mass[i] > 0 ? r[i * idx(q) + idx(j)] / mass[i] : 0.0;
+    for_row_shares(neq, threads, [&](size_t i0, size_t i1) {
+        for (size_t i = i0; i < i1; ++i)
+            for (int j = 0; j < b; ++j)
+                v.at(i, idx(j)) = mass[i] > 0 ? r[i * idx(q) + idx(j)] / mass[i] : 0.0;
+    });
     std::vector<double> t(ld * ld, 0.0), y, theta, previous, ritz;
     int m = 0;
     int used = 0;  // basis vectors of the last Ritz step, its vectors in y
@@ -712,16 +722,16 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
         const int kept = m_orthonormalise(v, neq, m, m + next, mass, scratch, threads);
         if (kept == 0) break;
         // The new block's images K^-1 M V, solved together; T's new columns V^T M (K^-1 M V).
-        block.assign(n * idx(kept), 0.0);
-        for (size_t i = 0; i < n; ++i)
-            for (int j = 0; j < kept; ++j)
-                block[i * idx(kept) + idx(j)] = mass[i] * v.at(i, idx(m + j));
+        block.resize(n * idx(kept));
+        mass_times(v, n, m, kept, mass, block, threads);
         k.solve(block.data(), kept);
         const int total = m + kept;
         scratch.resize(n * idx(kept));
-        for (size_t i = 0; i < n; ++i)
-            for (int j = 0; j < kept; ++j)
-                scratch[i * idx(kept) + idx(j)] = mass[i] * block[i * idx(kept) + idx(j)];
+        for_row_shares(neq, threads, [&](size_t i0, size_t i1) {
+            for (size_t i = i0; i < i1; ++i)
+                for (int j = 0; j < kept; ++j)
+                    scratch[i * idx(kept) + idx(j)] = mass[i] * block[i * idx(kept) + idx(j)];
+        });
         std::vector<double> c(idx(total) * idx(kept));
         tall_inner(neq, total, kept, v.v, static_cast<int>(ld), scratch.data(), kept, c.data(),
                    kept, threads);
@@ -760,8 +770,10 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
             if (settled) break;
         }
         // The next block: the images of this one.
-        for (size_t i = 0; i < n; ++i)
-            for (int j = 0; j < next; ++j) v.at(i, idx(m + j)) = block[i * idx(kept) + idx(j)];
+        for_row_shares(neq, threads, [&](size_t i0, size_t i1) {
+            for (size_t i = i0; i < i1; ++i)
+                for (int j = 0; j < next; ++j) v.at(i, idx(m + j)) = block[i * idx(kept) + idx(j)];
+        });
     }
     if (used < q) return false;
     // The q lowest Ritz vectors V y, times M.
@@ -771,8 +783,10 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
             ys[idx(i) * idx(q) + idx(j)] = y[idx(i) * idx(used) + idx(used - 1 - j)];
     tall_times_small(neq, q, used, 1.0, v.v, static_cast<int>(ld), ys.data(), q, 0.0, r.data(), q,
                      threads);
-    for (size_t i = 0; i < n; ++i)
-        for (int j = 0; j < q; ++j) r[i * idx(q) + idx(j)] *= mass[i];
+    for_row_shares(neq, threads, [&](size_t i0, size_t i1) {
+        for (size_t i = i0; i < i1; ++i)
+            for (int j = 0; j < q; ++j) r[i * idx(q) + idx(j)] *= mass[i];
+    });
     values = previous;
     return true;
 }
@@ -809,12 +823,16 @@ int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::v
         run_progress(pass, pass_limit);
         ++pass;
         file_protocol(file, "************** nite = %d\n", pass);
-        if (pass > 1)
-            for (size_t i = 0; i < n; ++i)
-                for (size_t j = 0; j < w; ++j) r[i * w + j] *= mass[i];
+        // From the second pass on R := M R; MR := R to be solved.
+        for_row_shares(neq, threads, [&](size_t i0, size_t i1) {
+            for (size_t i = i0; i < i1; ++i)
+                for (size_t j = 0; j < w; ++j) {
+                    if (pass > 1) r[i * w + j] *= mass[i];
+                    mr[i * w + j] = r[i * w + j];
+                }
+        });
 
         // AR = R^T K^-1 R, all vectors solved in one pass; R is then replaced by K^-1 R.
-        std::copy(r.begin(), r.end(), mr.begin());
         k.solve(mr.data(), q);
         tall_inner(neq, q, q, mr.data(), q, r.data(), q, ar.data(), q, threads);
         for (int j = 0; j < q; ++j)
@@ -826,8 +844,10 @@ int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::v
         r.swap(mr);
 
         // BR = R^T M R.
-        for (size_t i = 0; i < n; ++i)
-            for (size_t j = 0; j < w; ++j) mr[i * w + j] = mass[i] * r[i * w + j];
+        for_row_shares(neq, threads, [&](size_t i0, size_t i1) {
+            for (size_t i = i0; i < i1; ++i)
+                for (size_t j = 0; j < w; ++j) mr[i * w + j] = mass[i] * r[i * w + j];
+        });
         tall_inner(neq, q, q, r.data(), q, mr.data(), q, br.data(), q, threads);
         for (int j = 0; j < q; ++j)
             for (int l = j; l < q; ++l) {

@@ -40,6 +40,15 @@ void run_shares(int shares, const std::function<void(int)>& share) {
     for (std::thread& t : pool) t.join();
 }
 
+void for_row_shares(int n, int threads, const std::function<void(size_t, size_t)>& rows) {
+    if (n <= 0) return;
+    const int shares = shares_for(n, threads);
+    run_shares(shares, [&](int t) {
+        const int r0 = share_start(n, shares, t), r1 = share_start(n, shares, t + 1);
+        if (r1 > r0) rows(static_cast<size_t>(r0), static_cast<size_t>(r1));
+    });
+}
+
 void tall_times_small(int n, int m, int k, double alpha, const double* a, int lda, const double* b,
                       int ldb, double beta, double* c, int ldc, int threads) {
     if (n <= 0 || m <= 0) return;

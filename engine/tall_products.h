@@ -14,6 +14,9 @@ namespace rumo {
 // with these.
 void run_shares(int shares, const std::function<void(int)>& share);
 
+// Runs rows(r0, r1) over shares of the rows [0, n), as the products below share them.
+void for_row_shares(int n, int threads, const std::function<void(size_t, size_t)>& rows);
+
 // C (n x m) = alpha A (n x k) B (k x m) + beta C, the rows of A and C shared among `threads`.
 void tall_times_small(int n, int m, int k, double alpha, const double* a, int lda, const double* b,
                       int ldb, double beta, double* c, int ldc, int threads);
