@@ -730,6 +730,15 @@ void blas_rest() {
 #endif
 }
 
+const char* blas_kernels() {
+#ifdef RUMO_OPENBLAS
+    const char* name = openblas_get_corename();
+    return name != nullptr ? name : "";
+#else
+    return "";
+#endif
+}
+
 namespace {
 // From the start of the program the BLAS runs on the calling thread alone.
 [[maybe_unused]] const bool g_blas_resting = (blas_rest(), true);

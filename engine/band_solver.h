@@ -60,6 +60,8 @@ void blas_set_threads(int n);
 // Back to one thread, and the library's idle workers ended (they spin while they wait). The
 // engine rests the BLAS so when the program starts.
 void blas_rest();
+// The name of the kernels the BLAS runs ("" where the library does not tell).
+const char* blas_kernels();
 
 // Runs the BLAS products that follow on n threads, and on one again when it goes out of scope:
 // outside a factorisation that asks for them the BLAS threads rest.
