@@ -620,8 +620,7 @@ bool gram_orthonormalise(const Columns& v, int neq, int from, int bb,
         }
         for_row_shares(neq, threads, [&](size_t i0, size_t i1) {
             for (size_t i = i0; i < i1; ++i)
-                for (int j = 0; j < bb; ++j)
-                    scratch[i * idx(bb) + idx(j)] = v.at(i, idx(from + j));
+                for (int j = 0; j < bb; ++j) scratch[i * idx(bb) + idx(j)] = v.at(i, idx(from + j));
         });
         tall_times_small(neq, bb, bb, 1.0, scratch.data(), bb, ri.data(), bb, 0.0, v.v + from,
                          static_cast<int>(v.ld), threads);
@@ -631,9 +630,10 @@ bool gram_orthonormalise(const Columns& v, int neq, int from, int bb,
 
 // Makes columns [from, to) of v M-orthonormal to columns [0, from) (twice, as one pass loses
 // orthogonality) and to each other; columns that are (nearly) dependent are dropped and the rest
-// moved together. Returns the columns kept.
+// moved together. Returns the columns kept. `known`, where given, holds the first sweep's
+// V_old^T M X (from x bb), which the caller has formed already.
 int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vector<double>& mass,
-                     EigenVectors& scratch, int threads) {
+                     EigenVectors& scratch, int threads, const std::vector<double>* known) {
     const size_t n = idx(neq);
     const int bb = to - from;
     if (from > 0) {
@@ -641,9 +641,13 @@ int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vec
         std::vector<double> c(idx(from) * idx(bb));
         scratch.resize(n * idx(bb));
         for (int sweep = 0; sweep < 2; ++sweep) {
-            mass_times(v, n, from, bb, mass, scratch, threads);
-            tall_inner(neq, from, bb, v.v, static_cast<int>(v.ld), scratch.data(), bb, c.data(), bb,
-                       threads);
+            if (sweep == 0 && known != nullptr) {
+                c = *known;
+            } else {
+                mass_times(v, n, from, bb, mass, scratch, threads);
+                tall_inner(neq, from, bb, v.v, static_cast<int>(v.ld), scratch.data(), bb, c.data(),
+                           bb, threads);
+            }
             tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c.data(), bb, 1.0,
                              v.v + from, static_cast<int>(v.ld), threads);
         }
@@ -717,9 +721,13 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
     int m = 0;
     int used = 0;  // basis vectors of the last Ritz step, its vectors in y
     int next = b;
+    // V^T M of the block the sequence goes on with, known from T's new columns.
+    std::vector<double> known;
+    bool have_known = false;
     while (next > 0) {
         run_progress(m, cap);
-        const int kept = m_orthonormalise(v, neq, m, m + next, mass, scratch, threads);
+        const int kept = m_orthonormalise(v, neq, m, m + next, mass, scratch, threads,
+                                          have_known ? &known : nullptr);
         if (kept == 0) break;
         // The new block's images K^-1 M V, solved together; T's new columns V^T M (K^-1 M V).
         block.resize(n * idx(kept));
@@ -750,6 +758,9 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
             }
         m = total;
         next = std::min(kept, cap - m);
+        // The next block is this one's images, whose V^T M the new columns of T hold already.
+        have_known = next == kept;
+        if (have_known) known = std::move(c);
         if (m >= q) {
             y.resize(idx(m) * idx(m));
             for (int i = 0; i < m; ++i)
