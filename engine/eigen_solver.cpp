@@ -766,7 +766,9 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
             for (int i = 0; i < m; ++i)
                 std::copy_n(t.data() + idx(i) * ld, m, y.data() + idx(i) * idx(m));
             theta.resize(idx(m));
-            if (LAPACKE_dsyev(LAPACK_ROW_MAJOR, 'V', 'U', m, y.data(), m, theta.data()) != 0)
+            // The values tell when the sequence has settled; the vectors are needed of the last
+            // step only.
+            if (LAPACKE_dsyev(LAPACK_ROW_MAJOR, 'N', 'U', m, y.data(), m, theta.data()) != 0)
                 return false;
             // Ascending theta: the lowest eigenvalues are the inverses of the last ones.
             if (!(theta[idx(m - q)] > 0)) return false;
@@ -787,6 +789,13 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
         });
     }
     if (used < q) return false;
+    // The vectors of the last Ritz step: T's first `used` rows and columns have not changed since.
+    y.resize(idx(used) * idx(used));
+    for (int i = 0; i < used; ++i)
+        std::copy_n(t.data() + idx(i) * ld, used, y.data() + idx(i) * idx(used));
+    theta.resize(idx(used));
+    if (LAPACKE_dsyev(LAPACK_ROW_MAJOR, 'V', 'U', used, y.data(), used, theta.data()) != 0)
+        return false;
     // The q lowest Ritz vectors V y, times M.
     std::vector<double> ys(idx(used) * idx(q));
     for (int i = 0; i < used; ++i)
