@@ -718,6 +718,15 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
                 v.at(i, idx(j)) = mass[i] > 0 ? r[i * idx(q) + idx(j)] / mass[i] : 0.0;
     });
     std::vector<double> t(ld * ld, 0.0), y, theta, previous, ritz;
+    // The eigenvalues of T's first `size` rows and columns in theta (ascending), with job 'V' their
+    // vectors in y.
+    auto t_eigen = [&](int size, char job) {
+        y.resize(idx(size) * idx(size));
+        for (int i = 0; i < size; ++i)
+            std::copy_n(t.data() + idx(i) * ld, size, y.data() + idx(i) * idx(size));
+        theta.resize(idx(size));
+        return LAPACKE_dsyev(LAPACK_ROW_MAJOR, job, 'U', size, y.data(), size, theta.data()) == 0;
+    };
     int m = 0;
     int used = 0;  // basis vectors of the last Ritz step, its vectors in y
     int next = b;
@@ -762,14 +771,9 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
         have_known = next == kept;
         if (have_known) known = std::move(c);
         if (m >= q) {
-            y.resize(idx(m) * idx(m));
-            for (int i = 0; i < m; ++i)
-                std::copy_n(t.data() + idx(i) * ld, m, y.data() + idx(i) * idx(m));
-            theta.resize(idx(m));
             // The values tell when the sequence has settled; the vectors are needed of the last
             // step only.
-            if (LAPACKE_dsyev(LAPACK_ROW_MAJOR, 'N', 'U', m, y.data(), m, theta.data()) != 0)
-                return false;
+            if (!t_eigen(m, 'N')) return false;
             // Ascending theta: the lowest eigenvalues are the inverses of the last ones.
             if (!(theta[idx(m - q)] > 0)) return false;
             ritz.resize(idx(q));
@@ -790,12 +794,7 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
     }
     if (used < q) return false;
     // The vectors of the last Ritz step: T's first `used` rows and columns have not changed since.
-    y.resize(idx(used) * idx(used));
-    for (int i = 0; i < used; ++i)
-        std::copy_n(t.data() + idx(i) * ld, used, y.data() + idx(i) * idx(used));
-    theta.resize(idx(used));
-    if (LAPACKE_dsyev(LAPACK_ROW_MAJOR, 'V', 'U', used, y.data(), used, theta.data()) != 0)
-        return false;
+    if (!t_eigen(used, 'V')) return false;
     // The q lowest Ritz vectors V y, times M.
     std::vector<double> ys(idx(used) * idx(q));
     for (int i = 0; i < used; ++i)
