@@ -8,14 +8,17 @@
 #include <barrier>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <queue>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "engine/band_solver.h"
 #include "engine/tall_products.h"
@@ -228,16 +231,43 @@ int solve_chunks(int r0, int nr) {
     return nr > r0 ? (nr - r0 + kSolveChunk - 1) / kSolveChunk : 0;
 }
 
-// Runs step(t) on `threads` threads (t = 0 the caller) that meet at `sync()`; one thread runs it
-// alone without meeting anybody.
+// Runs step(t, shares, sync) on up to `threads` threads (t = 0 the caller) that meet at
+// `sync()`; one thread runs it alone without meeting anybody. The threads wait until all have
+// been started, so that they share the work by the number that runs: a thread that cannot be
+// started leaves its share to the others, not a barrier waiting for it.
 template <class Step>
 void in_step(int threads, const Step& step) {
     if (threads <= 1) {
         step(0, 1, [] {});
         return;
     }
-    std::barrier meet(threads);
-    run_shares(threads, [&](int t) { step(t, threads, [&] { meet.arrive_and_wait(); }); });
+    blas_set_threads(1);
+    std::mutex lock;
+    std::condition_variable started;
+    int shares = 0;  // known once all threads that could be started run
+    std::optional<std::barrier<>> meet;
+    auto run = [&](int t) {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            started.wait(guard, [&] { return shares > 0; });
+        }
+        step(t, shares, [&] { meet->arrive_and_wait(); });
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(sz(threads));
+    try {
+        for (int t = 1; t < threads; ++t) pool.emplace_back(run, t);
+    } catch (const std::system_error&) {
+        // Fewer threads share the steps.
+    }
+    meet.emplace(static_cast<std::ptrdiff_t>(pool.size()) + 1);
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        shares = static_cast<int>(pool.size()) + 1;
+    }
+    started.notify_all();
+    run(0);
+    for (std::thread& t : pool) t.join();
 }
 
 // x (nr x width, column-major, leading dimension nr) := L^-1 x for the front's columns, and the
