@@ -220,9 +220,12 @@ void run_jobs(size_t count, int threads, std::atomic<bool>& stop, const Job& job
     if (failure) std::rethrow_exception(failure);
 }
 
-// The solves of a front go by blocks of kSolveBlock columns, and the rows below each block by
-// chunks of kSolveChunk rows, which threads can share at the top of the tree. Both are fixed by
-// the front's size alone, so that every number of threads gives the same bits.
+// The solves of a front of kSolveBlockedRows rows or more go by blocks of kSolveBlock columns, and
+// the rows below each block by chunks of kSolveChunk rows, which threads can share at the top of
+// the tree. Both are fixed by the front's size alone, so that every number of threads gives the
+// same bits; smaller fronts, where many short products would cost more than they share, go in
+// one product each.
+constexpr int kSolveBlockedRows = 2048;
 constexpr int kSolveBlock = 256;
 constexpr int kSolveChunk = 256;
 static_assert(kSolveChunk >= kSolveBlock, "the first chunk of a step holds the next block");
@@ -275,6 +278,14 @@ void in_step(int threads, const Step& step) {
 // takes the first chunk of each step, which holds the next block's rows, and solves that block
 // while the others finish.
 void front_forward(const double* l, int nr, int nc, double* x, int width, int threads) {
+    if (nr < kSolveBlockedRows) {
+        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, nc, width, 1.0,
+                    l, nr, x, nr);
+        if (nr > nc)
+            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, nr - nc, width, nc, -1.0, l + nc,
+                        nr, x, nr, 1.0, x + nc, nr);
+        return;
+    }
     auto diagonal = [&](int k0) {
         cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit,
                     std::min(kSolveBlock, nc - k0), width, 1.0, l + k0 + sz(k0) * sz(nr), nr,
@@ -301,6 +312,14 @@ void front_forward(const double* l, int nr, int nc, double* x, int width, int th
 // holds the chunks' products, summed in their order.
 void front_backward(const double* l, int nr, int nc, double* x, int width, int threads,
                     std::vector<double>& parts) {
+    if (nr < kSolveBlockedRows) {
+        if (nr > nc)
+            cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, nc, width, nr - nc, -1.0, l + nc,
+                        nr, x + nc, nr, 1.0, x, nr);
+        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, nc, width, 1.0, l,
+                    nr, x, nr);
+        return;
+    }
     const int last = (nc - 1) / kSolveBlock * kSolveBlock;
     parts.resize(sz(kSolveBlock) * sz(width) * sz(solve_chunks(std::min(nc, kSolveBlock), nr)));
     in_step(threads, [&](int t, int shares, const auto& sync) {

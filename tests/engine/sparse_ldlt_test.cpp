@@ -40,14 +40,26 @@ std::string case_name(const ::testing::TestParamInfo<FrameCase>& info) {
 // springs to ground on some equations, a dense copy of the whole matrix and a positive diagonal
 // mass (0 on equations without stiffness).
 struct Frame {
+    struct Entry {
+        int r, c;
+        double v;
+    };
     int nodes = 0, f = 1, neq = 0;
     std::vector<std::array<int, 2>> pairs;
-    std::vector<double> dense;  // neq x neq, row-major
+    bool dense_copy = true;      // else the matrix is kept as entries, for frames too large
+    std::vector<double> dense;   // neq x neq, row-major
+    std::vector<Entry> entries;  // both triangles, duplicates summed
     std::vector<double> mass;
     std::vector<char> loose;  // equation without stiffness
     SparseLdlt ldlt;
 
     double& at(int r, int c) { return dense[static_cast<size_t>(r) * neq + c]; }
+    void add(int r, int c, double v) {
+        if (dense_copy)
+            at(r, c) += v;
+        else
+            entries.push_back({r, c, v});
+    }
 };
 
 void couple_grid(Frame& fr, int x0, int nx, int ny, int nz) {
@@ -97,7 +109,7 @@ void build(Frame& fr, const FrameCase& c, unsigned seed, bool reversed = false) 
     }
     const int f = fr.f;
     fr.neq = fr.nodes * f;
-    fr.dense.assign(static_cast<size_t>(fr.neq) * fr.neq, 0.0);
+    if (fr.dense_copy) fr.dense.assign(static_cast<size_t>(fr.neq) * fr.neq, 0.0);
     fr.loose.assign(static_cast<size_t>(fr.neq), 0);
     std::vector<char> coupled(static_cast<size_t>(fr.nodes), 0);
     for (const auto& p : fr.pairs)
@@ -139,7 +151,7 @@ void build(Frame& fr, const FrameCase& c, unsigned seed, bool reversed = false) 
                 if (dead(end[i / f], i % f) || dead(end[j / f], j % f)) ke[i * e + j] = 0.0;
         for (int i = 0; i < e; ++i)
             for (int j = 0; j < e; ++j)
-                fr.at(end[i / f] * f + i % f, end[j / f] * f + j % f) += ke[i * e + j];
+                fr.add(end[i / f] * f + i % f, end[j / f] * f + j % f, ke[i * e + j]);
         fr.ldlt.add_block(p[0], p[0], ke.data(), e);
         fr.ldlt.add_block(p[1], p[1], ke.data() + f * e + f, e);
         if (flip(rng))
@@ -154,7 +166,7 @@ void build(Frame& fr, const FrameCase& c, unsigned seed, bool reversed = false) 
             const int q = n * f + k;
             if (dead(n, k) || (coupled[n] && n % 3 != 0)) continue;
             const double spring = 0.5 + 0.25 * (u(rng) + 1.0);
-            fr.at(q, q) += spring;
+            fr.add(q, q, spring);
             fr.ldlt.add_diagonal(q, spring);
         }
     fr.mass.resize(static_cast<size_t>(fr.neq));
@@ -333,21 +345,42 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"no_couplings_f6", Shape::Isolated, 20, 0, 0, 6, 3}),
     case_name);
 
-// Fronts wider than the blocks the solve goes by, with more rows below them than one share: the
-// top of the tree, whose rows the threads share, still solves like LAPACK, and to the same bits
-// on any number of threads.
-TEST(SparseLdlt, WideFrontsSolveLikeDenseOnAnyThreads) {
+// A x - b over the largest b, for a frame kept as entries.
+double residual(const Frame& fr, const std::vector<double>& x, const std::vector<double>& b,
+                int width, int stride) {
+    std::vector<double> ax(b.size(), 0.0);
+    for (const Frame::Entry& e : fr.entries)
+        for (int j = 0; j < width; ++j)
+            ax[static_cast<size_t>(e.r) * stride + j] +=
+                e.v * x[static_cast<size_t>(e.c) * stride + j];
+    double diff = 0, size = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (static_cast<int>(i % stride) >= width) continue;
+        diff = std::max(diff, std::fabs(ax[i] - b[i]));
+        size = std::max(size, std::fabs(b[i]));
+    }
+    return diff / size;
+}
+
+// Fronts of thousands of rows, which the solve takes by blocks of columns and chunks of rows that
+// the threads share at the top of the tree: the solution satisfies the equations, with the same
+// bits on any number of threads. Too large for a dense copy: checked by its residual.
+TEST(SparseLdlt, LargeFrontsSolveOnAnyThreadsToTheSameBits) {
     Frame fr;
-    build(fr, FrameCase{"grid", Shape::Grid, 8, 8, 8, 6, 0}, 13);
+    fr.dense_copy = false;
+    build(fr, FrameCase{"grid", Shape::Grid, 19, 19, 19, 6, 0}, 13);
     fr.ldlt.factorise(0.0, nullptr, 4);
     const int width = 5, stride = 7;
     const std::vector<double> b = right_sides(fr, stride, 21);
-    const std::vector<double> ref = dense_solve(fr, b, width, stride);
     std::vector<double> first;
     for (const int threads : {1, 2, 4}) {
         std::vector<double> x = b;
         fr.ldlt.solve(x.data(), width, stride, threads);
-        EXPECT_LT(relative_difference(x, ref, width, stride), 1e-10) << threads << " threads";
+        EXPECT_LT(residual(fr, x, b, width, stride), 1e-10) << threads << " threads";
+        for (int q = 0; q < fr.neq; q += 97)
+            ASSERT_EQ(x[static_cast<size_t>(q) * stride + width],
+                      b[static_cast<size_t>(q) * stride + width])
+                << "the solve wrote beyond the width";
         if (first.empty())
             first = x;
         else
