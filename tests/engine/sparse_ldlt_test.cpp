@@ -353,13 +353,7 @@ double residual(const Frame& fr, const std::vector<double>& x, const std::vector
         for (int j = 0; j < width; ++j)
             ax[static_cast<size_t>(e.r) * stride + j] +=
                 e.v * x[static_cast<size_t>(e.c) * stride + j];
-    double diff = 0, size = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        if (static_cast<int>(i % stride) >= width) continue;
-        diff = std::max(diff, std::fabs(ax[i] - b[i]));
-        size = std::max(size, std::fabs(b[i]));
-    }
-    return diff / size;
+    return relative_difference(ax, b, width, stride);
 }
 
 // Fronts of thousands of rows, which the solve takes by blocks of columns and chunks of rows that
