@@ -429,22 +429,21 @@ struct SparseLdlt::Pool {
 
 SparseLdlt::SparseLdlt() = default;
 SparseLdlt::~SparseLdlt() {
-    wait_prepared(true);
+    wait_prepared();
 }
 
 void SparseLdlt::release_work() {
-    wait_prepared(true);
+    wait_prepared();
     prepared_.release();
     works_.clear();
     pool_.reset();
 }
 
 void SparseLdlt::prepare_memory(int threads) {
-    wait_prepared(false);
+    wait_prepared();
     if (threads < 1 || l_.size() == l_size_ || prepared_.size() == l_size_) return;
     const size_t size = l_size_;
-    abandon_ = false;
-    auto prepare = [this, threads, size] {
+    preparing_ = std::thread([this, threads, size] {
         try {
             prepared_.assign_zeros(size);
         } catch (const std::bad_alloc&) {
@@ -454,12 +453,10 @@ void SparseLdlt::prepare_memory(int threads) {
         // engine's shares change, is not touched while the caller works.
         constexpr size_t page = 512;
         double* const p = prepared_.data();
-        auto touch = [this, p, size, threads](int t) {
+        auto touch = [p, size, threads](int t) {
             const size_t pages = (size + page - 1) / page;
-            for (size_t k = pages * sz(t) / sz(threads); k < pages * sz(t + 1) / sz(threads); ++k) {
-                if (k % 512 == 0 && abandon_) return;  // every 2 MB: nobody waits for it now
+            for (size_t k = pages * sz(t) / sz(threads); k < pages * sz(t + 1) / sz(threads); ++k)
                 p[k * page] = 0.0;
-            }
         };
         std::vector<std::thread> helpers;
         try {
@@ -469,22 +466,15 @@ void SparseLdlt::prepare_memory(int threads) {
         }
         touch(0);
         for (std::thread& h : helpers) h.join();
-    };
-    try {
-        preparing_ = std::thread(prepare);
-    } catch (const std::system_error&) {
-        // The factorisation takes its memory itself.
-    }
+    });
 }
 
-void SparseLdlt::wait_prepared(bool abandon) {
-    if (!preparing_.joinable()) return;
-    if (abandon) abandon_ = true;
-    preparing_.join();
+void SparseLdlt::wait_prepared() {
+    if (preparing_.joinable()) preparing_.join();
 }
 
 void SparseLdlt::reset() {
-    wait_prepared(true);
+    wait_prepared();
     nodes_ = 0;
     f_ = 1;
     neq_ = 0;
@@ -1044,7 +1034,7 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
     smallest_pivot_ = std::numeric_limits<double>::infinity();
     smallest_equation_ = -1;
     threads = std::max(threads, 1);
-    wait_prepared(false);
+    wait_prepared();
     if (l_.size() != l_size_ && prepared_.size() == l_size_) l_.swap(prepared_);
     prepared_.release();
     // Fresh pages come cleared and are first touched by the thread that factorises their

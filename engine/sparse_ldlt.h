@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -141,9 +140,7 @@ class SparseLdlt {
     ZeroedBuffer<double> l_;         // allocated by the first factorise
     ZeroedBuffer<double> prepared_;  // what prepare_memory took, until a factorise takes it
     std::thread preparing_;
-    std::atomic<bool> abandon_{false};  // the prepared memory is not wanted any more
-    // Waits for prepare_memory's threads; `abandon`: tells them to stop first.
-    void wait_prepared(bool abandon);
+    void wait_prepared();
     size_t l_size_ = 0;
     std::vector<double> d_;        // pivots by new equation
     std::vector<char> held_;       // diagonal of A - shift*M not 0, by new equation
