@@ -98,6 +98,7 @@ namespace {
 // sparse form cannot judge the system: the run then goes again in the band.
 bool sparse_static_solve() {
     if (asm_marked_singular()) return false;
+    band_threads_from_setting();
     const int stride = calc_rhs_stride();
     return eigen_sparse_static(g_rhs.data(), stride, 2, band_threads()) &&
            band_run_solution_in_limits(2);
@@ -107,7 +108,6 @@ bool sparse_static_solve() {
 bool dynamic_run(bool sparse_allowed, int& status) {
     DynamicRun run;
     eigen_calc(EIGEN_SETUP, g_calc_header.nfreq, 0, nullptr);
-    band_threads_from_setting();
     // A large system is factorised in sparse form, which needs no band.
     const bool sparse = sparse_allowed && eigen_sparse_prepare(g_calc_header.half_band);
     // The band and the right-hand sides come zeroed from the allocation.

@@ -1372,8 +1372,6 @@ bool eigen_sparse_prepare(int band_w) {
         if (g_sparse_mode == 0 &&
             !(k->factor_entries() < band && k->factor_flops() < SPARSE_FLOP_SHARE * band_work))
             return false;
-        // The factor's pages are touched while the caller assembles, on the threads beside it.
-        k->prepare_memory(band_threads() - 1);
         g_eigen.sparse = std::move(k);
     } catch (const std::bad_alloc&) {
         // The band is the form that has always served; its own check of the room decides.

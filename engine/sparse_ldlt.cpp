@@ -428,53 +428,14 @@ struct SparseLdlt::Pool {
 };
 
 SparseLdlt::SparseLdlt() = default;
-SparseLdlt::~SparseLdlt() {
-    wait_prepared();
-}
+SparseLdlt::~SparseLdlt() = default;
 
 void SparseLdlt::release_work() {
-    wait_prepared();
-    prepared_.release();
     works_.clear();
     pool_.reset();
 }
 
-void SparseLdlt::prepare_memory(int threads) {
-    wait_prepared();
-    if (threads < 1 || l_.size() == l_size_ || prepared_.size() == l_size_) return;
-    const size_t size = l_size_;
-    preparing_ = std::thread([this, threads, size] {
-        try {
-            prepared_.assign_zeros(size);
-        } catch (const std::bad_alloc&) {
-            return;  // the factorisation asks again and reports it
-        }
-        // One write per 4 KB page, by threads of their own: the BLAS's thread setting, which the
-        // engine's shares change, is not touched while the caller works.
-        constexpr size_t page = 512;
-        double* const p = prepared_.data();
-        auto touch = [p, size, threads](int t) {
-            const size_t pages = (size + page - 1) / page;
-            for (size_t k = pages * sz(t) / sz(threads); k < pages * sz(t + 1) / sz(threads); ++k)
-                p[k * page] = 0.0;
-        };
-        std::vector<std::thread> helpers;
-        try {
-            for (int t = 1; t < threads; ++t) helpers.emplace_back(touch, t);
-        } catch (const std::system_error&) {
-            for (int t = static_cast<int>(helpers.size()) + 1; t < threads; ++t) touch(t);
-        }
-        touch(0);
-        for (std::thread& h : helpers) h.join();
-    });
-}
-
-void SparseLdlt::wait_prepared() {
-    if (preparing_.joinable()) preparing_.join();
-}
-
 void SparseLdlt::reset() {
-    wait_prepared();
     nodes_ = 0;
     f_ = 1;
     neq_ = 0;
@@ -1034,9 +995,6 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
     smallest_pivot_ = std::numeric_limits<double>::infinity();
     smallest_equation_ = -1;
     threads = std::max(threads, 1);
-    wait_prepared();
-    if (l_.size() != l_size_ && prepared_.size() == l_size_) l_.swap(prepared_);
-    prepared_.release();
     // Fresh pages come cleared and are first touched by the thread that factorises their
     // supernode (which clears its block anyway), so that the page faults are shared out too.
     if (l_.size() != l_size_) {

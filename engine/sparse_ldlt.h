@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "engine/zeroed_buffer.h"
@@ -88,11 +87,6 @@ class SparseLdlt {
     size_t work_bytes() const;
     // Gives the working memory back; the next factorisation takes it again.
     void release_work();
-    // Takes the factor's memory now, its pages first touched by `threads` threads of their own
-    // while the caller goes on (assembling A, say): fresh memory can cost a second of page faults
-    // per gigabyte. The next factorise, analyse or release waits for them. Nothing happens with
-    // no threads or where the memory is there already.
-    void prepare_memory(int threads);
 
   private:
     struct Supernode {
@@ -137,10 +131,7 @@ class SparseLdlt {
     std::vector<int> rows_;         // row nodes of the supernodes
     std::vector<int> child_start_;  // children of supernode s: child_[child_start_[s] ..]
     std::vector<int> child_;
-    ZeroedBuffer<double> l_;         // allocated by the first factorise
-    ZeroedBuffer<double> prepared_;  // what prepare_memory took, until a factorise takes it
-    std::thread preparing_;
-    void wait_prepared();
+    ZeroedBuffer<double> l_;  // allocated by the first factorise
     size_t l_size_ = 0;
     std::vector<double> d_;        // pivots by new equation
     std::vector<char> held_;       // diagonal of A - shift*M not 0, by new equation

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <new>
 #include <type_traits>
-#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -58,12 +57,6 @@ public:
         p_ = nullptr;
         n_ = 0;
         mapped_ = false;
-    }
-
-    void swap(ZeroedBuffer& other) noexcept {
-        std::swap(p_, other.p_);
-        std::swap(n_, other.n_);
-        std::swap(mapped_, other.mapped_);
     }
 
     T* data() noexcept { return p_; }

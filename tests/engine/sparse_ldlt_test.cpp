@@ -382,42 +382,6 @@ TEST(SparseLdlt, LargeFrontsSolveOnAnyThreadsToTheSameBits) {
     }
 }
 
-// Memory taken ahead by threads of its own serves the factorisation as its own would; an analysis
-// or a release while they work waits for them.
-TEST(SparseLdlt, MemoryPreparedAheadFactorisesTheSame) {
-    const FrameCase c{"grid", Shape::Grid, 6, 5, 4, 6, 0};
-    std::vector<double> plain;
-    for (const int ahead : {0, 1, 3}) {
-        Frame fr;
-        build(fr, c, 5);
-        fr.ldlt.prepare_memory(ahead);
-        fr.ldlt.factorise(0.0, nullptr, 2);
-        std::vector<double> x = right_sides(fr, 3, 8);
-        fr.ldlt.solve(x.data(), 3, 3, 2);
-        if (ahead == 0)
-            plain = x;
-        else
-            EXPECT_EQ(x, plain) << ahead << " threads ahead";
-        // Prepared again while factorised: nothing to do; then given back before a use.
-        fr.ldlt.prepare_memory(ahead);
-        fr.ldlt.release_work();
-        // Analysed anew while the threads work: the new factor has its own size.
-        Frame again;
-        build(again, c, 5);
-        again.ldlt.prepare_memory(ahead);
-        again.ldlt.analyse(2, 1, {{0, 1}});
-        const double two = 2.0, minus_one = -1.0;
-        again.ldlt.add_block(0, 0, &two, 1);
-        again.ldlt.add_block(1, 1, &two, 1);
-        again.ldlt.add_block(1, 0, &minus_one, 1);
-        again.ldlt.factorise(0.0, nullptr, 1);
-        double y[2] = {1.0, 1.0};
-        again.ldlt.solve(y, 1, 1, 1);
-        EXPECT_DOUBLE_EQ(y[0], 1.0);
-        EXPECT_DOUBLE_EQ(y[1], 1.0);
-    }
-}
-
 // The order, and with it every bit of the result, is the same from one analysis to the next.
 TEST(SparseLdlt, AnalysisIsRepeatable) {
     const FrameCase c{"grid", Shape::Grid, 6, 5, 4, 6, 0};
