@@ -46,7 +46,6 @@ struct GroupSnapshot {
     std::vector<int> loads;
     std::vector<int> all_members;
     std::vector<int> all_couplings;
-    std::vector<int> all_nodes;
     // The end nodes of all_members and all_couplings, by index, read in the same walk, so that
     // the pair indexes need not read every record of the model again.
     std::vector<std::array<int, 2>> all_member_ends;
@@ -96,7 +95,7 @@ GroupSnapshot take_group(int group) {
     // that order.
     dbm_sort(CHAP_STAB, "pack");
     dbm_sort(CHAP_KOPP, "pack");
-    g.all_nodes = dbm_pack_order(CHAP_KNOT);
+    dbm_sort(CHAP_KNOT, "pack");
     g.loads = dbm_pack_order(CHAP_LAST);
     std::vector<char> used(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
     auto use = [&used](int n) {
@@ -130,8 +129,15 @@ GroupSnapshot take_group(int group) {
         use(a);
         use(b);
     });
-    for (int n : g.all_nodes)
-        if (group < 0 || used[static_cast<size_t>(n)]) g.nodes.push_back(n);
+    // The group's nodes in number order, the order of a packed chapter, found through the marks
+    // rather than through a list of every node of the model.
+    if (group < 0) {
+        g.nodes = dbm_records_in_order(CHAP_KNOT);
+    } else {
+        for (size_t n = 1; n < used.size(); ++n)
+            if (used[n] && store.record(CHAP_KNOT, static_cast<int>(n)))
+                g.nodes.push_back(static_cast<int>(n));
+    }
     return g;
 }
 
@@ -423,16 +429,16 @@ class CopyRun {
                    p[2] >= lo[2] && p[2] <= hi[2];
         }
     };
-    Reach copies_reach(int passes) const {
+    // Also keeps the positions of the group's nodes for the passes: no copy changes them.
+    Reach copies_reach(int passes) {
         Reach r;
         r.lo = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
         r.hi = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        std::vector<Vec3> from;
-        from.reserve(src_.nodes.size());
-        for (int n : src_.nodes) from.push_back(node_position(n));
+        from_.reserve(src_.nodes.size());
+        for (int n : src_.nodes) from_.push_back(node_position(n));
         for (int pass = 1; pass <= passes; ++pass) {
             const auto p = tbx_rotation(rotate_ ? t_.axis : 0, rotate_ ? pass * t_.angle : 0);
-            for (const Vec3& f : from) {
+            for (const Vec3& f : from_) {
                 const Vec3 at = rotate_
                                     ? tbx_turn_point(p, t_.vector, f)
                                     : Vec3{f[0] + pass * t_.vector[0], f[1] + pass * t_.vector[1],
@@ -499,15 +505,20 @@ class CopyRun {
         }
         node_copy_.assign(static_cast<size_t>(dbm_mrec(CHAP_KNOT)) + 1, 0);
         node_new_.assign(node_copy_.size(), 0);
-        member_copy_.assign(static_cast<size_t>(dbm_mrec(CHAP_STAB)) + 1, 0);
-        member_new_.assign(member_copy_.size(), 0);
+        member_copy_.assign(src_.members.size(), 0);
+        member_new_.assign(src_.members.size(), 0);
     }
 
+    // A pass sets the entries of the group's nodes and members only, so only those go back.
     void start_pass(int pass) {
-        std::fill(node_copy_.begin(), node_copy_.end(), 0);
-        std::fill(node_new_.begin(), node_new_.end(), 0);
-        std::fill(member_copy_.begin(), member_copy_.end(), 0);
-        std::fill(member_new_.begin(), member_new_.end(), 0);
+        if (pass > 1) {
+            for (int n : src_.nodes) {
+                node_copy_[static_cast<size_t>(n)] = 0;
+                node_new_[static_cast<size_t>(n)] = 0;
+            }
+            std::fill(member_copy_.begin(), member_copy_.end(), 0);
+            std::fill(member_new_.begin(), member_new_.end(), 0);
+        }
         p_ = tbx_rotation(rotate_ ? t_.axis : 0, rotate_ ? pass * t_.angle : 0);
         shift_ = {pass * t_.vector[0], pass * t_.vector[1], pass * t_.vector[2]};
         kosys_ = std::make_unique<KosyCopies>(p_, free_kosy_);
@@ -543,7 +554,7 @@ class CopyRun {
         for (int i = 0; i < count; ++i) {
             status_out(STATUS_PROGRESS, i + 1, count);
             const int n = src_.nodes[static_cast<size_t>(i)];
-            const Vec3 from = node_position(n);
+            const Vec3& from = from_[static_cast<size_t>(i)];
             const Vec3 at =
                 rotate_ ? tbx_turn_point(p_, t_.vector, from)
                         : Vec3{from[0] + shift_[0], from[1] + shift_[1], from[2] + shift_[2]};
@@ -591,7 +602,7 @@ class CopyRun {
             if (copy_a == 0 || copy_b == 0) continue;
             if (!move_) {
                 if (const int dup = member_pairs_.find(copy_a, copy_b)) {
-                    member_copy_[static_cast<size_t>(m)] = dup;
+                    member_copy_[static_cast<size_t>(i)] = dup;
                     continue;
                 }
             }
@@ -615,8 +626,8 @@ class CopyRun {
             place_member(c, i);
             dbm_put(CHAP_STAB, nr, &c);
             member_pairs_.add(c.node_a, c.node_b, nr);
-            member_copy_[static_cast<size_t>(m)] = nr;
-            member_new_[static_cast<size_t>(m)] = 1;
+            member_copy_[static_cast<size_t>(i)] = nr;
+            member_new_[static_cast<size_t>(i)] = 1;
             ++out_.members;
             view_.build_member(nr);
         }
@@ -669,11 +680,13 @@ class CopyRun {
                 if (!node_new_[static_cast<size_t>(l.target)]) continue;
                 l.target = c;
             } else if (l.target_kind == LOAD_ON_MEMBER && !move_) {
-                const int m = l.target;
-                if (m < 1 || m >= static_cast<int>(member_new_.size()) ||
-                    !member_new_[static_cast<size_t>(m)])
-                    continue;
-                l.target = member_copy_[static_cast<size_t>(m)];
+                // The group's members are in number order.
+                const auto it =
+                    std::lower_bound(src_.members.begin(), src_.members.end(), l.target);
+                if (it == src_.members.end() || *it != l.target) continue;
+                const auto i = static_cast<size_t>(it - src_.members.begin());
+                if (!member_new_[i]) continue;
+                l.target = member_copy_[i];
             } else {
                 continue;
             }
@@ -701,9 +714,10 @@ class CopyRun {
     FreeNumbers free_members_{CHAP_STAB, MAX_OBJECT_NR};
     FreeNumbers free_couplings_{CHAP_KOPP, MAX_OBJECT_NR};
     FreeNumbers free_kosy_{CHAP_KOSY, MAX_KOSY_NR};
+    std::vector<Vec3> from_;      // positions of src_.nodes, by index
     std::vector<int> node_copy_;  // by source node number; 0 none
     std::vector<char> node_new_;
-    std::vector<int> member_copy_;
+    std::vector<int> member_copy_;  // of src_.members, by index
     std::vector<char> member_new_;
     std::array<double, 9> p_{};
     Vec3 shift_{};

@@ -217,6 +217,30 @@ TEST_F(CopyFixture, LoadsFollowNewNodesAndMembers) {
     EXPECT_EQ(all[3].x, 7);
 }
 
+// The second copy lands on a member outside the group: that pass makes nothing, so the loads
+// follow the first pass's new node and member only.
+TEST_F(CopyFixture, LoadsFollowOnlyWhatEachPassMakes) {
+    svc.sys.current_group = 0;
+    node(1, 0, 0, 0);
+    node(2, 3, 0, 0);
+    member(1, 1, 2);
+    node(3, 0, 0, 8);
+    node(4, 3, 0, 8);
+    member(2, 3, 4, {1});
+    load(LOAD_ON_NODE, 2);
+    load(LOAD_ON_MEMBER, 1);
+    const CopyOutcome out = shift(2, {0, 0, 4});
+    EXPECT_EQ(out.nodes, 2);
+    EXPECT_EQ(out.members, 1);
+    EXPECT_EQ(out.loads, 2);
+    const auto all = loads();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[2].target_kind, LOAD_ON_NODE);
+    EXPECT_EQ(all[2].target, 6);
+    EXPECT_EQ(all[3].target_kind, LOAD_ON_MEMBER);
+    EXPECT_EQ(all[3].target, 3);
+}
+
 class StatusRecorder final : public StatusBarSink, public ProgressSink {
   public:
     std::vector<std::string> texts;
