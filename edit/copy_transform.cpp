@@ -684,9 +684,9 @@ class CopyRun {
                 const auto it =
                     std::lower_bound(src_.members.begin(), src_.members.end(), l.target);
                 if (it == src_.members.end() || *it != l.target) continue;
-                const auto i = static_cast<size_t>(it - src_.members.begin());
-                if (!member_new_[i]) continue;
-                l.target = member_copy_[i];
+                const auto at = static_cast<size_t>(it - src_.members.begin());
+                if (!member_new_[at]) continue;
+                l.target = member_copy_[at];
             } else {
                 continue;
             }
