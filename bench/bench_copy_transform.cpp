@@ -3,11 +3,15 @@
 // falls on an existing node and every member is a duplicate). The coincidence and duplicate
 // searches are hashed, so the time grows with the model plus the group, not with their product. A
 // model of 90,000 nodes with a group of 10,000 fills the node numbers up to 100,000; 9,000 with
-// 1,000 is the same at a tenth of the size.
+// 1,000 is the same at a tenth of the size. With `cold` 1, the caches are filled with other data
+// before each copy: the small model, built just before, would otherwise be copied from the cache
+// and the large one from memory, which is not what the size alone makes of the time.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "bench/edit_bench_services.h"
 #include "edit/copy_transform.h"
@@ -44,9 +48,19 @@ void build(int model, int group) {
     }
 }
 
+// Writes over more memory than the caches hold.
+void evict_caches() {
+    static std::vector<char> other(size_t{96} << 20);
+    static char fill = 0;
+    std::memset(other.data(), ++fill, other.size());
+    benchmark::DoNotOptimize(other.data());
+    benchmark::ClobberMemory();
+}
+
 void run(benchmark::State& state, double dz) {
     const int model = static_cast<int>(state.range(0));
     const int group = static_cast<int>(state.range(1));
+    const bool cold = state.range(2) != 0;
     BenchServices services;
     services.sys.current_group = 0;
     rumo::CopyTransform t;
@@ -57,6 +71,7 @@ void run(benchmark::State& state, double dz) {
     for (auto _ : state) {
         state.PauseTiming();
         build(model, group);
+        if (cold) evict_caches();
         rusage r0, r1;
         getrusage(RUSAGE_SELF, &r0);
         state.ResumeTiming();
@@ -82,14 +97,20 @@ void BM_CopyOntoItself(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CopyBeside)
-    ->Args({9000, 1000})
-    ->Args({10000, 1000})
-    ->Args({90000, 1000})
-    ->Args({90000, 10000})
+    ->ArgNames({"model", "group", "cold"})
+    ->Args({9000, 1000, 0})
+    ->Args({10000, 1000, 0})
+    ->Args({90000, 1000, 0})
+    ->Args({90000, 10000, 0})
+    ->Args({9000, 1000, 1})
+    ->Args({90000, 10000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyOntoItself)
-    ->Args({9000, 1000})
-    ->Args({90000, 10000})
+    ->ArgNames({"model", "group", "cold"})
+    ->Args({9000, 1000, 0})
+    ->Args({90000, 10000, 0})
+    ->Args({9000, 1000, 1})
+    ->Args({90000, 10000, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
