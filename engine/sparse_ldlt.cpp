@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "engine/band_solver.h"
 #include "engine/tall_products.h"
@@ -37,6 +39,7 @@ size_t sz(long long v) {
 constexpr int kMetisMinNodes = 16;
 // Fixed seed: the same ordering every run.
 constexpr idx_t kMetisSeed = 4711;
+static_assert(std::is_same_v<idx_t, int>, "the node graph is handed to METIS as it is");
 
 // Columns per panel and per wide panel of the dense kernel, and columns per product of the
 // updates.
@@ -198,6 +201,104 @@ std::vector<int> postorder(const std::vector<int>& parent, In in) {
     }
     return post;
 }
+
+// The elimination tree of a graph (neighbours of v at adj[xadj[v] .. xadj[v + 1])) in the order
+// perm (new -> old; iperm its inverse), postordered so that every subtree is a range of
+// columns: perm and iperm are renumbered, and the parents come in the new numbering.
+std::vector<int> postordered_tree(const std::vector<int>& xadj, const std::vector<int>& adj,
+                                  std::vector<int>& perm, std::vector<int>& iperm) {
+    const int n = static_cast<int>(perm.size());
+    std::vector<int> parent(sz(n), -1), ancestor(sz(n), -1);
+    for (int k = 0; k < n; ++k) {
+        const int v = perm[sz(k)];
+        for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
+            int i = iperm[sz(adj[sz(p)])];
+            while (i != -1 && i < k) {
+                const int next = ancestor[sz(i)];
+                ancestor[sz(i)] = k;
+                if (next == -1) parent[sz(i)] = k;
+                i = next;
+            }
+        }
+    }
+    const std::vector<int> post = postorder(parent, [](int) { return true; });
+    std::vector<int> where(sz(n));
+    for (int i = 0; i < n; ++i) where[sz(post[sz(i)])] = i;
+    std::vector<int> np(sz(n)), nparent(sz(n), -1);
+    for (int i = 0; i < n; ++i) {
+        np[sz(i)] = perm[sz(post[sz(i)])];
+        const int p = parent[sz(post[sz(i)])];
+        nparent[sz(i)] = p == -1 ? -1 : where[sz(p)];
+    }
+    perm.swap(np);
+    for (int i = 0; i < n; ++i) iperm[sz(perm[sz(i)])] = i;
+    return nparent;
+}
+
+// Column counts of the factor of a postordered tree (in nodes, the diagonal included): the
+// structure of column j is its own entries below the diagonal merged with those of its
+// children. In postorder the children's structures are the topmost on a stack.
+std::vector<int> column_counts(const std::vector<int>& xadj, const std::vector<int>& adj,
+                               const std::vector<int>& perm, const std::vector<int>& iperm,
+                               const std::vector<int>& parent) {
+    const int n = static_cast<int>(perm.size());
+    std::vector<int> count(sz(n), 1), children(sz(n), 0);
+    for (int k = 0; k < n; ++k)
+        if (parent[sz(k)] != -1) ++children[sz(parent[sz(k)])];
+    std::vector<int> mark(sz(n), -1), stack, tmp;
+    std::vector<size_t> starts;
+    for (int j = 0; j < n; ++j) {
+        tmp.clear();
+        mark[sz(j)] = j;
+        const int v = perm[sz(j)];
+        for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
+            const int i = iperm[sz(adj[sz(p)])];
+            if (i > j && mark[sz(i)] != j) {
+                mark[sz(i)] = j;
+                tmp.push_back(i);
+            }
+        }
+        const int nc = children[sz(j)];
+        if (nc > 0) {
+            const size_t from = starts[starts.size() - sz(nc)];
+            for (size_t q = from; q < stack.size(); ++q) {
+                const int i = stack[q];
+                if (mark[sz(i)] != j) {
+                    mark[sz(i)] = j;
+                    tmp.push_back(i);
+                }
+            }
+            stack.resize(from);
+            starts.resize(starts.size() - sz(nc));
+        }
+        count[sz(j)] = 1 + static_cast<int>(tmp.size());
+        if (parent[sz(j)] != -1) {
+            starts.push_back(stack.size());
+            stack.insert(stack.end(), tmp.begin(), tmp.end());
+        }
+    }
+    return count;
+}
+
+// About the multiplications of the factorisation an order (new -> old) of the graph gives,
+// with f equations a node: a column of c nodes costs f (c f)^2 / 2.
+double order_work(const std::vector<int>& xadj, const std::vector<int>& adj,
+                  const std::vector<int>& order, int f) {
+    std::vector<int> perm = order, iperm(order.size());
+    for (size_t i = 0; i < perm.size(); ++i) iperm[sz(perm[i])] = static_cast<int>(i);
+    const std::vector<int> parent = postordered_tree(xadj, adj, perm, iperm);
+    double work = 0;
+    for (const int c : column_counts(xadj, adj, perm, iperm, parent))
+        work += 0.5 * f * (static_cast<double>(c) * f) * (static_cast<double>(c) * f);
+    return work;
+}
+
+// Where the first order's factorisation takes at least this many multiplications, the orders
+// of the draws below are tried as well.
+constexpr double kOrderTrialWork = 2e10;
+// METIS's balance of the parts (its UFACTOR) and seed of each further draw: a looser balance
+// often finds smaller separators.
+constexpr std::array<std::pair<idx_t, idx_t>, 3> kOrderTrials{{{400, 4711}, {300, 1}, {500, 1}}};
 
 // Runs job(i, t) for every i below count on up to `threads` threads, t the thread (0 the
 // caller), each i once. The first failure stops the others (they look at `stop` between steps)
@@ -484,29 +585,46 @@ void SparseLdlt::order_nodes(const std::vector<int>& xadj, const std::vector<int
                 sadj.push_back(local[sz(adj[sz(p)])]);
             sxadj[sz(i) + 1] = static_cast<idx_t>(sadj.size());
         }
-        std::vector<idx_t> options(METIS_NOPTIONS), mperm(sz(m)), miperm(sz(m));
-        METIS_SetDefaultOptions(options.data());
-        options[METIS_OPTION_NUMBERING] = 0;
-        options[METIS_OPTION_SEED] = kMetisSeed;
-        idx_t nv = m;
-        const int rc = METIS_NodeND(&nv, sxadj.data(), sadj.data(), nullptr, options.data(),
-                                    mperm.data(), miperm.data());
-        if (rc == METIS_ERROR_MEMORY) throw std::bad_alloc();
-        if (rc == METIS_OK) {
-            // mperm[new] = old; check that it is a permutation before trusting it.
+        // METIS's order with the given balance (0: its default) and seed; false where it gives
+        // none. mperm[new] = old is checked to be a permutation before it is trusted.
+        auto metis = [&](idx_t ufactor, idx_t seed, std::vector<idx_t>& mperm) {
+            std::vector<idx_t> options(METIS_NOPTIONS), miperm(sz(m));
+            METIS_SetDefaultOptions(options.data());
+            options[METIS_OPTION_NUMBERING] = 0;
+            options[METIS_OPTION_SEED] = seed;
+            if (ufactor > 0) options[METIS_OPTION_UFACTOR] = ufactor;
+            mperm.assign(sz(m), 0);
+            idx_t nv = m;
+            const int rc = METIS_NodeND(&nv, sxadj.data(), sadj.data(), nullptr, options.data(),
+                                        mperm.data(), miperm.data());
+            if (rc == METIS_ERROR_MEMORY) throw std::bad_alloc();
+            if (rc != METIS_OK) return false;
             std::vector<char> seen(sz(m), 0);
-            bool valid = true;
             for (idx_t v : mperm) {
-                if (v < 0 || v >= m || seen[sz(v)]) {
-                    valid = false;
-                    break;
-                }
+                if (v < 0 || v >= m || seen[sz(v)]) return false;
                 seen[sz(v)] = 1;
             }
-            if (valid) {
-                for (idx_t v : mperm) perm_.push_back(sub[sz(v)]);
-                ordered = true;
+            return true;
+        };
+        std::vector<idx_t> best;
+        if (metis(0, kMetisSeed, best)) {
+            ordered = true;
+            // Nested dissection's separators, and so the factor's work, vary much with METIS's
+            // random choices: where the factorisation is large, a few other draws are tried and
+            // the cheapest order kept. The draws are fixed, so the order is the same every run.
+            double least = order_work(sxadj, sadj, best, f_);
+            if (least >= kOrderTrialWork) {
+                std::vector<idx_t> trial;
+                for (const auto& [ufactor, seed] : kOrderTrials)
+                    if (metis(ufactor, seed, trial)) {
+                        const double work = order_work(sxadj, sadj, trial, f_);
+                        if (work < least) {
+                            least = work;
+                            best.swap(trial);
+                        }
+                    }
             }
+            for (idx_t v : best) perm_.push_back(sub[sz(v)]);
         }
     }
     if (!ordered) perm_.insert(perm_.end(), sub.begin(), sub.end());
@@ -579,77 +697,8 @@ void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>
             for (int i = 0; i < n; ++i) iperm_[sz(perm_[sz(i)])] = i;
         }
 
-        // Elimination tree of the node graph in that order.
-        std::vector<int> parent(sz(n), -1), ancestor(sz(n), -1);
-        for (int k = 0; k < n; ++k) {
-            const int v = perm_[sz(k)];
-            for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
-                int i = iperm_[sz(adj[sz(p)])];
-                while (i != -1 && i < k) {
-                    const int next = ancestor[sz(i)];
-                    ancestor[sz(i)] = k;
-                    if (next == -1) parent[sz(i)] = k;
-                    i = next;
-                }
-            }
-        }
-
-        // Postorder it, so that every subtree is a range of columns.
-        const std::vector<int> post = postorder(parent, [](int) { return true; });
-        {
-            std::vector<int> where(sz(n));
-            for (int i = 0; i < n; ++i) where[sz(post[sz(i)])] = i;
-            std::vector<int> np(sz(n)), nparent(sz(n), -1);
-            for (int i = 0; i < n; ++i) {
-                np[sz(i)] = perm_[sz(post[sz(i)])];
-                const int p = parent[sz(post[sz(i)])];
-                nparent[sz(i)] = p == -1 ? -1 : where[sz(p)];
-            }
-            perm_.swap(np);
-            parent.swap(nparent);
-            for (int i = 0; i < n; ++i) iperm_[sz(perm_[sz(i)])] = i;
-        }
-
-        // Column counts (in nodes, the diagonal included): the structure of column j is its
-        // own entries below the diagonal merged with those of its children. In postorder the
-        // children's structures are the topmost on a stack.
-        std::vector<int> count(sz(n), 1), children(sz(n), 0);
-        for (int k = 0; k < n; ++k)
-            if (parent[sz(k)] != -1) ++children[sz(parent[sz(k)])];
-        {
-            std::vector<int> mark(sz(n), -1), stack, tmp;
-            std::vector<size_t> starts;
-            for (int j = 0; j < n; ++j) {
-                tmp.clear();
-                mark[sz(j)] = j;
-                const int v = perm_[sz(j)];
-                for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
-                    const int i = iperm_[sz(adj[sz(p)])];
-                    if (i > j && mark[sz(i)] != j) {
-                        mark[sz(i)] = j;
-                        tmp.push_back(i);
-                    }
-                }
-                const int nc = children[sz(j)];
-                if (nc > 0) {
-                    const size_t from = starts[starts.size() - sz(nc)];
-                    for (size_t q = from; q < stack.size(); ++q) {
-                        const int i = stack[q];
-                        if (mark[sz(i)] != j) {
-                            mark[sz(i)] = j;
-                            tmp.push_back(i);
-                        }
-                    }
-                    stack.resize(from);
-                    starts.resize(starts.size() - sz(nc));
-                }
-                count[sz(j)] = 1 + static_cast<int>(tmp.size());
-                if (parent[sz(j)] != -1) {
-                    starts.push_back(stack.size());
-                    stack.insert(stack.end(), tmp.begin(), tmp.end());
-                }
-            }
-        }
+        const std::vector<int> parent = postordered_tree(xadj, adj, perm_, iperm_);
+        const std::vector<int> count = column_counts(xadj, adj, perm_, iperm_, parent);
 
         // Supernodes: chains of columns whose structures nest exactly.
         std::vector<int> sfirst, snodes, slen, sof(sz(n));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
+#include <metis.h>
 
 #include <algorithm>
 #include <array>
@@ -397,6 +398,40 @@ TEST(SparseLdlt, AnalysisIsRepeatable) {
         else
             EXPECT_EQ(x, first);
     }
+}
+
+// On a graph whose factorisation is large, the analysis tries further nested-dissection draws and
+// keeps the cheapest: never more work than METIS's plain order, and the same order every time.
+TEST(SparseLdlt, LargeGraphsKeepTheCheapestOrder) {
+    Frame fr;
+    fr.nodes = 20 * 20 * 20;
+    couple_grid(fr, 0, 20, 20, 20);
+    std::vector<idx_t> xadj(static_cast<size_t>(fr.nodes) + 1, 0), adj;
+    std::vector<std::vector<idx_t>> near(static_cast<size_t>(fr.nodes));
+    for (const auto& p : fr.pairs) {
+        near[p[0]].push_back(p[1]);
+        near[p[1]].push_back(p[0]);
+    }
+    for (int v = 0; v < fr.nodes; ++v) {
+        adj.insert(adj.end(), near[v].begin(), near[v].end());
+        xadj[v + 1] = static_cast<idx_t>(adj.size());
+    }
+    std::vector<idx_t> options(METIS_NOPTIONS), perm(fr.nodes), iperm(fr.nodes);
+    METIS_SetDefaultOptions(options.data());
+    options[METIS_OPTION_NUMBERING] = 0;
+    options[METIS_OPTION_SEED] = 4711;
+    idx_t n = fr.nodes;
+    ASSERT_EQ(METIS_NodeND(&n, xadj.data(), adj.data(), nullptr, options.data(), perm.data(),
+                           iperm.data()),
+              METIS_OK);
+    SparseLdlt plain, chosen, again;
+    plain.analyse(fr.nodes, 6, fr.pairs, std::vector<int>(perm.begin(), perm.end()));
+    chosen.analyse(fr.nodes, 6, fr.pairs);
+    again.analyse(fr.nodes, 6, fr.pairs);
+    ASSERT_GT(plain.factor_flops(), 2e10) << "too small to try other orders";
+    EXPECT_LE(chosen.factor_flops(), plain.factor_flops());
+    EXPECT_EQ(again.factor_flops(), chosen.factor_flops());
+    EXPECT_EQ(again.factor_entries(), chosen.factor_entries());
 }
 
 // A factorisation cancelled from its progress report leaves the object fit for the next one.
