@@ -637,20 +637,21 @@ int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vec
     const size_t n = idx(neq);
     const int bb = to - from;
     if (from > 0) {
-        // c = V_old^T M X, X -= V_old c.
-        std::vector<double> c(idx(from) * idx(bb));
-        scratch.resize(n * idx(bb));
-        for (int sweep = 0; sweep < 2; ++sweep) {
-            if (sweep == 0 && known != nullptr) {
-                c = *known;
-            } else {
-                mass_times(v, n, from, bb, mass, scratch, threads);
-                tall_inner(neq, from, bb, v.v, static_cast<int>(v.ld), scratch.data(), bb, c.data(),
-                           bb, threads);
-            }
-            tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c.data(), bb, 1.0,
-                             v.v + from, static_cast<int>(v.ld), threads);
+        // c = V_old^T M X, X -= V_old c; the first sweep's update and the second's product in one
+        // pass over V_old.
+        std::vector<double> c(idx(from) * idx(bb)), c2(c.size());
+        if (known != nullptr) {
+            c = *known;
+        } else {
+            scratch.resize(n * idx(bb));
+            mass_times(v, n, from, bb, mass, scratch, threads);
+            tall_inner(neq, from, bb, v.v, static_cast<int>(v.ld), scratch.data(), bb, c.data(), bb,
+                       threads);
         }
+        tall_update_inner(neq, from, bb, v.v, static_cast<int>(v.ld), c.data(), v.v + from,
+                          static_cast<int>(v.ld), mass.data(), c2.data(), threads);
+        tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c2.data(), bb, 1.0,
+                         v.v + from, static_cast<int>(v.ld), threads);
     }
     if (gram_orthonormalise(v, neq, from, bb, mass, scratch, threads)) return bb;
     // Nearly dependent: within the block vector by vector, on a copy that holds each vector in

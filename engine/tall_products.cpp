@@ -87,4 +87,42 @@ void tall_inner(int n, int k, int m, const double* a, int lda, const double* b, 
     }
 }
 
+void tall_update_inner(int n, int k, int m, const double* a, int lda, const double* c0, double* x,
+                       int ldx, const double* w, double* c1, int threads) {
+    if (k <= 0 || m <= 0) return;
+    if (n <= 0) {
+        std::fill_n(c1, static_cast<size_t>(k) * static_cast<size_t>(m), 0.0);
+        return;
+    }
+    // Rows a step: the step's rows of A stay in the cache between its two products.
+    constexpr int STEP = 128;
+    const int shares = shares_for(n, threads);
+    const size_t size = static_cast<size_t>(k) * static_cast<size_t>(m);
+    std::vector<double> parts(size * static_cast<size_t>(shares));
+    run_shares(shares, [&](int t) {
+        const int r0 = share_start(n, shares, t), r1 = share_start(n, shares, t + 1);
+        double* const out = parts.data() + size * static_cast<size_t>(t);
+        std::vector<double> wx(static_cast<size_t>(STEP) * static_cast<size_t>(m));
+        for (int s0 = r0; s0 < r1; s0 += STEP) {
+            const int rows = std::min(STEP, r1 - s0);
+            const double* const as = a + static_cast<size_t>(s0) * lda;
+            double* const xs = x + static_cast<size_t>(s0) * ldx;
+            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rows, m, k, -1.0, as, lda, c0,
+                        m, 1.0, xs, ldx);
+            for (int i = 0; i < rows; ++i)
+                for (int j = 0; j < m; ++j)
+                    wx[static_cast<size_t>(i) * m + j] =
+                        w[s0 + i] * xs[static_cast<size_t>(i) * ldx + j];
+            cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, k, m, rows, 1.0, as, lda,
+                        wx.data(), m, s0 == r0 ? 0.0 : 1.0, out, m);
+        }
+        if (r1 <= r0) std::fill_n(out, size, 0.0);
+    });
+    std::copy_n(parts.data(), size, c1);
+    for (int t = 1; t < shares; ++t) {
+        const double* const part = parts.data() + size * static_cast<size_t>(t);
+        for (size_t i = 0; i < size; ++i) c1[i] += part[i];
+    }
+}
+
 }  // namespace rumo

@@ -26,4 +26,10 @@ void tall_times_small(int n, int m, int k, double alpha, const double* a, int ld
 void tall_inner(int n, int k, int m, const double* a, int lda, const double* b, int ldb, double* c,
                 int ldc, int threads);
 
+// X (n x m) -= A (n x k) C0 (k x m), then C1 (k x m) = A^T diag(w) X of the updated X: one sweep
+// over A, whose rows are still in the cache for the second product. The parts are summed as
+// tall_inner sums them.
+void tall_update_inner(int n, int k, int m, const double* a, int lda, const double* c0, double* x,
+                       int ldx, const double* w, double* c1, int threads);
+
 }  // namespace rumo

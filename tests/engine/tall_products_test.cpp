@@ -71,6 +71,43 @@ TEST_P(TallProducts, TallInnerMatchesLoops) {
     }
 }
 
+// The update and the weighted product in one sweep: X -= A C0, then C1 = A^T diag(w) X of the
+// updated X, against plain loops.
+TEST_P(TallProducts, UpdateThenInnerMatchesLoops) {
+    const TallCase& c = GetParam();
+    const int lda = c.k + c.pad, ldx = c.m + c.pad;
+    const std::vector<double> a = random_values(static_cast<size_t>(c.n) * lda, 8);
+    const std::vector<double> c0 = random_values(static_cast<size_t>(c.k) * c.m, 9);
+    std::vector<double> w = random_values(static_cast<size_t>(c.n), 10);
+    for (double& x : w) x = std::fabs(x);
+    std::vector<double> x = random_values(static_cast<size_t>(c.n) * ldx, 11);
+    std::vector<double> updated = x;
+    for (int i = 0; i < c.n; ++i)
+        for (int j = 0; j < c.m; ++j) {
+            double sum = 0;
+            for (int l = 0; l < c.k; ++l)
+                sum += a[static_cast<size_t>(i) * lda + l] * c0[static_cast<size_t>(l) * c.m + j];
+            updated[static_cast<size_t>(i) * ldx + j] -= sum;
+        }
+    std::vector<double> c1(static_cast<size_t>(c.k) * c.m, 99.0);
+    tall_update_inner(c.n, c.k, c.m, a.data(), lda, c0.data(), x.data(), ldx, w.data(), c1.data(),
+                      c.threads);
+    for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_NEAR(x[i], updated[i], 1e-12 * (1 + std::fabs(updated[i]))) << "X at " << i;
+    for (int i = 0; i < c.k; ++i)
+        for (int j = 0; j < c.m; ++j) {
+            double sum = 0, size = 0;
+            for (int r = 0; r < c.n; ++r) {
+                const double v = a[static_cast<size_t>(r) * lda + i] * w[static_cast<size_t>(r)] *
+                                 updated[static_cast<size_t>(r) * ldx + j];
+                sum += v;
+                size += std::fabs(v);
+            }
+            ASSERT_NEAR(c1[static_cast<size_t>(i) * c.m + j], sum, 1e-12 * (1 + size))
+                << i << ", " << j;
+        }
+}
+
 // The same threads give the same bits every run.
 TEST(TallProducts, SameThreadsSameBits) {
     const int n = 50000, k = 7, m = 5;
@@ -88,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TallProducts,
                                            TallCase{"uneven_rows", 30001, 4, 3, 0, 3},
                                            TallCase{"one_thread", 20000, 5, 2, 1, 1},
                                            TallCase{"more_threads_than_shares", 17000, 3, 6, 2, 8},
-                                           TallCase{"no_columns", 20000, 4, 0, 0, 4}),
+                                           TallCase{"no_columns", 20000, 4, 0, 0, 4},
+                                           TallCase{"no_rows", 0, 4, 3, 0, 4}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
