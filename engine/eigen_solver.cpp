@@ -544,9 +544,13 @@ void start_vectors(const std::vector<double>& diagonal, const std::vector<double
 // The Krylov sequence that gives the subspace iteration its start: blocks of KRYLOV_BLOCK
 // vectors, at most KRYLOV_BLOCKS blocks beyond the subspace, grown until the p lowest Ritz values
 // change by no more than KRYLOV_TOLERANCE from one block to the next. A vector that keeps less
-// than KRYLOV_DEFLATION of its length when made orthogonal to the others is left out.
-constexpr int KRYLOV_BLOCK = 24;
-constexpr int KRYLOV_BLOCKS = 16;
+// than KRYLOV_DEFLATION of its length when made orthogonal to the others is left out. Narrow
+// blocks reach a higher power of K^-1 M for the same number of vectors: the values settle with
+// fewer vectors (240 of 12 against 359 of 24 for 50 modes of a large building, and within the
+// band's cap where blocks of 24 ran out of room), which keeps the sequence cheaper to hold
+// orthogonal, while the solves, narrower but more of them, take about as long.
+constexpr int KRYLOV_BLOCK = 12;
+constexpr int KRYLOV_BLOCKS = 32;
 constexpr double KRYLOV_TOLERANCE = 1e-10;
 constexpr double KRYLOV_DEFLATION = 1e-8;
 constexpr int KRYLOV_MIN_WIDTH = 4;  // half band per vector of the subspace

@@ -287,6 +287,7 @@ TEST(EigenSolver, WideBandFormMatchesLapackAndTheSkylineForm) {
 struct KrylovCase {
     const char* name;
     int bays, storeys, p;
+    int width = 32;  // the band's width per wanted mode
 };
 
 class KrylovStart : public ::testing::TestWithParam<KrylovCase> {};
@@ -297,7 +298,7 @@ TEST_P(KrylovStart, FindsTheValuesOfLapackAndOfThePlainStartInTwoPasses) {
     plane_frame(c.bays, c.storeys, k, mass);
     const int n = static_cast<int>(mass.size());
     BandForm band;
-    to_band(k, n, band, 32 * c.p);
+    to_band(k, n, band, c.width * c.p);
     EigenSolution s;
     ASSERT_EQ(eigen_subspace_solve(*band.k, mass, c.p, s), 0);
     Skyline sky = to_skyline(k, n);
@@ -318,11 +319,15 @@ TEST_P(KrylovStart, FindsTheValuesOfLapackAndOfThePlainStartInTwoPasses) {
     expect_modes(k, mass, s, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, KrylovStart,
-                         ::testing::Values(KrylovCase{"few_modes", 6, 12, 10},
-                                           KrylovCase{"tall_frame", 4, 20, 25},
-                                           KrylovCase{"many_modes", 12, 8, 50}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Frames, KrylovStart,
+    ::testing::Values(
+        KrylovCase{"few_modes", 6, 12, 10}, KrylovCase{"tall_frame", 4, 20, 25},
+        KrylovCase{"many_modes", 12, 8, 50},
+        // A band only ten times as wide as the modes wanted: the sequence may hold
+        // half of it: enough to settle in blocks of 12, too little in blocks of 24 (9 passes).
+        KrylovCase{"narrow_band", 10, 24, 40, 10}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Uncoupled oscillators in a wide band: the start's unit vectors are modes already, so the
 // Krylov sequence's next block repeats them, and all but the image of the mass vector are left
