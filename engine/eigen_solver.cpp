@@ -368,23 +368,28 @@ int pivot_place(int r) {
 void write_modes() {
     const EigenSolution& s = g_eigen.solution;
     const int f = g_eigen.f;
-    std::vector<double> phi(idx(g_eigen.neq));
-    for (int i = 0; i < s.modes; ++i) {
-        for (int e = 0; e < g_eigen.neq; ++e) phi[idx(e)] = s.shape(i, e);
-        DynaRecord r;
-        r.omega2 = s.values[idx(i)];
-        r.freq = std::sqrt(std::max(r.omega2, 0.0)) * 0.5 / PI;
-        for (int e = 0; e < g_eigen.neq; ++e) {
-            const double m = g_eigen.mass[idx(e)];
-            const double v = phi[idx(e)];
+    // The sums of all modes in one walk over the shapes, equation by equation: each mode's sums
+    // in the order of the equations.
+    std::vector<DynaRecord> records(idx(s.modes));
+    for (int e = 0; e < g_eigen.neq; ++e) {
+        const double m = g_eigen.mass[idx(e)];
+        const int d = g_eigen.act[idx(e % f)];
+        for (int i = 0; i < s.modes; ++i) {
+            DynaRecord& r = records[idx(i)];
+            const double v = s.shape(i, e);
             r.rm += v * v * m;
             r.part_all += m * v;
-            const int d = g_eigen.act[idx(e % f)];
             if (d < 3) {
                 r.part[d] += m * v;
                 r.shape_max = std::max(r.shape_max, std::fabs(v));
             }
         }
+    }
+    std::vector<double> phi;
+    for (int i = 0; i < s.modes; ++i) {
+        DynaRecord& r = records[idx(i)];
+        r.omega2 = s.values[idx(i)];
+        r.freq = std::sqrt(std::max(r.omega2, 0.0)) * 0.5 / PI;
         for (int d = 0; d < 3; ++d)
             if (g_eigen.total_mass[idx(d)] > 0)
                 r.mass_ratio[d] = r.part[d] * r.part[d] / g_eigen.total_mass[idx(d)];
@@ -393,7 +398,11 @@ void write_modes() {
         dbm_put(CHAP_DYNA, i + 1, &r);
         protocol("%2i.Eigenwert: omega\xb2 = %e,  rm = %.5lf, f = %.3lf Hz\n", i + 1, r.omega2,
                  r.rm, r.freq);
-        print_matrix(g_eigen_file, "Eigenvektor", 1, phi.data(), g_eigen.neq, 1);
+        if (g_eigen_file != nullptr) {
+            phi.resize(idx(g_eigen.neq));
+            for (int e = 0; e < g_eigen.neq; ++e) phi[idx(e)] = s.shape(i, e);
+            print_matrix(g_eigen_file, "Eigenvektor", 1, phi.data(), g_eigen.neq, 1);
+        }
     }
 }
 
@@ -1206,16 +1215,19 @@ int eigen_subspace_solve(EigenStiffness& k, const std::vector<double>& mass, int
     phi.resize(idx(p) * idx(neq));
     out.values.resize(idx(p));
     out.modes = p;
-    for (int j = 0; j < p; ++j) {
-        double rm = 0;
-        for (int i = 0; i < neq; ++i) {
-            const double v = phi[idx(i) * idx(p) + idx(j)];
-            rm += v * v * mass[idx(i)];
+    // Row by row over the shapes, each mode's sum in the order of the equations.
+    std::vector<double> rm(idx(p), 0.0);
+    for (size_t i = 0; i < idx(neq); ++i)
+        for (size_t j = 0; j < idx(p); ++j) {
+            const double v = phi[i * idx(p) + j];
+            rm[j] += v * v * mass[i];
         }
-        if (!(rm > 0) || !std::isfinite(rm) || !(out.values[idx(j)] > 0)) return -1;
-        const double s = 1.0 / std::sqrt(rm);
-        for (int i = 0; i < neq; ++i) phi[idx(i) * idx(p) + idx(j)] *= s;
+    for (size_t j = 0; j < idx(p); ++j) {
+        if (!(rm[j] > 0) || !std::isfinite(rm[j]) || !(out.values[j] > 0)) return -1;
+        rm[j] = 1.0 / std::sqrt(rm[j]);
     }
+    for (size_t i = 0; i < idx(neq); ++i)
+        for (size_t j = 0; j < idx(p); ++j) phi[i * idx(p) + j] *= rm[j];
     return 0;
 }
 
