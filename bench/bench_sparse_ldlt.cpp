@@ -2,7 +2,7 @@
 // above a fixed base, beams in both directions on every level and columns between the levels,
 // six equations a node. The two sizes have the same node count: a tall tower (14 x 15 x 96) and
 // a wide block (20 x 28 x 36). Analyse (METIS's order, and for comparison one by geometric
-// nested dissection), factorise on 1 and 4 threads, solve of 1 and 24 vectors on 1 and 4
+// nested dissection), factorise on 1 and 4 threads, solve of 1, 12 and 24 vectors on 1 and 4
 // threads, with the factor's entries, the bytes held and the working memory kept between
 // factorisations; beside them the band factorisation (band_factor_all) of the same matrix
 // numbered node by node, level by level.
@@ -305,7 +305,7 @@ BENCHMARK(BM_SparseFactorise)
     ->Iterations(2)
     ->UseRealTime();
 BENCHMARK(BM_SparseSolve)
-    ->ArgsProduct({{0, 1}, {1, 24}, {1, 4}})
+    ->ArgsProduct({{0, 1}, {1, 12, 24}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
