@@ -555,9 +555,9 @@ void start_vectors(const std::vector<double>& diagonal, const std::vector<double
 // change by no more than KRYLOV_TOLERANCE from one block to the next. A vector that keeps less
 // than KRYLOV_DEFLATION of its length when made orthogonal to the others is left out. Narrow
 // blocks reach a higher power of K^-1 M for the same number of vectors: the values settle with
-// fewer vectors (240 of 12 against 359 of 24 for 50 modes of a large building, and within the
-// band's cap where blocks of 24 ran out of room), which keeps the sequence cheaper to hold
-// orthogonal, while the solves, narrower but more of them, take about as long.
+// fewer vectors (240 of 12 against 359 of 24 for 50 modes of a large building), which keeps the
+// sequence cheaper to hold orthogonal, while the solves, narrower but more of them, take about as
+// long; and where the band caps the sequence, the same room holds a better start.
 constexpr int KRYLOV_BLOCK = 12;
 constexpr int KRYLOV_BLOCKS = 32;
 constexpr double KRYLOV_TOLERANCE = 1e-10;

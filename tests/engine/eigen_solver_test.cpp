@@ -321,12 +321,11 @@ TEST_P(KrylovStart, FindsTheValuesOfLapackAndOfThePlainStartInTwoPasses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, KrylovStart,
-    ::testing::Values(
-        KrylovCase{"few_modes", 6, 12, 10}, KrylovCase{"tall_frame", 4, 20, 25},
-        KrylovCase{"many_modes", 12, 8, 50},
-        // A band only ten times as wide as the modes wanted: the sequence may hold
-        // half of it: enough to settle in blocks of 12, too little in blocks of 24 (9 passes).
-        KrylovCase{"narrow_band", 10, 24, 40, 10}),
+    ::testing::Values(KrylovCase{"few_modes", 6, 12, 10}, KrylovCase{"tall_frame", 4, 20, 25},
+                      KrylovCase{"many_modes", 12, 8, 50},
+                      // A band only ten times as wide as the modes wanted: the sequence may hold
+                      // half of it, enough in blocks of 12, too little in blocks of 24 (9 passes).
+                      KrylovCase{"narrow_band", 10, 24, 40, 10}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Uncoupled oscillators in a wide band: the start's unit vectors are modes already, so the
