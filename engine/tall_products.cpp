@@ -116,7 +116,6 @@ void tall_update_inner(int n, int k, int m, const double* a, int lda, const doub
             cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, k, m, rows, 1.0, as, lda,
                         wx.data(), m, s0 == r0 ? 0.0 : 1.0, out, m);
         }
-        if (r1 <= r0) std::fill_n(out, size, 0.0);
     });
     std::copy_n(parts.data(), size, c1);
     for (int t = 1; t < shares; ++t) {
