@@ -12,13 +12,16 @@
 #include <cstddef>
 #include <exception>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <queue>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -28,7 +31,14 @@
 namespace rumo {
 namespace {
 
-using Doubles = std::vector<double, LargeAllocator<double>>;
+// An update matrix's block in the pool.
+struct UpdateBlock {
+    double* p = nullptr;
+    size_t length = 0;  // doubles held
+    size_t chunk = 0;
+    size_t at = 0;
+    double* data() const { return p; }
+};
 
 size_t sz(long long v) {
     return static_cast<size_t>(v);
@@ -457,74 +467,105 @@ struct SparseLdlt::Work {
     std::vector<int> pos;
     std::vector<double> panel;
     std::vector<double> wide;
-    std::vector<Doubles>* updates = nullptr;
+    std::vector<UpdateBlock>* updates = nullptr;
     Pool* pool = nullptr;
 };
 
-// The update matrices' blocks, handed back after use and kept for the next factorisation: fresh
-// memory costs a page fault per page, and a factorisation goes through gigabytes of updates.
+// The update matrices' blocks, cut from large chunks that are kept for the next factorisation:
+// fresh memory costs a page fault per page (on virtual machines more than filling it), and a
+// factorisation goes through gigabytes of updates, growing towards the root. A block handed
+// back merges with its free neighbours, so that a larger update fits where smaller ones were,
+// and the memory ever touched stays near what is in use at once.
 struct SparseLdlt::Pool {
-    std::mutex lock;
-    std::vector<Doubles> free;
-    size_t in_use = 0, peak = 0;  // doubles
+    static constexpr size_t kChunk = size_t{8} << 20;  // doubles (64 MB)
+    static constexpr size_t kAlign = 8;                // doubles (a cache line)
 
-    // n zeros, in the smallest free block that holds them, else in a new one; the largest free
-    // block too small for them then gives way, so that the pool does not grow past what is in
-    // use at once.
-    Doubles take(size_t n) {
-        Doubles v;
+    struct Chunk {
+        LargeBlock memory;
+        size_t length = 0;              // doubles
+        std::map<size_t, size_t> free;  // offset -> length of the free ranges, in doubles
+    };
+    std::mutex lock;
+    std::vector<Chunk> chunks;
+    std::set<std::tuple<size_t, size_t, size_t>> by_length;  // (length, chunk, offset), free
+
+    // n zeros, in the smallest free range that holds them (the lowest first), else in a new
+    // chunk.
+    UpdateBlock take(size_t n) {
+        const size_t len = (n + kAlign - 1) / kAlign * kAlign;
+        UpdateBlock b;
         {
             const std::lock_guard<std::mutex> guard(lock);
-            int fit = -1, below = -1;
-            for (size_t i = 0; i < free.size(); ++i) {
-                const size_t c = free[i].capacity();
-                if (c >= n) {
-                    if (fit < 0 || c < free[sz(fit)].capacity()) fit = static_cast<int>(i);
-                } else if (below < 0 || c > free[sz(below)].capacity()) {
-                    below = static_cast<int>(i);
-                }
-            }
-            const int pick = fit >= 0 ? fit : below;
-            if (pick >= 0) {
-                v.swap(free[sz(pick)]);
-                free.erase(free.begin() + pick);
-            }
-            in_use += n;
-            peak = std::max(peak, in_use);
+            auto it = by_length.lower_bound({len, 0, 0});
+            if (it == by_length.end()) it = add_chunk(len);
+            const auto [free_len, c, at] = *it;
+            by_length.erase(it);
+            Chunk& chunk = chunks[c];
+            chunk.free.erase(at);
+            if (free_len > len) mark_free(c, at + len, free_len - len);
+            b.p = reinterpret_cast<double*>(chunk.memory.get()) + at;
+            b.length = len;
+            b.chunk = c;
+            b.at = at;
         }
-        if (v.capacity() < n) Doubles().swap(v);
-        v.assign(n, 0.0);
-        return v;
+        std::fill_n(b.p, n, 0.0);
+        return b;
     }
-    void give(Doubles& v) {
-        if (v.capacity() == 0) return;
+    void give(UpdateBlock& b) {
+        if (b.p == nullptr) return;
         const std::lock_guard<std::mutex> guard(lock);
-        in_use -= v.size();
-        free.push_back(std::move(v));
-        v = Doubles();
+        std::map<size_t, size_t>& free = chunks[b.chunk].free;
+        size_t at = b.at, len = b.length;
+        auto next = free.lower_bound(at);
+        if (next != free.end() && next->first == at + len) {
+            len += next->second;
+            by_length.erase({next->second, b.chunk, next->first});
+            next = free.erase(next);
+        }
+        if (next != free.begin()) {
+            const auto before = std::prev(next);
+            if (before->first + before->second == at) {
+                at = before->first;
+                len += before->second;
+                by_length.erase({before->second, b.chunk, before->first});
+                free.erase(before);
+            }
+        }
+        mark_free(b.chunk, at, len);
+        b = UpdateBlock();
     }
-    // After a factorisation: keeps the largest blocks up to what was in use at once (blocks of
-    // several threads do not fit each other's needs well, and would pile up).
-    void trim() {
-        const std::lock_guard<std::mutex> guard(lock);
-        std::sort(free.begin(), free.end(),
-                  [](const Doubles& x, const Doubles& y) { return x.capacity() > y.capacity(); });
-        size_t kept = 0, keep = 0;
-        while (keep < free.size() && kept + free[keep].capacity() <= peak + peak / 8)
-            kept += free[keep++].capacity();
-        free.resize(keep);
-    }
-    // Before a factorisation: nothing in use (what a failed one held is gone with it).
+    // Before a factorisation: nothing in use (what a failed one held is free again).
     void begin() {
         const std::lock_guard<std::mutex> guard(lock);
-        in_use = 0;
-        peak = 0;
+        by_length.clear();
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            chunks[c].free.clear();
+            mark_free(c, 0, chunks[c].length);
+        }
     }
     size_t bytes() {
         const std::lock_guard<std::mutex> guard(lock);
-        size_t b = 0;
-        for (const Doubles& v : free) b += v.capacity() * sizeof(double);
-        return b;
+        size_t n = 0;
+        for (const Chunk& c : chunks) n += c.length;
+        return n * sizeof(double);
+    }
+
+private:
+    void mark_free(size_t c, size_t at, size_t len) {
+        chunks[c].free.emplace(at, len);
+        by_length.emplace(len, c, at);
+    }
+    // A chunk of at least len doubles; its pages are touched only where blocks are used.
+    std::set<std::tuple<size_t, size_t, size_t>>::iterator add_chunk(size_t len) {
+        size_t total = 0;
+        for (const Chunk& c : chunks) total += c.length;
+        const size_t length = std::max({len, kChunk, total / 4}) / kAlign * kAlign + kAlign;
+        Chunk chunk;
+        chunk.memory = large_block(length * sizeof(double));
+        chunk.length = length;
+        chunks.push_back(std::move(chunk));
+        mark_free(chunks.size() - 1, 0, length);
+        return by_length.find({length, chunks.size() - 1, 0});
     }
 };
 
@@ -950,8 +991,8 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
         }
     }
 
-    std::vector<Doubles>& updates = *w.updates;
-    Doubles& u = updates[sz(s)];
+    std::vector<UpdateBlock>& updates = *w.updates;
+    UpdateBlock& u = updates[sz(s)];
     if (m > 0) u = w.pool->take(packed_size(m));
 
     // Extend-add of the children's updates.
@@ -959,7 +1000,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
         const int ch = child_[sz(q)];
         const Supernode& cs = sn_[sz(ch)];
         const int mn = cs.rows - cs.nodes;
-        Doubles& uc = updates[sz(ch)];
+        UpdateBlock& uc = updates[sz(ch)];
         if (mn > 0) {
             const int mc = mn * f;
             w.pos.resize(sz(mn));
@@ -1065,7 +1106,7 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
     shifted_.assign(sz(neq_), 0.0);
     smallest_ratio_ = std::numeric_limits<double>::infinity();
     const int nsn = static_cast<int>(sn_.size());
-    std::vector<Doubles> updates(sz(nsn));
+    std::vector<UpdateBlock> updates(sz(nsn));
     const long long total = static_cast<long long>(flops_) + 1;
     std::atomic<long long> done{0};
     long long reported = -1;
@@ -1123,7 +1164,6 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
         }
         smallest_ratio_ = std::min(smallest_ratio_, p / std::fabs(shifted_[sz(e)]));
     }
-    pool_->trim();
     factorised_ = true;
     if (progress) progress(total, total);
 }

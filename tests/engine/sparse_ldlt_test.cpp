@@ -383,6 +383,25 @@ TEST(SparseLdlt, LargeFrontsSolveOnAnyThreadsToTheSameBits) {
     }
 }
 
+// The blocks of the updates come back for the next factorisation: on one thread, where the order
+// of the work is fixed, repeated factorisations take no further working memory.
+TEST(SparseLdlt, RepeatedFactorisationsReuseTheirWorkingMemory) {
+    Frame fr;
+    fr.dense_copy = false;
+    build(fr, FrameCase{"grid", Shape::Grid, 10, 10, 10, 6, 0}, 17);
+    fr.ldlt.factorise(0.0, nullptr, 1);
+    const size_t held = fr.ldlt.work_bytes();
+    EXPECT_GT(held, 0u);
+    for (const double shift : {1e-3, 0.0}) {
+        fr.ldlt.factorise(shift, fr.mass.data(), 1);
+        EXPECT_EQ(fr.ldlt.work_bytes(), held) << "shift " << shift;
+    }
+    const std::vector<double> b = right_sides(fr, 2, 4);
+    std::vector<double> x = b;
+    fr.ldlt.solve(x.data(), 2, 2, 1);
+    EXPECT_LT(residual(fr, x, b, 2, 2), 1e-10);
+}
+
 // The order, and with it every bit of the result, is the same from one analysis to the next.
 TEST(SparseLdlt, AnalysisIsRepeatable) {
     const FrameCase c{"grid", Shape::Grid, 6, 5, 4, 6, 0};
