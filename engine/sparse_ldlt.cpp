@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "engine/band_solver.h"
+#include "engine/narrow_products.h"
 #include "engine/tall_products.h"
 
 namespace rumo {
@@ -384,6 +385,26 @@ void in_step(int threads, const Step& step) {
     for (std::thread& t : pool) t.join();
 }
 
+// The products of the solves, x's rows (leading dimension nr) against a block of L: narrow blocks
+// of vectors in place, wider ones through the BLAS, which packs L first. y -= L x.
+void solve_minus(int m, int width, int k, const double* l, int nr, const double* x, double* y) {
+    if (width <= kNarrowWidth)
+        narrow_minus_product(m, width, k, l, nr, x, nr, y, nr);
+    else
+        cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, width, k, -1.0, l, nr, x, nr, 1.0,
+                    y, nr);
+}
+
+// y (k x width, leading dimension ldy) = L^T x, or y -= L^T x with `subtract`.
+void solve_inner(int k, int width, int m, const double* l, int nr, const double* x, double* y,
+                 int ldy, bool subtract) {
+    if (width <= kNarrowWidth)
+        narrow_inner_product(k, width, m, l, nr, x, nr, y, ldy, subtract);
+    else
+        cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, k, width, m, subtract ? -1.0 : 1.0, l,
+                    nr, x, nr, subtract ? 1.0 : 0.0, y, ldy);
+}
+
 // x (nr x width, column-major, leading dimension nr) := L^-1 x for the front's columns, and the
 // rows below them updated: L is the front's nr x nc trapezoid with a unit diagonal. Thread 0
 // takes the first chunk of each step, which holds the next block's rows, and solves that block
@@ -393,8 +414,7 @@ void front_forward(const double* l, int nr, int nc, double* x, int width, int th
         cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, nc, width, 1.0,
                     l, nr, x, nr);
         if (nr > nc)
-            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, nr - nc, width, nc, -1.0, l + nc,
-                        nr, x, nr, 1.0, x + nc, nr);
+            solve_minus(nr - nc, width, nc, l + nc, nr, x, x + nc);
         return;
     }
     auto diagonal = [&](int k0) {
@@ -410,8 +430,7 @@ void front_forward(const double* l, int nr, int nc, double* x, int width, int th
             const double* const lk = l + k0 + sz(k0) * sz(nr);
             for (int c = t; c < solve_chunks(r0, nr); c += shares) {
                 const int a = r0 + c * kSolveChunk, b = std::min(nr, a + kSolveChunk);
-                cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, b - a, width, kb, -1.0,
-                            lk + (a - k0), nr, x + k0, nr, 1.0, x + a, nr);
+                solve_minus(b - a, width, kb, lk + (a - k0), nr, x + k0, x + a);
             }
             if (t == 0 && r0 < nc) diagonal(r0);
             sync();
@@ -425,8 +444,7 @@ void front_backward(const double* l, int nr, int nc, double* x, int width, int t
                     std::vector<double>& parts) {
     if (nr < kSolveBlockedRows) {
         if (nr > nc)
-            cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, nc, width, nr - nc, -1.0, l + nc,
-                        nr, x + nc, nr, 1.0, x, nr);
+            solve_inner(nc, width, nr - nc, l + nc, nr, x + nc, x, nr, true);
         cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, nc, width, 1.0, l,
                     nr, x, nr);
         return;
@@ -441,8 +459,8 @@ void front_backward(const double* l, int nr, int nc, double* x, int width, int t
             const int chunks = solve_chunks(r0, nr);
             for (int c = t; c < chunks; c += shares) {
                 const int a = r0 + c * kSolveChunk, b = std::min(nr, a + kSolveChunk);
-                cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, kb, width, b - a, 1.0,
-                            lk + (a - k0), nr, x + a, nr, 0.0, parts.data() + sz(c) * part, kb);
+                solve_inner(kb, width, b - a, lk + (a - k0), nr, x + a,
+                            parts.data() + sz(c) * part, kb, false);
             }
             sync();
             if (t == 0) {
@@ -469,6 +487,7 @@ struct SparseLdlt::Work {
     std::vector<double> wide;
     std::vector<UpdateBlock>* updates = nullptr;
     Pool* pool = nullptr;
+    int threads = 1;  // threads the BLAS has for this front
 };
 
 // The update matrices' blocks, cut from large chunks that are kept for the next factorisation:
@@ -479,6 +498,7 @@ struct SparseLdlt::Work {
 struct SparseLdlt::Pool {
     static constexpr size_t kChunk = size_t{8} << 20;  // doubles (64 MB)
     static constexpr size_t kAlign = 8;                // doubles (a cache line)
+    static constexpr size_t kSharedClearing = size_t{1} << 19;  // doubles (4 MB)
 
     struct Chunk {
         LargeBlock memory;
@@ -490,8 +510,9 @@ struct SparseLdlt::Pool {
     std::set<std::tuple<size_t, size_t, size_t>> by_length;  // (length, chunk, offset), free
 
     // n zeros, in the smallest free range that holds them (the lowest first), else in a new
-    // chunk.
-    UpdateBlock take(size_t n) {
+    // chunk. At the top of the tree, where the updates are largest and the first touch of their
+    // pages is most of clearing them, `threads` share the clearing.
+    UpdateBlock take(size_t n, int threads) {
         const size_t len = (n + kAlign - 1) / kAlign * kAlign;
         UpdateBlock b;
         {
@@ -508,7 +529,15 @@ struct SparseLdlt::Pool {
             b.chunk = c;
             b.at = at;
         }
-        std::fill_n(b.p, n, 0.0);
+        if (threads > 1 && n >= kSharedClearing) {
+            run_shares(threads, [&](int t) {
+                const size_t t0 = n * sz(t) / sz(threads), t1 = n * sz(t + 1) / sz(threads);
+                std::fill(b.p + t0, b.p + t1, 0.0);
+            });
+            blas_set_threads(threads);  // the shares leave the BLAS on one thread
+        } else {
+            std::fill_n(b.p, n, 0.0);
+        }
         return b;
     }
     void give(UpdateBlock& b) {
@@ -993,7 +1022,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
 
     std::vector<UpdateBlock>& updates = *w.updates;
     UpdateBlock& u = updates[sz(s)];
-    if (m > 0) u = w.pool->take(packed_size(m));
+    if (m > 0) u = w.pool->take(packed_size(m), w.threads);
 
     // Extend-add of the children's updates.
     for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
@@ -1127,6 +1156,7 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
         w.where.resize(sz(nodes_));
         w.updates = &updates;
         w.pool = pool_.get();
+        w.threads = 1;
         return w;
     };
     report();
@@ -1145,6 +1175,7 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
     {
         Work& w = work(0);
         const BlasThreads blas(threads);
+        w.threads = threads;
         for (int s = 0; s < nsn; ++s) {
             if (!split.top[sz(s)]) continue;
             factor_supernode(s, w, shift, mass);
