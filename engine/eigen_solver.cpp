@@ -641,37 +641,15 @@ bool gram_orthonormalise(const Columns& v, int neq, int from, int bb,
     return true;
 }
 
-// Makes columns [from, to) of v M-orthonormal to columns [0, from) (twice, as one pass loses
-// orthogonality) and to each other; columns that are (nearly) dependent are dropped and the rest
-// moved together. Returns the columns kept. `known`, where given, holds the first sweep's
-// V_old^T M X (from x bb), which the caller has formed already.
-int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vector<double>& mass,
-                     EigenVectors& scratch, int threads, const std::vector<double>* known) {
+// The bb columns of x M-orthonormal to each other vector by vector, on a copy that holds each
+// vector in one piece, which tells how much of each vector is left to the last digits: for a
+// block whose vectors are nearly dependent. Dependent ones are dropped, the rest moved together;
+// returns the columns kept.
+int orthonormalise_one_by_one(const Columns& v, int neq, int bb, const std::vector<double>& mass) {
     const size_t n = idx(neq);
-    const int bb = to - from;
-    if (from > 0) {
-        // c = V_old^T M X, X -= V_old c; the first sweep's update and the second's product in one
-        // pass over V_old.
-        std::vector<double> c(idx(from) * idx(bb)), c2(c.size());
-        if (known != nullptr) {
-            c = *known;
-        } else {
-            scratch.resize(n * idx(bb));
-            mass_times(v, n, from, bb, mass, scratch, threads);
-            tall_inner(neq, from, bb, v.v, static_cast<int>(v.ld), scratch.data(), bb, c.data(), bb,
-                       threads);
-        }
-        tall_update_inner(neq, from, bb, v.v, static_cast<int>(v.ld), c.data(), v.v + from,
-                          static_cast<int>(v.ld), mass.data(), c2.data(), threads);
-        tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c2.data(), bb, 1.0,
-                         v.v + from, static_cast<int>(v.ld), threads);
-    }
-    if (gram_orthonormalise(v, neq, from, bb, mass, scratch, threads)) return bb;
-    // Nearly dependent: within the block vector by vector, on a copy that holds each vector in
-    // one piece, which tells how much of each vector is left to the last digits.
     EigenVectors x(idx(bb) * n);
     for (size_t i = 0; i < n; ++i)
-        for (int j = 0; j < bb; ++j) x[idx(j) * n + i] = v.at(i, idx(from + j));
+        for (int j = 0; j < bb; ++j) x[idx(j) * n + i] = v.at(i, idx(j));
     auto m_dot = [&](const double* a, const double* b) {
         double sum = 0;
         for (size_t i = 0; i < n; ++i) sum += a[i] * mass[i] * b[i];
@@ -694,7 +672,42 @@ int m_orthonormalise(const Columns& v, int neq, int from, int to, const std::vec
         ++kept;
     }
     for (size_t i = 0; i < n; ++i)
-        for (int j = 0; j < kept; ++j) v.at(i, idx(from + j)) = x[idx(j) * n + i];
+        for (int j = 0; j < kept; ++j) v.at(i, idx(j)) = x[idx(j) * n + i];
+    return kept;
+}
+
+// Makes the bb columns of x M-orthonormal to columns [0, from) of v (twice, as one pass loses
+// orthogonality) and to each other, and stores them in v from column `from` on; columns that are
+// (nearly) dependent are dropped and the rest moved together, in x too. Returns the columns kept.
+// The block is worked on in x, whose rows are short, and stored in v once. `known`, where given,
+// holds the first sweep's V_old^T M X (from x bb), which the caller has formed already.
+int m_orthonormalise(const Columns& v, int neq, int from, const Columns& x, int bb,
+                     const std::vector<double>& mass, EigenVectors& scratch, int threads,
+                     const std::vector<double>* known) {
+    const size_t n = idx(neq);
+    if (from > 0) {
+        // c = V_old^T M X, X -= V_old c; the first sweep's update and the second's product in one
+        // pass over V_old.
+        std::vector<double> c(idx(from) * idx(bb)), c2(c.size());
+        if (known != nullptr) {
+            c = *known;
+        } else {
+            mass_times(x, n, 0, bb, mass, scratch, threads);
+            tall_inner(neq, from, bb, v.v, static_cast<int>(v.ld), scratch.data(), bb, c.data(), bb,
+                       threads);
+        }
+        tall_update_inner(neq, from, bb, v.v, static_cast<int>(v.ld), c.data(), x.v,
+                          static_cast<int>(x.ld), mass.data(), c2.data(), threads);
+        tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c2.data(), bb, 1.0,
+                         x.v, static_cast<int>(x.ld), threads);
+    }
+    const int kept = gram_orthonormalise(x, neq, 0, bb, mass, scratch, threads)
+                         ? bb
+                         : orthonormalise_one_by_one(x, neq, bb, mass);
+    for_row_shares(neq, threads, [&](size_t i0, size_t i1) {
+        for (size_t i = i0; i < i1; ++i)
+            for (int j = 0; j < kept; ++j) v.at(i, idx(from + j)) = x.at(i, idx(j));
+    });
     return kept;
 }
 
@@ -721,15 +734,17 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
     if (cap < q + b) return false;
     const size_t ld = idx(cap);
     // Only the columns the sequence has reached are ever read: the block is not cleared, and its
-    // pages are first touched by the threads that fill the first block.
+    // pages are first touched by the threads that store the first block.
     const LargeBlock vv = large_block(n * ld * sizeof(double));
-    EigenVectors block, scratch;
+    // The block the sequence goes on with (x_ld values per equation), then its images.
+    EigenVectors xs(n * idx(b)), block, scratch;
+    size_t x_ld = idx(b);
     const Columns v{reinterpret_cast<double*>(vv.get()), ld};
     // The first block: the plain start vectors divided by the mass again.
     for_row_shares(neq, threads, [&](size_t i0, size_t i1) {
         for (size_t i = i0; i < i1; ++i)
             for (int j = 0; j < b; ++j)
-                v.at(i, idx(j)) = mass[i] > 0 ? r[i * idx(q) + idx(j)] / mass[i] : 0.0;
+                xs[i * x_ld + idx(j)] = mass[i] > 0 ? r[i * idx(q) + idx(j)] / mass[i] : 0.0;
     });
     std::vector<double> t(ld * ld, 0.0), y, theta, previous, ritz;
     // The eigenvalues of T's first `size` rows and columns in theta (ascending), with job 'V' their
@@ -749,12 +764,13 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
     bool have_known = false;
     while (next > 0) {
         run_progress(m, cap);
-        const int kept = m_orthonormalise(v, neq, m, m + next, mass, scratch, threads,
+        const Columns xb{xs.data(), x_ld};
+        const int kept = m_orthonormalise(v, neq, m, xb, next, mass, scratch, threads,
                                           have_known ? &known : nullptr);
         if (kept == 0) break;
         // The new block's images K^-1 M V, solved together; T's new columns V^T M (K^-1 M V).
         block.resize(n * idx(kept));
-        mass_times(v, n, m, kept, mass, block, threads);
+        mass_times(xb, n, 0, kept, mass, block, threads);
         k.solve(block.data(), kept);
         const int total = m + kept;
         scratch.resize(n * idx(kept));
@@ -801,10 +817,8 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
             if (settled) break;
         }
         // The next block: the images of this one.
-        for_row_shares(neq, threads, [&](size_t i0, size_t i1) {
-            for (size_t i = i0; i < i1; ++i)
-                for (int j = 0; j < next; ++j) v.at(i, idx(m + j)) = block[i * idx(kept) + idx(j)];
-        });
+        xs.swap(block);
+        x_ld = idx(kept);
     }
     if (used < q) return false;
     // The vectors of the last Ritz step: T's first `used` rows and columns have not changed since.
