@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/engine/random_values.h"
 
 namespace rumo {
 namespace {
@@ -20,14 +21,6 @@ struct NarrowCase {
 };
 
 class NarrowProducts : public ::testing::TestWithParam<NarrowCase> {};
-
-std::vector<double> narrow_values(size_t count, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> v(count);
-    for (double& x : v) x = u(rng);
-    return v;
-}
 
 // Entries beyond the rows of a view must stay as they were.
 void expect_close(const std::vector<double>& got, const std::vector<double>& want, int rows,
@@ -44,9 +37,9 @@ void expect_close(const std::vector<double>& got, const std::vector<double>& wan
 TEST_P(NarrowProducts, MinusProductMatchesBlas) {
     const NarrowCase& c = GetParam();
     const int lda = c.m + c.pad, ldb = c.k + c.pad, ldc = c.m + c.pad;
-    const std::vector<double> a = narrow_values(static_cast<size_t>(lda) * c.k + 1, 1);
-    const std::vector<double> b = narrow_values(static_cast<size_t>(ldb) * c.w + 1, 2);
-    std::vector<double> got = narrow_values(static_cast<size_t>(ldc) * c.w, 3);
+    const std::vector<double> a = test::random_values(static_cast<size_t>(lda) * c.k + 1, 1);
+    const std::vector<double> b = test::random_values(static_cast<size_t>(ldb) * c.w + 1, 2);
+    std::vector<double> got = test::random_values(static_cast<size_t>(ldc) * c.w, 3);
     std::vector<double> want = got;
     if (c.m > 0 && c.k > 0)
         cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, c.m, c.w, c.k, -1.0, a.data(), lda,
@@ -58,10 +51,10 @@ TEST_P(NarrowProducts, MinusProductMatchesBlas) {
 TEST_P(NarrowProducts, InnerProductMatchesBlas) {
     const NarrowCase& c = GetParam();
     const int lda = c.m + c.pad, ldb = c.m + c.pad, ldc = c.k + c.pad;
-    const std::vector<double> a = narrow_values(static_cast<size_t>(lda) * c.k + 1, 4);
-    const std::vector<double> b = narrow_values(static_cast<size_t>(ldb) * c.w + 1, 5);
+    const std::vector<double> a = test::random_values(static_cast<size_t>(lda) * c.k + 1, 4);
+    const std::vector<double> b = test::random_values(static_cast<size_t>(ldb) * c.w + 1, 5);
     for (const bool subtract : {false, true}) {
-        std::vector<double> got = narrow_values(static_cast<size_t>(ldc) * c.w, 6);
+        std::vector<double> got = test::random_values(static_cast<size_t>(ldc) * c.w, 6);
         std::vector<double> want = got;
         cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, c.k, c.w, c.m, subtract ? -1.0 : 1.0,
                     a.data(), lda, b.data(), ldb, subtract ? 1.0 : 0.0, want.data(), ldc);

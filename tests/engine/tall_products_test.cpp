@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/engine/random_values.h"
 
 namespace rumo {
 namespace {
@@ -18,20 +19,12 @@ struct TallCase {
 
 class TallProducts : public ::testing::TestWithParam<TallCase> {};
 
-std::vector<double> random_values(size_t count, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> v(count);
-    for (double& x : v) x = u(rng);
-    return v;
-}
-
 TEST_P(TallProducts, TallTimesSmallMatchesLoops) {
     const TallCase& c = GetParam();
     const int lda = c.k + c.pad, ldc = c.m + c.pad;
-    const std::vector<double> a = random_values(static_cast<size_t>(c.n) * lda, 1);
-    const std::vector<double> b = random_values(static_cast<size_t>(c.k) * c.m, 2);
-    std::vector<double> cm = random_values(static_cast<size_t>(c.n) * ldc, 3);
+    const std::vector<double> a = test::random_values(static_cast<size_t>(c.n) * lda, 1);
+    const std::vector<double> b = test::random_values(static_cast<size_t>(c.k) * c.m, 2);
+    std::vector<double> cm = test::random_values(static_cast<size_t>(c.n) * ldc, 3);
     std::vector<double> expected = cm;
     for (int i = 0; i < c.n; ++i)
         for (int j = 0; j < c.m; ++j) {
@@ -50,8 +43,8 @@ TEST_P(TallProducts, TallTimesSmallMatchesLoops) {
 TEST_P(TallProducts, TallInnerMatchesLoops) {
     const TallCase& c = GetParam();
     const int lda = c.k + c.pad;
-    const std::vector<double> a = random_values(static_cast<size_t>(c.n) * lda, 4);
-    const std::vector<double> b = random_values(static_cast<size_t>(c.n) * c.m, 5);
+    const std::vector<double> a = test::random_values(static_cast<size_t>(c.n) * lda, 4);
+    const std::vector<double> b = test::random_values(static_cast<size_t>(c.n) * c.m, 5);
     const int ldc = c.m + 1;
     std::vector<double> cm(static_cast<size_t>(c.k) * ldc, 99.0);
     tall_inner(c.n, c.k, c.m, a.data(), lda, b.data(), c.m, cm.data(), ldc, c.threads);
@@ -76,11 +69,11 @@ TEST_P(TallProducts, TallInnerMatchesLoops) {
 TEST_P(TallProducts, UpdateThenInnerMatchesLoops) {
     const TallCase& c = GetParam();
     const int lda = c.k + c.pad, ldx = c.m + c.pad;
-    const std::vector<double> a = random_values(static_cast<size_t>(c.n) * lda, 8);
-    const std::vector<double> c0 = random_values(static_cast<size_t>(c.k) * c.m, 9);
-    std::vector<double> w = random_values(static_cast<size_t>(c.n), 10);
+    const std::vector<double> a = test::random_values(static_cast<size_t>(c.n) * lda, 8);
+    const std::vector<double> c0 = test::random_values(static_cast<size_t>(c.k) * c.m, 9);
+    std::vector<double> w = test::random_values(static_cast<size_t>(c.n), 10);
     for (double& x : w) x = std::fabs(x);
-    std::vector<double> x = random_values(static_cast<size_t>(c.n) * ldx, 11);
+    std::vector<double> x = test::random_values(static_cast<size_t>(c.n) * ldx, 11);
     std::vector<double> updated = x;
     for (int i = 0; i < c.n; ++i)
         for (int j = 0; j < c.m; ++j) {
@@ -111,8 +104,8 @@ TEST_P(TallProducts, UpdateThenInnerMatchesLoops) {
 // The same threads give the same bits every run.
 TEST(TallProducts, SameThreadsSameBits) {
     const int n = 50000, k = 7, m = 5;
-    const std::vector<double> a = random_values(static_cast<size_t>(n) * k, 6);
-    const std::vector<double> b = random_values(static_cast<size_t>(n) * m, 7);
+    const std::vector<double> a = test::random_values(static_cast<size_t>(n) * k, 6);
+    const std::vector<double> b = test::random_values(static_cast<size_t>(n) * m, 7);
     std::vector<double> first(static_cast<size_t>(k) * m), again(first.size());
     tall_inner(n, k, m, a.data(), k, b.data(), m, first.data(), m, 4);
     tall_inner(n, k, m, a.data(), k, b.data(), m, again.data(), m, 4);
