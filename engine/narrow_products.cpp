@@ -87,17 +87,12 @@ template <int R, int NC>
         }
 }
 
-// The rows of C below the last whole group of four, one by one.
-template <int NC>
-void minus_rows(int r0, int m, int k, const double* a, size_t lda, const double* b, size_t ldb,
-                double* c, size_t ldc) {
+// Column j of C's rows below the last whole group of four, one by one.
+void minus_rows(int r0, int m, int k, const double* a, size_t lda, const double* bj, double* cj) {
     for (int i = r0; i < m; ++i) {
-        double s[NC] = {};
-        for (int p = 0; p < k; ++p) {
-            const double ai = a[zu(i) + zu(p) * lda];
-            for (int j = 0; j < NC; ++j) s[j] += ai * b[zu(p) + zu(j) * ldb];
-        }
-        for (int j = 0; j < NC; ++j) c[zu(i) + zu(j) * ldc] -= s[j];
+        double s = 0;
+        for (int p = 0; p < k; ++p) s += a[zu(i) + zu(p) * lda] * bj[p];
+        cj[i] -= s;
     }
 }
 
@@ -126,8 +121,7 @@ template <int R>
     int i = 0;
     for (; i + 8 <= m; i += 8) minus_rows_all<8>(w, k, a + i, lda, b, ldb, c + i, ldc);
     for (; i + 4 <= m; i += 4) minus_rows_all<4>(w, k, a + i, lda, b, ldb, c + i, ldc);
-    for (int j0 = 0; j0 < w; ++j0)
-        minus_rows<1>(i, m, k, a, lda, b + zu(j0) * ldb, ldb, c + zu(j0) * ldc, ldc);
+    for (int j = 0; j < w; ++j) minus_rows(i, m, k, a, lda, b + zu(j) * ldb, c + zu(j) * ldc);
 }
 
 [[gnu::target("avx2,fma")]] inline double sum4(__m256d v) {
