@@ -574,6 +574,7 @@ struct Columns {
 // scratch := M times the bb columns of v from `from` on, packed (bb values per equation).
 void mass_times(const Columns& v, size_t n, int from, int bb, const std::vector<double>& mass,
                 EigenVectors& scratch, int threads) {
+    scratch.resize(n * idx(bb));
     for_row_shares(static_cast<int>(n), threads, [&](size_t i0, size_t i1) {
         for (size_t i = i0; i < i1; ++i)
             for (int j = 0; j < bb; ++j)
@@ -593,7 +594,6 @@ bool gram_orthonormalise(const Columns& v, int neq, int from, int bb,
                          const std::vector<double>& mass, EigenVectors& scratch, int threads) {
     const size_t n = idx(neq);
     std::vector<double> g(idx(bb) * idx(bb));
-    scratch.resize(n * idx(bb));
     for (int pass = 0; pass < 2; ++pass) {
         mass_times(v, n, from, bb, mass, scratch, threads);
         tall_inner(neq, bb, bb, v.v + from, static_cast<int>(v.ld), scratch.data(), bb, g.data(),
@@ -769,7 +769,6 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
                                           have_known ? &known : nullptr);
         if (kept == 0) break;
         // The new block's images K^-1 M V, solved together; T's new columns V^T M (K^-1 M V).
-        block.resize(n * idx(kept));
         mass_times(xb, n, 0, kept, mass, block, threads);
         k.solve(block.data(), kept);
         const int total = m + kept;
