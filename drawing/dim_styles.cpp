@@ -1,10 +1,12 @@
 #include "drawing/dim_styles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "drawing/draw_paths.h"
+#include "drawing/draw_settings.h"
 #include "platform/host/atomic_file.h"
 #include "platform/text/c_format.h"
 
@@ -133,6 +135,15 @@ std::vector<CDimStyle> ParseDimStyles(std::string_view bytes) {
     return styles;
 }
 
+std::vector<CDimStyle> DefaultDimStyles() {
+    // The settings' default index must name a style of its own, so that the options page can
+    // show it: the default style and as many numbered copies of it as reach that index.
+    std::vector<CDimStyle> styles(static_cast<size_t>(std::max<int>(CDrawSettings().dimStyle, 0)) +
+                                  1);
+    for (size_t i = 1; i < styles.size(); ++i) styles[i].name = "Bemassung" + std::to_string(i);
+    return styles;
+}
+
 int LoadDimStyles(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (in) {
@@ -140,8 +151,10 @@ int LoadDimStyles(const std::filesystem::path& file) {
                                 std::istreambuf_iterator<char>()};
         g_dimStyles = ParseDimStyles(bytes);
     } else {
-        g_dimStyles.assign(1, CDimStyle());
-        write_file_atomic(file, CDimStyle().Write());
+        g_dimStyles = DefaultDimStyles();
+        std::string bytes;
+        for (const CDimStyle& s : g_dimStyles) bytes += s.Write();
+        write_file_atomic(file, bytes);
     }
     return static_cast<int>(g_dimStyles.size());
 }

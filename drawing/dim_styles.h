@@ -49,8 +49,13 @@ extern std::vector<CDimStyle> g_dimStyles;
 // pieces), a CR before the line feed dropped, lines with fewer than 14 fields skipped.
 std::vector<CDimStyle> ParseDimStyles(std::string_view bytes);
 
+// The styles a new file is made with: the default style "Default" (index 0) and the numbered
+// copies "Bemassung1" .. up to the default index of the drawing settings (4), each with the
+// default values.
+std::vector<CDimStyle> DefaultDimStyles();
+
 // Fills g_dimStyles from `file` and returns their count. A file that cannot be opened gives
-// the default style and is created with it; an empty file gives no styles.
+// the default styles and is created with them; an empty file gives no styles.
 int LoadDimStyles(const std::filesystem::path& file);
 // The same for "DRAFBem.def" in g_cfDir.
 int LoadDimStyles();

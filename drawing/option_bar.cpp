@@ -88,7 +88,11 @@ SpacingChange ApplySpacingText(CDrawing& drawing, int editId, std::string_view t
     SpacingChange out;
     double* value = SpacingValue(drawing, editId);
     if (value == nullptr) return out;
-    const double typed = LeadingNumber(text);
+    // A comma is the decimal point as well: "0,5" is a half, as the keypad's key would type it.
+    std::string typedText(text);
+    for (char& c : typedText)
+        if (c == ',') c = '.';
+    const double typed = LeadingNumber(typedText);
     // Infinity or NaN would leave the area nothing to draw with.
     if (std::isfinite(typed) && typed >= SPACING_MIN && typed != *value &&
         trimmed(text) != SpacingText(*value)) {

@@ -50,8 +50,9 @@ struct SpacingChange {
     std::string text;
 };
 
-// A field's text applied (focus loss or Return): a finite number of at least 0.001 that differs
-// from the drawing's value is stored; anything else leaves it. A text that reads as the field
+// A field's text applied (focus loss or Return): its leading number, with "," or "." as the
+// decimal point; a finite number of at least 0.001 that differs from the drawing's value is
+// stored; anything else leaves it. A text that reads as the field
 // shows the value already changes nothing, so leaving a field untouched never rounds its value.
 SpacingChange ApplySpacingText(CDrawing& drawing, int editId, std::string_view text);
 // `steps` spin steps of 0.05 (signed): taken when the value stays at least 0.001; no upper limit.

@@ -72,7 +72,11 @@ std::string FormatPageNumber(double value) {
 
 bool ReadPageNumber(std::string_view text, double min, double max, int control, double& out,
                     ExchangeError& error) {
-    std::string_view t = trimmed(text);
+    // A comma is the decimal point as well, whatever the desktop's locale.
+    std::string withPoint(trimmed(text));
+    for (char& c : withPoint)
+        if (c == ',') c = '.';
+    std::string_view t = withPoint;
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     double value = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
@@ -339,10 +343,11 @@ void CDwoPp5::OnInitDialog(const CadStyleLists& lists) {
         lists.linetypes.size() > 1 ? lists.linetypes.begin() + 1 : lists.linetypes.end(),
         lists.linetypes.end());
     const int styles = static_cast<int>(dimStyleList.size());
-    dimStyle = settings_.dimStyle >= 0 && settings_.dimStyle < styles ? settings_.dimStyle : 0;
+    // A stored value the list cannot show selects nothing, and OK keeps it.
+    dimStyle = settings_.dimStyle >= 0 && settings_.dimStyle < styles ? settings_.dimStyle : -1;
     const int types = static_cast<int>(linetypeList.size());
     const int stored = settings_.axisLinetype - 1;
-    linetype = types == 0 ? -1 : stored >= 0 && stored < types ? stored : 0;
+    linetype = stored >= 0 && stored < types ? stored : -1;
 }
 
 void CDwoPp5::OnOK() {

@@ -29,7 +29,8 @@ struct ExchangeError {
 
 // Doubles as the pages show them: general format with 15 significant digits, "." as decimal point.
 std::string FormatPageNumber(double value);
-// A number field: the whole text (blanks around it allowed) must be a number within min..max.
+// A number field: the whole text (blanks around it allowed) must be a number within min..max;
+// "," is taken as the decimal point as "." is.
 bool ReadPageNumber(std::string_view text, double min, double max, int control, double& out,
                     ExchangeError& error);
 // A whole-number field within min..max.
@@ -162,7 +163,7 @@ class CDwoPp5 {
 
     explicit CDwoPp5(CDrawSettings& settings) : settings_(settings) {}
     // The dimension styles (the built-in "Default" when the CAD has none) and the linetypes from
-    // number 1. A stored index the lists do not hold selects their first entry.
+    // number 1. A stored index the lists do not hold selects nothing (-1), so OK keeps it.
     void OnInitDialog(const CadStyleLists& lists);
     Controls Fill() const { return {dimStyle, linetype}; }
     void Read(const Controls& in) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing/draw_paths.h"
+#include "drawing/draw_settings.h"
 #include "tests/drawing/geometry_struct_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,14 +48,25 @@ TEST_F(DimStyles, TheDefaultStyleIsWrittenByteForByte) {
               "\tSTANDARD \t0.125 \t0 \t1.23457e+06\r\n");
 }
 
-TEST_F(DimStyles, AMissingFileIsCreatedWithTheDefaultStyle) {
-    EXPECT_EQ(LoadDimStyles(), 1);
-    EXPECT_EQ(g_dimStyles[0].name, "Default");
-    EXPECT_EQ(test::slurp_bytes(file().string()), kDefaultStyleLine);
-    // And reads back as that style.
+// A missing file is made with the styles the default settings name: the default style and its
+// numbered copies up to the settings' default index 4, which the options page then shows.
+TEST_F(DimStyles, AMissingFileIsCreatedWithTheStylesTheDefaultsName) {
+    ASSERT_EQ(CDrawSettings().dimStyle, 4);
+    EXPECT_EQ(LoadDimStyles(), 5);
+    std::string expected = kDefaultStyleLine;
+    for (int i = 1; i <= 4; ++i) {
+        std::string line = kDefaultStyleLine;
+        line.replace(0, 7, "Bemassung" + std::to_string(i));
+        expected += line;
+    }
+    EXPECT_EQ(test::slurp_bytes(file().string()), expected);
+    EXPECT_EQ(GetDimStyleName(CDrawSettings().dimStyle), "Bemassung4");
+    // And reads back as those styles.
     g_dimStyles.clear();
-    ASSERT_EQ(LoadDimStyles(), 1);
+    ASSERT_EQ(LoadDimStyles(), 5);
     EXPECT_EQ(g_dimStyles[0].Write(), kDefaultStyleLine);
+    EXPECT_EQ(g_dimStyles[4].name, "Bemassung4");
+    EXPECT_EQ(g_dimStyles[4].scaleBase, CDimStyle().scaleBase);
 }
 
 struct LineRow {

@@ -55,7 +55,9 @@ TEST_P(SpacingTyped, StoredWhenAtLeastAThousandthAndDifferent) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, SpacingTyped,
     ::testing::Values(
-        BarTypedRow{"CommaEndsTheNumber", 2100, 1.0, "0,5", 1.0, false, false, "1.000"},
+        BarTypedRow{"CommaIsTheDecimalPoint", 2100, 1.0, "0,5", 0.5, true, true, "0.500"},
+        BarTypedRow{"CommaBeforeTextTakesTheNumber", 2102, 0.25, "1,25 cm", 1.25, true, true,
+                    "1.250"},
         BarTypedRow{"PointIsTaken", 2100, 1.0, "0.5", 0.5, true, true, "0.500"},
         BarTypedRow{"SnapSpacingNeverRedraws", 2101, 0.01, "0.02", 0.02, true, false, "0.020"},
         BarTypedRow{"RadiusRedraws", 2102, 0.25, "0.3", 0.3, true, true, "0.300"},

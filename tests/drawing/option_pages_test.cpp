@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberRow{"exponent", "1e3", 0.001, 1e5, true, 1000},
                       NumberRow{"negative_distance", "-2.5", -1e5, 1e5, true, -2.5},
                       NumberRow{"lowest", "0.001", 0.001, 1e5, true, 0.001},
-                      NumberRow{"comma_is_no_number", "1,5", 0.001, 1e5, false, 0},
+                      NumberRow{"comma_is_the_decimal_point", "1,5", 0.001, 1e5, true, 1.5},
+                      NumberRow{"two_commas_are_no_number", "1,5,2", 0.001, 1e5, false, 0},
                       NumberRow{"word", "abc", 0.001, 1e5, false, 0},
                       NumberRow{"empty", "", 0.001, 1e5, false, 0},
                       NumberRow{"trailing_text", "2cm", 0.001, 1e5, false, 0},
@@ -344,7 +345,9 @@ struct StyleRow {
 
 class GeneralPage : public OptionPages, public ::testing::WithParamInterface<StyleRow> {};
 
-TEST_P(GeneralPage, SelectsTheStoredEntryOrTheFirst) {
+// A stored value the list cannot show selects nothing and is kept by OK: looking at the page
+// changes nothing.
+TEST_P(GeneralPage, SelectsTheStoredEntryOrNothingAndKeepsIt) {
     const StyleRow& r = GetParam();
     CadStyleLists lists;
     for (int i = 0; i < r.dimStyles; ++i) lists.dimStyles.push_back("Stil " + std::to_string(i));
@@ -369,11 +372,12 @@ TEST_P(GeneralPage, SelectsTheStoredEntryOrTheFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, GeneralPage,
     ::testing::Values(StyleRow{"stored_entries", 5, 4, 4, 4, 4, 3, 2, 3},
-                      StyleRow{"style_beyond_the_list_takes_the_first", 3, 4, 0, 0, 3, 1, 0, 1},
-                      StyleRow{"negative_style_takes_the_first", 3, -1, 0, 0, 3, 2, 1, 2},
-                      StyleRow{"no_styles_show_the_default", 0, 4, 0, 0, 3, 1, 0, 1},
-                      StyleRow{"linetype_0_takes_the_first_offered", 2, 1, 1, 1, 3, 0, 0, 1},
-                      StyleRow{"linetype_beyond_the_list_takes_the_first", 2, 1, 1, 1, 3, 9, 0, 1},
+                      StyleRow{"style_beyond_the_list_is_kept", 3, 4, -1, 4, 3, 1, 0, 1},
+                      StyleRow{"negative_style_is_kept", 3, -1, -1, -1, 3, 2, 1, 2},
+                      StyleRow{"no_styles_show_the_default", 0, 4, -1, 4, 3, 1, 0, 1},
+                      StyleRow{"no_styles_index_0_is_the_default", 0, 0, 0, 0, 3, 1, 0, 1},
+                      StyleRow{"linetype_0_is_kept", 2, 1, 1, 1, 3, 0, -1, 0},
+                      StyleRow{"linetype_beyond_the_list_is_kept", 2, 1, 1, 1, 3, 9, -1, 9},
                       StyleRow{"no_linetypes_keep_the_stored_one", 2, 1, 1, 1, 0, 5, -1, 5}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -396,9 +400,9 @@ TEST_F(OptionPages, GeneralPageOverAStyleFileOfThreeStyles) {
     g_settings.dimStyle = 4;
     CDwoPp5 page(g_settings);
     page.OnInitDialog(lists);
-    EXPECT_EQ(page.Fill().dimStyle, 0);
+    EXPECT_EQ(page.Fill().dimStyle, -1) << "the list has no fifth style to show";
     page.OnOK();
-    EXPECT_EQ(g_settings.dimStyle, 0);
+    EXPECT_EQ(g_settings.dimStyle, 4);
 
     g_cad.Disconnect();
     g_dimStyles.clear();

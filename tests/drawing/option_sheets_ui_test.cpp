@@ -149,7 +149,8 @@ TEST_F(OptionSheetsUi, OptionsPagesShowTheirControlsAndValuesUncut) {
     ASSERT_EQ(linetype->count(), 2);
     EXPECT_EQ(linetype->itemText(0), "MITTE");
     EXPECT_EQ(linetype->currentIndex(), 0);
-    EXPECT_EQ(sheet_control<QComboBox>(p5, 1150)->currentIndex(), 0) << "style 4 of two";
+    EXPECT_EQ(sheet_control<QComboBox>(p5, 1150)->currentIndex(), -1)
+        << "style 4 of two is not shown, and kept";
 }
 
 TEST_F(OptionSheetsUi, FormatListOrientationAndSpinsThroughTheControls) {
