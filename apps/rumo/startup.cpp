@@ -2,8 +2,6 @@
 #include "apps/rumo/startup.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -39,6 +37,7 @@
 #include "output/ui/spectrum_picture.h"
 #include "platform/host/host.h"
 #include "platform/qt/qt_sinks.h"
+#include "platform/qt/qt_translations.h"
 #include "platform/qt/section_dialogs.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -78,14 +77,7 @@ int ask_yes_no_cancel(const std::string& caption, const std::string& text) {
 
 QTranslator* install_qt_translations() {
     if (loc_language("Brix Eingabe") != "deutsch") return nullptr;
-    auto* qt = new QTranslator(QCoreApplication::instance());
-    if (!qt->load(QLocale(QLocale::German), "qtbase", "_",
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(qt)) {
-        delete qt;
-        return nullptr;
-    }
-    return qt;
+    return install_qt_german_translation();
 }
 
 void install_view_wiring() {

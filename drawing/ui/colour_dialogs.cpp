@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "drawing/option_pages.h"
+#include "drawing/ui/help_button.h"
 
 namespace rumo {
 
@@ -86,6 +87,7 @@ CColourDlg::CColourDlg(QWidget* parent, ScreenColours& areaColours)
     QPushButton* cancel =
         buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
     cancel->setObjectName("2");
+    AddHelpButton(this, buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -122,6 +124,8 @@ CDefaultsDlg::CDefaultsDlg(QWidget* parent) : QDialog(parent) {
     QPushButton* cancel =
         buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
     cancel->setObjectName("2");
+    QPushButton* help = AddHelpButton(this, buttons);
+    help->setText(QStringLiteral("Hilfe"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "drawing/draw_paths.h"
+#include "drawing/ui/help_button.h"
 #include "platform/text/c_format.h"
 
 namespace rumo {
@@ -62,9 +63,7 @@ CPointDlg::CPointDlg(QWidget* parent, const CPoint3D& a, const CPoint3D& b, int1
     QPushButton* cancel =
         buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("2"));
-    QPushButton* help = buttons->addButton(QStringLiteral("&Hilfe"), QDialogButtonBox::HelpRole);
-    help->setObjectName(QStringLiteral("57670"));
-    help->setEnabled(false);  // the help file of the original does not exist here
+    AddHelpButton(this, buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CPointDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CPointDlg::reject);
     layout->addWidget(buttons);

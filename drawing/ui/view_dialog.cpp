@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "drawing/ui/command_icons.h"
+#include "drawing/ui/help_button.h"
 #include "drawing/ui/option_sheets.h"
 #include "drawing/view_dialog_logic.h"
 #include "platform/text/cp1252.h"
@@ -132,6 +133,7 @@ CViewDlg::CViewDlg(QWidget* parent, CDrawing& dialogDrawing, std::unique_ptr<Vie
     auto* cancel = new QPushButton(ui_text("&Abbrechen"), this);
     cancel->setObjectName("2");
     cancel->setAutoDefault(false);
+    QPushButton* help = AddHelpButton(this);
 
     connect(directions_, &QComboBox::activated, this, &CViewDlg::OnDirectionChanged);
     connect(scales_, &QComboBox::activated, this, &CViewDlg::OnScaleChanged);
@@ -159,10 +161,10 @@ CViewDlg::CViewDlg(QWidget* parent, CDrawing& dialogDrawing, std::unique_ptr<Vie
     }
     const int rowWidth = x - 2 * kGap + kMargin;
     int buttonsWidth = 0;
-    for (QPushButton* b : {layout, ok, cancel}) buttonsWidth += sized(b).width() + kGap;
+    for (QPushButton* b : {layout, ok, cancel, help}) buttonsWidth += sized(b).width() + kGap;
     const int clientWidth = std::max({rowWidth, buttonsWidth + kMargin, 640});
     int bx = clientWidth - kMargin - buttonsWidth + kGap;
-    for (QPushButton* b : {layout, ok, cancel}) {
+    for (QPushButton* b : {layout, ok, cancel, help}) {
         b->setGeometry(bx, row2, b->sizeHint().width(), rowHeight);
         bx += b->width() + kGap;
     }
@@ -171,7 +173,7 @@ CViewDlg::CViewDlg(QWidget* parent, CDrawing& dialogDrawing, std::unique_ptr<Vie
     // The band was laid out from the top of the band: its controls keep their distances from the
     // right and bottom edges of the first size.
     bottom_ = {headingLabel, directionLabel, scaleLabel, heading_, directions_,
-               scales_,      layout,         ok,         cancel};
+               scales_,      layout,         ok,         cancel,     help};
     for (QWidget* w : bottom_) {
         w->move(w->x(), w->y() + clientHeight - bandHeight_);
         distances_.push_back({clientWidth - w->x(), clientHeight - w->y()});

@@ -21,15 +21,20 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "drawing/ui/colour_dialogs.h"
+#include "drawing/ui/help_button.h"
 #include "drawing/ui/option_sheets.h"
+#include "drawing/ui/point_dialog.h"
 #include "drawing/view_layout.h"
 #include "platform/host/host.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_room.h"
@@ -266,7 +271,7 @@ TEST_F(ViewDialogUi, ToolBarFollowsTheDrawingsFlags) {
 TEST_F(ViewDialogUi, ResizingKeepsTheBottomControlsAnchored) {
     auto dialog = open();
     const std::vector<QWidget*>& bottom = dialog->BottomControls();
-    ASSERT_EQ(bottom.size(), 9u);
+    ASSERT_EQ(bottom.size(), 10u) << "with the help button";
     std::vector<QRect> before;
     for (QWidget* w : bottom) before.push_back(w->geometry());
     QWidget* area = dialog->findChild<QWidget*>("1200");
@@ -389,6 +394,55 @@ TEST(DlgToolBar, TakesTheStatesOfItsParentsHandlersOnlyWhenShown) {
     unknown->setEnabled(true);
     bar->OnIdleUpdateCmdUI(false);
     EXPECT_TRUE(unknown->isEnabled());
+}
+
+// The "&Hilfe" button of every dialog of the windows, and F1 in it, say that no help is
+// installed, as F1 in the main window does; the button's text is shown whole.
+TEST_F(ViewDialogUi, EveryDialogsHelpButtonAndF1SayThatNoHelpIsInstalled) {
+    test::RecordingMessages messages;
+    ScreenColours colours{};
+    int16_t form = 0;
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+        const char* buttonText;
+    } rows[] = {
+        {"view dialog 401", [&] { return std::unique_ptr<QDialog>(open().release()); }, "&Hilfe"},
+        {"colour dialog 402",
+         [&] { return std::unique_ptr<QDialog>(new CColourDlg(nullptr, colours)); }, "&Hilfe"},
+        {"defaults dialog 403",
+         [&] { return std::unique_ptr<QDialog>(new CDefaultsDlg(nullptr)); }, "Hilfe"},
+        {"point dialog",
+         [&] {
+             return std::unique_ptr<QDialog>(
+                 new CPointDlg(nullptr, CPoint3D(1, 2, 0), CPoint3D(3, 2, 0), &form));
+         },
+         "&Hilfe"},
+    };
+    for (const auto& r : rows) {
+        std::unique_ptr<QDialog> dialog = r.make();
+        dialog->show();
+        QApplication::processEvents();
+        auto* help = dialog->findChild<QPushButton*>("57670");
+        ASSERT_NE(help, nullptr) << r.name;
+        EXPECT_EQ(help->text().toStdString(), r.buttonText) << r.name;
+        EXPECT_TRUE(help->isEnabled()) << r.name;
+        EXPECT_TRUE(help->isVisible()) << r.name;
+        EXPECT_GE(help->width(), help->fontMetrics().horizontalAdvance(help->text().remove('&')))
+            << r.name;
+        messages.boxes.clear();
+        QTest::mouseClick(help, Qt::LeftButton);
+        ASSERT_EQ(messages.boxes.size(), 1u) << r.name;
+        EXPECT_EQ(messages.boxes[0].kind, BoxKind::warning) << r.name;
+        EXPECT_EQ(messages.boxes[0].text, MissingHelpText()) << r.name;
+        EXPECT_NE(messages.boxes[0].text.find("keine Hilfe installiert"), std::string::npos);
+        EXPECT_TRUE(dialog->isVisible()) << r.name << " stays open";
+        messages.boxes.clear();
+        dialog->activateWindow();
+        QTest::keyClick(dialog.get(), Qt::Key_F1);
+        ASSERT_EQ(messages.boxes.size(), 1u) << r.name << ": F1";
+        EXPECT_EQ(messages.boxes[0].text, MissingHelpText()) << r.name;
+    }
 }
 
 }  // namespace
