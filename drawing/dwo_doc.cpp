@@ -6,6 +6,7 @@
 
 #include "drawing/draw_messages.h"
 #include "drawing/draw_paths.h"
+#include "drawing/drawing_access.h"
 #include "drawing/drawing_file.h"
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
@@ -32,7 +33,9 @@ void set_grafic_options(int db, const std::string& modelPath) {
     TEQ_DB_SetGraficOptions(db, wanted);
     std::error_code ec;
     const std::string teq = section_db_path(modelPath);
-    if (!modelPath.empty() && std::filesystem::exists(teq, ec)) TEQ_DB_Save(db);
+    // A position held by another program is only read.
+    if (!modelPath.empty() && std::filesystem::exists(teq, ec) && DrawingWriteRefusal().empty())
+        TEQ_DB_Save(db);
 }
 
 void close_model(int db) {
@@ -42,8 +45,30 @@ void close_model(int db) {
     if (g_section_db.project == db) g_section_db.project = -1;
 }
 
-bool read_failed(int db) {
-    DrawError(MSG_MODEL_READ);
+// Message `id` with the model's path and what went wrong, as rumo names a position it cannot
+// open.
+void model_error(int id, const std::string& modelPath, const std::string& why) {
+    std::string text = DrawString(id);
+    if (!modelPath.empty()) text += "\n\"" + modelPath + "\"";
+    if (!why.empty()) text += "\n" + why;
+    show_box(BoxKind::error, "KV-RUMO/ZE", text);
+}
+
+// Why the model file could not be opened.
+std::string open_failure(const std::string& modelPath) {
+    if (modelPath.empty()) return "Es ist keine Position angegeben.";
+    std::error_code ec;
+    if (std::filesystem::is_directory(modelPath, ec))
+        return "Der Name bezeichnet einen Ordner, keine Datei.";
+    const std::string why = model_open_error();
+    if (!why.empty()) return why;
+    if (std::filesystem::exists(modelPath, ec) && std::filesystem::file_size(modelPath, ec) == 0)
+        return "Die Datei ist leer.";
+    return "Die Datei enthält keine lesbaren RUMO-Daten.";
+}
+
+bool read_failed(int db, const std::string& modelPath, const std::string& why) {
+    model_error(MSG_MODEL_READ, modelPath, why);
     close_model(db);
     return false;
 }
@@ -67,21 +92,25 @@ bool CDwoDoc::OnNewDocument() {
         firstPaneDrawing->Checksum() != g_drawingChecksum) {
         const int answer = askSaveChanges(DrawString(MSG_SAVE_CHANGES, g_dwoPath.string()));
         if (answer == SAVE_CANCEL) return false;
-        if (answer == SAVE_YES) WriteDwoFile(g_dwoPath.string(), firstPaneDrawing);
+        if (answer == SAVE_YES) SaveDrawingFile(g_dwoPath, firstPaneDrawing);
     }
 
     // 3. The model of the current position.
     const std::string modelPath = host_current_position().string();
-    const int db = model_load(nullptr, 0);
+    const int db = modelPath.empty() ? -1 : model_load(nullptr, 0);
     if (db < 0) {
-        DrawError(MSG_MODEL_OPEN);
+        model_error(MSG_MODEL_OPEN, modelPath, open_failure(modelPath));
         return false;
     }
     set_grafic_options(db, modelPath);
 
     // 4, 5.
-    if (dbm_nrec(CHAP_STAB) <= 0 || dbm_nrec(CHAP_KNOT) <= 0 || dbm_nrec(CHAP_QUER) <= 0)
-        return read_failed(db);
+    if (dbm_nrec(CHAP_STAB) <= 0)
+        return read_failed(db, modelPath, "Die Position enthält keine Stäbe.");
+    if (dbm_nrec(CHAP_KNOT) <= 0)
+        return read_failed(db, modelPath, "Die Position enthält keine Knoten.");
+    if (dbm_nrec(CHAP_QUER) <= 0)
+        return read_failed(db, modelPath, "Die Position enthält keine Querschnitte.");
     project.Reset();
     project.sectionDb = db;
 
@@ -91,9 +120,11 @@ bool CDwoDoc::OnNewDocument() {
     for (int i = 1; i <= n; ++i) {
         StabRecord s;
         KnotRecord a, b;
-        if (!dbm_sget(CHAP_STAB, i, &s) || !dbm_get(CHAP_KNOT, s.node_a, &a) ||
-            !dbm_get(CHAP_KNOT, s.node_b, &b))
-            return read_failed(db);
+        if (!dbm_sget(CHAP_STAB, i, &s)) return read_failed(db, modelPath, {});
+        if (!dbm_get(CHAP_KNOT, s.node_a, &a) || !dbm_get(CHAP_KNOT, s.node_b, &b))
+            return read_failed(db, modelPath,
+                               "Stab " + std::to_string(s.nr) +
+                                   " verweist auf einen Knoten, den es nicht gibt.");
         const CLine3D member(node_point(a), node_point(b));
         // A member has at most eight segment slots, whatever its count says.
         const int segments = std::min(s.nseg, MAX_SEGMENTS);
@@ -103,7 +134,10 @@ bool CDwoDoc::OnNewDocument() {
         CPoint3D p0 = member.PointAt(0);
         for (int k = 0; k < segments; ++k) {
             QuerRecord q;
-            if (!dbm_get(CHAP_QUER, s.seg_quer[k], &q)) return read_failed(db);
+            if (!dbm_get(CHAP_QUER, s.seg_quer[k], &q))
+                return read_failed(db, modelPath,
+                                   "Stab " + std::to_string(s.nr) +
+                                       " verweist auf einen Querschnitt, den es nicht gibt.");
             t += static_cast<double>(s.seg_len[k]) / length;
             const CPoint3D p1 = member.PointAt(t);
             CModelMember m;
@@ -121,7 +155,7 @@ bool CDwoDoc::OnNewDocument() {
             m.mirr = q.mirr;
             m.groups = s.grp;
             m.segmentCount = k == 0 ? segments : 0;
-            if (!project.AddMember(m)) return read_failed(db);
+            if (!project.AddMember(m)) return read_failed(db, modelPath, {});
             p0 = p1;
         }
     }

@@ -23,7 +23,8 @@ class CDwoDoc {
 
     // Loads the project from the current position's model. Returns false after message 2004
     // (the model cannot be read), 2005 (members, nodes or sections missing, or the project
-    // full), or when the user cancels the question 2051; the store is empty afterwards.
+    // full), each followed by the model's path and the reason, or when the user cancels the
+    // question 2051; the store is empty afterwards.
     bool OnNewDocument();
 
     CProject project;

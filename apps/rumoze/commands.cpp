@@ -10,11 +10,13 @@
 #include "drawing/cad_context.h"
 #include "drawing/draw_paths.h"
 #include "drawing/draw_settings.h"
+#include "drawing/drawing_access.h"
 #include "drawing/drawing_file.h"
 #include "drawing/dwo_doc.h"
 #include "drawing/option_pages.h"
 #include "drawing/ui/colour_dialogs.h"
 #include "drawing/ui/edit_area.h"
+#include "drawing/ui/help_button.h"
 #include "drawing/ui/option_sheets.h"
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
@@ -79,7 +81,7 @@ void undo_redo(CMainFrame& frame, int id) {
 }
 
 void save(CMainFrame& frame, int) {
-    if (CDrawing* drawing = frame.Drawing()) WriteDwoFile(g_dwoPath.string(), drawing);
+    if (CDrawing* drawing = frame.Drawing()) SaveDrawingFile(g_dwoPath, drawing);
 }
 
 std::function<void()> fit_and_redraw(CMainFrame& frame) {
@@ -134,9 +136,7 @@ void about(CMainFrame& frame, int) {
 
 // No help file is installed with the programs.
 void help(CMainFrame&, int) {
-    const std::string file = host_get("prog/dp").value_or("") + "rumoze.HLP";
-    show_box(BoxKind::warning, FrameString(STR_APP_NAME),
-             "Für dieses Programm ist keine Hilfe installiert (" + file + ").");
+    ShowMissingHelp();
 }
 
 constexpr FrameCommandEntry kCommands[] = {

@@ -27,6 +27,8 @@ constexpr FrameText kTexts[] = {
     {STR_SHEET_OPTIONS, "Optionen"},
     {STR_APP_NAME, "KV-RUMO/ZE"},
     {STR_IDLE_PROMPT, "Drücken Sie F1, um Hilfe zu erhalten."},
+    {STR_PLACE_VIEW_PROMPT,
+     "Klicken Sie in die Zeichnung, um die neue Ansicht abzulegen (Esc bricht ab)."},
     {ID_DELETE_VIEWS, "Markierte Ansichten löschen.\nAnsichten löschen"},
     {ID_UNDO, "Macht die letzte Aktion rückgängig.\nRückgängig"},
     {ID_REDO, "Wiederholt die vorher rückgängig gemachte Aktion.\nWiederherstellen"},

@@ -60,6 +60,8 @@ enum FrameStringId : int {
     STR_SHEET_OPTIONS = 2250,
     STR_APP_NAME = 57344,
     STR_IDLE_PROMPT = 57345,
+    // The prompt while a new view waits for the click that places it.
+    STR_PLACE_VIEW_PROMPT = 2052,
 };
 
 // The string `id` of the frame's table ("prompt\ntip" for a command); empty for an unknown id.

@@ -21,6 +21,7 @@
 #include "apps/rumoze/frame_commands.h"
 #include "drawing/draw_messages.h"
 #include "drawing/draw_paths.h"
+#include "drawing/drawing_access.h"
 #include "drawing/drawing_file.h"
 #include "drawing/drawing_model.h"
 #include "drawing/dwo_doc.h"
@@ -233,6 +234,10 @@ QAction* CMainFrame::Action(int id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
+QString CMainFrame::IdlePrompt() const {
+    return ui_text(FrameString(placingView_ ? STR_PLACE_VIEW_PROMPT : STR_IDLE_PROMPT));
+}
+
 QLabel* CMainFrame::StatusPane(int index) const {
     return index == 0 ? panePrompt_ : index == 1 ? paneSecond_ : nullptr;
 }
@@ -273,6 +278,12 @@ void CMainFrame::UpdateCommandUi() {
                            (drawing != nullptr || id == ID_VIEW_BAR || id == ID_OPTION_BAR));
         if (action->isCheckable()) action->setChecked(ui->checked);
     }
+    // While a new view waits for its place, the status bar says so instead of the idle text.
+    const bool placing = area && area->Logic().modes[AREA_MODE_NEW_VIEW] != 0;
+    if (placing != placingView_) {
+        placingView_ = placing;
+        panePrompt_->setText(IdlePrompt());
+    }
     actions_.at(ID_UNDO)->setToolTip(ui_text(FrameToolTip(ID_UNDO, drawing)));
     actions_.at(ID_REDO)->setToolTip(ui_text(FrameToolTip(ID_REDO, drawing)));
     if (factory_.updateUi) factory_.updateUi(panes_);
@@ -301,7 +312,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // A failed save has said why; the window stays open and the question stays armed, so
     // nothing is lost by closing.
-    if (answer == SAVE_YES && !WriteDwoFile(g_dwoPath.string(), drawing)) {
+    if (answer == SAVE_YES && !SaveDrawingFile(g_dwoPath, drawing)) {
         event->ignore();
         return;
     }
@@ -320,7 +331,32 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+int CMainFrame::AcceleratorOf(const QKeyEvent& key) const {
+    const QKeySequence typed(key.keyCombination());
+    for (const FrameAccelerator& a : kFrameAccelerators)
+        if (QKeySequence(QString::fromLatin1(a.keys)) == typed) return a.id;
+    return 0;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // The frame's accelerators come before the window that has the focus: Ctrl+Z in an edit
+    // field of the option bar undoes a step of the drawing, not the field's typing. The field's
+    // claim on the key is overruled, so the key arrives and is taken here, once.
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const int id = widget->window() == this ? AcceleratorOf(*static_cast<QKeyEvent*>(event))
+                                                : 0;
+        if (id != 0) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                UpdateCommandUi();
+                QAction* action = Action(id);
+                if (action && action->isEnabled()) action->trigger();
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && factory_.relayKey && panes_.view1) {
         auto* widget = qobject_cast<QWidget*>(watched);
         // Keys of the frame and its children, once (where they are first delivered) and before
@@ -331,7 +367,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::StatusTip && watched == this) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        panePrompt_->setText(tip.isEmpty() ? ui_text(FrameString(STR_IDLE_PROMPT)) : tip);
+        panePrompt_->setText(tip.isEmpty() ? IdlePrompt() : tip);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

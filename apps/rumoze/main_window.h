@@ -15,6 +15,7 @@
 #include "apps/rumoze/panes.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QSplitter;
 class QTimer;
@@ -68,6 +69,10 @@ class CMainFrame final : public QMainWindow {
     bool CreateBars();
     void BuildMenu();
     QToolBar* MakeBar(int id, std::span<const int> buttons);
+    // The command of the accelerator a key is, 0 for none.
+    int AcceleratorOf(const QKeyEvent& key) const;
+    // The first status pane's text when no prompt is shown.
+    QString IdlePrompt() const;
 
     CDwoDoc& doc_;
     PaneFactory factory_;
@@ -80,6 +85,7 @@ class CMainFrame final : public QMainWindow {
     QSplitter* outer_ = nullptr;
     QSplitter* inner_ = nullptr;
     QTimer* idle_ = nullptr;
+    bool placingView_ = false;
     int paneWidth_ = 0;
     int paneHeight_ = 0;
 };

@@ -19,8 +19,10 @@
 #include "drawing/dwo_doc.h"
 #include "drawing/view_layout.h"
 #include "platform/host/host.h"
+#include "platform/host/position_lock.h"
 #include "platform/host/sinks.h"
 #include "platform/qt/qt_sinks.h"
+#include "platform/qt/qt_translations.h"
 
 namespace rumo {
 
@@ -45,12 +47,34 @@ bool PrepareConfigFolder() {
     return true;
 }
 
+PositionClaim ClaimPosition(const std::filesystem::path& model, PositionLock& lock) {
+    if (model.empty()) return PositionClaim::taken;
+    const PositionLock::Result result = lock.acquire(model, "rumoze");
+    // A lock that cannot be made at all (a read-only medium) keeps nobody out.
+    if (result != PositionLock::Result::held_elsewhere) return PositionClaim::taken;
+    const std::string question = "Die Position \"" + model.string() + "\" wird gerade von " +
+                                 lock_holder_text(lock.holder()) +
+                                 " bearbeitet.\nSoll sie schreibgeschützt geöffnet werden?";
+    if (show_box(BoxKind::question, FrameString(STR_APP_NAME), question) != 1)
+        return PositionClaim::declined;
+    position_mark_read_only(model, true);
+    return PositionClaim::read_only;
+}
+
 std::string FrameTitle() {
     return host_get("KV-Name/").value_or("") + host_get("KV-Version/").value_or("") + " - " +
            host_get("file/dpfe").value_or("");
 }
 
+void InstallQtTranslations() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    install_qt_german_translation();
+}
+
 int rumoze_run(const std::vector<std::string>& params, const PaneFactory& panes) {
+    InstallQtTranslations();
     KeypadPointFilter keypad;
     qApp->installEventFilter(&keypad);
 
@@ -76,8 +100,13 @@ int rumoze_run(const std::vector<std::string>& params, const PaneFactory& panes)
     }
     g_dwoPath = DwoPathFromModel(model, GetCurrentDir());
 
+    // The position is held from here to the end, as rumo and rumod hold it: a second opener
+    // learns who has it and may only look.
+    PositionLock lock;
+    const std::filesystem::path position = host_current_position();
+    const PositionClaim claim = ClaimPosition(position, lock);
     int code = RUMOZE_NOT_STARTED;
-    {
+    if (claim != PositionClaim::declined) {
         InstallViewLayout();
         g_firstLayout = true;
         CDwoDoc doc;
@@ -100,6 +129,8 @@ int rumoze_run(const std::vector<std::string>& params, const PaneFactory& panes)
             }
         }
     }
+    if (claim == PositionClaim::read_only) position_mark_read_only(position, false);
+    lock.release();
     g_cad.Disconnect();
     qApp->removeEventFilter(&keypad);
     return code;

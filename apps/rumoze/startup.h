@@ -5,12 +5,15 @@
 
 #include <QObject>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "apps/rumoze/panes.h"
 
 namespace rumo {
+
+class PositionLock;
 
 // The numeric keypad's decimal key types "." whatever the keyboard layout's separator is; key
 // releases pass unchanged. Installed on the application.
@@ -27,6 +30,15 @@ class KeypadPointFilter final : public QObject {
 // the built-in settings when there is none yet. False when the folder cannot be made.
 bool PrepareConfigFolder();
 
+// The claim on the position at start: its lock ("<model file>.~lck", shared with rumo and rumod),
+// or, when another program holds it, read-only after the user agreed; declined otherwise.
+enum class PositionClaim { taken, read_only, declined };
+PositionClaim ClaimPosition(const std::filesystem::path& model, PositionLock& lock);
+
+// Qt's own texts (the colour dialog of the swatches, standard buttons) in German, as the
+// program's own texts are; once per run.
+void InstallQtTranslations();
+
 // The title "%s%s - %s": program name and version from the host, then the model's full path.
 std::string FrameTitle();
 
@@ -34,7 +46,9 @@ std::string FrameTitle();
 enum RumozeExit : int {
     RUMOZE_OK = 0,
     RUMOZE_NO_CAD = 1,       // no connection to the CAD: message 2003, no window shown
-    RUMOZE_NOT_STARTED = 2,  // the model could not be loaded or the frame not made
+    // The model could not be loaded, the frame not made, or the user did not open a position that
+    // another program holds.
+    RUMOZE_NOT_STARTED = 2,
 };
 
 // The program's run inside an existing QApplication with the parameters after the program's

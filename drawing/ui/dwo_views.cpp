@@ -17,6 +17,7 @@
 #include <set>
 
 #include "drawing/draw_paths.h"
+#include "drawing/drawing_access.h"
 #include "drawing/drawing_file.h"
 #include "drawing/drawing_output.h"
 #include "drawing/dwo_doc.h"
@@ -382,6 +383,7 @@ void CDwoView1::UpdateOtherPanes() {
 }
 
 bool CDwoView1::RunOutput() {
+    if (RefuseDrawingOutput()) return false;
     const OutputReport report = RunDrawingOutput(drawing_, g_dwoPath, CurrentSectionDb());
     if (!report.Ok()) {
         show_box(BoxKind::error, "KV-RUMO/ZE", report.Message());

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -119,10 +120,14 @@ OptionToolBar::OptionToolBar(CDwoDoc& doc, QWidget* parent) : QToolBar(parent), 
         a->setObjectName(ids(id));
         a->setCheckable(true);
         set_texts(a, command_text(id));
+        // In the main window the switch is the frame's command and runs there once; a bar
+        // without a frame switches the first pane itself.
         connect(a, &QAction::triggered, this, [this, id] {
-            if (CDwoView1* first = First()) first->OnCommand(id);
+            if (isSignalConnected(QMetaMethod::fromSignal(&OptionToolBar::commandTriggered)))
+                Q_EMIT commandTriggered(id);
+            else if (CDwoView1* first = First())
+                first->OnCommand(id);
             UpdateCmdUI();
-            Q_EMIT commandTriggered(id);
         });
         if (k == 0) buttonHeight = widgetForAction(a)->sizeHint().height();
         if (k == 3) break;

@@ -52,7 +52,8 @@ class OptionToolBar : public QToolBar {
     QAction* Command(int id) const;
 
   Q_SIGNALS:
-    // A switch of the bar was used (3100, 3101, 3102 or 3108).
+    // A switch of the bar was used (3100, 3101, 3102 or 3108). While anything receives it, the
+    // receiver carries the command out (the main window's command); else the bar does.
     void commandTriggered(int id);
 
   protected:

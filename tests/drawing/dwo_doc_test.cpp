@@ -4,6 +4,7 @@
 // damaged and incomplete models refused with their messages; the sample position.
 #include "drawing/dwo_doc.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -253,17 +254,32 @@ TEST_F(DwoDocTest, TheDefaultsFileIsReadAfterTheModel) {
 struct BadModelRow {
     std::string name;
     int message;
+    // The reason that follows the path (the system's own words where it gives them).
+    std::string reason;
 };
 
 class DwoDocBadModels : public DwoDocTest, public ::testing::WithParamInterface<BadModelRow> {};
 
-TEST_P(DwoDocBadModels, AreRefusedWithTheirMessageAndLeaveTheStoreEmpty) {
+// Every model that cannot be loaded is named with its path and what is wrong with it.
+TEST_P(DwoDocBadModels, AreRefusedWithTheirPathAndReasonAndLeaveTheStoreEmpty) {
     const std::string& row = GetParam().name;
+    std::string path = (dir / "Halle.rmo").string();
     if (row == "damaged_file") {
         const fs::path pos = hall();
         std::ofstream(pos, std::ios::binary | std::ios::trunc) << "RUMO but not really a model";
+    } else if (row == "empty_file") {
+        const fs::path pos = hall();
+        std::ofstream(pos, std::ios::binary | std::ios::trunc);
     } else if (row == "missing_file") {
-        RTFX_SetCurrentFile((dir / "Nirgends.rmo").c_str());
+        path = (dir / "Nirgends.rmo").string();
+        RTFX_SetCurrentFile(path.c_str());
+    } else if (row == "folder") {
+        path = (dir / "Ordner.rmo").string();
+        fs::create_directories(path);
+        RTFX_SetCurrentFile(path.c_str());
+    } else if (row == "no_position") {
+        path.clear();
+        RTFX_SetCurrentFile("");
     } else {
         model_init(SYS_SPACE_FRAME);
         node(1, 0, 0, 0);
@@ -277,21 +293,36 @@ TEST_P(DwoDocBadModels, AreRefusedWithTheirMessageAndLeaveTheStoreEmpty) {
     }
     CDwoDoc doc;
     test::fill_project(doc.project, 2);
+    ASSERT_EQ(host_current_position().string(), path);
     EXPECT_FALSE(doc.OnNewDocument());
     ASSERT_FALSE(messages.boxes.empty());
-    EXPECT_EQ(messages.boxes.back().text, DrawString(GetParam().message));
+    const std::string named = path.empty() ? std::string() : "\n\"" + path + "\"";
+    EXPECT_EQ(messages.boxes.back().text,
+              DrawString(GetParam().message) + named + "\n" + GetParam().reason);
     EXPECT_EQ(messages.boxes.back().kind, BoxKind::error);
     EXPECT_EQ(dbm_nrec(CHAP_STAB), 0);
     EXPECT_EQ(dbm_nrec(CHAP_KNOT), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawing, DwoDocBadModels,
-                         ::testing::Values(BadModelRow{"damaged_file", MSG_MODEL_OPEN},
-                                           BadModelRow{"missing_file", MSG_MODEL_OPEN},
-                                           BadModelRow{"no_members", MSG_MODEL_READ},
-                                           BadModelRow{"no_sections", MSG_MODEL_READ},
-                                           BadModelRow{"missing_section", MSG_MODEL_READ},
-                                           BadModelRow{"missing_node", MSG_MODEL_READ}),
+                         ::testing::Values(
+                             BadModelRow{"no_position", MSG_MODEL_OPEN,
+                                         "Es ist keine Position angegeben."},
+                             BadModelRow{"damaged_file", MSG_MODEL_OPEN,
+                                         "Die Datei enthält keine lesbaren RUMO-Daten."},
+                             BadModelRow{"empty_file", MSG_MODEL_OPEN, "Die Datei ist leer."},
+                             BadModelRow{"missing_file", MSG_MODEL_OPEN, std::strerror(ENOENT)},
+                             BadModelRow{"folder", MSG_MODEL_OPEN,
+                                         "Der Name bezeichnet einen Ordner, keine Datei."},
+                             BadModelRow{"no_members", MSG_MODEL_READ,
+                                         "Die Position enthält keine Stäbe."},
+                             BadModelRow{"no_sections", MSG_MODEL_READ,
+                                         "Die Position enthält keine Querschnitte."},
+                             BadModelRow{"missing_section", MSG_MODEL_READ,
+                                         "Stab 1 verweist auf einen Querschnitt, den es nicht "
+                                         "gibt."},
+                             BadModelRow{"missing_node", MSG_MODEL_READ,
+                                         "Stab 1 verweist auf einen Knoten, den es nicht gibt."}),
                          [](const ::testing::TestParamInfo<BadModelRow>& p) {
                              return p.param.name;
                          });

@@ -404,6 +404,44 @@ TEST_F(Launch, OverviewDrawingStartsTheRealProgramOnThePosition) {
     qunsetenv("RUMO_CONFIG_DIR");
 }
 
+// rumo holds its open position; the overview drawing respects that. Started past rumo's lock,
+// the real rumoze is told that rumo holds the position and (unattended: every question answered
+// No) ends without opening it. Started from the menu, rumo lets go while it waits, so rumoze
+// opens the position for writing and ends with 0; afterwards rumo holds it again.
+TEST_F(Launch, TheOverviewDrawingHasThePositionOnlyWhileRumoWaits) {
+    // The real program behind a wrapper that keeps its exit code.
+    const fs::path wrapper = prog / "rumoze";
+    {
+        std::ofstream out(wrapper);
+        out << "#!/bin/sh\n\"" << RUMOZE_PROGRAM << "\" \"$@\"\nrc=$?\necho $rc > \"$0.code\"\n"
+            << "exit $rc\n";
+    }
+    fs::permissions(wrapper, fs::perms::owner_all);
+    qputenv("RUMO_EXIT_AFTER_START", "1");
+    qputenv("RUMO_CONFIG_DIR", host_config_dir().string().c_str());
+    sample::build_portal_frame();
+    header_store();
+    ASSERT_EQ(frame_model_save(nullptr), 1);
+    ASSERT_EQ(file_open(0), 1);
+    ASSERT_EQ(position_access(pos), PositionAccess::own);
+
+    int code = -1;
+    ASSERT_EQ(launch_run_and_wait(window.get(), launch_command_overview(), &code), 1);
+    EXPECT_EQ(code, 2) << "rumoze opened a position rumo holds";
+    EXPECT_EQ(position_access(pos), PositionAccess::own);
+
+    fs::remove(prog / "rumoze.code");
+    boxes.boxes.clear();
+    ASSERT_EQ(launch_overview_drawing(window.get()), 1);
+    EXPECT_EQ(read_text(prog / "rumoze.code"), "0\n") << "rumoze could not have the position";
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    EXPECT_EQ(position_access(pos), PositionAccess::own) << "rumo holds it again";
+    EXPECT_FALSE(position_read_only());
+    position_close();
+    qunsetenv("RUMO_EXIT_AFTER_START");
+    qunsetenv("RUMO_CONFIG_DIR");
+}
+
 TEST_F(Launch, ALongPathIsNotCut) {
     const fs::path deep = folder / std::string(200, 'd') / std::string(100, 'e');
     fs::create_directories(deep);

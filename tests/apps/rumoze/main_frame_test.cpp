@@ -5,22 +5,30 @@
 // question box, the key relay and the keypad's decimal key, texts that fit, and the start-up's
 // refusal without a CAD.
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,20 +39,27 @@
 #include "apps/rumoze/rumoze_panes.h"
 #include "apps/rumoze/startup.h"
 #include "drawing/cad_context.h"
+#include "drawing/dim_styles.h"
 #include "drawing/draw_paths.h"
 #include "drawing/drawing_file.h"
 #include "drawing/drawing_model.h"
 #include "drawing/dwo_doc.h"
 #include "drawing/ui/colour_dialogs.h"
+#include "drawing/ui/draw_area.h"
+#include "drawing/ui/dwo_views.h"
 #include "drawing/ui/edit_area.h"
+#include "drawing/ui/option_tool_bar.h"
+#include "drawing/ui/view_dialog.h"
 #include "drawing/undo.h"
 #include "drawing/view_layout.h"
 #include "drawing/window_placement.h"
 #include "platform/host/host.h"
+#include "platform/host/position_lock.h"
 #include "platform/sections_db/section_db.h"
 #include "store/record_store.h"
 #include "store/section_link.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/drawing/geometry_struct_io.h"
 #include "tests/platform/qt/qt_test_app.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
@@ -653,6 +668,360 @@ TEST_F(RumozeFrame, AnUnattendedStartTakesTheModelFromTheCommandLine) {
     EXPECT_EQ(g_dwoPath, dir / "portal frame.dwo");
     EXPECT_TRUE(fs::exists(g_cfDir / "RUMOZE.CFG"));
     EXPECT_TRUE(messages.boxes.empty()) << messages.boxes[0].text;
+}
+
+// A click on each switch of the option bar in the running main window switches its flag of the
+// drawing once, and the button shows it; a second click switches it back.
+TEST_F(RumozeFrame, EachOptionBarSwitchSwitchesItsFlagOnceInTheMainWindow) {
+    open_frame();
+    auto* bar = frame->findChild<OptionToolBar*>("4007");
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        int id;
+        int16_t CDrawing::*flag;
+    } rows[] = {{3100, &CDrawing::gridOn},
+                {3101, &CDrawing::gridSnapOn},
+                {3102, &CDrawing::pointSnapOn},
+                {3108, &CDrawing::screenLabels}};
+    for (const auto& r : rows) {
+        QAction* action = bar->Command(r.id);
+        ASSERT_NE(action, nullptr) << r.id;
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << r.id;
+        for (int click = 1; click <= 2; ++click) {
+            const int16_t before = drawing().*r.flag;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(drawing().*r.flag, before ? 0 : 1) << r.id << " click " << click;
+            EXPECT_EQ(action->isChecked(), drawing().*r.flag != 0) << r.id << " click " << click;
+        }
+    }
+    // The spacing field follows its switch: the grid switched on enables the grid spacing.
+    if (drawing().gridOn) QTest::mouseClick(bar->widgetForAction(bar->Command(3100)), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->Edit(2100)->isEnabled());
+    QTest::mouseClick(bar->widgetForAction(bar->Command(3100)), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(drawing().gridOn, 1);
+    EXPECT_TRUE(bar->Edit(2100)->isEnabled());
+}
+
+// Strg+Z typed in a spacing field undoes the drawing's last step (a deleted view comes back),
+// not the field's typing; Strg+Y redoes it.
+TEST_F(RumozeFrame, UndoKeysInASpacingFieldActOnTheDrawing) {
+    open_frame();
+    three_actions();
+    const int views = drawing().GetViewCount();
+    ASSERT_EQ(views, 3);
+    // A view deleted: marked and deleted as the command does.
+    drawing().BeginUndoAction(UNDO_DELETE);
+    ASSERT_EQ(drawing().DeleteView(2), 1);
+    drawing().EndUndoAction();
+    ASSERT_EQ(drawing().GetViewCount(), 2);
+    auto* bar = frame->findChild<OptionToolBar*>("4007");
+    if (!drawing().gridOn) frame->OnCommand(ID_GRID);
+    bar->UpdateCmdUI();
+    QLineEdit* edit = bar->Edit(2100);
+    ASSERT_TRUE(edit->isEnabled());
+    frame->activateWindow();
+    edit->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(edit, "7");
+    const QString typed = edit->text();
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(drawing().GetViewCount(), 3) << "the deleted view is back";
+    EXPECT_EQ(edit->text(), typed) << "the field's typing is not undone";
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(drawing().GetViewCount(), 2) << "and deleted again";
+    // One step per key: the deletion comes back, then the last new view goes.
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(drawing().GetViewCount(), 3);
+    EXPECT_EQ(drawing().GetUndoLevel(0), 2) << "three steps left";
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(drawing().GetViewCount(), 2) << "the last new view is taken back";
+    EXPECT_EQ(drawing().GetUndoLevel(0), 1);
+}
+
+// Typed key by key: a comma is the decimal point in the option bar's fields and in the sheets'
+// number fields; a point stays a point under a German locale.
+TEST_F(RumozeFrame, TypedDecimalCommasAndPointsAreTaken) {
+    const std::string keepNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    const QLocale keepLocale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    open_frame();
+    auto* bar = frame->findChild<OptionToolBar*>("4007");
+    if (!drawing().gridOn) frame->OnCommand(ID_GRID);
+    if (!drawing().pointSnapOn) frame->OnCommand(ID_POINT_SNAP);
+    bar->UpdateCmdUI();
+    const struct {
+        int edit;
+        const char* typed;
+        double CDrawing::*value;
+        double want;
+        const char* shown;
+    } rows[] = {{2100, "0,5", &CDrawing::gridSpacing, 0.5, "0.500"},
+                {2100, "0.25", &CDrawing::gridSpacing, 0.25, "0.250"},
+                {2102, "1,125", &CDrawing::snapRadius, 1.125, "1.125"}};
+    for (const auto& r : rows) {
+        QLineEdit* edit = bar->Edit(r.edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, r.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(drawing().*r.value, r.want) << r.typed << (german ? " (German)" : "");
+        EXPECT_EQ(edit->text().toStdString(), r.shown) << r.typed;
+    }
+    // "Raster/Punktschnapp" of the options sheet: the grid spacing typed with a comma.
+    test::when_modal_opens([](QWidget* modal) {
+        auto* tabs = modal->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(1);
+        QApplication::processEvents();
+        auto* field = tabs->currentWidget()->findChild<QLineEdit*>("1050");
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClicks(field, "1,5");
+        auto* ok = modal->findChild<QPushButton*>("1");
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    frame->Action(ID_OPTIONS)->trigger();
+    EXPECT_EQ(drawing().gridSpacing, 1.5);
+    EXPECT_TRUE(messages.boxes.empty()) << messages.boxes[0].text;
+    QLocale::setDefault(keepLocale);
+    std::setlocale(LC_NUMERIC, keepNumeric.c_str());
+}
+
+// OK in "Optionen" after only looking at its pages changes nothing: the drawing is not marked as
+// changed, with a new style file (which names the default's dimension style) and with an older
+// one that holds fewer styles than the default's index.
+TEST_F(RumozeFrame, LookingThroughTheOptionsChangesNothing) {
+    const struct {
+        const char* name;
+        const char* styleFile;  // nullptr: none yet, the program makes it
+        int shownStyle;
+        const char* shownName;
+    } rows[] = {{"new style file", nullptr, 4, "Bemassung4"},
+                {"one style only", "Default \t0 \t200 \t1 \t0.75 \tCONTINUOUS \tMSTRICH \t0.1 \t1 "
+                                   "\t7 \t7 \tCONTINUOUS \tSTANDARD \t0.15 \t0 \t0.5\r\n",
+                 -1, ""}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_dimStyles.clear();
+        fs::remove(g_cfDir / "DRAFBem.def");
+        if (r.styleFile) std::ofstream(g_cfDir / "DRAFBem.def", std::ios::binary) << r.styleFile;
+        ASSERT_TRUE(g_cad.Connect());
+        open_frame();
+        const int32_t before = drawing().Checksum();
+        ASSERT_EQ(g_settings.dimStyle, 4);
+        int shown = -2;
+        QString shownName;
+        test::when_modal_opens([&](QWidget* modal) {
+            auto* tabs = modal->findChild<QTabWidget*>();
+            ASSERT_NE(tabs, nullptr);
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+            }
+            auto* styles = tabs->widget(4)->findChild<QComboBox*>("1150");
+            ASSERT_NE(styles, nullptr);
+            shown = styles->currentIndex();
+            shownName = styles->currentText();
+            QTest::mouseClick(modal->findChild<QPushButton*>("1"), Qt::LeftButton);
+        });
+        frame->Action(ID_OPTIONS)->trigger();
+        EXPECT_EQ(shown, r.shownStyle);
+        EXPECT_EQ(shownName.toStdString(), r.shownName);
+        EXPECT_EQ(g_settings.dimStyle, 4);
+        EXPECT_EQ(drawing().Checksum(), before) << "nothing was changed";
+        g_cad.Disconnect();
+    }
+    g_dimStyles.clear();
+}
+
+// The colour chooser of a swatch speaks German, as the program does.
+TEST_F(RumozeFrame, TheSwatchColourChooserIsGerman) {
+    InstallQtTranslations();
+    open_frame();
+    QStringList buttons;
+    test::when_modal_opens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CColourDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        test::when_modal_opens([&](QWidget* chooser) {
+            for (QPushButton* b : chooser->findChildren<QPushButton*>())
+                if (b->isVisible()) buttons << b->text();
+            EXPECT_TRUE(chooser->grab().save(test::shot_path("rumoze_colour_chooser.png")));
+            static_cast<QDialog*>(chooser)->reject();
+        });
+        QTest::mouseClick(dialog->Swatch(0), Qt::LeftButton);
+        dialog->reject();
+    });
+    frame->Action(ID_COLOURS)->trigger();
+    EXPECT_TRUE(buttons.contains("Abbrechen")) << buttons.join("|").toStdString();
+    EXPECT_FALSE(buttons.contains("Cancel")) << buttons.join("|").toStdString();
+}
+
+// After OK in the view dialog the new view waits for the click that places it: the status bar
+// says so until the click, then shows the idle text again.
+TEST_F(RumozeFrame, TheStatusBarSaysThatANewViewWaitsForItsPlace) {
+    open_frame();
+    auto* first = static_cast<CDwoView1*>(frame->Panes().view1);
+    first->runViewDialog = [](CViewDlg& dialog) {
+        dialog.accept();
+        return true;
+    };
+    CPoint3D lo, hi;
+    ASSERT_EQ(drawing().GetViewRect(0, lo, hi), 1);
+    ASSERT_GT(area().PickMarks(lo, hi, 0), 0);
+    area().CommitMarks(1);
+    ASSERT_GT(area().markedMembers, 0);
+    frame->UpdateCommandUi();
+    QLabel* prompt = frame->StatusPane(0);
+    QTest::mouseClick(frame->StandardBar()->widgetForAction(frame->Action(ID_NEW_VIEW)),
+                      Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(area().modes[AREA_MODE_NEW_VIEW], 1);
+    EXPECT_EQ(prompt->text().toStdString(),
+              "Klicken Sie in die Zeichnung, um die neue Ansicht abzulegen (Esc bricht ab).");
+    EXPECT_GE(prompt->contentsRect().width(), prompt->fontMetrics().horizontalAdvance(prompt->text()));
+    // A fly-by prompt in between, and back to the placing text.
+    QStatusTipEvent tip(frame->Action(ID_SAVE)->statusTip());
+    QApplication::sendEvent(frame.get(), &tip);
+    QStatusTipEvent none{QString()};
+    QApplication::sendEvent(frame.get(), &none);
+    EXPECT_EQ(prompt->text().toStdString(),
+              "Klicken Sie in die Zeichnung, um die neue Ansicht abzulegen (Esc bricht ab).");
+    // The click places it.
+    QWidget* control = &first->Area().Control();
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+    QApplication::processEvents();
+    frame->UpdateCommandUi();
+    EXPECT_EQ(drawing().GetViewCount(), 2);
+    EXPECT_EQ(prompt->text().toStdString(), "Drücken Sie F1, um Hilfe zu erhalten.");
+}
+
+// The real rumoze in a process of its own, offscreen, on the test's position and settings.
+class RumozeProcess {
+  public:
+    RumozeProcess(const fs::path& position, bool unattended) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("RUMO_CONFIG_DIR", QString::fromStdString(host_config_dir().string()));
+        if (unattended)
+            env.insert("RUMO_EXIT_AFTER_START", "1");
+        else
+            env.remove("RUMO_EXIT_AFTER_START");
+        process_.setProcessEnvironment(env);
+        process_.setProgram(RUMOZE_PROGRAM);
+        process_.setArguments({QString::fromStdString(position.string())});
+        process_.start();
+    }
+    ~RumozeProcess() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(-1);
+        }
+    }
+    // Waits until the program holds the position's lock; false when it ended first.
+    bool HoldsLock(const fs::path& position) {
+        while (process_.state() != QProcess::NotRunning || process_.waitForStarted(-1)) {
+            const auto holder = position_lock_holder(position);
+            if (holder && holder->pid == process_.processId()) return true;
+            if (process_.waitForFinished(50)) return false;
+        }
+        return false;
+    }
+    int Finish(std::string* errors) {
+        process_.waitForFinished(-1);
+        if (errors) *errors = process_.readAllStandardError().toStdString();
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    qint64 Pid() const { return process_.processId(); }
+
+  private:
+    QProcess process_;
+};
+
+// Two rumoze on one position: the second is told which rumoze holds it; it ends, or opens the
+// position read-only, where saving, closing with "Ja" and the output are refused with the
+// holder's name and the drawing file stays as the holder has it.
+TEST_F(RumozeFrame, ASecondRumozeIsToldWhoHoldsThePositionAndOnlyReads) {
+    RumozeProcess holder(pos, false);
+    ASSERT_TRUE(holder.HoldsLock(pos)) << "the first rumoze took the lock";
+    EXPECT_TRUE(fs::exists(fs::path(pos.string() + ".~lck")));
+    const std::string who = "rumoze (Prozess " + std::to_string(holder.Pid());
+
+    // Declined: the program ends without a window.
+    messages.answer(0);
+    qputenv("RUMO_EXIT_AFTER_START", "1");
+    EXPECT_EQ(rumoze_run({pos.string()}, RumozePanes()), RUMOZE_NOT_STARTED);
+    qunsetenv("RUMO_EXIT_AFTER_START");
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::question);
+    EXPECT_NE(messages.boxes[0].text.find("\"" + pos.string() + "\" wird gerade von " + who),
+              std::string::npos)
+        << messages.boxes[0].text;
+    EXPECT_NE(messages.boxes[0].text.find("schreibgeschützt geöffnet werden?"), std::string::npos);
+
+    // Read-only.
+    messages.boxes.clear();
+    messages.answer(1);
+    PositionLock lock;
+    ASSERT_EQ(ClaimPosition(pos, lock), PositionClaim::read_only);
+    EXPECT_FALSE(lock.held());
+    std::ofstream(g_dwoPath, std::ios::binary) << "the holder's drawing";
+    open_frame();
+    three_actions();
+    messages.boxes.clear();
+    frame->activateWindow();
+    QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(messages.boxes.size(), 1u) << "Strg+S";
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::error);
+    EXPECT_NE(messages.boxes[0].text.find("wird nicht gespeichert"), std::string::npos);
+    EXPECT_NE(messages.boxes[0].text.find("Sie wird von " + who), std::string::npos)
+        << messages.boxes[0].text;
+    messages.boxes.clear();
+    frame->Action(ID_OUTPUT)->trigger();
+    ASSERT_EQ(messages.boxes.size(), 1u) << "Ausgabe";
+    EXPECT_NE(messages.boxes[0].text.find("Die Ausgabe ist nicht möglich"), std::string::npos);
+    EXPECT_NE(messages.boxes[0].text.find(who), std::string::npos) << messages.boxes[0].text;
+    EXPECT_TRUE(frame->isVisible()) << "the refused output keeps the program open";
+    EXPECT_FALSE(fs::exists(fs::path(g_dwoPath).replace_extension(g_cad.FileExtension())));
+    // Closing with "Ja" cannot save: the window stays; "Nein" closes.
+    answers = {SAVE_YES, SAVE_NO};
+    messages.boxes.clear();
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(messages.boxes.size(), 1u);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(test::slurp_bytes(g_dwoPath.string()), "the holder's drawing");
+    position_mark_read_only(pos, false);
+
+    // The holder's own save is its to make: it still holds the lock.
+    const auto still = position_lock_holder(pos);
+    ASSERT_TRUE(still.has_value());
+    EXPECT_EQ(still->pid, holder.Pid());
+}
+
+// The other way round: while this rumoze holds the position, a second rumoze process is told so
+// and, unattended (every question answered No), ends without opening it.
+TEST_F(RumozeFrame, ASecondRumozeProcessLeavesAHeldPositionAlone) {
+    PositionLock lock;
+    ASSERT_EQ(ClaimPosition(pos, lock), PositionClaim::taken);
+    ASSERT_TRUE(lock.held());
+    RumozeProcess second(pos, true);
+    std::string errors;
+    EXPECT_EQ(second.Finish(&errors), RUMOZE_NOT_STARTED);
+    EXPECT_NE(errors.find("wird gerade von rumoze (Prozess " + std::to_string(::getpid())),
+              std::string::npos)
+        << errors;
+    lock.release();
+    // Free again, the second one starts.
+    RumozeProcess third(pos, true);
+    EXPECT_EQ(third.Finish(&errors), RUMOZE_OK) << errors;
 }
 
 }  // namespace
