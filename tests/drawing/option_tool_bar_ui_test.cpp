@@ -98,11 +98,20 @@ TEST_F(OptionBarUi, TypedSpacingsFollowTheRulesAndOnlyGridAndRadiusRedraw) {
     EXPECT_EQ(bar->Edit(2101)->text(), "0.010");
     EXPECT_EQ(bar->Edit(2102)->text(), "0.250");
 
-    // "0,5": the comma ends the number, 0 is refused and the field shows the old value.
-    EXPECT_EQ(paints_after([&] { type(2100, "0,5", false); }), 0);
-    EXPECT_EQ(drawing().gridSpacing, 1.0);
-    EXPECT_EQ(bar->Edit(2100)->text(), "1.000");
+    // "0,5": the comma is the decimal point.
+    EXPECT_GT(paints_after([&] { type(2100, "0,5", false); }), 0);
+    EXPECT_EQ(drawing().gridSpacing, 0.5);
+    EXPECT_EQ(bar->Edit(2100)->text(), "0.500");
 
+    // "abc" is no number: the field shows the old value again.
+    EXPECT_EQ(paints_after([&] { type(2100, "abc", false); }), 0);
+    EXPECT_EQ(drawing().gridSpacing, 0.5);
+    EXPECT_EQ(bar->Edit(2100)->text(), "0.500");
+
+    EXPECT_GT(paints_after([&] { type(2100, "0.75", true); }), 0);
+    EXPECT_EQ(drawing().gridSpacing, 0.75);
+    EXPECT_EQ(bar->Edit(2100)->text(), "0.750");
+    EXPECT_EQ(bar->Edit(2100)->selectedText(), "0.750");
     EXPECT_GT(paints_after([&] { type(2100, "0.5", true); }), 0);
     EXPECT_EQ(drawing().gridSpacing, 0.5);
     EXPECT_EQ(bar->Edit(2100)->text(), "0.500");
