@@ -9,7 +9,10 @@
 #  3. started again on the saved drawing, the sheet turned upright in "Datei" > "Optionen...":
 #     "Beenden" asks whether the changes are saved; "Nein" ends with 0 and the file stays as saved;
 #  4. unattended (RUMO_EXIT_AFTER_START), with the flag "-FromDRAF": the title is printed and
-#     the program ends with 0.
+#     the program ends with 0;
+#  5. two rumoze on the position: the second asks whether to open it read-only, naming the first
+#     by its process; "Ja" opens it, and Ctrl+S there is refused with the holder's name and leaves
+#     the drawing file alone; both end with 0.
 # Usage: startup_xvfb_test.sh <rumoze> <window_shot> <sample.rmo>
 set -uo pipefail
 rumoze=$1 shot=$2 sample=$3
@@ -113,4 +116,58 @@ rc=$?
 # 4. The unattended start prints the title.
 title=$(RUMO_EXIT_AFTER_START=1 "$rumoze" "$pos" -FromDRAF) || fail "the unattended start failed"
 [ "$title" = "$(echo "$title" | grep "^KV-RUMO.* - $work/Pos 1.rmo\$")" ] || fail "title: $title"
+
+# 5. Two rumoze on one position.
+"$rumoze" "$pos" &
+first=$!
+pid=$first
+main=$(find_window "^KV-RUMO.* - $work/Pos 1.rmo\$") || fail "no main window of the first rumoze"
+for _ in $(seq 1 60); do
+  grep -q "^pid=$first\$" "$pos.~lck" 2>/dev/null && break
+  sleep 0.5
+done
+grep -q "^program=rumoze\$" "$pos.~lck" || fail "the first rumoze holds no lock"
+"$rumoze" "$pos" 2>"$work/second.err" &
+second=$!
+pid=$second
+question=$(find_window "^KV-RUMO/ZE\$") || fail "the second rumoze did not ask"
+"$shot" "$question" "$out/rumoze_second_opener.png" >/dev/null || true
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$question" 2>/dev/null || true
+  xdotool key alt+j
+  sleep 1
+  xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" >/dev/null 2>&1 || break
+done
+copy=""
+for _ in $(seq 1 60); do
+  copy=$(xdotool search --onlyvisible --name "^KV-RUMO.* - $work/Pos 1.rmo\$" 2>/dev/null | grep -v "^$main\$" | head -1)
+  [ -n "$copy" ] && break
+  sleep 0.5
+done
+[ -n "$copy" ] || fail "Ja opened no read-only window"
+refusal=""
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$copy" 2>/dev/null || true
+  xdotool key --clearmodifiers ctrl+s
+  refusal=$(find_window "^KV-RUMO/ZE\$" 10) && break
+done
+[ -n "$refusal" ] || fail "Ctrl+S in the read-only window said nothing"
+"$shot" "$refusal" "$out/rumoze_read_only_save.png" >/dev/null || true
+[ "$(md5sum < "$work/Pos 1.dwo")" = "$saved" ] || fail "the read-only rumoze wrote the drawing file"
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$refusal" 2>/dev/null || true
+  xdotool key Return
+  sleep 1
+  xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" >/dev/null 2>&1 || break
+done
+quit_through_menu "$copy" "" || fail "the read-only rumoze did not end"
+wait_exit
+rc=$?
+[ "$rc" -eq 0 ] || fail "the read-only rumoze ended with $rc"
+pid=$first
+quit_through_menu "$main" "" || fail "the first rumoze did not end"
+wait_exit
+rc=$?
+[ "$rc" -eq 0 ] || fail "the first rumoze ended with $rc"
+[ -e "$pos.~lck" ] && fail "the lock file stayed behind"
 echo "1 passed, 0 failed"
