@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -1022,6 +1023,50 @@ TEST_F(RumozeFrame, ASecondRumozeProcessLeavesAHeldPositionAlone) {
     // Free again, the second one starts.
     RumozeProcess third(pos, true);
     EXPECT_EQ(third.Finish(&errors), RUMOZE_OK) << errors;
+}
+
+// While rumo holds its position (outside a launch of rumoze), rumoze says that rumo has it; opened
+// read-only, its drawing is neither saved nor output.
+TEST_F(RumozeFrame, APositionRumoHoldsOpensOnlyReadOnly) {
+    // rumo in a process of its own: it takes the lock as rumo does and holds it until told.
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t rumo = ::fork();
+    if (rumo == 0) {
+        // Only the parent writes to `go`: its end makes the read return.
+        ::close(ready[0]);
+        ::close(go[1]);
+        PositionLock lock;
+        const char c = lock.acquire(pos, "rumo") == PositionLock::Result::taken ? 'h' : 'n';
+        char g = 0;
+        if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &g, 1) != 1) ::_exit(1);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'h');
+    const std::string who = "rumo (Prozess " + std::to_string(rumo);
+    messages.answer(1);
+    PositionLock lock;
+    ASSERT_EQ(ClaimPosition(pos, lock), PositionClaim::read_only);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_NE(messages.boxes[0].text.find("wird gerade von " + who), std::string::npos)
+        << messages.boxes[0].text;
+    open_frame();
+    messages.boxes.clear();
+    frame->Action(ID_SAVE)->trigger();
+    frame->Action(ID_OUTPUT)->trigger();
+    ASSERT_EQ(messages.boxes.size(), 2u) << messages.boxes[0].text;
+    for (const auto& box : messages.boxes)
+        EXPECT_NE(box.text.find("Sie wird von " + who), std::string::npos) << box.text;
+    EXPECT_FALSE(fs::exists(g_dwoPath));
+    position_mark_read_only(pos, false);
+    const char g = 'g';
+    EXPECT_EQ(::write(go[1], &g, 1), 1);
+    int status = 0;
+    ::waitpid(rumo, &status, 0);
+    for (const int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 
 }  // namespace
