@@ -63,6 +63,9 @@ MainWindow::MainWindow() {
 
     status_ = new PartStatusBar(STATUS_PARTS, 3, this);
     status_->setSizeGripEnabled(true);
+    // The parts are laid out for the window's width: they never hold the window at its width when
+    // the user makes it narrower.
+    status_->setSizePolicy(QSizePolicy::Ignored, status_->sizePolicy().verticalPolicy());
     setStatusBar(status_);
     sinks_ = std::make_unique<StatusSinks>(status_);
     status_attach(sinks_.get(), sinks_.get());

@@ -40,6 +40,20 @@ QRect frame_on_screen(const QRect& frame, const QSize& minimum, const QRect& scr
     return r;
 }
 
+QSize screen_room(const QWidget* widget) {
+    if (!widget) return {};
+    const QWidget* window = widget->window();
+    const QScreen* screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const auto frame_of = [](const QWidget* w) {
+        return w->frameGeometry().size() - w->geometry().size();
+    };
+    QSize frame = frame_of(window);
+    if (frame.isNull() && window->parentWidget()) frame = frame_of(window->parentWidget()->window());
+    return screen->availableGeometry().size() - frame;
+}
+
 void keep_on_screen(QWidget* window) {
     if (!kept_window(window) || !window->isVisible() || window->isMaximized() ||
         window->isMinimized() || window->isFullScreen())

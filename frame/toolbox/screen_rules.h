@@ -20,6 +20,11 @@ QRect frame_on_screen(const QRect& frame, const QSize& minimum, const QRect& scr
 // Shrinks and moves the top-level window `window` onto the screen it is on.
 void keep_on_screen(QWidget* window);
 
+// The client size that the top-level window of `widget` can have on its screen: the screen's free
+// area less the title bar and borders (those of the window, or before it is framed, those of the
+// window it belongs to). Empty when there is no screen.
+QSize screen_room(const QWidget* widget);
+
 class ScreenRules final : public QObject {
     Q_OBJECT
   public:
