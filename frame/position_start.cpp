@@ -698,7 +698,8 @@ bool position_changed() {
     const fs::path position = host_current_position();
     if (!g_saved || position.empty()) return true;
     const std::optional<PositionImage> written = written_image();
-    return !written || !(*written == g_saved->written) || !(disk_image(position) == g_saved->on_disk);
+    return !written || !(*written == g_saved->written) ||
+           !(disk_image(position) == g_saved->on_disk);
 }
 
 int file_undo(int op) {

@@ -83,9 +83,9 @@ int file_delete_position(const std::string& folder, const std::string& typed);
 
 // mode 0 before closing and 1 before opening another position: the question "Änderungen unter
 // \"%s\" speichern?" (Yes saves, No returns to the last saved state), asked only when the model
-// or the position's files changed since the last open or save (position_changed); 2 "Speichern unter...";
-// 3 "Speichern als Vorbelegung"; 4 "Speichern". Returns 0 when the user cancelled or the save
-// failed (the program then stays open with the position and its undo copies), else 1.
+// or the position's files changed since the last open or save (position_changed); 2 "Speichern
+// unter..."; 3 "Speichern als Vorbelegung"; 4 "Speichern". Returns 0 when the user cancelled or the
+// save failed (the program then stays open with the position and its undo copies), else 1.
 int file_save(int mode);
 
 // The open position is locked against other programs (and other copies of this one) from its

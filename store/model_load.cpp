@@ -634,7 +634,8 @@ bool keep_damaged_original(const std::string& path) {
     if (msg_out('a', text.c_str()) == 1) return true;
     std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
-        report_save_failure("Die Datei %s kann nicht gespeichert werden!\n%s", bak, system_reason(ec));
+        report_save_failure("Die Datei %s kann nicht gespeichert werden!\n%s", bak,
+                            system_reason(ec));
         return false;
     }
     return true;

@@ -2,8 +2,8 @@
 #include "apps/rumo/menu_state.h"
 
 #include <algorithm>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
 #include "frame/position_start.h"

@@ -50,7 +50,8 @@ QSize screen_room(const QWidget* widget) {
         return w->frameGeometry().size() - w->geometry().size();
     };
     QSize frame = frame_of(window);
-    if (frame.isNull() && window->parentWidget()) frame = frame_of(window->parentWidget()->window());
+    if (frame.isNull() && window->parentWidget())
+        frame = frame_of(window->parentWidget()->window());
     return screen->availableGeometry().size() - frame;
 }
 
@@ -72,7 +73,8 @@ void keep_on_screen(QWidget* window) {
     const QRect want =
         frame_on_screen(frame, QSize(minimum.width() + extra_w, minimum.height() + extra_h), area);
     if (want == frame) return;
-    if (want.size() != frame.size()) window->resize(want.width() - extra_w, want.height() - extra_h);
+    if (want.size() != frame.size())
+        window->resize(want.width() - extra_w, want.height() - extra_h);
     if (want.topLeft() != frame.topLeft()) window->move(want.topLeft());
 }
 

@@ -1,5 +1,4 @@
 // Opening the start position and the save question on closing, over real files.
-#include "platform/host/system_reason.h"
 #include "frame/position_start.h"
 
 #include <cerrno>
@@ -19,6 +18,7 @@
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/position_lock.h"
+#include "platform/host/system_reason.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"

@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/system_reason.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/position_lock.h"
+#include "platform/host/system_reason.h"
 #include "platform/sections_db/section_db.h"
 #include "store/chapters.h"
 #include "store/messages.h"

@@ -1,9 +1,9 @@
 // The save question of "Beenden" and "Öffnen... / Neu..." as a user meets it in rumo's main window
 // on the offscreen platform: it is asked only when the model differs from the position's file, so
 // not after opening and only looking, after a save and a run of the overview drawing or the table
-// input (the real programs), or after a cancelled "Öffnen... / Neu..." and a save; it is asked after
-// a change, and after a restore from the undo ring wrote the position's file even when the model
-// was then put back as it was. A position open read-only is marked in the title and offers no
+// input (the real programs), or after a cancelled "Öffnen... / Neu..." and a save; it is asked
+// after a change, and after a restore from the undo ring wrote the position's file even when the
+// model was then put back as it was. A position open read-only is marked in the title and offers no
 // command that writes it. A position that cannot be read gives one message with its reason.
 #include <QAbstractButton>
 #include <QAction>
@@ -167,7 +167,7 @@ class SaveQuestion : public ::testing::Test {
 struct Session {
     const char* name;
     std::function<void(SaveQuestion&)> steps;  // what the user does before "Beenden"
-    bool asks;                                  // whether "Beenden" asks
+    bool asks;                                 // whether "Beenden" asks
 };
 
 void PrintTo(const Session& s, std::ostream* out) {
@@ -197,78 +197,79 @@ TEST_P(EndOfSession, AsksOnlyWhenTheModelDiffersFromTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, EndOfSession,
-    ::testing::Values(
-        Session{"OpenedAndOnlyViewed",
-                [](SaveQuestion& q) {
-                    q.click(2628);  // looking along -x
-                    q.click(1024);  // centred
-                    q.choose(40021);  // the display parameters, opened and closed
-                    close_display();
-                    q.choose(40031);
-                },
-                false},
-        Session{"SavedThenOverviewDrawing",
-                [](SaveQuestion& q) {
-                    SaveQuestion::set_node3_x(7.5);
-                    q.click(1626);
-                    q.use_real_program(RUMOZE_PROGRAM);
-                    q.click(1560);
-                },
-                false},
-        Session{"SavedThenTableInput",
-                [](SaveQuestion& q) {
-                    SaveQuestion::set_node3_x(7.5);
-                    q.click(1626);
-                    q.use_real_program(RUMOD_PROGRAM);
-                    q.click(1630);
-                    EXPECT_EQ(SaveQuestion::node3_x(), 7.5) << "read back from the table input";
-                },
-                false},
-        Session{"ChangedThenOpenCancelledThenSaved",
-                [](SaveQuestion& q) {
-                    SaveQuestion::set_node3_x(7.5);
-                    q.answer = 1;  // "Ja" to the question before the open dialog
-                    q.choose(40053);
-                    EXPECT_EQ(q.questions.size(), 1u) << "the change was asked for";
-                    q.click(1626);
-                },
-                false},
-        Session{"OpenCancelledTwice",
-                [](SaveQuestion& q) {
-                    q.choose(40053);
-                    q.choose(40053);
-                    EXPECT_TRUE(q.questions.empty()) << "nothing changed";
-                },
-                false},
-        Session{"MovedAndMovedBack",
-                [](SaveQuestion& q) {
-                    const double x = SaveQuestion::node3_x();
-                    SaveQuestion::set_node3_x(7.5);
-                    q.click(1634);
-                    SaveQuestion::set_node3_x(x);
-                },
-                false},
-        Session{"Changed", [](SaveQuestion&) { SaveQuestion::set_node3_x(7.5); }, true},
-        Session{"ChangedAndSavedAsCopyOfTheSame",
-                [](SaveQuestion& q) {
-                    SaveQuestion::set_node3_x(7.5);
-                    q.click(1626);
-                    SaveQuestion::set_node3_x(8.5);
-                },
-                true},
-        // The restore writes the state 7.5 into the position's file; the model put back to the
-        // opened state no longer matches that file.
-        Session{"RestoredFromTheUndoRingThenPutBack",
-                [](SaveQuestion& q) {
-                    const double x = SaveQuestion::node3_x();
-                    SaveQuestion::set_node3_x(7.5);
-                    q.click(1634);
-                    SaveQuestion::set_node3_x(8.5);
-                    q.click(1627);
-                    EXPECT_EQ(SaveQuestion::node3_x(), 7.5);
-                    SaveQuestion::set_node3_x(x);
-                },
-                true}),
+    ::testing::Values(Session{"OpenedAndOnlyViewed",
+                              [](SaveQuestion& q) {
+                                  q.click(2628);    // looking along -x
+                                  q.click(1024);    // centred
+                                  q.choose(40021);  // the display parameters, opened and closed
+                                  close_display();
+                                  q.choose(40031);
+                              },
+                              false},
+                      Session{"SavedThenOverviewDrawing",
+                              [](SaveQuestion& q) {
+                                  SaveQuestion::set_node3_x(7.5);
+                                  q.click(1626);
+                                  q.use_real_program(RUMOZE_PROGRAM);
+                                  q.click(1560);
+                              },
+                              false},
+                      Session{"SavedThenTableInput",
+                              [](SaveQuestion& q) {
+                                  SaveQuestion::set_node3_x(7.5);
+                                  q.click(1626);
+                                  q.use_real_program(RUMOD_PROGRAM);
+                                  q.click(1630);
+                                  EXPECT_EQ(SaveQuestion::node3_x(), 7.5)
+                                      << "read back from the table input";
+                              },
+                              false},
+                      Session{"ChangedThenOpenCancelledThenSaved",
+                              [](SaveQuestion& q) {
+                                  SaveQuestion::set_node3_x(7.5);
+                                  q.answer = 1;  // "Ja" to the question before the open dialog
+                                  q.choose(40053);
+                                  EXPECT_EQ(q.questions.size(), 1u) << "the change was asked for";
+                                  q.click(1626);
+                              },
+                              false},
+                      Session{"OpenCancelledTwice",
+                              [](SaveQuestion& q) {
+                                  q.choose(40053);
+                                  q.choose(40053);
+                                  EXPECT_TRUE(q.questions.empty()) << "nothing changed";
+                              },
+                              false},
+                      Session{"MovedAndMovedBack",
+                              [](SaveQuestion& q) {
+                                  const double x = SaveQuestion::node3_x();
+                                  SaveQuestion::set_node3_x(7.5);
+                                  q.click(1634);
+                                  SaveQuestion::set_node3_x(x);
+                              },
+                              false},
+                      Session{"Changed", [](SaveQuestion&) { SaveQuestion::set_node3_x(7.5); },
+                              true},
+                      Session{"ChangedAndSavedAsCopyOfTheSame",
+                              [](SaveQuestion& q) {
+                                  SaveQuestion::set_node3_x(7.5);
+                                  q.click(1626);
+                                  SaveQuestion::set_node3_x(8.5);
+                              },
+                              true},
+                      // The restore writes the state 7.5 into the position's file; the model put
+                      // back to the opened state no longer matches that file.
+                      Session{"RestoredFromTheUndoRingThenPutBack",
+                              [](SaveQuestion& q) {
+                                  const double x = SaveQuestion::node3_x();
+                                  SaveQuestion::set_node3_x(7.5);
+                                  q.click(1634);
+                                  SaveQuestion::set_node3_x(8.5);
+                                  q.click(1627);
+                                  EXPECT_EQ(SaveQuestion::node3_x(), 7.5);
+                                  SaveQuestion::set_node3_x(x);
+                              },
+                              true}),
     [](const ::testing::TestParamInfo<Session>& p) { return std::string(p.param.name); });
 
 // Another program holds the position: this window opens it read-only, says so in its title and
@@ -338,8 +339,7 @@ TEST_P(UnreadablePosition, OneBoxNamesTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Files, UnreadablePosition,
     ::testing::Values(
-        Unreadable{"DanglingLink",
-                   [](const fs::path& p) { fs::create_symlink("fehlt.rmo", p); },
+        Unreadable{"DanglingLink", [](const fs::path& p) { fs::create_symlink("fehlt.rmo", p); },
                    "Datei oder Verzeichnis nicht gefunden"},
         Unreadable{"LinkLoop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
                    "Zu viele Ebenen aus symbolischen Verknüpfungen"},
