@@ -39,10 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         OnScreenCase{"BelowTheBottom", {10, 600, 500, 400}, {0, 0}, {10, 368, 500, 400}},
         OnScreenCase{"LeftOfAndAboveIt", {-50, 0, 500, 400}, {0, 0}, {0, 30, 500, 400}},
         OnScreenCase{"LargerThanTheArea", {300, 200, 1107, 772}, {0, 0}, {0, 30, 1024, 738}},
-        OnScreenCase{"MinimumLargerThanTheArea",
-                     {300, 200, 1107, 772},
-                     {1100, 700},
-                     {0, 30, 1100, 738}}),
+        OnScreenCase{
+            "MinimumLargerThanTheArea", {300, 200, 1107, 772}, {1100, 700}, {0, 30, 1100, 738}}),
     [](const ::testing::TestParamInfo<OnScreenCase>& p) { return std::string(p.param.name); });
 
 TEST(FrameOnScreenWithoutScreen, StaysWhereItIs) {
