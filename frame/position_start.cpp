@@ -1,9 +1,14 @@
 // Opening, saving and importing positions, and the undo ring of the open one.
 #include "frame/position_start.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "frame/app_settings.h"
@@ -14,12 +19,15 @@
 #include "platform/host/plain_file.h"
 #include "platform/host/position_lock.h"
 #include "platform/host/sinks.h"
+#include "platform/sections_db/section_db.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/messages.h"
+#include "store/model_file.h"
 #include "store/model_load.h"
 #include "store/record_store.h"
+#include "store/section_link.h"
 
 namespace rumo {
 
@@ -118,6 +126,95 @@ void report_unreadable(const fs::path& path) {
     warn_file("Die Position \"%s\" kann nicht gelesen werden.", path, model_open_error());
 }
 
+// The model as a save would write it (the model file's bytes and the section database's
+// contents), or the position's files as they are on disk (the bytes of both).
+struct PositionImage {
+    std::string model, sections;
+    bool operator==(const PositionImage&) const = default;
+};
+struct SavedState {
+    PositionImage written;  // what a save would have written then
+    PositionImage on_disk;  // the position's files then
+};
+std::optional<SavedState> g_saved;
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A scratch file of this process in the temporary folder.
+fs::path scratch_path(const char* ext) {
+    std::error_code ec;
+    fs::path dir = fs::temp_directory_path(ec);
+    if (ec) dir = ".";
+    return dir / ("rumo-vergleich-" + std::to_string(::getpid()) + ext);
+}
+
+// The sections of a folder of a section database and of the folders below it, with their paths.
+void append_folder(int db, const std::string& folder, std::string& out) {
+    std::vector<std::pair<int, std::string>> members;  // 1 folder, 0 section
+    std::string name;
+    for (int kind = TEQ_DB_GetFirstFolderMember(db, folder, name); kind >= 0;
+         kind = TEQ_DB_GetNextFolderMember(db, name))
+        members.emplace_back(kind, name);
+    for (const auto& [kind, member] : members) {
+        const std::string path = (folder == "\\" ? folder : folder + "\\") + member;
+        out += (kind == 1 ? 'D' : 'S') + path + '\0';
+        if (kind == 1) {
+            append_folder(db, path, out);
+            continue;
+        }
+        SectionEntry entry;
+        if (TEQ_DB_GetProject(db, path, entry) != 0) continue;
+        out += std::to_string(entry.type) + ':' + std::to_string(entry.data.size()) + ':';
+        out.append(reinterpret_cast<const char*>(entry.data.data()), entry.data.size());
+    }
+}
+
+// What a section database holds, independent of how its file lays it out: a database read back
+// from its file and the one that was saved into it give the same text.
+std::string section_db_contents(int db) {
+    std::string out;
+    GraficOptions options{};
+    if (TEQ_DB_GetGraficOptions(db, options) == 0)
+        out.append(reinterpret_cast<const char*>(options.data()), options.size());
+    append_folder(db, "\\", out);
+    return out;
+}
+
+// What a save would write now, without changing the store: the system record as the save stores
+// it (the program's copy with the version of this program), then the model file and the project
+// section database. Empty when it cannot be written (the save question is then asked).
+std::optional<PositionImage> written_image() {
+    SystemRecord kept{};
+    const bool had = dbm_get(CHAP_RUMO, 1, &kept) > 0;
+    SystemRecord saved = g_header;
+    saved.version = PROGRAM_VERSION;
+    dbm_put(CHAP_RUMO, 1, &saved);
+    const fs::path model = scratch_path(".rmo");
+    const bool written = write_model_file(dbm_store(), model.string()) == 1;
+    if (had)
+        dbm_put(CHAP_RUMO, 1, &kept);
+    else
+        dbm_del(CHAP_RUMO, 1);
+    std::error_code ec;
+    if (!written) {
+        fs::remove(model, ec);
+        return std::nullopt;
+    }
+    PositionImage image;
+    image.model = file_bytes(model);
+    fs::remove(model, ec);
+    if (g_section_db.project >= 0) image.sections = section_db_contents(g_section_db.project);
+    return image;
+}
+
+PositionImage disk_image(const fs::path& position) {
+    return {file_bytes(position), file_bytes(section_db_path(position.string()))};
+}
+
 // The program's store behind the undo ring.
 class ProgramStore final : public UndoStore {
   public:
@@ -202,11 +299,12 @@ bool choose_system_type() {
 // other was not opened after all. When it cannot be read again, no position stays current, so
 // that no save can write the other model over its file.
 void reopen_position(const fs::path& old) {
+    const DbfRefusalAsReason one_message;
     if (model_load(old.c_str(), 0) < 0) {
         warn_file(
             "Die Position \"%s\" kann nicht wieder geöffnet werden; ihre Dateien bleiben "
             "unverändert.",
-            old);
+            old, model_open_error());
         RTFX_SetCurrentFile("");
     }
     header_read();
@@ -231,7 +329,8 @@ Opening open_chosen(const fs::path& chosen, const fs::path& old) {
     if (!claim.granted) return Opening::declined;
     if (place == PositionPlace::existing) {
         // An existing file that cannot be read, a dangling link or a link loop is never replaced
-        // by a new position.
+        // by a new position. One message says why.
+        const DbfRefusalAsReason one_message;
         if (model_load(chosen.c_str(), 0) < 0) {
             report_unreadable(chosen);
             return Opening::not_opened;
@@ -295,6 +394,7 @@ int import_position() {
         return 2;
     }
     if (mode != 1 && mode != -1) return 0;
+    const DbfRefusalAsReason one_message;
     if (model_load(chosen.c_str(), 0) < 0) {
         // The question emptied the model after its undo copy: that copy comes back.
         report_unreadable(chosen);
@@ -307,9 +407,10 @@ int import_position() {
         g_header.self_weight_lc = 0;
         dbm_clear(CHAP_LAST);
     }
-    save_position(position);
+    const bool saved = save_position(position);
     copy_generator_file(position_base(chosen), position_base(position));
     refresh();
+    if (saved) position_take_saved_state();
     return 1;
 }
 
@@ -351,6 +452,7 @@ int save_as() {
     model_bind_section_db(target.c_str());
     file_undo(-1);
     file_undo(10);
+    position_take_saved_state();
     return 1;
 }
 
@@ -391,11 +493,14 @@ std::string app_title_text() {
                        : g_header.sys_type == SYS_GRILLAGE    ? "TR"
                        : g_header.sys_type == SYS_SPACE_FRAME ? "3D"
                                                               : "  ";
+    // A position that another program holds is marked, so that the two windows differ.
+    const std::string mark =
+        read_only_open() ? " (" + file_translate("schreibgeschützt") + ")" : std::string();
     std::string title = host_get("KV-Name/").value_or("") + "/" + code +
                         host_get("KV-Version/").value_or("") + " - " +
                         host_get("file/dpfe").value_or("");
-    if (title.size() > 259) title.resize(259);
-    return title;
+    if (title.size() + mark.size() > 259) title.resize(259 - std::min<size_t>(mark.size(), 259));
+    return title + mark;
 }
 
 void set_yes_no_cancel(YesNoCancel ask) {
@@ -493,6 +598,11 @@ int file_save(int mode) {
     switch (mode) {
         case 0:
         case 1: {
+            // Nothing to lose: the model and the files are as they were at the last open or save.
+            if (!position.empty() && !position_changed()) {
+                if (mode == 0) file_undo(-1);
+                return 1;
+            }
             const std::string text =
                 format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
                                              "Änderungen unter \"%s\" speichern?")
@@ -503,6 +613,7 @@ int file_save(int mode) {
             if (answer > 0) {
                 if (position.empty() || !save_position(position)) return 0;
                 if (mode == 0) file_undo(-1);
+                position_take_saved_state();
                 return 1;
             }
             if (mode == 1) {
@@ -529,6 +640,7 @@ int file_save(int mode) {
             if (!save_position(position)) return 0;
             file_undo(-1);
             file_undo(10);
+            position_take_saved_state();
             return 1;
         default:
             return 1;
@@ -572,6 +684,24 @@ void position_close() {
     g_lock.reset();
 }
 
+void position_take_saved_state() {
+    const fs::path position = host_current_position();
+    std::optional<PositionImage> written = written_image();
+    if (position.empty() || !written) {
+        g_saved.reset();
+        return;
+    }
+    g_saved = SavedState{std::move(*written), disk_image(position)};
+}
+
+bool position_changed() {
+    const fs::path position = host_current_position();
+    if (!g_saved || position.empty()) return true;
+    const std::optional<PositionImage> written = written_image();
+    return !written || !(*written == g_saved->written) ||
+           !(disk_image(position) == g_saved->on_disk);
+}
+
 int file_undo(int op) {
     UndoRing& ring = undo_ring();
     if (op == -3) {
@@ -613,6 +743,7 @@ int file_undo(int op) {
             g_header.sys_type = std::max(g_header.sys_type, type);
             header_store();
             refresh();
+            position_take_saved_state();
             return 1;
         }
         case 20:

@@ -82,9 +82,10 @@ int file_open(int mode);
 int file_delete_position(const std::string& folder, const std::string& typed);
 
 // mode 0 before closing and 1 before opening another position: the question "Änderungen unter
-// \"%s\" speichern?" (Yes saves, No returns to the last saved state); 2 "Speichern unter...";
-// 3 "Speichern als Vorbelegung"; 4 "Speichern". Returns 0 when the user cancelled or the save
-// failed (the program then stays open with the position and its undo copies), else 1.
+// \"%s\" speichern?" (Yes saves, No returns to the last saved state), asked only when the model
+// or the position's files changed since the last open or save (position_changed); 2 "Speichern
+// unter..."; 3 "Speichern als Vorbelegung"; 4 "Speichern". Returns 0 when the user cancelled or the
+// save failed (the program then stays open with the position and its undo copies), else 1.
 int file_save(int mode);
 
 // The open position is locked against other programs (and other copies of this one) from its
@@ -99,6 +100,14 @@ void position_lock_suspend();
 bool position_lock_resume();
 // The program closes the position: its lock goes.
 void position_close();
+
+// The save question compares with the state taken here: the model as a save would write it and
+// the position's files on disk. Taken after a position was opened (and its views brought up to
+// date), saved, reloaded or handed to another program and taken back.
+void position_take_saved_state();
+// Whether the model differs from the state taken last, or the position's files changed since (a
+// restore from the undo ring writes them). True when no state was taken or there is no position.
+bool position_changed();
 
 // The undo ring of the current position: -3 the list is shown anew; -1 delete every copy; 0 push
 // the current model; 1 restore the state selected in the list; 10 take copy 00 after an open or

@@ -13,6 +13,7 @@
 #include "platform/host/atomic_file.h"
 #include "platform/host/large_memory.h"
 #include "platform/host/plain_file.h"
+#include "platform/host/system_reason.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/messages.h"
@@ -263,13 +264,26 @@ bool ModelFileReader::walk_directory(Visit visit) {
     return true;
 }
 
+namespace {
+
+int g_refusals_as_reason = 0;
+
+}  // namespace
+
 int ModelFileReader::open(const char* name) {
+    // Why the file is refused: shown at once, or kept as the reason for a caller that names it.
+    const auto refuse = [this](const std::string& box, const std::string& reason) {
+        if (g_refusals_as_reason > 0)
+            open_error_ = reason;
+        else if (!box.empty())
+            msg_out('w', box.c_str());
+    };
     close();
     open_error_.clear();
     if (!name) return 0;
     bool special = false;
     f_ = fopen_plain(name, special);
-    if (!f_ && !special) open_error_ = std::strerror(errno);
+    if (!f_ && !special) open_error_ = system_reason(errno);
     if (special) {
         char text[1200];
         snprintf_c(text, sizeof text,
@@ -277,7 +291,7 @@ int ModelFileReader::open(const char* name) {
                                    "gelesen!")
                        .c_str(),
                    name);
-        msg_out('w', text);
+        refuse(text, tr_input(kNotPlainFile));
     }
     if (!f_) return 0;
     std::fseek(f_, 0, SEEK_END);
@@ -288,7 +302,8 @@ int ModelFileReader::open(const char* name) {
     if (read_at(0, head, 8) && std::memcmp(head, MODEL_FILE_MAGIC, 8) == 0) {
         const int32_t n = have_head ? get<int32_t>(head + MODEL_HEADER_COUNT_OFFSET) : -1;
         if (n < 0 || n > (size_ - MODEL_HEADER_SIZE) / MODEL_DIR_ENTRY_SIZE) {
-            msg_out('w', tr_input("FEHLER: Die RUMO-Datei ist beschädigt!").c_str());
+            refuse(tr_input("FEHLER: Die RUMO-Datei ist beschädigt!"),
+                   tr_input("Die Datei ist beschädigt."));
             close();
             return 0;
         }
@@ -304,7 +319,8 @@ int ModelFileReader::open(const char* name) {
 
     if (!have_head || std::memcmp(head + ISAM_TAG_OFFSET, "ISAM", 4) != 0 ||
         std::memcmp(head + ISAM_NAME_OFFSET, "RUMO", 4) != 0) {
-        msg_out('w', tr_input("FEHLER: keine RUMO-Datenbank!").c_str());
+        refuse(tr_input("FEHLER: keine RUMO-Datenbank!"),
+               tr_input(size_ <= 0 ? "Die Datei ist leer." : "Die Datei ist keine RUMO-Datei."));
         close();
         return 0;
     }
@@ -320,7 +336,11 @@ int ModelFileReader::open(const char* name) {
     unsigned char block[ISAM_BLOCK_SIZE];
     if (!intact || rumo_block == 0 || rumo_block < 1 || rumo_block > blocks_ ||
         !read_at(block_offset(rumo_block), block, sizeof block)) {
-        if (!intact) msg_out('w', tr_input("FEHLER: Die RUMO-Datei ist beschädigt!").c_str());
+        if (!intact)
+            refuse(tr_input("FEHLER: Die RUMO-Datei ist beschädigt!"),
+                   tr_input("Die Datei ist beschädigt."));
+        else
+            refuse({}, tr_input("Die Datei ist beschädigt."));
         close();
         return 0;
     }
@@ -334,7 +354,7 @@ int ModelFileReader::open(const char* name) {
                    "%.2lf\n2.0 erforderlich:\tVersion 9.75 oder höher\n")
                    .c_str(),
                format_version, model_version);
-    msg_out('w', text);
+    refuse(text, text);
     close();
     return 0;
 }
@@ -599,6 +619,14 @@ std::vector<UnreadPart> dbf_unread() {
 
 std::string dbf_open_error() {
     return reader().open_error();
+}
+
+DbfRefusalAsReason::DbfRefusalAsReason() {
+    ++g_refusals_as_reason;
+}
+
+DbfRefusalAsReason::~DbfRefusalAsReason() {
+    --g_refusals_as_reason;
 }
 
 int dbf_read_records(const unsigned char** records, int max) {

@@ -74,6 +74,17 @@ std::vector<UnreadPart> dbf_unread();
 // many levels of links, no such file); empty when it opened or the file was not a model file.
 std::string dbf_open_error();
 
+// While one lives, dbf_read(-1) shows no box of its own when it refuses a file for what it is or
+// holds (not a plain file, empty, not a model file, damaged, too old): dbf_open_error gives the
+// reason instead, for a caller that names it in its one message.
+class DbfRefusalAsReason {
+  public:
+    DbfRefusalAsReason();
+    ~DbfRefusalAsReason();
+    DbfRefusalAsReason(const DbfRefusalAsReason&) = delete;
+    DbfRefusalAsReason& operator=(const DbfRefusalAsReason&) = delete;
+};
+
 // Replaces the low-level write (for tests that simulate a full disk); nullptr restores ::write.
 using WriteHook = std::function<ssize_t(int fd, const void* data, size_t size)>;
 void set_model_write_hook(WriteHook hook);

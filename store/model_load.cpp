@@ -14,6 +14,7 @@
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/position_lock.h"
+#include "platform/host/system_reason.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -633,7 +634,8 @@ bool keep_damaged_original(const std::string& path) {
     if (msg_out('a', text.c_str()) == 1) return true;
     std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
-        report_save_failure("Die Datei %s kann nicht gespeichert werden!\n%s", bak, ec.message());
+        report_save_failure("Die Datei %s kann nicht gespeichert werden!\n%s", bak,
+                            system_reason(ec));
         return false;
     }
     return true;

@@ -31,11 +31,11 @@
 #include "frame/ui/settings_dialog.h"
 #include "generators/ui/frame_dialog.h"
 #include "generators/ui/import_commands.h"
-#include "generators/ui/stair_dialog.h"
-#include "handover/ui/idea_conn_dialog.h"
 #include "generators/ui/lsw_cantilever_dialog.h"
 #include "generators/ui/lsw_wall_dialog.h"
+#include "generators/ui/stair_dialog.h"
 #include "generators/ui/yoke_dialog.h"
+#include "handover/ui/idea_conn_dialog.h"
 #include "handover/ui/member_design_dialog.h"
 #include "handover/ui/steel_conn_dialog.h"
 #include "output/ui/calc_dialog.h"
@@ -471,11 +471,14 @@ void app_refresh() {
     // The version of the model format this program writes; the product version in the title is
     // another number.
     g_header.version = PROGRAM_VERSION;
+    // The steps above say what they do in the status bar; the work is done now.
+    status_out(STATUS_TEXT, 0, 0, frame_ready_text().c_str());
+    status_out(STATUS_PROGRESS, 0, 1);
 }
 
 void app_position_opened() {
     app_refresh();
-    status_out(STATUS_TEXT, 0, 0, frame_ready_text().c_str());
+    position_take_saved_state();
 }
 
 void app_model_replaced() {

@@ -63,6 +63,9 @@ MainWindow::MainWindow() {
 
     status_ = new PartStatusBar(STATUS_PARTS, 3, this);
     status_->setSizeGripEnabled(true);
+    // The parts are laid out for the window's width: they never hold the window at its width when
+    // the user makes it narrower.
+    status_->setSizePolicy(QSizePolicy::Ignored, status_->sizePolicy().verticalPolicy());
     setStatusBar(status_);
     sinks_ = std::make_unique<StatusSinks>(status_);
     status_attach(sinks_.get(), sinks_.get());
@@ -149,9 +152,21 @@ void MainWindow::layout_status() {
     status_->set_part_edges(std::vector<int>(e.begin(), e.end()));
 }
 
+bool MainWindow::fills_screen() const {
+    if (!isMaximized()) return false;
+    const QScreen* s = screen();
+    if (!s) return true;
+    // Without a window manager the maximized state is only asked for, and the window keeps the
+    // size the user gives it: that size is a placement like any other.
+    const QSize area = s->availableGeometry().size();
+    const QSize frame = frameGeometry().size();
+    return frame.width() >= area.width() - kMaximizedSlack &&
+           frame.height() >= area.height() - kMaximizedSlack;
+}
+
 void MainWindow::keep_placement() {
     const QRect r = geometry();
-    keep_main_placement(isMaximized() || isMinimized(), r.x(), r.y(), r.width(), r.height());
+    keep_main_placement(isMinimized() || fills_screen(), r.x(), r.y(), r.width(), r.height());
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

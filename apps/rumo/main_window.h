@@ -43,7 +43,10 @@ class MainWindow final : public QMainWindow {
 
   private:
     void layout_status();
+    // Whether the window is maximized and really covers its screen's free area.
+    bool fills_screen() const;
     void keep_placement();
+    static constexpr int kMaximizedSlack = 40;
     void show_menu_help(int command);
 
     QToolBar* tool_bar_ = nullptr;

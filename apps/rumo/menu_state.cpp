@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
+#include "frame/position_start.h"
 #include "frame/test_settings.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
@@ -23,6 +25,16 @@ namespace {
 // Commands that change the model, greyed while results exist.
 constexpr int kInputCommands[] = {40035, 40048, 40049, 40330, 40041, 40042, 40043, 40335,
                                   40336, 40044, 40045, 40047, 40046, 40337, 40030};
+
+// Commands that write the position's files (saving, or saving to hand the position to another
+// program), and their tool-bar buttons: greyed while the position is open read-only.
+constexpr int kWritingCommands[] = {40054, 40048, 40034, 40334, 40039};
+constexpr int kWritingButtons[] = {1626, 1630, 1560, 1561, 1740};
+
+bool writes(int command) {
+    return std::find(std::begin(kWritingCommands), std::end(kWritingCommands), command) !=
+           std::end(kWritingCommands);
+}
 
 }  // namespace
 
@@ -49,20 +61,25 @@ MenuState menu_state(const MenuInputs& in) {
     if (in.test_flags & TEST_CONNECTION) s.present.push_back(40339);
 
     const bool input = !in.results_exist;
+    const bool writable = !in.read_only;
     s.controls = {
         {2634, (in.test_flags & TEST_CONNECTION) != 0, true},
         {1549, in.results_exist, true},
         {1714, input, true},
         {1631, true, input},
-        {1630, true, input},
-        {1634, true, input},
+        {1630, true, input && writable},
+        {1634, true, input && writable},
         {1051, true, !in.project_centre},
-        {1627, true, input && in.undo_levels > 0},
-        {2717, true, input && in.undo_levels > 0},
+        {1627, true, input && writable && in.undo_levels > 0},
+        {2717, true, input && writable && in.undo_levels > 0},
     };
+    for (const int b : kWritingButtons)
+        if (!s.control(b)) s.controls.push_back({b, true, writable});
 
     s.enabled.emplace_back(40040, in.results_exist);
-    for (const int c : kInputCommands) s.enabled.emplace_back(c, input);
+    for (const int c : kInputCommands) s.enabled.emplace_back(c, input && (writable || !writes(c)));
+    for (const int c : kWritingCommands)
+        if (!s.is_enabled(c)) s.enabled.emplace_back(c, writable);
     s.enabled.emplace_back(40053, !in.project_centre);
     s.enabled.emplace_back(40055, !in.project_centre);
     return s;
@@ -81,6 +98,7 @@ MenuInputs menu_inputs(int32_t test_flags, int undo_levels) {
     }
     in.test_flags = test_flags;
     in.undo_levels = undo_levels;
+    in.read_only = position_read_only();
     return in;
 }
 

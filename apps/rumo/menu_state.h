@@ -16,6 +16,7 @@ struct MenuInputs {
     bool project_centre = false;  // started from the project centre ("Option/norda")
     bool yoke_catalogue = false;  // the yoke generator's catalogue file exists
     int undo_levels = 0;          // copies in the undo ring
+    bool read_only = false;       // the position is open read-only (another program holds it)
 };
 
 // An optional menu item and the item it is inserted before.
@@ -48,7 +49,8 @@ struct MenuState {
 MenuState menu_state(const MenuInputs& in);
 
 // The inputs from the store and the host: results from chapters 14 to 17, the project-centre
-// option, the yoke catalogue "gets/common" + "rumo.qbn", and the given flags and undo levels.
+// option, the yoke catalogue "gets/common" + "rumo.qbn", whether the position is open read-only,
+// and the given flags and undo levels.
 MenuInputs menu_inputs(int32_t test_flags, int undo_levels);
 
 }  // namespace rumo

@@ -21,6 +21,7 @@
 #include "frame/system_settings.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/message_rules.h"
+#include "frame/toolbox/screen_rules.h"
 #include "frame/toolbox/work_dialog.h"
 #include "frame/toolbox_logic.h"
 #include "frame/ui/position_dialogs.h"
@@ -117,6 +118,7 @@ int rumo_main(int argc, char** argv) {
     QtSinksInstalled sinks;
     QtSectionDialogsInstalled section_dialogs;
     install_message_rules();
+    install_screen_rules();
     set_yes_no_cancel(ask_yes_no_cancel);
     install_calc_wait_pump();
     calc_dialog_set_page_factory(TAB_NONLINEAR, nonlinear_page_create);

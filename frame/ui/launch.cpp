@@ -16,6 +16,7 @@
 #include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
+#include "store/model_load.h"
 #include "view/view_window.h"
 
 namespace rumo {
@@ -41,6 +42,8 @@ void reload_position() {
     if (!path.empty()) frame_model_load(path.c_str());
     header_read();
     frame_refresh();
+    // The model is the position's file again.
+    position_take_saved_state();
 }
 
 void remove_file(const std::string& path) {
@@ -129,6 +132,13 @@ int launch_overview_drawing(QWidget* window) {
     hand_over_position();
     const int ran = launch_run_and_wait(window, launch_command_overview());
     position_lock_resume();
+    // The drawing program keeps its settings in the section database: the position takes it back.
+    const std::string position = host_get("file/dpfe").value_or("");
+    if (!position.empty()) model_bind_section_db(position.c_str());
+    position_take_saved_state();
+    // Another program may have taken the position meanwhile: it is then open read-only.
+    frame_update_menus();
+    frame_set_title();
     return ran;
 }
 
@@ -206,6 +216,7 @@ int launch_timber_conn(QWidget* window) {
     view_make_current();
     RTFX_InitHost();
     frame_refresh();
+    position_take_saved_state();
     return 1;
 }
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -19,6 +21,7 @@
 
 #include "frame/app_settings.h"
 #include "frame/toolbox/dialog_toolbox.h"
+#include "frame/toolbox/screen_rules.h"
 #include "frame/toolbox/work_dialog.h"
 #include "output/calc_control.h"
 #include "output/linear_page.h"
@@ -140,6 +143,12 @@ class CalcDialog final : public ModelessDialog {
         }
         return ModelessDialog::event(e);
     }
+    void resizeEvent(QResizeEvent* e) override {
+        ModelessDialog::resizeEvent(e);
+        if (scroller_)
+            scroller_->setGeometry(kPageX, scroller_->y(), width() - kPageX - kMarginRight,
+                                   height() - scroller_->y() - kMarginBottom);
+    }
 
   private:
     static int calc_dialog_tab_for(int parameter) { return calc_dialog_tab(parameter, g_calc_tab); }
@@ -147,6 +156,7 @@ class CalcDialog final : public ModelessDialog {
     void show_page(int tab) {
         if (tab == current_ || tab < 0 || tab >= CALC_TABS) return;
         delete page_;
+        delete scroller_;
         current_ = tab;
         const CalcPageFactory& factory = factories()[static_cast<size_t>(tab)];
         page_ = factory ? factory(this) : pending_page(this);
@@ -164,10 +174,27 @@ class CalcDialog final : public ModelessDialog {
         const int height = std::max({kHeight, kPageY + least.height() + kMarginBottom,
                                      strip.height() + 6 + least.height() + kMarginBottom});
         const int page_y = std::max(kPageY, strip.height() + 6);
-        setFixedSize(width, height);
-        tabs_->setGeometry(4, 4, width - 8, page_y - 6);
-        page->setGeometry(kPageX, page_y, width - kPageX - kMarginRight,
-                          height - page_y - kMarginBottom);
+        const QRect page_rect(kPageX, page_y, width - kPageX - kMarginRight,
+                              height - page_y - kMarginBottom);
+        // On a screen too small for the page the dialog takes what the screen has, and the page
+        // scrolls in it at its own size.
+        const QSize room = screen_room(this);
+        const int w = room.isEmpty() ? width : std::min(width, std::max(room.width(), kWidth));
+        const int h = room.isEmpty() ? height : std::min(height, std::max(room.height(), kHeight));
+        setFixedSize(w, h);
+        tabs_->setGeometry(4, 4, w - 8, page_y - 6);
+        if (w == width && h == height) {
+            page->setGeometry(page_rect);
+            return;
+        }
+        scroller_ = new QScrollArea(this);
+        scroller_->setObjectName("page_scroller");
+        scroller_->setFrameShape(QFrame::NoFrame);
+        page->setFixedSize(page_rect.size().expandedTo(page->sizeHint()));
+        scroller_->setWidget(page);
+        scroller_->setGeometry(kPageX, page_y, w - kPageX - kMarginRight,
+                               h - page_y - kMarginBottom);
+        scroller_->show();
     }
 
     // The seconds since the run began, in the page's run-time text.
@@ -183,6 +210,7 @@ class CalcDialog final : public ModelessDialog {
     QPointer<QLabel> clock_label_;
     double clock_start_ = 0;
     QPointer<QWidget> page_;
+    QPointer<QScrollArea> scroller_;  // holds the page when the screen is too small for it
     int current_ = -1;
     bool locked_ = false;
 };

@@ -24,6 +24,7 @@
 #include <filesystem>
 
 #include "engine/calc_run.h"
+#include "frame/toolbox/screen_rules.h"
 #include "output/document_page_logic.h"
 #include "output/output_selection.h"
 #include "platform/host/host.h"
@@ -534,8 +535,15 @@ void DocumentPage::showEvent(QShowEvent* event) {
         // The container places its pages by hand, so it grows by what the page lacks.
         const QSize want = size().expandedTo(sizeHint());
         const QSize grow(want.width() - width(), want.height() - height());
-        resize(want);
-        const QSize target = container->size() + grow.expandedTo(QSize(0, 0));
+        QSize target = container->size() + grow.expandedTo(QSize(0, 0));
+        // Never beyond the screen: the page keeps what is left of its wish.
+        if (const QSize room = screen_room(container); !room.isEmpty()) {
+            const QSize capped = target.boundedTo(room.expandedTo(container->size()));
+            resize(want - (target - capped));
+            target = capped;
+        } else {
+            resize(want);
+        }
         container_fixed_ = container->minimumSize() == container->maximumSize();
         if (container_fixed_)
             container->setFixedSize(target);

@@ -1,4 +1,5 @@
 #include "platform/host/atomic_file.h"
+#include "platform/host/system_reason.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,7 +55,7 @@ fs::path folder_of(const fs::path& file) {
 }
 
 std::string reason(const fs::path& file, const char* what) {
-    return "Die Datei " + file.string() + " " + what + ": " + std::strerror(errno);
+    return "Die Datei " + file.string() + " " + what + ": " + system_reason(errno);
 }
 
 // Keeps the target's present contents as "<target>.~old": a hard link where the file system
@@ -65,7 +66,7 @@ bool keep_old(const fs::path& target, std::string& why) {
     if (::link(target.c_str(), old.c_str()) == 0) return true;
     std::error_code ec;
     if (!fs::copy_file(target, old, fs::copy_options::overwrite_existing, ec)) {
-        why = "Die Datei " + target.string() + " kann nicht gesichert werden: " + ec.message();
+        why = "Die Datei " + target.string() + " kann nicht gesichert werden: " + system_reason(ec);
         return false;
     }
     const int fd = ::open(old.c_str(), O_RDONLY | O_CLOEXEC);

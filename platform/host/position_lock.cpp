@@ -1,4 +1,5 @@
 #include "platform/host/position_lock.h"
+#include "platform/host/system_reason.h"
 
 #include <cerrno>
 #include <cstring>
@@ -112,7 +113,7 @@ PositionLock::Result PositionLock::acquire(const fs::path& model_path, std::stri
         const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
             error_ = "Die Sperrdatei " + file.string() +
-                     " kann nicht angelegt werden: " + std::strerror(errno);
+                     " kann nicht angelegt werden: " + system_reason(errno);
             return Result::failed;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -121,7 +122,7 @@ PositionLock::Result PositionLock::acquire(const fs::path& model_path, std::stri
             ::close(fd);
             if (why == EWOULDBLOCK) return Result::held_elsewhere;
             error_ = "Die Sperrdatei " + file.string() +
-                     " kann nicht gesperrt werden: " + std::strerror(why);
+                     " kann nicht gesperrt werden: " + system_reason(why);
             return Result::failed;
         }
         if (!same_file(fd, file)) {

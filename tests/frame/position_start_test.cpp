@@ -18,6 +18,7 @@
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/position_lock.h"
+#include "platform/host/system_reason.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
@@ -141,8 +142,8 @@ TEST_P(StartOnBadPosition, IsForgottenAndTheDialogOffersAnother) {
     EXPECT_EQ(file_open(0), 0) << "the dialog was cancelled";
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes.back().text, format_c(c.message, (dir / c.message_path).c_str()));
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "said once";
     if (!c.contents) {
-        EXPECT_EQ(boxes.boxes.size(), 1u) << "said once";
         EXPECT_FALSE(std::filesystem::exists(bad.parent_path()));
     } else {
         EXPECT_EQ(bytes_of(bad), c.contents);
@@ -169,9 +170,13 @@ TEST_P(StartOnBadPosition, IsForgottenAndTheDialogOffersAnother) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartOnBadPosition,
     ::testing::Values(StartCase{"EmptyFile", "leer.rmo", "",
-                                "Die Position \"%s\" kann nicht gelesen werden.", "leer.rmo", true},
+                                "Die Position \"%s\" kann nicht gelesen werden.\n"
+                                "Die Datei ist leer.",
+                                "leer.rmo", true},
                       StartCase{"NotAModelFile", "text.rmo", "not a model file",
-                                "Die Position \"%s\" kann nicht gelesen werden.", "text.rmo", true},
+                                "Die Position \"%s\" kann nicht gelesen werden.\n"
+                                "Die Datei ist keine RUMO-Datei.",
+                                "text.rmo", true},
                       StartCase{"FolderMissing", "fehlt/neu.rmo", nullptr,
                                 "Der Ordner \"%s\" existiert nicht.", "fehlt", false}),
     [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
@@ -387,7 +392,8 @@ TEST_F(PositionFiles, OpenPositionThatCannotBeLoadedAgainIsNotOverwritten) {
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes.back().text,
               "Die Position \"" + (dir / "portal.rmo").string() +
-                  "\" kann nicht wieder geöffnet werden; ihre Dateien bleiben unverändert.");
+                  "\" kann nicht wieder geöffnet werden; ihre Dateien bleiben unverändert.\n"
+                  "Die Datei ist keine RUMO-Datei.");
     EXPECT_EQ(host_get("file/dpfe"), std::nullopt);
     EXPECT_EQ(file_save(4), 0);
     EXPECT_EQ(bytes_of(dir / "portal.rmo"), "kaputt");
@@ -678,7 +684,7 @@ TEST_P(BadLink, IsReportedAndNeverBecomesANewPosition) {
     ASSERT_FALSE(boxes.boxes.empty());
     const std::string& text = boxes.boxes.back().text;
     EXPECT_NE(text.find("kann nicht gelesen werden"), std::string::npos) << text;
-    EXPECT_NE(text.find(std::strerror(c.error)), std::string::npos) << text;
+    EXPECT_NE(text.find(system_reason(c.error)), std::string::npos) << text;
     EXPECT_EQ(std::filesystem::read_symlink(dir / c.link).string(), c.target);
     EXPECT_FALSE(std::filesystem::exists(dir / "fehlt.rmo"));
     EXPECT_EQ(host_get("file/fe").value_or(""), "portal.rmo");

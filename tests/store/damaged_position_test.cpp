@@ -20,6 +20,7 @@
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/position_lock.h"
+#include "platform/host/system_reason.h"
 #include "platform/sections_db/section_db.h"
 #include "store/chapters.h"
 #include "store/messages.h"
@@ -76,7 +77,7 @@ void PrintTo(const BadFileRow& row, std::ostream* out) {
 }
 
 std::string dp_reason(int error) {
-    return std::strerror(error);
+    return system_reason(error);
 }
 
 std::vector<BadFileRow> bad_file_rows() {
@@ -252,7 +253,7 @@ TEST_F(BadFile, UnreadableFileNamesTheReason) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(why, std::strerror(EACCES));
+    EXPECT_EQ(why, system_reason(EACCES));
     fs::permissions(pos(), fs::perms(0644));
 }
 

@@ -21,6 +21,7 @@
 #include "apps/rumo/menu.h"
 #include "apps/rumo/menu_state.h"
 #include "frame/app_settings.h"
+#include "frame/frame_texts.h"
 #include "frame/position_names.h"
 #include "frame/position_start.h"
 #include "frame/test_settings.h"
@@ -28,6 +29,7 @@
 #include "frame/undo_ring.h"
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
+#include "platform/qt/status_bar.h"
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/model_file.h"
@@ -151,6 +153,18 @@ TEST_F(GeneratorCommands, ThePlaneFrameIsAddedFromTheMenu) {
     ASSERT_TRUE(g_work_dlg);
     EXPECT_EQ(g_work_dlg->objectName(), "dlg_toolbox");
     EXPECT_GE(g_header.current_group, 1);
+}
+
+// The refresh after the generator said what it did in the status bar ("Querschnittswerte
+// ermitteln"); when the work is done the bar is ready again.
+TEST_F(GeneratorCommands, TheStatusBarIsReadyAfterTheGenerator) {
+    GcModalScript script({{"dlg_172", [](QWidget* d) { gc_click(d, "ctl_1"); }},
+                          {"dlg_171", [](QWidget* d) { gc_click(d, "ctl_1601"); }},
+                          {"dlg_170", [](QWidget* d) { gc_click(d, "ctl_1"); }}});
+    action(40041)->trigger();
+    ASSERT_TRUE(script.done());
+    QApplication::processEvents();
+    EXPECT_EQ(window->part_status_bar()->part_text(0).toStdString(), frame_ready_text());
 }
 
 TEST_F(GeneratorCommands, ThePlaneFrameReplacesTheModel) {

@@ -206,15 +206,16 @@ TEST_P(NewPositionWithoutType, KeepsTheOldPositionInTheWindow) {
     ASSERT_NE(g_work_dlg, nullptr);
     EXPECT_EQ(g_work_dlg->objectName(), "dlg_object");
 
-    // The close question names the old position (Cancel keeps the program open).
+    // The model is its file's again: nothing to ask. After a change the close question names the
+    // old position (Cancel keeps the program open).
+    EXPECT_FALSE(position_changed());
+    set_node3_x(9.5);
     answer = -1;
     questions.clear();
     window->close();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "Änderungen unter \"portal.rmo\" speichern?");
     EXPECT_TRUE(window->isVisible());
-
-    ASSERT_EQ(app_command(40054), 1);
     EXPECT_EQ(stored_in(dir / "portal.rmo"), std::make_pair(sample::NODES, row.x_on_disk));
 }
 
