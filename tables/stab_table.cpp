@@ -171,6 +171,11 @@ std::string member_name(int nr) {
 
 StabTable::StabTable() : RecordTablePage(stab_setup()) {
     segments_.add_listener([this](int code) { on_segment_notify(code); });
+    // Loads on a deleted member go when the model is written: the user hears which first.
+    grid().set_delete_check([this](const std::vector<int>& rows) {
+        const std::vector<int> members = original_numbers(rows);
+        return confirm_removal(page_text("Stäbe"), members, removal_with({}, members));
+    });
 }
 
 void StabTable::init_grid() {
@@ -302,7 +307,7 @@ void StabTable::on_grid_append_row() {
 }
 
 void StabTable::on_grid_paste() {
-    TablePage::on_grid_paste();
+    if (!settle_paste()) return;
     ShowSegments();
 }
 

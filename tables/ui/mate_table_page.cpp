@@ -35,6 +35,16 @@ W* named(W* w, int id) {
     return w;
 }
 
+// A field the user cannot change looks it: the background of the page instead of the white of
+// an edit.
+void show_read_only(QLineEdit* edit, bool read_only) {
+    edit->setReadOnly(read_only);
+    QPalette p = edit->palette();
+    const QPalette page = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
+    p.setColor(QPalette::Base, read_only ? page.color(QPalette::Window) : page.color(QPalette::Base));
+    edit->setPalette(p);
+}
+
 void set_items(QComboBox* box, const std::vector<std::string>& items, int index) {
     box->clear();
     for (const std::string& s : items) box->addItem(qs(s));
@@ -185,7 +195,7 @@ void MateTablePage::show_values() {
         QLineEdit* e = basic_[static_cast<size_t>(i)];
         e->setText(qs(d.basic[static_cast<size_t>(i)]));
         e->setEnabled(d.valid);
-        e->setReadOnly(d.basic_read_only[static_cast<size_t>(i)]);
+        show_read_only(e, d.basic_read_only[static_cast<size_t>(i)]);
     }
     for (int j = 0; j < 7; ++j) {
         const MateDetail::Row& r = d.rows[static_cast<size_t>(j)];
@@ -193,7 +203,7 @@ void MateTablePage::show_values() {
         row_units_[static_cast<size_t>(j)]->setText(qs(r.unit));
         rows_[static_cast<size_t>(j)]->setText(qs(r.text));
         rows_[static_cast<size_t>(j)]->setEnabled(r.used);
-        rows_[static_cast<size_t>(j)]->setReadOnly(r.read_only);
+        show_read_only(rows_[static_cast<size_t>(j)], r.read_only);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{database_, input_, kinds_, names_, name_,
                                                       rebars_, rebar_, classes_})
