@@ -66,7 +66,8 @@ KnotTable::KnotTable() : RecordTablePage(knot_setup()) {
     // hears which before the rows go.
     grid().set_delete_check([this](const std::vector<int>& rows) {
         const std::vector<int> nodes = original_numbers(rows);
-        return confirm_removal(page_text("Knoten"), nodes, removal_with(nodes, {}));
+        return confirm_removal(page_text("Knoten"), page_text("Knoten"), nodes,
+                               removal_with(nodes, {}));
     });
 }
 

@@ -116,8 +116,8 @@ DependentRemoval removal_with(const std::vector<int>& nodes, const std::vector<i
     return out;
 }
 
-bool confirm_removal(const std::string& what, const std::vector<int>& numbers,
-                     const DependentRemoval& removal) {
+bool confirm_removal(const std::string& one, const std::string& many,
+                     const std::vector<int>& numbers, const DependentRemoval& removal) {
     if (numbers.empty() || removal.empty()) return true;
     std::string users;
     const auto line = [&](int chapter, const std::vector<int>& list) {
@@ -130,10 +130,14 @@ bool confirm_removal(const std::string& what, const std::vector<int>& numbers,
         users += format_c(page_format("\nLasten (Zeilen der Seite \"Lasten\"): %s").c_str(),
                           number_list(removal.load_rows).c_str());
     const std::string question =
-        format_c(page_format("%s %s werden noch verwendet:%s\n"
-                             "Beim Speichern wird all dies mit entfernt. Trotzdem löschen?")
+        format_c(page_format(numbers.size() == 1
+                                 ? "%s %s wird noch verwendet:%s\n"
+                                   "Beim Speichern wird all dies mit entfernt. Trotzdem löschen?"
+                                 : "%s %s werden noch verwendet:%s\n"
+                                   "Beim Speichern wird all dies mit entfernt. Trotzdem löschen?")
                      .c_str(),
-                 what.c_str(), number_list(numbers).c_str(), users.c_str());
+                 (numbers.size() == 1 ? one : many).c_str(), number_list(numbers).c_str(),
+                 users.c_str());
     return show_box(BoxKind::question, "", question) == 1;
 }
 
@@ -549,18 +553,12 @@ bool TablePage::settle_paste() {
 }
 
 std::string TablePage::column_name(int col) const {
-    std::string name = grid_.value(0, col);
-    std::replace(name.begin(), name.end(), '\n', ' ');
-    std::string single;
-    for (char ch : name)
-        if (!(ch == ' ' && (single.empty() || single.back() == ' '))) single.push_back(ch);
-    while (!single.empty() && single.back() == ' ') single.pop_back();
-    return single.empty() ? std::to_string(col) : single;
+    return heading_line(grid_, col);
 }
 
-std::string TablePage::refused_value(int row, int col, const std::string& text) const {
-    if (col < 1 || col > col_count()) return {};
-    const CellStyle s = grid_.style(row, col);
+std::string refused_number(const GridModel& grid, int row, int col, const std::string& text,
+                           double magnitude_max, const std::string& column) {
+    const CellStyle s = grid.style(row, col);
     if (s.control != IDS_CTRL_BRIX_EDIT || s.attribute_is(IDS_UA_ALLOW_TEXT, "TRUE")) return {};
     const std::string_view t = trimmed(text);
     if (t.empty()) return {};
@@ -583,37 +581,57 @@ std::string TablePage::refused_value(int row, int col, const std::string& text) 
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
         number = end == digits.data() + digits.size() &&
                  (ec == std::errc() || ec == std::errc::result_out_of_range) && !std::isnan(v);
-        const double limit = column(col).magnitude_max > 0 ? column(col).magnitude_max : DBL_MAX;
+        const double limit = magnitude_max > 0 ? magnitude_max : DBL_MAX;
         // Infinity is read as a number, but no field holds it.
         in_range = ec == std::errc() && std::isfinite(v) && std::fabs(v) <= limit;
     }
     if (!number)
         return format_c(page_format("Zeile %d, Spalte \"%s\": \"%s\" ist keine Zahl").c_str(), row,
-                        column_name(col).c_str(), std::string(t).c_str());
+                        column.c_str(), std::string(t).c_str());
     if (!in_range)
         return format_c(
             page_format("Zeile %d, Spalte \"%s\": %s liegt außerhalb des zulässigen Bereichs")
                 .c_str(),
-            row, column_name(col).c_str(), std::string(t).c_str());
+            row, column.c_str(), std::string(t).c_str());
     return {};
 }
 
-bool TablePage::check_paste(const std::vector<GridModel::PastedRow>& rows) {
+std::string heading_line(const GridModel& grid, int col) {
+    std::string name = grid.value(0, col);
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    std::string single;
+    for (char ch : name)
+        if (!(ch == ' ' && (single.empty() || single.back() == ' '))) single.push_back(ch);
+    while (!single.empty() && single.back() == ' ') single.pop_back();
+    return single.empty() ? std::to_string(col) : single;
+}
+
+bool refuse_pasted_numbers(const std::vector<std::string>& reasons) {
     std::string refused;
     int lines = 0;
-    for (const GridModel::PastedRow& p : rows)
-        for (const auto& [col, cell] : p.cells) {
-            const std::string why = refused_value(p.row, col, cell);
-            if (why.empty()) continue;
-            if (++lines > REFUSED_LINES_MAX) continue;
-            refused += '\n';
-            refused += why;
-        }
-    if (lines == 0) return true;
+    for (const std::string& why : reasons) {
+        if (why.empty()) continue;
+        if (++lines > REFUSED_LINES_MAX) continue;
+        refused += '\n';
+        refused += why;
+    }
+    if (lines == 0) return false;
     if (lines > REFUSED_LINES_MAX)
         refused += format_c(page_format("\n... und %d weitere").c_str(), lines - REFUSED_LINES_MAX);
     tell(page_text("Das Einfügen wird nicht ausgeführt:") + refused);
-    return false;
+    return true;
+}
+
+std::string TablePage::refused_value(int row, int col, const std::string& text) const {
+    if (col < 1 || col > col_count()) return {};
+    return refused_number(grid_, row, col, text, column(col).magnitude_max, column_name(col));
+}
+
+bool TablePage::check_paste(const std::vector<GridModel::PastedRow>& rows) {
+    std::vector<std::string> reasons;
+    for (const GridModel::PastedRow& p : rows)
+        for (const auto& [col, cell] : p.cells) reasons.push_back(refused_value(p.row, col, cell));
+    return !refuse_pasted_numbers(reasons);
 }
 
 bool TablePage::check_typed(int row, int col, const std::string& text) {

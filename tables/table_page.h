@@ -136,9 +136,20 @@ struct DependentRemoval {
 DependentRemoval removal_with(const std::vector<int>& nodes, const std::vector<int>& members);
 
 // Before stored nodes or members are deleted whose users would go with them: names them and
-// asks; false (No) keeps the rows. `what` names the deleted objects ("Knoten", "Stäbe").
-bool confirm_removal(const std::string& what, const std::vector<int>& numbers,
-                     const DependentRemoval& removal);
+// asks; false (No) keeps the rows. `one` and `many` name the deleted objects ("Stab", "Stäbe").
+bool confirm_removal(const std::string& one, const std::string& many,
+                     const std::vector<int>& numbers, const DependentRemoval& removal);
+
+// Why a numeric cell cannot hold the text (a line naming row and column), or empty when it can:
+// an integer cell takes a whole number of an int, a decimal cell a finite number of at most
+// `magnitude_max` (0: any finite double); an empty or blank text is always taken. Text cells and
+// cells that take any text are not checked.
+std::string refused_number(const GridModel& grid, int row, int col, const std::string& text,
+                           double magnitude_max, const std::string& column);
+// A heading as one line, for messages; the column number when it has none.
+std::string heading_line(const GridModel& grid, int col);
+// Tells the user why a paste is not done when any reason is given; true then.
+bool refuse_pasted_numbers(const std::vector<std::string>& reasons);
 
 // A number as a cell shows it: the printf format in the "C" number format.
 std::string cell_number(const char* format, double value);
@@ -177,10 +188,7 @@ class TablePage {
     virtual void on_grid_append_row();
     virtual void on_grid_paste();
 
-    // Why a numeric cell of the grid cannot hold the text (a line naming row and column), or
-    // empty when it can: an integer cell takes a whole number of an int, a decimal cell a finite
-    // number within its column's range; an empty or blank text is always taken. Text cells and
-    // cells that take any text are not checked.
+    // refused_number for a cell of the page's grid, with its column's range.
     std::string refused_value(int row, int col, const std::string& text) const;
 
     // The check after leaving a cell; column -1 colours every reference cell of the row.

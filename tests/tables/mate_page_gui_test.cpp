@@ -198,6 +198,9 @@ TEST_F(MateGui, LimitRowsAreNamedAsThisPageNamesThemAndFixedFieldsLookFixed) {
     EXPECT_EQ(inside(e), window);
     EXPECT_EQ(inside(fyk), window);
     EXPECT_NE(inside(gamma_m), window);
+    // A row steel does not use is blank and looks as fixed.
+    EXPECT_FALSE(page->field(mate_row_field(1))->isEnabled());
+    EXPECT_EQ(inside(page->field(mate_row_field(1))), window);
     const QString before = e->text();
     QTest::mouseClick(e, Qt::LeftButton);
     QTest::keyClicks(e, "99");

@@ -27,6 +27,7 @@
 #include "tables/ui/grid_widget.h"
 #include "tables/ui/last_table_page.h"
 #include "tables/ui/object_table_pages.h"
+#include "tables/ui/stab_table_page.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
 #include "tests/tables/table_test_helpers.h"
@@ -299,7 +300,7 @@ TEST_F(UserInputGui, DeletingAUsedNodeNamesWhatGoesWithItFirst) {
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].kind, BoxKind::question);
     EXPECT_EQ(last_box(),
-              "Knoten 2 werden noch verwendet:\nStäbe: 1, 2, 5\nKopplungen: 1\n"
+              "Knoten 2 wird noch verwendet:\nStäbe: 1, 2, 5\nKopplungen: 1\n"
               "Lasten (Zeilen der Seite \"Lasten\"): 1, 2\n"
               "Beim Speichern wird all dies mit entfernt. Trotzdem löschen?");
     EXPECT_EQ(g.data_row_count(), 4);
@@ -320,6 +321,25 @@ TEST_F(UserInputGui, DeletingAUsedNodeNamesWhatGoesWithItFirst) {
     QTest::keyClick(grid, Qt::Key_Delete);
     EXPECT_EQ(messages.boxes.size(), 2u);
     EXPECT_EQ(row_of(g, 9), 0);
+}
+
+// Deleting member 2 would take the load on it at the save: the user hears which first.
+TEST_F(UserInputGui, DeletingAMemberWithLoadsNamesThemFirst) {
+    auto* page = show<StabTablePage>();
+    GridModel& g = page->controller().grid();
+    g.select_rows(2, 2);
+    page->grid_widget()->setFocus();
+    QTest::keyClick(page->grid_widget(), Qt::Key_Delete);  // answered No
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(last_box(),
+              "Stab 2 wird noch verwendet:\nLasten (Zeilen der Seite \"Lasten\"): 2\n"
+              "Beim Speichern wird all dies mit entfernt. Trotzdem löschen?");
+    EXPECT_EQ(g.data_row_count(), 5);
+    // Member 4 carries no load: it goes without a question.
+    g.select_rows(4, 4);
+    QTest::keyClick(page->grid_widget(), Qt::Key_Delete);
+    EXPECT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(g.data_row_count(), 4);
 }
 
 // Loads pasted as a spreadsheet gives them: "a/L" without its blank is the relative reference,
