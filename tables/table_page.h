@@ -10,7 +10,10 @@
 // stored row maps its number at the load to its number now, and the references of the dependent
 // chapters follow that map in one pass, so a number changed twice (5 to 9 and back) leaves them
 // where they were. A grid that holds a number outside 1 .. limit or the same number twice is not
-// written; the user is told which and the page stays.
+// written; the user is told which and the page stays. A paste that gives stored rows other
+// numbers renumbers them the same way, but only after the user has seen which rows and how many
+// references follow, and agreed; a typed renumbering is taken as it is. Numeric cells take only
+// what their field can hold, typed or pasted.
 //
 // A page is a RecordTablePage<Record> that says how its columns show and read its record; see
 // tables/kosy_table.h for the pattern.
