@@ -292,8 +292,9 @@ bool LastTable::valid_type_text(int row, const std::string& type_text) const {
 
 bool LastTable::uses_reference(int row) const {
     const RowState* s = find_row_state(row);
-    const int t = keeps_stored_type(row) && s ? s->record.type
-                                              : CellTextToCode(text(row, LAST_TYPE), CODE_LOAD_TYPE);
+    const int t = keeps_stored_type(row) && s
+                      ? s->record.type
+                      : CellTextToCode(text(row, LAST_TYPE), CODE_LOAD_TYPE);
     return in_catalogue(t) && loadtype_value(t, LTV_HAS_A) != 0;
 }
 

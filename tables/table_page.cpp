@@ -129,15 +129,14 @@ bool confirm_removal(const std::string& one, const std::string& many,
     if (!removal.load_rows.empty())
         users += format_c(page_format("\nLasten (Zeilen der Seite \"Lasten\"): %s").c_str(),
                           number_list(removal.load_rows).c_str());
-    const std::string question =
-        format_c(page_format(numbers.size() == 1
-                                 ? "%s %s wird noch verwendet:%s\n"
-                                   "Beim Speichern wird all dies mit entfernt. Trotzdem löschen?"
-                                 : "%s %s werden noch verwendet:%s\n"
-                                   "Beim Speichern wird all dies mit entfernt. Trotzdem löschen?")
-                     .c_str(),
-                 (numbers.size() == 1 ? one : many).c_str(), number_list(numbers).c_str(),
-                 users.c_str());
+    const std::string question = format_c(
+        page_format(numbers.size() == 1
+                        ? "%s %s wird noch verwendet:%s\n"
+                          "Beim Speichern wird all dies mit entfernt. Trotzdem löschen?"
+                        : "%s %s werden noch verwendet:%s\n"
+                          "Beim Speichern wird all dies mit entfernt. Trotzdem löschen?")
+            .c_str(),
+        (numbers.size() == 1 ? one : many).c_str(), number_list(numbers).c_str(), users.c_str());
     return show_box(BoxKind::question, "", question) == 1;
 }
 

@@ -42,8 +42,8 @@ void show_field(QLineEdit* edit, bool enabled, bool read_only) {
     edit->setReadOnly(read_only);
     QPalette p = edit->palette();
     const QPalette page = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
-    p.setColor(QPalette::Base, read_only || !enabled ? page.color(QPalette::Window)
-                                                     : page.color(QPalette::Base));
+    p.setColor(QPalette::Base,
+               read_only || !enabled ? page.color(QPalette::Window) : page.color(QPalette::Base));
     edit->setPalette(p);
 }
 

@@ -166,7 +166,9 @@ TEST_F(MateGui, PicturesOfSteelTimberAndConcrete) {
 // The utilisation limits of steel and timber carry this page's names; a field the database fixes
 // looks fixed (the page's background, not an edit's white) and typing into it changes nothing.
 TEST_F(MateGui, LimitRowsAreNamedAsThisPageNamesThemAndFixedFieldsLookFixed) {
-    const auto label = [this](int id) { return page->findChild<QLabel*>(QString("ctl%1").arg(id))->text(); };
+    const auto label = [this](int id) {
+        return page->findChild<QLabel*>(QString("ctl%1").arg(id))->text();
+    };
     cells().set_current_cell(1, 1);  // steel from the database
     settle();
     EXPECT_EQ(label(1414), "ab lim.S/R ");

@@ -271,9 +271,10 @@ TEST_F(StabPage, ALengthPastTheRangeOfTheRecordsFloatIsRefused) {
     s.set_current_cell(1, 1);
     EXPECT_FALSE(s.paste("1\tinf\n"));
     ASSERT_EQ(messages.boxes.size(), 2u);
-    EXPECT_EQ(messages.boxes[1].text, "Das Einfügen wird nicht ausgeführt:\n"
-                                      "Zeile 1, Spalte \"L.i[m]\": inf liegt außerhalb des "
-                                      "zulässigen Bereichs");
+    EXPECT_EQ(messages.boxes[1].text,
+              "Das Einfügen wird nicht ausgeführt:\n"
+              "Zeile 1, Spalte \"L.i[m]\": inf liegt außerhalb des "
+              "zulässigen Bereichs");
     s.activate(false);
     ASSERT_TRUE(page->grid_to_model());
     EXPECT_EQ(stored<StabRecord>(CHAP_STAB, 1).seg_len[0], 2.5f);

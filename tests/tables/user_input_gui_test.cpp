@@ -234,11 +234,12 @@ TEST_P(RefusedCoordinate, IsRefusedWithRowAndColumnNamed) {
     EXPECT_EQ(stored<KnotRecord>(CHAP_KNOT, 1).x, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pasted, RefusedCoordinate,
-    ::testing::Values(Refused{"nan", "nan"}, Refused{"inf", "inf"}, Refused{"minus_1e400", "-1e400"},
-                      Refused{"words", "1,5 m"}, Refused{"two_points", "1.2.3"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pasted, RefusedCoordinate,
+                         ::testing::Values(Refused{"nan", "nan"}, Refused{"inf", "inf"},
+                                           Refused{"minus_1e400", "-1e400"},
+                                           Refused{"words", "1,5 m"},
+                                           Refused{"two_points", "1.2.3"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // A load value is kept in single precision: 1e308 is refused when pasted, and so are 45 nines
 // typed; 1e38 still fits.
