@@ -293,12 +293,15 @@ bool GridModel::user_set_text(int row, int col, std::string text) {
     if (col < 1 || col > col_count_) return false;
     const CellStyle s = style(row, col);
     if (s.read_only.value_or(false) || !s.enabled.value_or(true)) return false;
+    text = decimal_text(row, col, std::move(text));
     if (s.control == IDS_CTRL_BRIX_EDIT) {
         const std::string* format = s.attribute(IDS_UA_FORMAT);
         if (!numeric_text_allowed(text, format ? *format : std::string_view(),
                                   s.attribute_is(IDS_UA_ALLOW_TEXT, "TRUE")))
             return false;
     }
+    if (text_check_ && !(!into_append && value(row, col) == text) && !text_check_(row, col, text))
+        return false;
     if (into_append) {
         insert_data_rows(row, 1);
         rows_[static_cast<std::size_t>(row - 1)].cells[static_cast<std::size_t>(col - 1)] =
@@ -675,9 +678,13 @@ bool GridModel::insert_key() {
 }
 
 std::string GridModel::cell_text_for_copy(int row) const {
+    // What the user sees: the shown columns in their order.
     std::string line;
+    bool first = true;
     for (int c = 1; c <= col_count_; ++c) {
-        if (c > 1) line.push_back('\t');
+        if (is_col_hidden(c)) continue;
+        if (!first) line.push_back('\t');
+        first = false;
         for (char ch : value(row, c))
             line.push_back(ch == '\t' || ch == '\n' || ch == '\r' ? ' ' : ch);
     }
@@ -693,10 +700,12 @@ std::optional<std::string> GridModel::copy() {
     const int first = rows.front();
     if (!current_ || current_->row != first) set_current_cell(first, current_ ? current_->col : 1);
     std::string text;
+    copied_rows_.clear();
     for (int r : rows) {
         if (r > data_row_count()) continue;
         text += cell_text_for_copy(r);
         text += '\n';
+        copied_rows_.push_back(rows_[static_cast<std::size_t>(r - 1)].cells);
     }
     copy_source_row_ = first - 1;
     copied_text_ = text;
@@ -730,30 +739,61 @@ std::optional<std::string> GridModel::cut() {
     return text;
 }
 
+std::string GridModel::decimal_text(int row, int col, std::string text) const {
+    const CellStyle s = style(row, col);
+    if (s.control != IDS_CTRL_BRIX_EDIT || s.attribute_is(IDS_UA_ALLOW_TEXT, "TRUE")) return text;
+    const std::string* format = s.attribute(IDS_UA_FORMAT);
+    if (format && !format->empty() && is_integer_format(*format)) return text;
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
+}
+
 bool GridModel::paste(std::string_view text) {
+    paste_taken_back_ = false;
     if (!copy_paste_) return false;
     const auto line_count =
         std::count(text.begin(), text.end(), '\n') + (!text.empty() && text.back() != '\n');
     if (line_count > max_rows_) return false;
     const auto lines = split_clipboard(text);
     if (lines.empty() || col_count_ == 0) return false;
-    if (editing_) update();
     const int target = current_ ? std::min(current_->row, data_row_count() + 1) : 1;
     const int last = target + static_cast<int>(lines.size()) - 1;
     if (last > data_row_count() && (!append_allowed_ || last > max_rows_)) return false;
+
+    // The grid's own copy comes back whole; any other text goes into the shown columns.
+    const bool own = text == copied_text_ && copied_rows_.size() == lines.size();
+    std::vector<int> shown;
+    for (int c = 1; c <= col_count_; ++c)
+        if (!is_col_hidden(c)) shown.push_back(c);
+    std::vector<PastedRow> plan(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        PastedRow& p = plan[i];
+        p.row = target + static_cast<int>(i);
+        if (own) {
+            const auto& cells = copied_rows_[i];
+            for (int c = 1; c <= col_count_ && c <= static_cast<int>(cells.size()); ++c)
+                p.cells.emplace_back(c, cells[static_cast<std::size_t>(c - 1)]);
+            continue;
+        }
+        const std::size_t n = std::min(shown.size(), lines[i].size());
+        for (std::size_t k = 0; k < n; ++k) {
+            // A row past the data rows composes the column's style, as the new row will.
+            p.cells.emplace_back(shown[k], decimal_text(p.row, shown[k], lines[i][k]));
+        }
+    }
+    if (paste_check_ && !paste_check_(plan)) return false;
+
+    if (editing_) update();
+    paste_snapshot_ = PasteSnapshot{rows_, current_, selected_, editing_};
     if (last > data_row_count()) insert_data_rows(data_row_count() + 1, last - data_row_count());
     {
         GridUpdateLock lock(*this);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const int row = target + static_cast<int>(i);
-            const int n = std::min(col_count_, static_cast<int>(lines[i].size()));
-            for (int c = 1; c <= n; ++c)
-                set_value(row, c, lines[i][static_cast<std::size_t>(c - 1)]);
-        }
+        for (const PastedRow& p : plan)
+            for (const auto& [c, cell] : p.cells) set_value(p.row, c, cell);
         editing_ = true;
         // Lock flags of the row this grid copied, onto the first target row only; a text copied
         // elsewhere brings none.
-        if (text == copied_text_ && copy_source_row_ >= 0) {
+        if (own && copy_source_row_ >= 0) {
             for (int c = 1; c <= col_count_ && c < static_cast<int>(copied_flags_.size()); ++c) {
                 const CopiedFlag& f = copied_flags_[static_cast<std::size_t>(c)];
                 if (f.control == 0) continue;
@@ -774,8 +814,28 @@ bool GridModel::paste(std::string_view text) {
     }
     last_paste_ = {target, static_cast<int>(lines.size())};
     notify(GN_PASTE);
+    paste_snapshot_.reset();
+    if (paste_taken_back_) {
+        last_paste_ = {0, 0};
+        return false;
+    }
     set_current_cell(target, 1);
     return true;
+}
+
+void GridModel::take_back_paste() {
+    if (!paste_snapshot_) return;
+    if (observer_) observer_->about_to_reset();
+    rows_ = std::move(paste_snapshot_->rows);
+    current_ = paste_snapshot_->current;
+    selected_ = std::move(paste_snapshot_->selected);
+    editing_ = paste_snapshot_->editing;
+    paste_snapshot_.reset();
+    paste_taken_back_ = true;
+    refresh_limit();
+    if (observer_) observer_->reset_done();
+    if (observer_) observer_->current_changed();
+    if (observer_) observer_->selection_changed();
 }
 
 bool GridModel::delete_records() {

@@ -26,7 +26,10 @@
 //   page that keeps its records in the store while they are edited also sees a cut row go.
 // - Paste overwrites rows from the current row on and appends rows past the last one; a paste
 //   that would pass the row limit is refused whole. Values reach read-only cells; the user still
-//   cannot edit them.
+//   cannot edit them. Copy gives the shown columns in their order, and a text from elsewhere
+//   fills the shown columns in that order; only the grid's own last copy, pasted as it was,
+//   brings the hidden columns along. A comma in a number of a decimal cell is its decimal point,
+//   typed or pasted.
 // - Sorting reorders the rows of the grid (what a page reads back); the pages write records by
 //   their number, so only a page that stores rows in their order keeps the sorted order.
 // - Moving the current cell sends GN_CANSELECT (from, to), then GN_ROWMOVED when the row changes,
@@ -205,7 +208,8 @@ class GridModel {
     std::string row_header_text(int row) const;
 
     // The user typed `text` into the cell and committed it. Refused (false, nothing changed) for a
-    // read-only, disabled or unknown cell and for a numeric cell that does not accept the text.
+    // read-only, disabled or unknown cell, for a numeric cell that does not accept the text and
+    // for a text the page's check refuses. A comma in a decimal cell counts as its point.
     // Into the append row: a new row is added (GN_APPEND), committed at once when it reaches the
     // limit. Into a data row: the record goes into edit mode (GN_EDIT) when it is not already.
     // A changed value then sends GN_MODIFIED.
@@ -298,9 +302,35 @@ class GridModel {
     std::optional<std::string> copy();
     std::optional<std::string> cut();
     // Pastes clipboard text at the current row. When the text is what this grid copied last, the
-    // lock flags of its first copied row go to the first target row. Sends GN_PASTE. Text with
-    // more lines than the rows left below the limit is refused whole, before it is split.
+    // rows come back with every column and the lock flags of its first copied row go to the first
+    // target row; any other text fills the shown columns in their order. The page's paste check
+    // sees the cells before anything changes and may refuse the paste. Sends GN_PASTE; the page
+    // may take the paste back while it is told (take_back_paste). Text with more lines than the
+    // rows left below the limit is refused whole, before it is split.
     bool paste(std::string_view text);
+    // While GN_PASTE is being handled: the grid as it was before the paste (rows, current cell,
+    // selection). paste() then answers false and paste_taken_back() true.
+    void take_back_paste();
+    bool paste_taken_back() const { return paste_taken_back_; }
+
+    // The cells a paste is about to write: for each pasted line its grid row and (column, text)
+    // pairs, the texts as they will be stored.
+    struct PastedRow {
+        int row = 0;
+        std::vector<std::pair<int, std::string>> cells;
+    };
+    // Asked before a paste changes anything; false refuses it (the check tells the user why).
+    void set_paste_check(std::function<bool(const std::vector<PastedRow>& rows)> check) {
+        paste_check_ = std::move(check);
+    }
+    // Asked before a typed text is committed into a cell; false refuses it (the check tells the
+    // user why).
+    void set_text_check(std::function<bool(int row, int col, const std::string& text)> check) {
+        text_check_ = std::move(check);
+    }
+    // A text for a decimal numeric cell with its commas read as points; other cells' texts as
+    // they are.
+    std::string decimal_text(int row, int col, std::string text) const;
     // Deletes the selected data rows: GN_DELETED once. False when none is selected or the page's
     // check refused them.
     bool delete_records();
@@ -382,7 +412,19 @@ class GridModel {
     std::optional<CellEditorLink> editor_;
 
     std::string copied_text_;
+    std::vector<std::vector<std::string>> copied_rows_;  // every column of the copied rows
     std::vector<CopiedFlag> copied_flags_;
+
+    struct PasteSnapshot {
+        std::vector<Row> rows;
+        std::optional<GridCell> current;
+        std::vector<int> selected;
+        bool editing = false;
+    };
+    std::optional<PasteSnapshot> paste_snapshot_;
+    bool paste_taken_back_ = false;
+    std::function<bool(const std::vector<PastedRow>&)> paste_check_;
+    std::function<bool(int, int, const std::string&)> text_check_;
 
     int canselect_guard_ = 0;
     int modify_guard_ = 0;

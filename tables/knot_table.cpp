@@ -61,7 +61,15 @@ std::array<double, 3> polar_point(const std::array<double, 3>& centre, double r,
             centre[1] + r * std::cos(ay) * std::sin(az), centre[2] - r * std::sin(ay)};
 }
 
-KnotTable::KnotTable() : RecordTablePage(knot_setup()) {}
+KnotTable::KnotTable() : RecordTablePage(knot_setup()) {
+    // Members, couplings and loads on a deleted node go when the model is written: the user
+    // hears which before the rows go.
+    grid().set_delete_check([this](const std::vector<int>& rows) {
+        const std::vector<int> nodes = original_numbers(rows);
+        return confirm_removal(page_text("Knoten"), page_text("Knoten"), nodes,
+                               removal_with(nodes, {}));
+    });
+}
 
 void KnotTable::show(const KnotRecord& record, int row) {
     set_number(row, KNOT_X, record.x);

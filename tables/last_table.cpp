@@ -38,6 +38,13 @@ void tell(const std::string& text) {
     show_box(BoxKind::warning, "", text);
 }
 
+// A list text without the blanks around it: a spreadsheet gives "a/L" where the list holds "a/L ".
+std::string_view bare(std::string_view text) {
+    const std::size_t a = text.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    return text.substr(a, text.find_last_not_of(' ') - a + 1);
+}
+
 std::string catalogue(int index, int what) {
     return cp1252_to_utf8(loadtype_text(index, what));
 }
@@ -96,11 +103,11 @@ TableSetup last_setup() {
         TableColumn(" ", 50, "%d").with_look(right),
         TableColumn("Bezug\nL,a,b", 50).translate().with_look(ref_list),
         TableColumn("L\n[m],[÷]", 50, "%.3f").with_look(grey),
-        TableColumn("a\n[m],[÷]", 60, "%.3f").with_look(grey),
-        TableColumn("b\n[m],[÷]", 60, "%.3f").with_look(grey),
-        TableColumn("X-Wert\nAnfang", 75, "%.3f").translate().with_look(grey),
-        TableColumn("Y-Wert\nEnde", 75, "%.3f").translate().with_look(grey),
-        TableColumn("Z-Wert\n ", 75, "%.3f").translate().with_look(grey),
+        TableColumn("a\n[m],[÷]", 60, "%.3f").with_look(grey).single_precision(),
+        TableColumn("b\n[m],[÷]", 60, "%.3f").with_look(grey).single_precision(),
+        TableColumn("X-Wert\nAnfang", 75, "%.3f").translate().with_look(grey).single_precision(),
+        TableColumn("Y-Wert\nEnde", 75, "%.3f").translate().with_look(grey).single_precision(),
+        TableColumn("Z-Wert\n ", 75, "%.3f").translate().with_look(grey).single_precision(),
     };
     return setup;
 }
@@ -112,12 +119,14 @@ TableSetup last_setup() {
 int CellTextToCode(std::string_view text, int kind) {
     switch (kind) {
         case CODE_LOAD_TYPE:
+            if (bare(text).empty()) return CODE_NONE;
             for (int t = FIRST_TYPE; t <= LAST_TYPE_NO; ++t)
-                if (text == type_code(t)) return t;
+                if (bare(text) == bare(type_code(t))) return t;
             return CODE_NONE;
         case CODE_REFERENCE:
+            if (bare(text).empty()) return CODE_NONE;
             for (int k = 1; k <= LOAD_REF_COUNT; ++k)
-                if (text == loadtype_text(k - 1, LTT_REF_A)) return k;
+                if (bare(text) == bare(loadtype_text(k - 1, LTT_REF_A))) return k;
             return CODE_NONE;
         default:
             return text == page_text(" Stab") ? LOAD_ON_MEMBER : LOAD_ON_NODE;
@@ -281,6 +290,31 @@ bool LastTable::valid_type_text(int row, const std::string& type_text) const {
     return s && s->stored && !in_catalogue(s->record.type) && type_text == s->shown[LAST_TYPE];
 }
 
+bool LastTable::uses_reference(int row) const {
+    const RowState* s = find_row_state(row);
+    const int t = keeps_stored_type(row) && s
+                      ? s->record.type
+                      : CellTextToCode(text(row, LAST_TYPE), CODE_LOAD_TYPE);
+    return in_catalogue(t) && loadtype_value(t, LTV_HAS_A) != 0;
+}
+
+bool LastTable::valid_reference_text(int row, const std::string& ref_text) const {
+    if (CellTextToCode(ref_text, CODE_REFERENCE) != CODE_NONE) return true;
+    const RowState* s = find_row_state(row);
+    if (s && s->stored && ref_text == s->shown[LAST_REF]) return true;
+    return !uses_reference(row);
+}
+
+void LastTable::normalise_lists(int row) {
+    // What matched without its blanks is shown as the list holds it.
+    const int t = CellTextToCode(text(row, LAST_TYPE), CODE_LOAD_TYPE);
+    if (t != CODE_NONE && text(row, LAST_TYPE) != CodeToCellText(t, CODE_LOAD_TYPE))
+        set_text(row, LAST_TYPE, CodeToCellText(t, CODE_LOAD_TYPE));
+    const int k = CellTextToCode(text(row, LAST_REF), CODE_REFERENCE);
+    if (k != CODE_NONE && text(row, LAST_REF) != CodeToCellText(k, CODE_REFERENCE))
+        set_text(row, LAST_REF, CodeToCellText(k, CODE_REFERENCE));
+}
+
 LastRecord LastTable::row_record(int row) {
     const RowState& s = row_state(row);
     LastRecord r = s.stored ? s.record : LastRecord{};
@@ -292,8 +326,12 @@ LastRecord LastTable::row_record(int row) {
     }
     r.target = read_int(row, LAST_TARGET);
     if (!unchanged(LAST_REF)) {
+        // A text that names no reference passed the checks only where the type has none.
         const int ref = CellTextToCode(text(row, LAST_REF), CODE_REFERENCE);
-        r.ref = ref == CODE_NONE ? REF_ALONG : ref;
+        if (ref != CODE_NONE)
+            r.ref = ref;
+        else if (!s.stored)
+            r.ref = REF_ALONG;
     }
     double* values[] = {&r.a, &r.b, &r.x, &r.y, &r.z};
     for (int i = 0; i < 5; ++i)
@@ -318,6 +356,9 @@ bool LastTable::grid_to_model() {
         if (!valid_type_text(r, text(r, LAST_TYPE)))
             problem(format_c(page_format("Der Lasttyp \"%s\" ist nicht bekannt").c_str(),
                              text(r, LAST_TYPE).c_str()));
+        else if (!valid_reference_text(r, text(r, LAST_REF)))
+            problem(format_c(page_format("Der Bezug \"%s\" ist nicht bekannt").c_str(),
+                             text(r, LAST_REF).c_str()));
     }
     if (!problems.empty()) {
         tell(problems);
@@ -386,6 +427,8 @@ void LastTable::check_type(int row) {
         t_text = valid_type_text(row, s.accepted_type) ? s.accepted_type
                                                        : CodeToCellText(LOAD_FLK, CODE_LOAD_TYPE);
     }
+    const int named = CellTextToCode(t_text, CODE_LOAD_TYPE);
+    if (named != CODE_NONE) t_text = CodeToCellText(named, CODE_LOAD_TYPE);
     if (text(row, LAST_TYPE) != t_text) set_text(row, LAST_TYPE, t_text);
     s.accepted_type = t_text;
     if (keeps_stored_type(row)) {
@@ -508,6 +551,7 @@ void LastTable::on_grid_paste() {
                 k));
         }
         s.accepted_case = read_int(r, LAST_CASE);
+        normalise_lists(r);
         const std::string typed = text(r, LAST_TYPE);
         if (!valid_type_text(r, typed)) {
             const std::string k = valid_type_text(r, s.accepted_type)
@@ -518,6 +562,17 @@ void LastTable::on_grid_paste() {
                 page_format("Der Lasttyp \"%s\" ist nicht bekannt, die Zeile erhält den Lasttyp %s")
                     .c_str(),
                 typed.c_str(), k.c_str()));
+        }
+        const std::string ref = text(r, LAST_REF);
+        if (!valid_reference_text(r, ref)) {
+            const std::string k = s.stored && valid_reference_text(r, s.shown[LAST_REF])
+                                      ? s.shown[LAST_REF]
+                                      : CodeToCellText(REF_RELATIVE, CODE_REFERENCE);
+            set_text(r, LAST_REF, k);
+            note(format_c(
+                page_format("Der Bezug \"%s\" ist nicht bekannt, die Zeile erhält den Bezug \"%s\"")
+                    .c_str(),
+                ref.c_str(), k.c_str()));
         }
         // The target kind, the editable cells and L follow the pasted type.
         check_page_cell(r, -1);

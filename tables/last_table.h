@@ -11,8 +11,10 @@
 // imperfections survive opening and closing the page. Edited and generated values are rounded to
 // single precision, as the chapter keeps them. A stored type that the page does not offer (the
 // self weight of the sections, or a number outside the catalogue) is kept as long as its cell is
-// not edited; a load-type text that names no type is refused with a message. The target kind is
-// derived from the type when the chapter is written.
+// not edited. Load-type and reference texts match the lists without regard to blanks around them
+// (a spreadsheet drops the trailing blank of "a/L "); a text that still names nothing is refused
+// with a message, never stored as another kind. The target kind is derived from the type when the
+// chapter is written.
 #pragma once
 
 #include <array>
@@ -181,6 +183,13 @@ class LastTable final : public TablePage {
     void colour_target(int row);
     bool is_member_row(int row) const;
     bool valid_type_text(int row, const std::string& type_text) const;
+    // Whether the row's type has a reference and positions.
+    bool uses_reference(int row) const;
+    // A reference text is taken when it names a kind (blanks around it aside), is the stored
+    // one unchanged, or the row's type has no reference.
+    bool valid_reference_text(int row, const std::string& ref_text) const;
+    // Type and reference texts that match without their blanks shown as the lists hold them.
+    void normalise_lists(int row);
 
     std::map<std::uint64_t, RowState> rows_;
     std::uint64_t next_tag_ = 1;

@@ -15,6 +15,22 @@ namespace rumo::tables {
 
 namespace {
 
+// The utilisation limits as this page names them: "ab lim.S/R " before the plastic and the
+// equivalent-stress limit, "max.S/R " without a unit before the marking limit.
+void rename_threshold(int kind, int row, std::string& label, std::string& unit) {
+    const bool steel_like = kind == MAT_STEEL || kind == MAT_ALUMINIUM;
+    if (steel_like && row == 4) {
+        label = page_text("ab lim.S/R ");
+        unit = page_text(" plastisch");
+    } else if ((steel_like || kind == MAT_TIMBER) && row == 5) {
+        label = "max.S/R ";
+        unit = " ";
+    } else if (steel_like && row == 6) {
+        label = page_text("ab lim.S/R ");
+        unit = " sigma.v";
+    }
+}
+
 TableSetup mate_setup() {
     CellStyle read_only;
     read_only.horizontal_alignment = 0;
@@ -199,6 +215,7 @@ MateDetail MateTable::detail() const {
         row.read_only = d.from_database && def.role == MaterialValueRole::strength;
         row.label = page_text(def.label);
         row.unit = page_text(def.unit);
+        rename_threshold(d.kind, r, row.label, row.unit);
         row.text = cell_number("%.2lf", material_value(m, r));
         row.min = def.min;
         row.max = def.max;
@@ -332,7 +349,7 @@ void MateTable::on_grid_append_row() {
 void MateTable::on_grid_paste() {
     // Numbers first, as on every page; then each pasted number without a material becomes a copy
     // of the material shown, and the grid shows the store again.
-    TablePage::on_grid_paste();
+    if (!settle_paste()) return;
     const auto [first, count] = grid().last_paste();
     const MateRecord shown = current_;
     for (int r = first; r < first + count && r <= grid().data_row_count(); ++r) {

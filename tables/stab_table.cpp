@@ -171,6 +171,29 @@ std::string member_name(int nr) {
 
 StabTable::StabTable() : RecordTablePage(stab_setup()) {
     segments_.add_listener([this](int code) { on_segment_notify(code); });
+    // Segment lengths are kept in single precision.
+    const auto refused = [this](int row, int col, const std::string& text) {
+        return refused_number(segments_, row, col, text,
+                              col == SEGMENT_LENGTH ? static_cast<double>(FLT_MAX) : 0.0,
+                              heading_line(segments_, col));
+    };
+    segments_.set_paste_check([refused](const std::vector<GridModel::PastedRow>& rows) {
+        std::vector<std::string> reasons;
+        for (const GridModel::PastedRow& p : rows)
+            for (const auto& [col, cell] : p.cells) reasons.push_back(refused(p.row, col, cell));
+        return !refuse_pasted_numbers(reasons);
+    });
+    segments_.set_text_check([refused](int row, int col, const std::string& text) {
+        const std::string why = refused(row, col, text);
+        if (!why.empty()) show_box(BoxKind::warning, "", why);
+        return why.empty();
+    });
+    // Loads on a deleted member go when the model is written: the user hears which first.
+    grid().set_delete_check([this](const std::vector<int>& rows) {
+        const std::vector<int> members = original_numbers(rows);
+        return confirm_removal(page_text("Stab"), page_text("Stäbe"), members,
+                               removal_with({}, members));
+    });
 }
 
 void StabTable::init_grid() {
@@ -302,7 +325,7 @@ void StabTable::on_grid_append_row() {
 }
 
 void StabTable::on_grid_paste() {
-    TablePage::on_grid_paste();
+    if (!settle_paste()) return;
     ShowSegments();
 }
 

@@ -1,13 +1,18 @@
 // The table page pattern of rumod.
 #include "tables/table_page.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <climits>
+#include <cmath>
 
 #include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
+#include "store/chapters.h"
 #include "store/record_store.h"
+#include "store/records.h"
 #include "tables/sheet_state.h"
 
 namespace rumo::tables {
@@ -28,7 +33,121 @@ void tell(const std::string& text) {
     show_box(BoxKind::warning, "", text);
 }
 
+std::string_view trimmed(std::string_view text) {
+    const std::size_t a = text.find_first_not_of(" \t");
+    if (a == std::string_view::npos) return {};
+    const std::size_t b = text.find_last_not_of(" \t");
+    return text.substr(a, b - a + 1);
+}
+
+// At most this many lines of refused values are listed.
+constexpr int REFUSED_LINES_MAX = 12;
+
 }  // namespace
+
+std::string chapter_objects(int chapter) {
+    switch (chapter) {
+        case CHAP_KOSY:
+            return page_text("Koordinatensysteme");
+        case CHAP_GELE:
+            return page_text("Lager- und Gelenktypen");
+        case CHAP_MATE:
+            return page_text("Materialien");
+        case CHAP_QUER:
+            return page_text("Querschnitte");
+        case CHAP_KNOT:
+            return page_text("Knoten");
+        case CHAP_KOPP:
+            return page_text("Kopplungen");
+        case CHAP_STAB:
+            return page_text("Stäbe");
+        case CHAP_LAST:
+            return page_text("Lasten");
+        default:
+            return std::to_string(chapter);
+    }
+}
+
+std::vector<std::pair<int, int>> count_references(const std::vector<DependentChapter>& dependents,
+                                                  const NumberMap& map) {
+    std::vector<std::pair<int, int>> counts;
+    for (const DependentChapter& d : dependents) {
+        int n = 0;
+        const DbmChapter* c = dbm_store().chapter(d.chapter);
+        if (c && d.rewrite && !map.empty()) {
+            std::vector<std::byte> buffer(static_cast<size_t>(c->lrec));
+            for (int j = 1; j <= dbm_nrec(d.chapter); ++j)
+                if (dbm_sget(d.chapter, j, buffer.data()) >= 1 && d.rewrite(buffer.data(), map))
+                    ++n;
+        }
+        counts.emplace_back(d.chapter, n);
+    }
+    return counts;
+}
+
+DependentRemoval removal_with(const std::vector<int>& nodes, const std::vector<int>& members) {
+    const auto in = [](const std::vector<int>& v, int n) {
+        return std::find(v.begin(), v.end(), n) != v.end();
+    };
+    DependentRemoval out;
+    std::vector<int> gone_members = members;
+    for (int j = 1; j <= dbm_nrec(CHAP_STAB); ++j) {
+        StabRecord m;
+        if (dbm_sget(CHAP_STAB, j, &m) < 1) continue;
+        if (in(nodes, m.node_a) || in(nodes, m.node_b)) {
+            out.members.push_back(m.nr);
+            if (!in(gone_members, m.nr)) gone_members.push_back(m.nr);
+        }
+    }
+    for (int j = 1; j <= dbm_nrec(CHAP_KOPP); ++j) {
+        KoppRecord k;
+        if (dbm_sget(CHAP_KOPP, j, &k) < 1) continue;
+        if (in(nodes, k.node_a) || in(nodes, k.node_b)) out.couplings.push_back(k.nr);
+    }
+    for (int j = 1; j <= dbm_nrec(CHAP_LAST); ++j) {
+        LastRecord l;
+        if (dbm_sget(CHAP_LAST, j, &l) < 1) continue;
+        if ((l.target_kind == LOAD_ON_NODE && in(nodes, l.target)) ||
+            (l.target_kind == LOAD_ON_MEMBER && in(gone_members, l.target)))
+            out.load_rows.push_back(j);
+    }
+    std::sort(out.members.begin(), out.members.end());
+    std::sort(out.couplings.begin(), out.couplings.end());
+    return out;
+}
+
+bool confirm_removal(const std::string& one, const std::string& many,
+                     const std::vector<int>& numbers, const DependentRemoval& removal) {
+    if (numbers.empty() || removal.empty()) return true;
+    std::string users;
+    const auto line = [&](int chapter, const std::vector<int>& list) {
+        if (list.empty()) return;
+        users += format_c("\n%s: %s", chapter_objects(chapter).c_str(), number_list(list).c_str());
+    };
+    line(CHAP_STAB, removal.members);
+    line(CHAP_KOPP, removal.couplings);
+    if (!removal.load_rows.empty())
+        users += format_c(page_format("\nLasten (Zeilen der Seite \"Lasten\"): %s").c_str(),
+                          number_list(removal.load_rows).c_str());
+    const std::string question = format_c(
+        page_format(numbers.size() == 1
+                        ? "%s %s wird noch verwendet:%s\n"
+                          "Beim Speichern wird all dies mit entfernt. Trotzdem löschen?"
+                        : "%s %s werden noch verwendet:%s\n"
+                          "Beim Speichern wird all dies mit entfernt. Trotzdem löschen?")
+            .c_str(),
+        (numbers.size() == 1 ? one : many).c_str(), number_list(numbers).c_str(), users.c_str());
+    return show_box(BoxKind::question, "", question) == 1;
+}
+
+std::string number_list(const std::vector<int>& numbers) {
+    std::string out;
+    for (int n : numbers) {
+        if (!out.empty()) out += ", ";
+        out += std::to_string(n);
+    }
+    return out;
+}
 
 DependentChapter int32_references(int chapter, std::vector<int> offsets) {
     return {chapter, [offsets = std::move(offsets)](std::byte* record, const NumberMap& map) {
@@ -131,6 +250,10 @@ int selector_index(const std::vector<int>& numbers, int preset) {
 
 TablePage::TablePage(TableSetup setup) : spec_(std::move(setup)) {
     grid_.add_listener([this](int code) { on_notify(code); });
+    grid_.set_paste_check(
+        [this](const std::vector<GridModel::PastedRow>& rows) { return check_paste(rows); });
+    grid_.set_text_check(
+        [this](int row, int col, const std::string& text) { return check_typed(row, col, text); });
 }
 
 bool TablePage::changes_contents(int code) {
@@ -205,6 +328,14 @@ int TablePage::remembered_number(int row) const {
 int TablePage::original_number(int row) const {
     const RowState* s = find_state(row);
     return s ? s->original : 0;
+}
+
+std::vector<int> TablePage::original_numbers(const std::vector<int>& rows) const {
+    std::vector<int> numbers;
+    for (int r : rows)
+        if (original_number(r) > 0) numbers.push_back(original_number(r));
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }
 
 void TablePage::model_to_grid() {
@@ -357,8 +488,14 @@ void TablePage::on_grid_append_row() {
 }
 
 void TablePage::on_grid_paste() {
+    settle_paste();
+}
+
+bool TablePage::settle_paste() {
     const auto [first, count] = grid_.last_paste();
     std::string told;
+    std::vector<std::pair<int, int>> renumbered;  // shown before -> after
+    NumberMap map;                                // stored number -> after
     GridUpdateLock lock(grid_);
     for (int r = first; r < first + count && is_data_row(r); ++r) {
         RowState& s = state(r);
@@ -376,10 +513,131 @@ void TablePage::on_grid_paste() {
                     .c_str(),
                 v, k);
         }
-        s.accepted = read_int(r, 1);
+        const int now = read_int(r, 1);
+        if (s.original > 0 && s.accepted != now) {
+            renumbered.emplace_back(s.accepted, now);
+            map[s.original] = now;
+        }
+    }
+    // Stored rows that take the pasted numbers carry every reference to them along: the user
+    // decides before anything is rewritten.
+    if (!renumbered.empty() && !spec_.dependents.empty()) {
+        std::string pairs;
+        for (const auto& [from, to] : renumbered) {
+            if (!pairs.empty()) pairs += ", ";
+            pairs += format_c("%d → %d", from, to);
+        }
+        std::string refs;
+        for (const auto& [chapter, n] : count_references(spec_.dependents, map)) {
+            if (!refs.empty()) refs += ", ";
+            refs += format_c("%s %d", chapter_objects(chapter).c_str(), n);
+        }
+        const std::string question =
+            format_c(page_format("Das Einfügen ändert die Nummern vorhandener Zeilen:\n%s\n"
+                                 "Die Verweise darauf folgen den neuen Nummern (%s).\n"
+                                 "Einfügen?")
+                         .c_str(),
+                     pairs.c_str(), refs.c_str());
+        if (show_box(BoxKind::question, "", question) != 1) {
+            grid_.take_back_paste();
+            return false;
+        }
+    }
+    for (int r = first; r < first + count && is_data_row(r); ++r) {
+        state(r).accepted = read_int(r, 1);
         check_cell(r, -1);
     }
     if (!told.empty()) tell(told);
+    return true;
+}
+
+std::string TablePage::column_name(int col) const {
+    return heading_line(grid_, col);
+}
+
+std::string refused_number(const GridModel& grid, int row, int col, const std::string& text,
+                           double magnitude_max, const std::string& column) {
+    const CellStyle s = grid.style(row, col);
+    if (s.control != IDS_CTRL_BRIX_EDIT || s.attribute_is(IDS_UA_ALLOW_TEXT, "TRUE")) return {};
+    const std::string_view t = trimmed(text);
+    if (t.empty()) return {};
+    const std::string* format = s.attribute(IDS_UA_FORMAT);
+    const bool integer = format && !format->empty() && is_integer_format(*format);
+    std::string_view digits = t;
+    const bool negative = digits.front() == '-';
+    if (digits.front() == '-' || digits.front() == '+') digits.remove_prefix(1);
+    bool number = !digits.empty() && digits.front() != '-' && digits.front() != '+';
+    bool in_range = true;
+    if (number && integer) {
+        long long v = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        number = end == digits.data() + digits.size() &&
+                 (ec == std::errc() || ec == std::errc::result_out_of_range);
+        if (negative) v = -v;
+        in_range = ec == std::errc() && v >= INT_MIN && v <= INT_MAX;
+    } else if (number) {
+        double v = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        number = end == digits.data() + digits.size() &&
+                 (ec == std::errc() || ec == std::errc::result_out_of_range) && !std::isnan(v);
+        const double limit = magnitude_max > 0 ? magnitude_max : DBL_MAX;
+        // Infinity is read as a number, but no field holds it.
+        in_range = ec == std::errc() && std::isfinite(v) && std::fabs(v) <= limit;
+    }
+    if (!number)
+        return format_c(page_format("Zeile %d, Spalte \"%s\": \"%s\" ist keine Zahl").c_str(), row,
+                        column.c_str(), std::string(t).c_str());
+    if (!in_range)
+        return format_c(
+            page_format("Zeile %d, Spalte \"%s\": %s liegt außerhalb des zulässigen Bereichs")
+                .c_str(),
+            row, column.c_str(), std::string(t).c_str());
+    return {};
+}
+
+std::string heading_line(const GridModel& grid, int col) {
+    std::string name = grid.value(0, col);
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    std::string single;
+    for (char ch : name)
+        if (!(ch == ' ' && (single.empty() || single.back() == ' '))) single.push_back(ch);
+    while (!single.empty() && single.back() == ' ') single.pop_back();
+    return single.empty() ? std::to_string(col) : single;
+}
+
+bool refuse_pasted_numbers(const std::vector<std::string>& reasons) {
+    std::string refused;
+    int lines = 0;
+    for (const std::string& why : reasons) {
+        if (why.empty()) continue;
+        if (++lines > REFUSED_LINES_MAX) continue;
+        refused += '\n';
+        refused += why;
+    }
+    if (lines == 0) return false;
+    if (lines > REFUSED_LINES_MAX)
+        refused += format_c(page_format("\n... und %d weitere").c_str(), lines - REFUSED_LINES_MAX);
+    tell(page_text("Das Einfügen wird nicht ausgeführt:") + refused);
+    return true;
+}
+
+std::string TablePage::refused_value(int row, int col, const std::string& text) const {
+    if (col < 1 || col > col_count()) return {};
+    return refused_number(grid_, row, col, text, column(col).magnitude_max, column_name(col));
+}
+
+bool TablePage::check_paste(const std::vector<GridModel::PastedRow>& rows) {
+    std::vector<std::string> reasons;
+    for (const GridModel::PastedRow& p : rows)
+        for (const auto& [col, cell] : p.cells) reasons.push_back(refused_value(p.row, col, cell));
+    return !refuse_pasted_numbers(reasons);
+}
+
+bool TablePage::check_typed(int row, int col, const std::string& text) {
+    const std::string why = refused_value(row, col, text);
+    if (why.empty()) return true;
+    tell(why);
+    return false;
 }
 
 bool TablePage::is_reference_column(int col) const {

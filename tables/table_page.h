@@ -10,7 +10,10 @@
 // stored row maps its number at the load to its number now, and the references of the dependent
 // chapters follow that map in one pass, so a number changed twice (5 to 9 and back) leaves them
 // where they were. A grid that holds a number outside 1 .. limit or the same number twice is not
-// written; the user is told which and the page stays.
+// written; the user is told which and the page stays. A paste that gives stored rows other
+// numbers renumbers them the same way, but only after the user has seen which rows and how many
+// references follow, and agreed; a typed renumbering is taken as it is. Numeric cells take only
+// what their field can hold, typed or pasted.
 //
 // A page is a RecordTablePage<Record> that says how its columns show and read its record; see
 // tables/kosy_table.h for the pattern.
@@ -61,6 +64,11 @@ struct TableColumn {
         look = style;
         return *this;
     }
+    // A field kept in single precision: a value beyond the range of a float is refused.
+    TableColumn& single_precision() {
+        magnitude_max = 3.4028234663852886e38;
+        return *this;
+    }
 
     const char* heading = "";
     bool translated = false;  // the heading passes through the translation
@@ -74,6 +82,9 @@ struct TableColumn {
     int ref_chapter = 0;
     bool zero_is_missing = false;
     CellStyle look;  // alignment, colour, font beyond the kind
+    // The largest magnitude a numeric cell of the column may hold; 0: what its field type holds
+    // (an int for an integer format, any finite double otherwise).
+    double magnitude_max = 0;
 };
 
 // old number -> new number.
@@ -105,6 +116,43 @@ struct TableSetup {
 // keeps its conversions, or the German text is taken.
 std::string page_text(const char* german);
 std::string page_format(const char* german);
+
+// The plural name of a chapter's objects in messages ("Stäbe", "Lasten", ...).
+std::string chapter_objects(int chapter);
+
+// How many records of the chapters the map would change, one entry per chapter.
+std::vector<std::pair<int, int>> count_references(const std::vector<DependentChapter>& dependents,
+                                                  const NumberMap& map);
+
+// "1, 2, 5" of the numbers.
+std::string number_list(const std::vector<int>& numbers);
+
+// What the store removes with deleted nodes and members when the model file is written: the
+// members and couplings that lose a node, and the loads on a deleted node or a member that goes
+// (as rows of the load page, counted from 1).
+struct DependentRemoval {
+    std::vector<int> members;
+    std::vector<int> couplings;
+    std::vector<int> load_rows;
+    bool empty() const { return members.empty() && couplings.empty() && load_rows.empty(); }
+};
+DependentRemoval removal_with(const std::vector<int>& nodes, const std::vector<int>& members);
+
+// Before stored nodes or members are deleted whose users would go with them: names them and
+// asks; false (No) keeps the rows. `one` and `many` name the deleted objects ("Stab", "Stäbe").
+bool confirm_removal(const std::string& one, const std::string& many,
+                     const std::vector<int>& numbers, const DependentRemoval& removal);
+
+// Why a numeric cell cannot hold the text (a line naming row and column), or empty when it can:
+// an integer cell takes a whole number of an int, a decimal cell a finite number of at most
+// `magnitude_max` (0: any finite double); an empty or blank text is always taken. Text cells and
+// cells that take any text are not checked.
+std::string refused_number(const GridModel& grid, int row, int col, const std::string& text,
+                           double magnitude_max, const std::string& column);
+// A heading as one line, for messages; the column number when it has none.
+std::string heading_line(const GridModel& grid, int col);
+// Tells the user why a paste is not done when any reason is given; true then.
+bool refuse_pasted_numbers(const std::vector<std::string>& reasons);
 
 // A number as a cell shows it: the printf format in the "C" number format.
 std::string cell_number(const char* format, double value);
@@ -143,6 +191,9 @@ class TablePage {
     virtual void on_grid_append_row();
     virtual void on_grid_paste();
 
+    // refused_number for a cell of the page's grid, with its column's range.
+    std::string refused_value(int row, int col, const std::string& text) const;
+
     // The check after leaving a cell; column -1 colours every reference cell of the row.
     void check_cell(int row, int col);
     // The number of the row checked against the range and the other rows: on a refusal the user is
@@ -152,6 +203,8 @@ class TablePage {
     int remembered_number(int row) const;
     // The number a row had when the chapter was loaded or last written (0 for a new row).
     int original_number(int row) const;
+    // The stored numbers of the rows (rows not yet stored left out), ascending.
+    std::vector<int> original_numbers(const std::vector<int>& rows) const;
 
     // The smallest number in 1 .. limit that no data row but `except_row` holds; 0 when none.
     int free_number(int except_row) const;
@@ -171,6 +224,16 @@ class TablePage {
   protected:
     // The grid's notifications; a page that reacts to more extends it.
     virtual void on_notify(int code);
+    // The pasted rows' numbers settled: a number out of range or held twice is replaced (the
+    // user is told); stored rows that the paste gives another number are named to the user
+    // with the references that would follow them, and on No the paste is taken back (false).
+    bool settle_paste();
+    // The paste check of the grid: every pasted value the numeric cells can hold.
+    virtual bool check_paste(const std::vector<GridModel::PastedRow>& rows);
+    // The check of a typed text.
+    virtual bool check_typed(int row, int col, const std::string& text);
+    // A heading as one line, for messages; the column number when it has none.
+    std::string column_name(int col) const;
     // Whether another data row holds the number in column 1.
     bool held_by_other_row(int number, int row) const;
     // The record into row `row`: every column but 1.

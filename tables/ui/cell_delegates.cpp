@@ -39,6 +39,8 @@ Qt::Alignment cell_alignment(const CellStyle& s) {
 }  // namespace
 
 QValidator::State NumericValidator::validate(QString& input, int& /*pos*/) const {
+    // The comma key types the decimal point of a decimal cell, as the keypad's key does.
+    if (!allow_text_ && (format_.empty() || !is_integer_format(format_))) input.replace(',', '.');
     if (numeric_text_allowed(input.toStdString(), format_, allow_text_)) return Acceptable;
     if (!quiet_) grid_beep();
     return Invalid;

@@ -279,7 +279,8 @@ void GridWidget::copy_rows(bool cut) {
 
 void GridWidget::paste_rows() {
     const std::string text = QApplication::clipboard()->text().toStdString();
-    if (!grid_.paste(text)) grid_beep();
+    // A paste the page took back after asking the user needs no beep.
+    if (!grid_.paste(text) && !grid_.paste_taken_back()) grid_beep();
 }
 
 void GridWidget::keyPressEvent(QKeyEvent* event) {

@@ -35,6 +35,18 @@ W* named(W* w, int id) {
     return w;
 }
 
+// A field the user cannot change looks it: the background of the page instead of the white of
+// an edit.
+void show_field(QLineEdit* edit, bool enabled, bool read_only) {
+    edit->setEnabled(enabled);
+    edit->setReadOnly(read_only);
+    QPalette p = edit->palette();
+    const QPalette page = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
+    p.setColor(QPalette::Base,
+               read_only || !enabled ? page.color(QPalette::Window) : page.color(QPalette::Base));
+    edit->setPalette(p);
+}
+
 void set_items(QComboBox* box, const std::vector<std::string>& items, int index) {
     box->clear();
     for (const std::string& s : items) box->addItem(qs(s));
@@ -184,16 +196,14 @@ void MateTablePage::show_values() {
     for (int i = 0; i < 5; ++i) {
         QLineEdit* e = basic_[static_cast<size_t>(i)];
         e->setText(qs(d.basic[static_cast<size_t>(i)]));
-        e->setEnabled(d.valid);
-        e->setReadOnly(d.basic_read_only[static_cast<size_t>(i)]);
+        show_field(e, d.valid, d.basic_read_only[static_cast<size_t>(i)]);
     }
     for (int j = 0; j < 7; ++j) {
         const MateDetail::Row& r = d.rows[static_cast<size_t>(j)];
         row_labels_[static_cast<size_t>(j)]->setText(qs(r.label));
         row_units_[static_cast<size_t>(j)]->setText(qs(r.unit));
         rows_[static_cast<size_t>(j)]->setText(qs(r.text));
-        rows_[static_cast<size_t>(j)]->setEnabled(r.used);
-        rows_[static_cast<size_t>(j)]->setReadOnly(r.read_only);
+        show_field(rows_[static_cast<size_t>(j)], r.used, r.read_only);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{database_, input_, kinds_, names_, name_,
                                                       rebars_, rebar_, classes_})

@@ -351,6 +351,63 @@ TEST(GridPaste, ForeignTextBringsNoFlags) {
     EXPECT_EQ(g.value(4, 2), "2.5");
 }
 
+// With column 2 hidden, a copy gives the shown columns, a text from elsewhere fills them in their
+// order, and the grid's own copy pasted as it was brings the hidden column back too.
+TEST(GridPaste, ShownColumnsOnlyUnlessItIsTheGridsOwnCopy) {
+    GridModel g;
+    set_up_page_grid(g, 3);
+    g.hide_cols(2, 2);
+    ASSERT_TRUE(g.set_current_cell(1, 1));
+    const auto copied = g.copy();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(*copied, "1\tS1\n");
+    ASSERT_TRUE(g.set_current_cell(3, 1));
+    ASSERT_TRUE(g.paste("7\tfremd\n"));
+    EXPECT_EQ(g.value(3, 1), "7");
+    EXPECT_EQ(g.value(3, 2), "4.500000") << "the hidden column keeps its value";
+    EXPECT_EQ(g.value(3, 3), "fremd");
+    ASSERT_TRUE(g.set_current_cell(2, 1));
+    ASSERT_TRUE(g.paste(*copied));
+    EXPECT_EQ(g.value(2, 2), "1.500000");
+    EXPECT_EQ(g.value(2, 3), "S1");
+}
+
+// The page's paste check sees the cells as they will be stored (the comma of a decimal cell a
+// point) before anything changes; a refusal changes nothing and sends nothing. A page that takes
+// a paste back while it is told gets the grid back as it was.
+TEST(GridPaste, CheckSeesTheCellsFirstAndAPasteCanBeTakenBack) {
+    GridModel g;
+    set_up_page_grid(g, 2);
+    std::vector<GridModel::PastedRow> seen;
+    bool accept = false;
+    g.set_paste_check([&](const std::vector<GridModel::PastedRow>& rows) {
+        seen = rows;
+        return accept;
+    });
+    NoteLog log;
+    log.attach(g);
+    ASSERT_TRUE(g.set_current_cell(2, 1));
+    EXPECT_FALSE(g.paste("5\t2,5\tx\n6\t3\ty\n"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].row, 2);
+    EXPECT_EQ(seen[1].row, 3);
+    EXPECT_EQ(seen[0].cells[1], (std::pair<int, std::string>{2, "2.5"}));
+    EXPECT_EQ(log.count(GN_PASTE), 0);
+    EXPECT_EQ(g.data_row_count(), 2);
+    EXPECT_EQ(g.value(2, 1), "2");
+
+    accept = true;
+    g.add_listener([&g](int code) {
+        if (code == GN_PASTE) g.take_back_paste();
+    });
+    EXPECT_FALSE(g.paste("5\t2,5\tx\n6\t3\ty\n"));
+    EXPECT_TRUE(g.paste_taken_back());
+    EXPECT_EQ(g.data_row_count(), 2);
+    EXPECT_EQ(g.value(2, 1), "2");
+    EXPECT_EQ(g.value(2, 3), "S2");
+    EXPECT_FALSE(g.editing());
+}
+
 TEST(GridCopyPaste, SwitchedOffDoesNothing) {
     GridModel g;
     set_up_page_grid(g, 3);
@@ -549,9 +606,12 @@ TEST(GridCells, NumericCellsTakeOnlyWhatTheirFilterAllows) {
     GridModel g;
     set_up_page_grid(g, 2);
     EXPECT_FALSE(g.user_set_text(1, 1, "1.5"));
-    EXPECT_FALSE(g.user_set_text(1, 2, "1,5"));
-    EXPECT_TRUE(g.user_set_text(1, 2, "1.5"));
-    EXPECT_EQ(g.display_text(1, 2), "1.500");
+    EXPECT_FALSE(g.user_set_text(1, 1, "1,5"));
+    // In a decimal cell the comma is the decimal point.
+    EXPECT_TRUE(g.user_set_text(1, 2, "1,5"));
+    EXPECT_EQ(g.value(1, 2), "1.5");
+    EXPECT_TRUE(g.user_set_text(1, 2, "2.5"));
+    EXPECT_EQ(g.display_text(1, 2), "2.500");
     EXPECT_TRUE(g.user_set_text(1, 3, "beliebig, Text"));
     EXPECT_EQ(g.display_text(1, 3), "beliebig, Text");
     // No cell outside the grid.

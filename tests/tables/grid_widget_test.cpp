@@ -266,9 +266,9 @@ TEST_F(GridWidgetTest, HeadingDoubleClickSortsTheRows) {
     EXPECT_EQ(codes.count(GN_SORTROWS), 1);
 }
 
-// Typing into a numeric cell: the comma is refused with a beep, the rest is taken; the shown value
-// follows the format.
-TEST_F(GridWidgetTest, NumericCellRefusesTheCommaAndBeeps) {
+// Typing into a numeric cell: the comma key types the decimal point of a decimal cell, as the
+// keypad's key does; the shown value follows the format. An integer cell refuses both with a beep.
+TEST_F(GridWidgetTest, NumericCellTakesTheCommaAsItsDecimalPoint) {
     GridModel model;
     fill_kinds_grid(model, 2);
     Shown s = show_grid(model);
@@ -276,11 +276,10 @@ TEST_F(GridWidgetTest, NumericCellRefusesTheCommaAndBeeps) {
     QTest::keyClick(s.grid, Qt::Key_1, Qt::NoModifier);
     auto* edit = qobject_cast<QLineEdit*>(focused());
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(beeps, 0);
     QTest::keyClick(edit, Qt::Key_Comma);
-    EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(edit->text(), "1");
-    QTest::keyClicks(edit, ".5");
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(edit->text(), "1.");
+    QTest::keyClicks(edit, "5");
     EXPECT_EQ(edit->text(), "1.5");
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_FALSE(s.grid->editor_open());
@@ -288,10 +287,11 @@ TEST_F(GridWidgetTest, NumericCellRefusesTheCommaAndBeeps) {
     EXPECT_EQ(s.grid->model()->index(0, 1).data().toString(), "1.500");
     // Enter moved on to the next cell.
     EXPECT_EQ(model.current(), (GridCell{1, 3}));
-    // The integer column refuses the point.
+    // The integer column refuses the point and the comma.
     ASSERT_TRUE(model.set_current_cell(2, 1));
     QTest::keyClick(s.grid, Qt::Key_7);
     QTest::keyClick(focused(), Qt::Key_Period);
+    QTest::keyClick(focused(), Qt::Key_Comma);
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(qobject_cast<QLineEdit*>(focused())->text(), "7");
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
@@ -160,6 +161,59 @@ TEST_F(MateGui, PicturesOfSteelTimberAndConcrete) {
     EXPECT_TRUE(rebars->isVisible());
     EXPECT_TRUE(page->field(MATE_FIELD_E)->isReadOnly());  // a database concrete: fixed
     EXPECT_EQ(page->findChild<QLabel*>("ctl1410")->text(), "Beton: f.ck ");
+}
+
+// The utilisation limits of steel and timber carry this page's names; a field the database fixes
+// looks fixed (the page's background, not an edit's white) and typing into it changes nothing.
+TEST_F(MateGui, LimitRowsAreNamedAsThisPageNamesThemAndFixedFieldsLookFixed) {
+    const auto label = [this](int id) {
+        return page->findChild<QLabel*>(QString("ctl%1").arg(id))->text();
+    };
+    cells().set_current_cell(1, 1);  // steel from the database
+    settle();
+    EXPECT_EQ(label(1414), "ab lim.S/R ");
+    EXPECT_EQ(label(1434), " plastisch");
+    EXPECT_EQ(label(1415), "max.S/R ");
+    EXPECT_EQ(label(1435), " ");
+    EXPECT_EQ(label(1416), "ab lim.S/R ");
+    EXPECT_EQ(label(1436), " sigma.v");
+    cells().set_current_cell(2, 1);  // timber
+    settle();
+    EXPECT_EQ(label(1415), "max.S/R ");
+    EXPECT_EQ(label(1435), " ");
+    EXPECT_EQ(label(1414), "k.cr ");
+    EXPECT_EQ(label(1416), "k.m ");
+
+    cells().set_current_cell(1, 1);
+    settle();
+    // The colour inside a field, clear of its text and frame.
+    const auto inside = [](QLineEdit* e) {
+        const QImage image = e->grab().toImage();
+        return image.pixelColor(image.width() - 4, image.height() / 2);
+    };
+    QLineEdit* e = page->field(MATE_FIELD_E);
+    QLineEdit* fyk = page->field(mate_row_field(0));
+    QLineEdit* gamma_m = page->field(MATE_FIELD_GAMMA_M);
+    ASSERT_TRUE(e->isReadOnly());
+    ASSERT_FALSE(gamma_m->isReadOnly());
+    const QColor window = page->palette().color(QPalette::Window);
+    EXPECT_EQ(inside(e), window);
+    EXPECT_EQ(inside(fyk), window);
+    EXPECT_NE(inside(gamma_m), window);
+    // A row steel does not use is blank and looks as fixed.
+    EXPECT_FALSE(page->field(mate_row_field(1))->isEnabled());
+    EXPECT_EQ(inside(page->field(mate_row_field(1))), window);
+    const QString before = e->text();
+    QTest::mouseClick(e, Qt::LeftButton);
+    QTest::keyClicks(e, "99");
+    EXPECT_EQ(e->text(), before);
+    // Switched to typed-in values, the same field is white and takes typing.
+    QTest::mouseClick(page->findChild<QRadioButton*>("ctl1493"), Qt::LeftButton);
+    settle();
+    e = page->field(MATE_FIELD_E);
+    ASSERT_FALSE(e->isReadOnly());
+    EXPECT_NE(inside(e), window);
+    EXPECT_TRUE(host.grab().save(test::shot_path("mate_page_fixed_fields.png")));
 }
 
 }  // namespace

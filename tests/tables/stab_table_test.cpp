@@ -254,15 +254,30 @@ TEST_F(StabPage, SegmentGridHoldsEightRowsAndDeletedRowsAreStored) {
     EXPECT_EQ(m.seg_quer[6], 0);
 }
 
-TEST_F(StabPage, ALengthPastTheRangeOfTheRecordsFloatIsHeldAtItsEnd) {
+// A length the record's float cannot hold is refused, typed or pasted, with row and column named;
+// the segment keeps what it had.
+TEST_F(StabPage, ALengthPastTheRangeOfTheRecordsFloatIsRefused) {
     put_member(member(1, 1, 2));
     auto page = open();
-    page->segments().activate(true);
+    GridModel& s = page->segments();
+    s.activate(true);
     type_segment(*page, 1, SEGMENT_SECTION, "1");
+    type_segment(*page, 1, SEGMENT_LENGTH, "2.5");
     type_segment(*page, 1, SEGMENT_LENGTH, "1" + std::string(40, '0'));  // 1e40
-    page->segments().activate(false);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, "Zeile 1, Spalte \"L.i[m]\": 1" + std::string(40, '0') +
+                                          " liegt außerhalb des zulässigen Bereichs");
+    EXPECT_EQ(s.value(1, SEGMENT_LENGTH), "2.5");
+    s.set_current_cell(1, 1);
+    EXPECT_FALSE(s.paste("1\tinf\n"));
+    ASSERT_EQ(messages.boxes.size(), 2u);
+    EXPECT_EQ(messages.boxes[1].text,
+              "Das Einfügen wird nicht ausgeführt:\n"
+              "Zeile 1, Spalte \"L.i[m]\": inf liegt außerhalb des "
+              "zulässigen Bereichs");
+    s.activate(false);
     ASSERT_TRUE(page->grid_to_model());
-    EXPECT_EQ(stored<StabRecord>(CHAP_STAB, 1).seg_len[0], FLT_MAX);
+    EXPECT_EQ(stored<StabRecord>(CHAP_STAB, 1).seg_len[0], 2.5f);
 }
 
 TEST_F(StabPage, SortingTheMembersNeverHandsTypedSegmentsToAnotherMember) {
