@@ -20,7 +20,9 @@ void OrientTextLine(CPoint3D& a, CPoint3D& b);
 // The sheet points of an outline's polylines: code 0 starts a polyline, 1 continues it with a
 // straight line, any other code marks the centre of an arc from the point before it to the point
 // after it, drawn in 6 segments along the shorter turn (the signed sweep a2 - a1 brought into
-// (-pi, pi]) and ending exactly at the point after the centre. `toSheet` maps a section point
+// (-pi, pi]) and ending exactly at the point after the centre. Every outline of a section is a
+// closed contour that does not repeat its first point: each polyline of three or more points
+// ends with its first point again, unless it already does. `toSheet` maps a section point
 // (cm / 100 already applied) to the sheet.
 template <class ToSheet>
 std::vector<std::vector<CPoint3D>> OutlinePolylines(const std::vector<OutlinePoint>& points,
@@ -81,6 +83,9 @@ std::vector<std::vector<CPoint3D>> OutlinePolylines(const std::vector<OutlinePoi
         }
         out.back().push_back(toSheet(b.y, b.z));
     }
+    for (std::vector<CPoint3D>& line : out)
+        if (line.size() >= 3 && line.front().Distance(line.back()) > 1e-12)
+            line.push_back(line.front());
     return out;
 }
 

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "drawing/cad_context.h"
+#include "drawing/dim_styles.h"
 #include "drawing/draw_messages.h"
 #include "drawing/draw_paths.h"
 #include "drawing/drawing_file.h"
@@ -128,13 +131,14 @@ TEST_F(DrawingOutputTest, SamplePositionGoesIntoTheDxfWithEveryView) {
 
     const test::ExportReadBack r = test::ReadExportedDxf(report.cadPath.string());
     EXPECT_EQ(r.values.at("audit_errors"), "0");
-    // One centre line per member of each view on the section layer.
+    // One centre line per member of each view on the section layer; the plan's two columns are
+    // seen end-on and have none.
     int axes = 0;
     for (const std::string& l : r.lines) {
         const auto f = test::Fields(l);
         if (f[0] == "1" && f[2] == "MITTE") ++axes;
     }
-    EXPECT_EQ(axes, member_count());
+    EXPECT_EQ(axes, member_count() - 2);
     // The outlines: more lines on the section layer than the axes alone.
     EXPECT_GT(std::stoi(r.values.at("count.1.LINE")), member_count());
     // A label per member with its section name, both headings, the chains' values.
@@ -152,6 +156,60 @@ TEST_F(DrawingOutputTest, SamplePositionGoesIntoTheDxfWithEveryView) {
     EXPECT_EQ(texts["Ansicht A"], 1);
     // The plan: single and total chain along the beam; the front: both chains in x and in z.
     EXPECT_EQ(chains, 2 + 4);
+}
+
+// What a CAD user opens: the sample's columns are seen end-on in the plan. Every section outline
+// is closed (no line of a member's body ends where no other line meets it), no line lacks length,
+// and every text style and dimension style named is defined, as ezdxf reads the file.
+TEST_F(DrawingOutputTest, SampleDxfHasClosedOutlinesNoLineWithoutLengthAndItsStylesDefined) {
+    const OutputReport report = RunDrawingOutput(drawing, g_dwoPath, CurrentSectionDb());
+    ASSERT_TRUE(report.Ok()) << report.Message();
+    const test::ExportReadBack r = test::ReadExportedDxf(report.cadPath.string());
+    EXPECT_EQ(r.values.at("audit_errors"), "0");
+    EXPECT_EQ(r.values.at("audit_fixes"), "0");
+
+    std::map<std::pair<long long, long long>, int> ends;
+    int bodyLines = 0;
+    for (const std::string& l : r.lines) {
+        const auto f = test::Fields(l);
+        const double x1 = test::parse_number(f[3]), y1 = test::parse_number(f[4]);
+        const double x2 = test::parse_number(f[5]), y2 = test::parse_number(f[6]);
+        EXPECT_GT(std::hypot(x2 - x1, y2 - y1), 0.0) << l;
+        if (f[0] != "1" || f[1] != std::to_string(g_settings.edgeViewColour)) continue;
+        ++bodyLines;
+        ++ends[{std::llround(x1 * 1e5), std::llround(y1 * 1e5)}];
+        ++ends[{std::llround(x2 * 1e5), std::llround(y2 * 1e5)}];
+    }
+    EXPECT_GT(bodyLines, 2 * 12);
+    int open = 0;
+    for (const auto& [point, n] : ends) open += n < 2;
+    EXPECT_EQ(open, 0) << "line ends where no other line meets";
+
+    // Styles: the drawing's "NORMAL" and every style a text names, with the font; the
+    // dimension styles of "DRAFBem.def" with their text heights.
+    std::map<std::string, std::string> fonts;
+    for (const std::string& s : r.styles) {
+        const auto f = test::Fields(s);
+        std::string key = f[0];
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        fonts[key] = f[1];
+    }
+    EXPECT_EQ(fonts["NORMAL"], "DejaVuSans.ttf");
+    int normal = 0;
+    for (const std::string& t : r.texts) {
+        std::string style = test::Fields(t)[2];
+        normal += style == "NORMAL";
+        for (char& c : style) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(fonts.count(style), 1u) << t;
+    }
+    EXPECT_GE(normal, 3 + 2) << "labels and headings in the drawing's style";
+    ASSERT_GE(GetDimStyleCount(), 1);
+    std::map<std::string, std::string> dims;
+    for (const std::string& d : r.dimStyles) dims[test::Fields(d)[0]] = test::Fields(d)[1];
+    for (int i = 0; i < GetDimStyleCount(); ++i) {
+        ASSERT_EQ(dims.count(GetDimStyleName(i)), 1u) << GetDimStyleName(i);
+        EXPECT_NEAR(test::parse_number(dims[GetDimStyleName(i)]), GetDimStyleScale(i), 1e-6);
+    }
 }
 
 TEST_F(DrawingOutputTest, IntoAFolderThatCannotBeWrittenEveryFailedStageIsNamed) {
