@@ -252,13 +252,17 @@ std::vector<OutlinePoint> IpeOutline() {
     return points;
 }
 
-// How many line ends meet at each sheet point (to 0.00001 cm).
-std::map<std::pair<long long, long long>, int> EndsPerPoint(const std::vector<DxfLine>& lines) {
-    std::map<std::pair<long long, long long>, int> ends;
-    for (const DxfLine& l : lines)
-        for (const auto& [x, y] : {std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2}})
-            ++ends[{std::llround(x * 1e5), std::llround(y * 1e5)}];
-    return ends;
+// For every line end, how many line ends (itself included) lie within 1e-9 cm of it.
+std::vector<int> EndsPerPoint(const std::vector<DxfLine>& lines) {
+    std::vector<std::pair<double, double>> ends;
+    for (const DxfLine& l : lines) ends.emplace_back(l.x1, l.y1), ends.emplace_back(l.x2, l.y2);
+    std::vector<int> out;
+    for (const auto& [x, y] : ends) {
+        int n = 0;
+        for (const auto& [u, v] : ends) n += std::hypot(u - x, v - y) < 1e-9;
+        out.push_back(n);
+    }
+    return out;
 }
 
 // A column seen from above: its outline once, closed, and neither its axis nor its edges, which
@@ -292,7 +296,7 @@ TEST_F(OverviewExportTest, AMemberSeenEndOnDrawsItsOutlineOnceClosedAndNoLineWit
         EXPECT_GE(std::hypot(l.x2 - l.x1, l.y2 - l.y1), 0.00001);
         EXPECT_EQ(l.colour, g_settings.edgeViewColour);
     }
-    for (const auto& [point, n] : EndsPerPoint(lines)) EXPECT_EQ(n, 2) << "open at a corner";
+    for (const int n : EndsPerPoint(lines)) EXPECT_EQ(n, 2) << "open at a corner";
     // The ring spans the section: 10 cm by 20 cm at 1:100.
     double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
     for (const DxfLine& l : lines) {
@@ -321,7 +325,7 @@ TEST_F(OverviewExportTest, AFallbackBoxSeenEndOnIsOneRectangle) {
     const std::vector<DxfLine>& lines = device->Drawing().lines;
     ASSERT_EQ(lines.size(), 4u);
     for (const DxfLine& l : lines) EXPECT_GE(std::hypot(l.x2 - l.x1, l.y2 - l.y1), 0.00001);
-    for (const auto& [point, n] : EndsPerPoint(lines)) EXPECT_EQ(n, 2);
+    for (const int n : EndsPerPoint(lines)) EXPECT_EQ(n, 2);
 }
 
 // An outline whose fillet runs from 0 to -90 degrees about its centre (1, 1): the clockwise
@@ -349,8 +353,15 @@ TEST(OverviewExportOutline, FilletArcTakesTheShorterTurnAndEndsAtTheNextPoint) {
 }
 
 // The section library's rings do not repeat their first point; each comes back closed, a ring
-// that does repeat it is not closed twice, and two rings stay two.
+// that does repeat it is not closed twice, and two rings stay two. A ring seen edge-on keeps its
+// closing line even when only two of its points remain apart.
 TEST(OverviewExportOutline, EveryRingIsClosedOnce) {
+    const std::vector<OutlinePoint> web = {{-1, -5, 0}, {-1, 5, 1}, {1, 5, 1}, {1, -5, 1}};
+    const auto edgeOn = OutlinePolylines(web, [](double y, double) { return CPoint3D(y, 0, 0); });
+    ASSERT_EQ(edgeOn.size(), 1u);
+    ASSERT_EQ(edgeOn[0].size(), 3u);
+    EXPECT_EQ(edgeOn[0][2].x, -1.0);
+
     const std::vector<OutlinePoint> outline = {{0, 0, 0}, {4, 0, 1}, {4, 3, 1}, {0, 3, 1},
                                                {1, 1, 0}, {2, 1, 1}, {2, 2, 1}, {1, 1, 1}};
     const auto polylines =
