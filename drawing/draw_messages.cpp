@@ -66,7 +66,8 @@ std::string DrawString(int id, std::string_view arg) {
     const char* raw = raw_string(id);
     if (raw == nullptr) return {};
     std::string text = raw;
-    for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + arg.size()))
+    for (size_t at = text.find("%1"); at != std::string::npos;
+         at = text.find("%1", at + arg.size()))
         text.replace(at, 2, arg);
     return text;
 }

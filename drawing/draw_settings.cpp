@@ -142,8 +142,8 @@ bool CDrawSettings::Read(ByteReader& in) {
         at += size;
         return there;
     };
-    int16_t* const shorts[10] = {&sectionLayer,  &labelLayer,    &dimLayer,    &edgeViewColour,
-                                 &edgeCutColour, &axisColour,    &labelColour, &headingColour,
+    int16_t* const shorts[10] = {&sectionLayer,  &labelLayer,   &dimLayer,    &edgeViewColour,
+                                 &edgeCutColour, &axisColour,   &labelColour, &headingColour,
                                  &dimTextColour, &dimLineColour};
     for (int16_t* f : shorts)
         if (take(2)) *f = load_i16(b + at - 2);

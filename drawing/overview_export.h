@@ -23,8 +23,8 @@ void OrientTextLine(CPoint3D& a, CPoint3D& b);
 // (-pi, pi]) and ending exactly at the point after the centre. Every outline of a section is a
 // closed contour that does not repeat its first point: each polyline made of three or more points
 // ends with its first point again, unless it already does (also when points that fall together on
-// the sheet have left only two). `toSheet` maps a section point
-// (cm / 100 already applied) to the sheet.
+// the sheet have left only two). `toSheet` maps a section point (cm / 100 already applied) to the
+// sheet.
 template <class ToSheet>
 std::vector<std::vector<CPoint3D>> OutlinePolylines(const std::vector<OutlinePoint>& points,
                                                     const ToSheet& toSheet);

@@ -1,6 +1,6 @@
 // A drawing in memory and its DXF file: R12 ASCII (AC1009) with the LTYPE, LAYER, STYLE and
-// DIMSTYLE tables, LINE, ARC and TEXT entities, coordinates in sheet centimetres, Windows-1252 texts under
-// $DWGCODEPAGE ANSI_1252, numbers written without the locale.
+// DIMSTYLE tables, LINE, ARC and TEXT entities, coordinates in sheet centimetres, Windows-1252
+// texts under $DWGCODEPAGE ANSI_1252, numbers written without the locale.
 #pragma once
 
 #include <string>

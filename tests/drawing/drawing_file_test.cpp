@@ -366,12 +366,12 @@ constexpr size_t kTwoViewsEnd = kView1At + DWO_VIEW_SIZE + 12;
 
 struct CutRow {
     std::string name;
-    size_t length;      // bytes left of the file
-    int result;         // 0 refused with message 2009
-    double charWidth;   // 0.9 as stored, 0.6 as before the read
-    int32_t format;     // 1 as stored, 4 as before the read
-    int views;          // views read
-    int lastMembers;    // members of the last view read
+    size_t length;     // bytes left of the file
+    int result;        // 0 refused with message 2009
+    double charWidth;  // 0.9 as stored, 0.6 as before the read
+    int32_t format;    // 1 as stored, 4 as before the read
+    int views;         // views read
+    int lastMembers;   // members of the last view read
 };
 
 class DwoCutRows : public DrawingFile, public ::testing::WithParamInterface<CutRow> {
@@ -425,18 +425,17 @@ TEST_P(DwoCutRows, IsReadAsFarAsItGoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drawing, DwoCutRows,
-    ::testing::Values(CutRow{"empty", 0, 0, 0.6, 4, 0, 0},
-                      CutRow{"before_the_file_type", 39, 0, 0.6, 4, 0, 0},
-                      CutRow{"after_the_file_type", 40, 1, 0.6, 4, 0, 0},
-                      CutRow{"inside_charWidth", kCharWidthAt + 7, 1, 0.6, 4, 0, 0},
-                      CutRow{"after_charWidth", kCharWidthAt + 8, 1, 0.9, 4, 0, 0},
-                      CutRow{"after_the_format", kSheetAt + 6, 1, 0.9, 1, 0, 0},
-                      CutRow{"before_the_first_member", kView0At + DWO_VIEW_SIZE, 1, 0.9, 1, 0, 0},
-                      CutRow{"inside_the_first_member", kView0At + DWO_VIEW_SIZE + 3, 1, 0.9, 1, 0, 0},
-                      CutRow{"after_two_member_indexes", kView0At + DWO_VIEW_SIZE + 16, 1, 0.9, 1,
-                             1, 2},
-                      CutRow{"inside_the_second_view", kView1At + 40, 1, 0.9, 1, 1, 3},
-                      CutRow{"last_4_bytes", kTwoViewsEnd - 4, 1, 0.9, 1, 2, 1}),
+    ::testing::Values(
+        CutRow{"empty", 0, 0, 0.6, 4, 0, 0}, CutRow{"before_the_file_type", 39, 0, 0.6, 4, 0, 0},
+        CutRow{"after_the_file_type", 40, 1, 0.6, 4, 0, 0},
+        CutRow{"inside_charWidth", kCharWidthAt + 7, 1, 0.6, 4, 0, 0},
+        CutRow{"after_charWidth", kCharWidthAt + 8, 1, 0.9, 4, 0, 0},
+        CutRow{"after_the_format", kSheetAt + 6, 1, 0.9, 1, 0, 0},
+        CutRow{"before_the_first_member", kView0At + DWO_VIEW_SIZE, 1, 0.9, 1, 0, 0},
+        CutRow{"inside_the_first_member", kView0At + DWO_VIEW_SIZE + 3, 1, 0.9, 1, 0, 0},
+        CutRow{"after_two_member_indexes", kView0At + DWO_VIEW_SIZE + 16, 1, 0.9, 1, 1, 2},
+        CutRow{"inside_the_second_view", kView1At + 40, 1, 0.9, 1, 1, 3},
+        CutRow{"last_4_bytes", kTwoViewsEnd - 4, 1, 0.9, 1, 2, 1}),
     [](const ::testing::TestParamInfo<CutRow>& p) { return p.param.name; });
 
 TEST_F(DrawingFile, NoCutCrashesOrHangsAndEveryCutSaysSo) {
@@ -485,7 +484,8 @@ TEST_F(DrawingFile, ACutDrawingIsReadAndKeptAsBakWhenTheUserAgrees) {
     ASSERT_EQ(ReadDwoFile(path, &back), 1);
     ASSERT_EQ(back.GetViewCount(), 6);
     for (int i = 0; i < 6; ++i)
-        EXPECT_TRUE(back.views[static_cast<size_t>(i)].IsEqual(drawing.views[static_cast<size_t>(i)]))
+        EXPECT_TRUE(
+            back.views[static_cast<size_t>(i)].IsEqual(drawing.views[static_cast<size_t>(i)]))
             << i;
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_INCOMPLETE, path));

@@ -246,7 +246,8 @@ TEST_F(OverviewExportTest, SectionMissingFromTheDatabaseDrawsTheFallbackBox) {
 std::vector<OutlinePoint> IpeOutline() {
     const int object = section_object_add(make_rolled_i(20.0, 10.0, 0.56, 0.85, 1.2));
     EXPECT_GE(TEQ_PRO_Calculate(object), 0);
-    std::vector<OutlinePoint> points(static_cast<size_t>(TEQ_PRO_GetDrawingPoints(object, nullptr, 0)));
+    std::vector<OutlinePoint> points(
+        static_cast<size_t>(TEQ_PRO_GetDrawingPoints(object, nullptr, 0)));
     TEQ_PRO_GetDrawingPoints(object, points.data(), static_cast<int>(points.size()));
     TEQ_PRO_Delete(object);
     return points;

@@ -72,9 +72,8 @@ TEST(DxfDeviceStyles, EveryStyleNamedIsDefinedWithItsFontAndHeight) {
     test::TempDir dir;
     CDxfDevice device([] {
         CadLists lists = DefaultCadLists();
-        lists.dimStyles = {{"Default", 0.15, "STANDARD"},
-                           {"Fein", 0.1, "STANDARD"},
-                           {"Grob", 0.35, "BEMASSUNG"}};
+        lists.dimStyles = {
+            {"Default", 0.15, "STANDARD"}, {"Fein", 0.1, "STANDARD"}, {"Grob", 0.35, "BEMASSUNG"}};
         return lists;
     });
     device.SetMeasure(DxfHalfHeightPerChar);
