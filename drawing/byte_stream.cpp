@@ -1,5 +1,6 @@
 #include "drawing/byte_stream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -59,15 +60,29 @@ void ByteWriter::put_bytes(const void* data, size_t size) {
     bytes_.append(static_cast<const char*>(data), size);
 }
 
+bool ByteReader::end_early() {
+    pos_ = data_.size();
+    endedEarly_ = true;
+    return false;
+}
+
+size_t ByteReader::get_some(void* out, size_t size) {
+    const size_t n = std::min(size, remaining());
+    if (n > 0) std::memcpy(out, data_.data() + pos_, n);
+    pos_ += n;
+    if (n < size) end_early();
+    return n;
+}
+
 bool ByteReader::get_bytes(void* out, size_t size) {
-    if (remaining() < size) return false;
+    if (remaining() < size) return end_early();
     if (size > 0) std::memcpy(out, data_.data() + pos_, size);
     pos_ += size;
     return true;
 }
 
 bool ByteReader::skip(size_t size) {
-    if (remaining() < size) return false;
+    if (remaining() < size) return end_early();
     pos_ += size;
     return true;
 }

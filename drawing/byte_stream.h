@@ -1,7 +1,8 @@
 // Little-endian byte streams for the drawing program's binary files. Every field is written and
 // read one byte at a time at an explicit position, so the files do not depend on the host's
-// struct layout or byte order. A reader never reads past its end: a short read returns false
-// and leaves the target as it was.
+// struct layout or byte order. A reader never reads past its end: a short read returns false,
+// leaves the target as it was and ends the stream, so that every later read fails too (a file
+// that ends early is read as far as it goes, field by field, never out of step).
 #pragma once
 
 #include <cstddef>
@@ -38,13 +39,21 @@ class ByteReader {
     // Copies `size` bytes, or nothing when fewer are left.
     bool get_bytes(void* out, size_t size);
     bool skip(size_t size);
+    // Copies what is left of `size` bytes and returns how many that were; fewer than `size`
+    // ends the stream.
+    size_t get_some(void* out, size_t size);
 
     size_t position() const { return pos_; }
     size_t remaining() const { return data_.size() - pos_; }
+    // True once a read found fewer bytes than it asked for.
+    bool ended_early() const { return endedEarly_; }
 
   private:
+    bool end_early();
+
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
+    bool endedEarly_ = false;
 };
 
 // Little-endian encodings of single values, for checksums and byte-wise comparisons.

@@ -17,7 +17,8 @@ std::unique_ptr<CCadDevice> MakeDxfDevice() {
         CadLists lists = DefaultCadLists();
         lists.dimStyles.clear();
         LoadDimStyles();
-        for (const CDimStyle& s : g_dimStyles) lists.dimStyles.push_back({s.name, s.scaleBase});
+        for (const CDimStyle& s : g_dimStyles)
+            lists.dimStyles.push_back({s.name, s.scaleBase, s.text12});
         lists.hatches.clear();
         const CHatchLibrary& hatches = HatchPatterns();
         for (int i = 0; i < hatches.GetCount(); ++i) lists.hatches.push_back(hatches.GetName(i));

@@ -24,6 +24,17 @@ const char* raw_string(int id) {
             return "Falscher Dateityp von \"%1\"!\nDie Datei enthält keine RUMO/ZE-Daten.";
         case MSG_DWO_VERSION:
             return "Die Datei kann nicht mit dieser Programmversion bearbeitet werden!";
+        case MSG_DWO_INCOMPLETE:
+            return "Die Datei \"%1\" ist unvollständig: sie wurde gelesen, soweit sie reicht.\n"
+                   "Vor dem nächsten Speichern wird gefragt; die alte Datei bleibt dann als "
+                   "\"%1.bak\" erhalten.";
+        case MSG_DWO_REPLACE_UNREAD:
+            return "Die Datei \"%1\" konnte nicht vollständig gelesen werden.\n"
+                   "Soll sie überschrieben werden?\n"
+                   "(Die alte Datei bleibt als \"%1.bak\" erhalten.)";
+        case MSG_DWO_BACKUP:
+            return "Die Sicherungskopie \"%1\" kann nicht angelegt werden.\n"
+                   "Die Zeichnungsdatei wurde nicht überschrieben.";
         case MSG_OUTPUT_INCOMPLETE:
             return "Die Ausgabe wurde nicht abgeschlossen:\n%1\nDas Programm bleibt geöffnet.";
         case MSG_OUTPUT_DWO:
@@ -55,7 +66,9 @@ std::string DrawString(int id, std::string_view arg) {
     const char* raw = raw_string(id);
     if (raw == nullptr) return {};
     std::string text = raw;
-    if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, arg);
+    for (size_t at = text.find("%1"); at != std::string::npos;
+         at = text.find("%1", at + arg.size()))
+        text.replace(at, 2, arg);
     return text;
 }
 

@@ -15,6 +15,10 @@ enum DrawMessageId : int {
     MSG_DWO_OPEN = 2008,
     MSG_DWO_TYPE = 2009,
     MSG_DWO_VERSION = 2010,
+    // A drawing file that ended early, and the question before such a file is replaced.
+    MSG_DWO_INCOMPLETE = 2011,
+    MSG_DWO_REPLACE_UNREAD = 2012,
+    MSG_DWO_BACKUP = 2013,
     // The output command's report: what did not happen, and that the program stays open.
     MSG_OUTPUT_INCOMPLETE = 2040,
     MSG_OUTPUT_DWO = 2041,
@@ -28,7 +32,7 @@ enum DrawMessageId : int {
     STR_UNDO_NEW = 3302,
 };
 
-// The text of string `id` with "%1" replaced by `arg`; empty for an unknown id.
+// The text of string `id` with every "%1" replaced by `arg`; empty for an unknown id.
 std::string DrawString(int id, std::string_view arg = {});
 // Shows string `id` in an error box captioned with the program's name.
 void DrawError(int id, std::string_view arg = {});

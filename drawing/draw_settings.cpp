@@ -132,42 +132,37 @@ void CDrawSettings::Write(ByteWriter& out) const {
 }
 
 bool CDrawSettings::Read(ByteReader& in) {
-    uint8_t b[SETTINGS_PART_SIZE];
-    if (!in.get_bytes(b, sizeof b)) return false;
-    const uint8_t* p = b + 2;  // the part version is ignored
-    int16_t* const layers[3] = {&sectionLayer, &labelLayer, &dimLayer};
-    for (int16_t* f : layers) {
-        *f = load_i16(p);
-        p += 2;
-    }
-    int16_t* const colours[7] = {&edgeViewColour, &edgeCutColour, &axisColour,   &labelColour,
-                                 &headingColour,  &dimTextColour, &dimLineColour};
-    for (int16_t* f : colours) {
-        *f = load_i16(p);
-        p += 2;
-    }
-    double* const doubles1[3] = {&labelTextHeight, &headingTextHeight, &dimTextHeight};
-    for (double* f : doubles1) {
-        *f = load_f64(p);
-        p += 8;
-    }
-    copy_text(labelTextStyle, p);
-    copy_text(headingTextStyle, p + 33);
-    p += 66;
-    double* const doubles2[3] = {&charWidth, &charSpacing, &lineSpacing};
-    for (double* f : doubles2) {
-        *f = load_f64(p);
-        p += 8;
-    }
-    dimStyle = load_i16(p);
-    axisLinetype = load_i16(p + 2);
-    showAxes = p[4];
-    viewScale = load_f64(p + 5);
-    p += 13;
-    heading.Unpack(p);
-    dims.Unpack(p + HeadingBlock::SIZE);
-    labels.Unpack(p + HeadingBlock::SIZE + DimBlock::SIZE);
-    return true;
+    // A part that ends early is taken as far as it goes: a field whose bytes are not all there
+    // keeps its value.
+    uint8_t b[SETTINGS_PART_SIZE] = {};
+    const size_t got = in.get_some(b, sizeof b);
+    size_t at = 2;  // the part version is ignored
+    const auto take = [&](size_t size) {
+        const bool there = at + size <= got;
+        at += size;
+        return there;
+    };
+    int16_t* const shorts[10] = {&sectionLayer,  &labelLayer,   &dimLayer,    &edgeViewColour,
+                                 &edgeCutColour, &axisColour,   &labelColour, &headingColour,
+                                 &dimTextColour, &dimLineColour};
+    for (int16_t* f : shorts)
+        if (take(2)) *f = load_i16(b + at - 2);
+    double* const heights[3] = {&labelTextHeight, &headingTextHeight, &dimTextHeight};
+    for (double* f : heights)
+        if (take(8)) *f = load_f64(b + at - 8);
+    if (take(33)) copy_text(labelTextStyle, b + at - 33);
+    if (take(33)) copy_text(headingTextStyle, b + at - 33);
+    double* const factors[3] = {&charWidth, &charSpacing, &lineSpacing};
+    for (double* f : factors)
+        if (take(8)) *f = load_f64(b + at - 8);
+    if (take(2)) dimStyle = load_i16(b + at - 2);
+    if (take(2)) axisLinetype = load_i16(b + at - 2);
+    if (take(1)) showAxes = b[at - 1];
+    if (take(8)) viewScale = load_f64(b + at - 8);
+    if (take(HeadingBlock::SIZE)) heading.Unpack(b + at - HeadingBlock::SIZE);
+    if (take(DimBlock::SIZE)) dims.Unpack(b + at - DimBlock::SIZE);
+    if (take(LabelBlock::SIZE)) labels.Unpack(b + at - LabelBlock::SIZE);
+    return got == sizeof b;
 }
 
 void CDrawSettings::AddToChecksum(uint32_t& sum) const {

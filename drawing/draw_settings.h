@@ -66,8 +66,9 @@ class CDrawSettings {
 
     // The settings part: an int16 version 0, then the field groups in file order.
     void Write(ByteWriter& out) const;
-    // False when fewer than 237 bytes are left; the settings are then unchanged. Text fields
-    // are NUL-terminated whatever the file holds.
+    // Reads as far as the bytes go: a field not wholly there keeps its value, and the result is
+    // false when fewer than 237 bytes were left. Text fields are NUL-terminated whatever the
+    // file holds.
     bool Read(ByteReader& in);
     // Adds the field groups in file order, without the version, to a running checksum.
     void AddToChecksum(uint32_t& sum) const;

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
+#include <set>
 
 #include "drawing/draw_messages.h"
 #include "platform/host/atomic_file.h"
+#include "platform/host/sinks.h"
 
 namespace rumo {
 
@@ -50,77 +54,110 @@ bool read_block(ByteReader& in, Block& block) {
     return true;
 }
 
-// One view as stored with its own view version; members at or beyond the project's count (or
-// negative) are dropped.
-bool read_view(ByteReader& in, int projectMembers, CDrawingView& v) {
+// One view as stored with its own view version, as far as the bytes go: a field not wholly
+// there keeps the value of the new view. Members at or beyond the project's count (or negative)
+// are dropped; a member whose index is there is kept even when the rest of its record is cut.
+void read_view(ByteReader& in, int projectMembers, CDrawingView& v) {
     int16_t version = 0;
     uint8_t byte = 0;
-    if (!in.get_i16(version) || !in.get_u8(byte)) return false;
-    v.visible = byte;
-    if (!v.position.Read(in) || !in.get_f64(v.shiftX) || !in.get_f64(v.shiftY)) return false;
-    if (version >= 1 && !in.get_f64(v.scale)) return false;
-    if (version >= 2 && !in.get_f64(v.textFactor)) return false;
-    if (!in.get_u8(v.projection) || !in.get_u8(v.axis)) return false;
-    if (version >= 3) {
-        if (!in.get_u8(v.isBaseView)) return false;
-    } else {
+    in.get_i16(version);
+    if (in.get_u8(byte)) v.visible = byte;
+    int16_t pointVersion = 0;
+    double px = v.position.x, py = v.position.y, pz = v.position.z;
+    in.get_i16(pointVersion);  // any version is accepted
+    in.get_f64(px);
+    in.get_f64(py);
+    in.get_f64(pz);
+    v.position.Set(px, py, pz);
+    in.get_f64(v.shiftX);
+    in.get_f64(v.shiftY);
+    if (version >= 1) in.get_f64(v.scale);
+    if (version >= 2) in.get_f64(v.textFactor);
+    in.get_u8(v.projection);
+    in.get_u8(v.axis);
+    if (version >= 3)
+        in.get_u8(v.isBaseView);
+    else if (!in.ended_early())
         v.isBaseView = v.axis == 0 ? 1 : 0;
-    }
-    if (!in.get_u8(byte)) return false;
-    v.mirror = byte;
-    if (!read_block(in, v.heading) || !read_block(in, v.dims) || !read_block(in, v.labels) ||
-        !in.get_u8(v.showAxes))
-        return false;
+    if (in.get_u8(byte)) v.mirror = byte;
+    read_block(in, v.heading);
+    read_block(in, v.dims);
+    read_block(in, v.labels);
+    in.get_u8(v.showAxes);
     int32_t m = 0;
-    if (!in.get_i32(m)) return false;
-    // A count is never trusted beyond the limit, nor allocated beyond the bytes that are left;
-    // a list that ends early fails the read.
+    in.get_i32(m);
+    // A count is never trusted beyond the limit, nor allocated beyond the bytes that are left.
     m = std::clamp(m, 0, DRAW_MAX_VIEW_MEMBERS);
     v.members.clear();
     v.members.reserve(std::min(static_cast<size_t>(m), in.remaining() / 12));
-    for (int32_t i = 0; i < m; ++i) {
+    for (int32_t i = 0; i < m && !in.ended_early(); ++i) {
         CViewMember vm;
-        if (!in.get_i32(vm.member) || !in.get_i32(vm.mark) || !in.get_i32(vm.hot)) return false;
+        if (!in.get_i32(vm.member)) break;
+        in.get_i32(vm.mark);
+        in.get_i32(vm.hot);
         if (vm.member >= 0 && vm.member < projectMembers) v.members.push_back(vm);
     }
     v.ClearMarks();
     v.undoLevel = -1;
-    return true;
 }
 
-// The drawing part, parsed apart from the drawing so that a damaged file changes nothing.
+// The drawing part, parsed apart from the drawing so that a refused file changes nothing.
 struct DrawingPart {
-    int32_t format = 0, orientation = 0;
-    double width = 0, height = 0;
-    int16_t gridOn = 0, gridSnapOn = 0, pointSnapOn = 0;
-    double gridSpacing = 0, gridSnap = 0, snapRadius = 0;
-    int16_t sheetFrameOn = 0, screenLabels = 0;
-    double originX = 0, originY = 0;
+    explicit DrawingPart(const CDrawing& d)
+        : format(d.format),
+          orientation(d.orientation),
+          width(d.width),
+          height(d.height),
+          gridOn(d.gridOn),
+          gridSnapOn(d.gridSnapOn),
+          pointSnapOn(d.pointSnapOn),
+          gridSpacing(d.gridSpacing),
+          gridSnap(d.gridSnap),
+          snapRadius(d.snapRadius),
+          sheetFrameOn(d.sheetFrameOn),
+          screenLabels(d.screenLabels),
+          originX(d.originX),
+          originY(d.originY) {}
+    int32_t format, orientation;
+    double width, height;
+    int16_t gridOn, gridSnapOn, pointSnapOn;
+    double gridSpacing, gridSnap, snapRadius;
+    int16_t sheetFrameOn, screenLabels;
+    double originX, originY;
     std::vector<CDrawingView> views;
 };
 
+// Reads as far as the bytes go; false when they ended early.
 bool parse_drawing(ByteReader& in, const CDrawSettings& settings, CDrawing& drawing,
                    DrawingPart& part) {
     int16_t version = 0;
     int32_t count = 0;
-    if (!in.get_i16(version) || !in.get_i32(part.format) || !in.get_i32(part.orientation) ||
-        !in.get_f64(part.width) || !in.get_f64(part.height) || !in.get_i16(part.gridOn) ||
-        !in.get_i16(part.gridSnapOn) || !in.get_i16(part.pointSnapOn) ||
-        !in.get_f64(part.gridSpacing) || !in.get_f64(part.gridSnap) ||
-        !in.get_f64(part.snapRadius) || !in.get_i16(part.sheetFrameOn) ||
-        !in.get_i16(part.screenLabels) || !in.get_f64(part.originX) || !in.get_f64(part.originY) ||
-        !in.get_i32(count))
-        return false;
+    in.get_i16(version);
+    in.get_i32(part.format);
+    in.get_i32(part.orientation);
+    in.get_f64(part.width);
+    in.get_f64(part.height);
+    in.get_i16(part.gridOn);
+    in.get_i16(part.gridSnapOn);
+    in.get_i16(part.pointSnapOn);
+    in.get_f64(part.gridSpacing);
+    in.get_f64(part.gridSnap);
+    in.get_f64(part.snapRadius);
+    in.get_i16(part.sheetFrameOn);
+    in.get_i16(part.screenLabels);
+    in.get_f64(part.originX);
+    in.get_f64(part.originY);
+    in.get_i32(count);
     count = std::clamp(count, 0, DRAW_MAX_VIEWS);
     part.views.reserve(std::min(static_cast<size_t>(count), in.remaining() / kOldestViewSize));
     const int projectMembers = drawing.GetProjectMemberCount();
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && !in.ended_early(); ++i) {
         CDrawingView v;
         v.Init(&drawing, settings);
-        if (!read_view(in, projectMembers, v)) return false;
+        read_view(in, projectMembers, v);
         if (!v.members.empty()) part.views.push_back(std::move(v));
     }
-    return true;
+    return !in.ended_early();
 }
 
 void commit_drawing(DrawingPart& part, CDrawing& d) {
@@ -247,31 +284,80 @@ void CDrawing::Write(ByteWriter& out) const {
 }
 
 int CDrawing::Read(ByteReader& in) {
-    DrawingPart part;
-    if (!parse_drawing(in, g_settings, *this, part)) return 0;
+    DrawingPart part(*this);
+    const bool complete = parse_drawing(in, g_settings, *this, part);
     commit_drawing(part, *this);
-    return 1;
+    return complete ? 1 : 0;
+}
+
+namespace {
+
+// Files of this run that could not be read fully (ended early, refused, unreadable): they are
+// replaced only after the user agreed, and then kept as "<name>.bak".
+std::set<std::string>& not_read_fully() {
+    static std::set<std::string> paths;
+    return paths;
+}
+
+std::string path_key(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return (ec ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
+void mark_not_read_fully(const std::string& path) {
+    not_read_fully().insert(path_key(path));
+}
+
+// Asks before a file that was not read fully is replaced, and keeps it as "<name>.bak" first.
+// False when it must not be replaced.
+bool keep_unread_original(const std::string& path) {
+    const std::string key = path_key(path);
+    std::error_code ec;
+    if (!not_read_fully().contains(key)) return true;
+    if (!std::filesystem::exists(path, ec)) return true;
+    const std::string bak = path + ".bak";
+    if (show_box(BoxKind::question, "KV-RUMO/ZE", DrawString(MSG_DWO_REPLACE_UNREAD, path)) != 1)
+        return false;
+    std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        DrawError(MSG_DWO_BACKUP, bak);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DwoFileReadFully(const std::string& path) {
+    return !not_read_fully().contains(path_key(path));
 }
 
 int ReadDwoBytes(std::span<const uint8_t> bytes, const std::string& path, CDrawing* drawing) {
     ByteReader in(bytes);
-    uint8_t header[DWO_HEADER_SIZE];
-    if (!in.get_bytes(header, sizeof header) || load_i32(header + 36) != DWO_FILE_TYPE) {
+    // A header cut before its file type is not a drawing file; the fields after it that are
+    // missing count as 0.
+    uint8_t header[DWO_HEADER_SIZE] = {};
+    const size_t got = in.get_some(header, sizeof header);
+    if (got < 40 || load_i32(header + 36) != DWO_FILE_TYPE) {
+        mark_not_read_fully(path);
         DrawError(MSG_DWO_TYPE, path);
         return 0;
     }
     if (static_cast<uint32_t>(load_i32(header + 40)) > DWO_FORMAT_VERSION ||
         load_i32(header + 44) != 0) {
+        mark_not_read_fully(path);
         DrawError(MSG_DWO_VERSION);
         return 0;
     }
+    // A file that ends early is read as far as it goes.
     CDrawSettings settings = g_settings;
-    DrawingPart part;
+    std::optional<DrawingPart> part;
     try {
-        if (!settings.Read(in) ||
-            (drawing != nullptr && !parse_drawing(in, settings, *drawing, part))) {
-            DrawError(MSG_DWO_TYPE, path);
-            return 0;
+        settings.Read(in);
+        if (drawing != nullptr) {
+            part.emplace(*drawing);
+            parse_drawing(in, settings, *drawing, *part);
         }
     } catch (const std::bad_alloc&) {
         DrawError(MSG_NO_MEMORY_VIEW);
@@ -279,20 +365,29 @@ int ReadDwoBytes(std::span<const uint8_t> bytes, const std::string& path, CDrawi
     }
     g_settings = settings;
     if (drawing != nullptr) {
-        commit_drawing(part, *drawing);
+        commit_drawing(*part, *drawing);
         g_drawingChecksum = drawing->Checksum();
+    }
+    if (in.ended_early()) {
+        mark_not_read_fully(path);
+        show_box(BoxKind::warning, "KV-RUMO/ZE", DrawString(MSG_DWO_INCOMPLETE, path));
+    } else {
+        not_read_fully().erase(path_key(path));
     }
     return 1;
 }
 
 int ReadDwoFile(const std::string& path, CDrawing* drawing) {
     std::ifstream file(path, std::ios::binary);
+    std::error_code ec;
     if (!file) {
+        if (std::filesystem::exists(path, ec)) mark_not_read_fully(path);
         DrawError(MSG_DWO_OPEN, path);
         return 0;
     }
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (file.bad()) {
+        mark_not_read_fully(path);
         DrawError(MSG_DWO_OPEN, path);
         return 0;
     }
@@ -309,12 +404,14 @@ std::string DwoFileBytes(const CDrawing* drawing) {
 }
 
 int WriteDwoFile(const std::string& path, const CDrawing* drawing) {
+    if (!keep_unread_original(path)) return 0;
     const std::string bytes = DwoFileBytes(drawing);
     AtomicFile file(path);
     if (!file.ok() || !file.write(bytes) || !file.commit()) {
         DrawError(MSG_DWO_OPEN, path);
         return 0;
     }
+    not_read_fully().erase(path_key(path));
     if (drawing != nullptr) g_drawingChecksum = drawing->Checksum();
     return 1;
 }

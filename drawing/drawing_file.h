@@ -32,16 +32,22 @@ constexpr char DWO_HEADER_TEXT[] = "DWOFILE KV-RUMO/ZE V 1.00";
 
 // Reads the file at `path`: the settings into g_settings and, with a drawing, the drawing part
 // into it, then g_drawingChecksum. Returns 1, or 0 after showing message 2008 (cannot open),
-// 2009 (wrong file type, or a file that ends early or is damaged) or 2010 (newer version); on 0
-// neither g_settings nor the drawing has changed.
+// 2009 (wrong file type) or 2010 (newer version); on 0 neither g_settings nor the drawing has
+// changed. A file that ends early is read as far as it goes (fields not wholly there keep their
+// values, views left without members are dropped) and gives 1 after a warning that it was
+// incomplete. A file that was not read fully (cut, refused, unreadable) is replaced by the next
+// WriteDwoFile only after the user agreed, and is kept as "<name>.bak" first.
 int ReadDwoFile(const std::string& path, CDrawing* drawing);
 // The same over bytes already in memory; `path` only names the file in messages.
 int ReadDwoBytes(std::span<const uint8_t> bytes, const std::string& path, CDrawing* drawing);
 
 // Writes g_settings and, with a drawing, the drawing part to `path` through a temporary file
 // beside it, so that a failed save leaves the old file as it was. Returns 1 and updates
-// g_drawingChecksum, or 0 after message 2008 with the checksum unchanged.
+// g_drawingChecksum, or 0 with the checksum unchanged: after message 2008, when the user would
+// not replace a file that was not read fully, or when it could not be kept as "<name>.bak".
 int WriteDwoFile(const std::string& path, const CDrawing* drawing);
+// False while the file at `path` was not read fully in this run and not written since.
+bool DwoFileReadFully(const std::string& path);
 // The bytes WriteDwoFile writes.
 std::string DwoFileBytes(const CDrawing* drawing);
 

@@ -205,8 +205,8 @@ class CDrawing {
     // The drawing part of the file: sheet fields, then the views.
     void Write(ByteWriter& out) const;
     // Reads the drawing part, each view starting from the defaults of g_settings; views without
-    // members are dropped, the rest laid out. 0 for a part that ends early, with the drawing
-    // unchanged.
+    // members are dropped, the rest laid out. A part that ends early is read as far as it goes
+    // (fields not wholly there keep their values) and gives 0; a complete part gives 1.
     int Read(ByteReader& in);
 
     int32_t format = 2;

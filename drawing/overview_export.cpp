@@ -16,6 +16,13 @@ namespace rumo {
 namespace {
 
 constexpr double kFar = 100000000.0;
+// Sheet points closer than this are one point: a member seen end-on, an edge seen as a point.
+constexpr double kNoLength = 0.00001;
+
+// A line of a member; what has no length on the sheet is left out.
+void MemberLine(const CPoint3D& p, const CPoint3D& q, int kind) {
+    if (p.Distance(q) >= kNoLength) g_cad.Line(p, q, kind);
+}
 
 // A section coordinate c stretched by f: shifted below and above the zone, scaled inside it.
 double Stretch(double c, double f, const double range[4]) {
@@ -123,7 +130,8 @@ bool COverviewExport::LoadOutlines(const CModelMember& m) {
 void COverviewExport::DrawMember(const CDrawingView& view, int index) {
     CPoint3D a, b;
     if (!view.GetMemberEnds(index, a, b)) return;
-    if (view.showAxes) {
+    const bool endOn = a.Distance(b) < kNoLength;
+    if (view.showAxes && !endOn) {
         g_cad.SetColor(g_settings.axisColour);
         g_cad.Line(a, b, 3);
     }
@@ -153,17 +161,17 @@ void COverviewExport::DrawMember(const CDrawingView& view, int index) {
         for (int e = 0; e < 4; ++e) edges[1][e] = edges[0][e];
     }
     g_cad.SetColor(g_settings.edgeViewColour);
-    for (int e = 0; e < 4; ++e) g_cad.Line(sheet(edges[0][e], 0), sheet(edges[1][e], 1), 2);
+    for (int e = 0; e < 4; ++e) MemberLine(sheet(edges[0][e], 0), sheet(edges[1][e], 1), 2);
     if (!outlines) {
-        for (int t = 0; t < 2; ++t)
+        // Seen end-on, the end rectangle lies on the start rectangle.
+        for (int t = 0; t < (endOn ? 1 : 2); ++t)
             for (int e = 0; e < 4; ++e)
-                g_cad.Line(sheet(edges[0][e], t), sheet(edges[0][(e + 1) % 4], t), 2);
+                MemberLine(sheet(edges[0][e], t), sheet(edges[0][(e + 1) % 4], t), 2);
         return;
     }
     bool stretched = false;
     if (m.haunched)
         for (int k = 0; k < 4; ++k) stretched = stretched || std::fabs(m.fv[k] - 1) > 0.00001;
-    const bool endOn = a.Distance(b) < 0.00001;
     for (int t = 0; t < 2; ++t) {
         if (t == 1 && endOn && !stretched) break;
         const auto toSheet = [&](double y, double z) {
@@ -172,7 +180,7 @@ void COverviewExport::DrawMember(const CDrawingView& view, int index) {
             return sheet(edge, t);
         };
         for (const auto& line : OutlinePolylines(outlines_[t], toSheet))
-            for (size_t i = 0; i + 1 < line.size(); ++i) g_cad.Line(line[i], line[i + 1], 2);
+            for (size_t i = 0; i + 1 < line.size(); ++i) MemberLine(line[i], line[i + 1], 2);
     }
 }
 

@@ -20,8 +20,11 @@ void OrientTextLine(CPoint3D& a, CPoint3D& b);
 // The sheet points of an outline's polylines: code 0 starts a polyline, 1 continues it with a
 // straight line, any other code marks the centre of an arc from the point before it to the point
 // after it, drawn in 6 segments along the shorter turn (the signed sweep a2 - a1 brought into
-// (-pi, pi]) and ending exactly at the point after the centre. `toSheet` maps a section point
-// (cm / 100 already applied) to the sheet.
+// (-pi, pi]) and ending exactly at the point after the centre. Every outline of a section is a
+// closed contour that does not repeat its first point: each polyline made of three or more points
+// ends with its first point again, unless it already does (also when points that fall together on
+// the sheet have left only two). `toSheet` maps a section point (cm / 100 already applied) to the
+// sheet.
 template <class ToSheet>
 std::vector<std::vector<CPoint3D>> OutlinePolylines(const std::vector<OutlinePoint>& points,
                                                     const ToSheet& toSheet);
@@ -53,13 +56,16 @@ template <class ToSheet>
 std::vector<std::vector<CPoint3D>> OutlinePolylines(const std::vector<OutlinePoint>& points,
                                                     const ToSheet& toSheet) {
     std::vector<std::vector<CPoint3D>> out;
+    std::vector<size_t> made;  // points of the outline each polyline was made of
     for (size_t i = 0; i < points.size(); ++i) {
         const OutlinePoint& p = points[i];
         const int code = static_cast<int>(p.pen);
         if (code == 0 || out.empty()) {
             out.push_back({toSheet(p.y, p.z)});
+            made.push_back(1);
             continue;
         }
+        ++made.back();
         if (code == 1) {
             const CPoint3D q = toSheet(p.y, p.z);
             if (out.back().back().Distance(q) > 1e-12) out.back().push_back(q);
@@ -81,6 +87,9 @@ std::vector<std::vector<CPoint3D>> OutlinePolylines(const std::vector<OutlinePoi
         }
         out.back().push_back(toSheet(b.y, b.z));
     }
+    for (size_t k = 0; k < out.size(); ++k)
+        if (made[k] >= 3 && out[k].front().Distance(out[k].back()) > 1e-12)
+            out[k].push_back(out[k].front());
     return out;
 }
 

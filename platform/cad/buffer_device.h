@@ -32,7 +32,8 @@ struct CadTextStyle {
 };
 struct CadDimStyle {
     std::string name;
-    double scale = 0.15;
+    double scale = 0.15;                 // the text height the style is made for
+    std::string textStyle = "STANDARD";  // the text style of its texts
 };
 struct CadLists {
     std::vector<CadTextStyle> textStyles;

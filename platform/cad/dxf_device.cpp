@@ -12,6 +12,8 @@ namespace rumo {
 namespace {
 
 constexpr double kDeg = 180.0 / std::numbers::pi;
+// The font every text style names: the one the text widths are measured with.
+constexpr const char* kDxfFont = "DejaVuSans.ttf";
 
 int Aci(int colour) {
     return colour < 0 || colour > 256 ? 256 : colour;
@@ -80,18 +82,12 @@ bool CDxfExecutor::Execute(const std::string& buffer, std::string& error) {
             if (::strcasecmp(lt.name.c_str(), name.c_str()) == 0) return lt.name;
         return std::string("CONTINUOUS");
     };
+    // A style the CAD does not list (the drawing's own, such as "NORMAL") is defined with the
+    // font of the others, so that the text keeps the style it names.
     const auto styleOf = [&](const std::string& name, double& widthFactor) {
-        widthFactor = 1.0;
-        for (const DxfStyle& s : drawing_.styles)
-            if (::strcasecmp(s.name.c_str(), name.c_str()) == 0) {
-                widthFactor = s.widthFactor;
-                return s.name;
-            }
-        if (!drawing_.styles.empty()) {
-            widthFactor = drawing_.styles.front().widthFactor;
-            return drawing_.styles.front().name;
-        }
-        return std::string("STANDARD");
+        const DxfStyle& s = drawing_.UseStyle(name.empty() ? "STANDARD" : name, kDxfFont);
+        widthFactor = s.widthFactor;
+        return s.name;
     };
     const auto dimScale = [&](int i) {
         const auto& d = lists_.dimStyles;
@@ -162,7 +158,12 @@ void CDxfDevice::ResetTables() {
         drawing_.linetypes.push_back({name, "Mittellinie", {1.0, -0.25, 0.0, -0.25}});
     }
     for (const CadTextStyle& s : lists_.textStyles)
-        drawing_.styles.push_back({s.name, "DejaVuSans.ttf", s.widthFactor});
+        drawing_.styles.push_back({s.name, kDxfFont, s.widthFactor, 0.0});
+    // Every dimension style of the list, with the height of its texts and their style.
+    for (const CadDimStyle& d : lists_.dimStyles) {
+        drawing_.dimStyles.push_back({d.name, d.scale});
+        if (!d.textStyle.empty()) drawing_.UseStyle(d.textStyle, kDxfFont);
+    }
     drawing_.UseLayer("0");
     executor_.ResetLayer();
 }

@@ -8,6 +8,10 @@
 // chain's scale factor, in the style "standard". Hatches (8), chains around a point (10), groups
 // and markers (2, 3, 4, 7) and drawings to take over (11) have no DXF counterpart here and are
 // skipped. Layer records (12) put the following entities on the layer of that number.
+//
+// The STYLE table holds the CAD's text styles, the text style of every dimension style and every
+// style a text names (the drawing's "NORMAL" among them), all in the font the widths are measured
+// with; the DIMSTYLE table holds every dimension style of the list with its text height.
 #pragma once
 
 #include "platform/cad/buffer_device.h"

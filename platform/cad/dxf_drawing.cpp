@@ -3,6 +3,7 @@
 
 #include "platform/text/c_format.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,13 @@ void CDxfDrawing::ClearEntities() {
 
 void CDxfDrawing::UseLayer(const std::string& name) {
     if (std::find(layers.begin(), layers.end(), name) == layers.end()) layers.push_back(name);
+}
+
+const DxfStyle& CDxfDrawing::UseStyle(const std::string& name, const std::string& font) {
+    for (const DxfStyle& s : styles)
+        if (::strcasecmp(s.name.c_str(), name.c_str()) == 0) return s;
+    styles.push_back({name, font, 1.0, 0.0});
+    return styles.back();
 }
 
 std::string CDxfDrawing::Write() const {
@@ -98,13 +106,24 @@ std::string CDxfDrawing::Write() const {
         o.Code(0, "STYLE");
         o.Code(2, s.name);
         o.Int(70, 0);
-        o.Num(40, 0);
+        o.Num(40, s.height);
         o.Num(41, s.widthFactor);
         o.Num(50, 0);
         o.Int(71, 0);
         o.Num(42, 0.2);
         o.Code(3, s.font);
         o.Code(4, "");
+    }
+    o.Code(0, "ENDTAB");
+    o.Code(0, "TABLE");
+    o.Code(2, "DIMSTYLE");
+    o.Int(70, static_cast<int>(dimStyles.size()));
+    for (const DxfDimStyle& d : dimStyles) {
+        o.Code(0, "DIMSTYLE");
+        o.Code(2, d.name);
+        o.Int(70, 0);
+        o.Num(40, 1.0);            // DIMSCALE
+        o.Num(140, d.textHeight);  // DIMTXT
     }
     o.Code(0, "ENDTAB");
     o.Code(0, "ENDSEC");

@@ -1,6 +1,6 @@
-// A drawing in memory and its DXF file: R12 ASCII (AC1009) with the LTYPE, LAYER and STYLE tables,
-// LINE, ARC and TEXT entities, coordinates in sheet centimetres, Windows-1252 texts under
-// $DWGCODEPAGE ANSI_1252, numbers written without the locale.
+// A drawing in memory and its DXF file: R12 ASCII (AC1009) with the LTYPE, LAYER, STYLE and
+// DIMSTYLE tables, LINE, ARC and TEXT entities, coordinates in sheet centimetres, Windows-1252
+// texts under $DWGCODEPAGE ANSI_1252, numbers written without the locale.
 #pragma once
 
 #include <string>
@@ -31,6 +31,12 @@ struct DxfLinetype {
 struct DxfStyle {
     std::string name, font;
     double widthFactor = 1;
+    double height = 0;  // 0: each text gives its own
+};
+// A dimension style: its name and text height (DIMTXT); its text style is in the STYLE table.
+struct DxfDimStyle {
+    std::string name;
+    double textHeight = 0.15;
 };
 
 class CDxfDrawing {
@@ -38,6 +44,7 @@ class CDxfDrawing {
     std::vector<DxfLinetype> linetypes;
     std::vector<std::string> layers;
     std::vector<DxfStyle> styles;
+    std::vector<DxfDimStyle> dimStyles;
     std::vector<DxfLine> lines;
     std::vector<DxfArc> arcs;
     std::vector<DxfText> texts;
@@ -45,6 +52,9 @@ class CDxfDrawing {
     void ClearEntities();
     // Adds a layer name once.
     void UseLayer(const std::string& name);
+    // The text style of that name (letter case aside), added with `font` and width factor 1
+    // when it is not in the table yet.
+    const DxfStyle& UseStyle(const std::string& name, const std::string& font);
     // The whole file.
     std::string Write() const;
     // Writes the file beside `path` and renames it into place; false with `error` set when any

@@ -333,12 +333,14 @@ TEST_F(DrawingFile, TheDrawingPartAloneReadsBackAndAShortOneChangesNothing) {
     EXPECT_EQ(back.gridSpacing, 2.5);
     ASSERT_EQ(back.GetViewCount(), 1);
     EXPECT_TRUE(back.views[0].IsEqual(drawing.views[0]));
+    // Cut inside the last member record: read as far as it goes, the member's index is there.
     CDrawing shortRead;
     shortRead.Init(&project, 1);
     ByteReader cut(part.bytes().data(), part.size() - 1);
     EXPECT_EQ(shortRead.Read(cut), 0);
-    EXPECT_EQ(shortRead.gridSpacing, 1.0);
-    EXPECT_EQ(shortRead.GetViewCount(), 0);
+    EXPECT_EQ(shortRead.gridSpacing, 2.5);
+    ASSERT_EQ(shortRead.GetViewCount(), 1);
+    EXPECT_TRUE(shortRead.views[0].IsEqual(drawing.views[0]));
 }
 
 TEST_F(DrawingFile, MessagesReadByteForByte) {
@@ -354,29 +356,200 @@ TEST_F(DrawingFile, MessagesReadByteForByte) {
     EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_OPEN, missing));
 }
 
-TEST_F(DrawingFile, EveryTruncationIsRefusedAndChangesNothing) {
+// Offsets in a file of the settings below and two views: members {0, 1, 2} and {1}.
+constexpr size_t kSettingsAt = DWO_HEADER_SIZE;
+constexpr size_t kCharWidthAt = kSettingsAt + 2 + 20 + 24 + 66;
+constexpr size_t kSheetAt = kSettingsAt + SETTINGS_PART_SIZE;
+constexpr size_t kView0At = kSheetAt + DWO_SHEET_PART_SIZE;
+constexpr size_t kView1At = kView0At + DWO_VIEW_SIZE + 3 * 12;
+constexpr size_t kTwoViewsEnd = kView1At + DWO_VIEW_SIZE + 12;
+
+struct CutRow {
+    std::string name;
+    size_t length;     // bytes left of the file
+    int result;        // 0 refused with message 2009
+    double charWidth;  // 0.9 as stored, 0.6 as before the read
+    int32_t format;    // 1 as stored, 4 as before the read
+    int views;         // views read
+    int lastMembers;   // members of the last view read
+};
+
+class DwoCutRows : public DrawingFile, public ::testing::WithParamInterface<CutRow> {
+  protected:
+    std::string Stored() {
+        drawing.format = 1;
+        EXPECT_TRUE(drawing.AddView(test::sample_view(drawing, {0, 1, 2})));
+        EXPECT_TRUE(drawing.AddView(test::sample_view(drawing, {1}, 12)));
+        g_settings.charWidth = 0.9;
+        const std::string bytes = DwoFileBytes(&drawing);
+        EXPECT_EQ(bytes.size(), kTwoViewsEnd);
+        g_settings.charWidth = 0.6;
+        return bytes;
+    }
+};
+
+TEST_P(DwoCutRows, IsReadAsFarAsItGoes) {
+    const CutRow& r = GetParam();
+    const std::string bytes = Stored();
+    const std::string path = (dir / "cut.dwo").string();
+    test::spill_bytes(path, bytes.substr(0, r.length));
+    CDrawing target;
+    target.Init(&project, 1);
+    target.format = 4;
+    EXPECT_EQ(ReadDwoFile(path, &target), r.result);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    if (r.result == 0) {
+        EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_TYPE, path));
+    } else {
+        EXPECT_EQ(messages.boxes[0].kind, BoxKind::warning);
+        EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_INCOMPLETE, path));
+        EXPECT_NE(messages.boxes[0].text.find("unvollständig"), std::string::npos);
+        EXPECT_EQ(g_drawingChecksum, target.Checksum());
+    }
+    EXPECT_FALSE(DwoFileReadFully(path));
+    EXPECT_EQ(g_settings.charWidth, r.charWidth);
+    EXPECT_EQ(target.format, r.format);
+    ASSERT_EQ(target.GetViewCount(), r.views);
+    if (r.views > 0) {
+        const CDrawingView& last = target.views.back();
+        EXPECT_EQ(last.GetMemberCount(), r.lastMembers);
+        // What was read is what was stored.
+        for (int i = 0; i < r.lastMembers; ++i)
+            EXPECT_EQ(last.members[static_cast<size_t>(i)].member,
+                      drawing.views[static_cast<size_t>(r.views - 1)]
+                          .members[static_cast<size_t>(i)]
+                          .member);
+        EXPECT_EQ(last.position.x, drawing.views[static_cast<size_t>(r.views - 1)].position.x);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawing, DwoCutRows,
+    ::testing::Values(
+        CutRow{"empty", 0, 0, 0.6, 4, 0, 0}, CutRow{"before_the_file_type", 39, 0, 0.6, 4, 0, 0},
+        CutRow{"after_the_file_type", 40, 1, 0.6, 4, 0, 0},
+        CutRow{"inside_charWidth", kCharWidthAt + 7, 1, 0.6, 4, 0, 0},
+        CutRow{"after_charWidth", kCharWidthAt + 8, 1, 0.9, 4, 0, 0},
+        CutRow{"after_the_format", kSheetAt + 6, 1, 0.9, 1, 0, 0},
+        CutRow{"before_the_first_member", kView0At + DWO_VIEW_SIZE, 1, 0.9, 1, 0, 0},
+        CutRow{"inside_the_first_member", kView0At + DWO_VIEW_SIZE + 3, 1, 0.9, 1, 0, 0},
+        CutRow{"after_two_member_indexes", kView0At + DWO_VIEW_SIZE + 16, 1, 0.9, 1, 1, 2},
+        CutRow{"inside_the_second_view", kView1At + 40, 1, 0.9, 1, 1, 3},
+        CutRow{"last_4_bytes", kTwoViewsEnd - 4, 1, 0.9, 1, 2, 1}),
+    [](const ::testing::TestParamInfo<CutRow>& p) { return p.param.name; });
+
+TEST_F(DrawingFile, NoCutCrashesOrHangsAndEveryCutSaysSo) {
     ASSERT_TRUE(drawing.AddView(test::sample_view(drawing, {0, 1, 2})));
     ASSERT_TRUE(drawing.AddView(test::sample_view(drawing, {1}, 12)));
-    g_settings.charWidth = 0.9;
     const std::string bytes = DwoFileBytes(&drawing);
-    g_settings.charWidth = 0.6;
     for (size_t n = 0; n < bytes.size(); ++n) {
         CDrawing target;
         target.Init(&project, 1);
-        target.format = 4;
         messages.boxes.clear();
         const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-        ASSERT_EQ(ReadDwoBytes(std::span(data, n), "t.dwo", &target), 0) << n;
+        const int result = ReadDwoBytes(std::span(data, n), "t.dwo", &target);
+        ASSERT_EQ(result, n < 40 ? 0 : 1) << n;
         ASSERT_EQ(messages.boxes.size(), 1u) << n;
-        EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_TYPE, "t.dwo")) << n;
-        EXPECT_EQ(g_settings.charWidth, 0.6) << n;
-        EXPECT_EQ(target.format, 4) << n;
-        EXPECT_EQ(target.GetViewCount(), 0) << n;
+        EXPECT_EQ(messages.boxes[0].text,
+                  DrawString(result ? MSG_DWO_INCOMPLETE : MSG_DWO_TYPE, "t.dwo"))
+            << n;
+        // Views read are the stored ones, each cut at most at its end.
+        ASSERT_LE(target.GetViewCount(), 2) << n;
+        for (int v = 0; v < target.GetViewCount(); ++v) {
+            const auto& got = target.views[static_cast<size_t>(v)].members;
+            const auto& want = drawing.views[static_cast<size_t>(v)].members;
+            ASSERT_LE(got.size(), want.size()) << n;
+            for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].member, want[k].member) << n;
+        }
     }
-    // The defaults file alone is complete after 289 bytes.
+    // The defaults file alone is complete after 289 bytes and says nothing.
+    messages.boxes.clear();
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     EXPECT_EQ(ReadDwoBytes(std::span(data, 289), "t.cfg", nullptr), 1);
-    EXPECT_EQ(g_settings.charWidth, 0.9);
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+// The case: a drawing of six views with its last four bytes cut.
+TEST_F(DrawingFile, ACutDrawingIsReadAndKeptAsBakWhenTheUserAgrees) {
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(drawing.AddView(test::sample_view(drawing, {i % 3, (i + 1) % 3}, 3.5 + i)));
+    const std::string path = (dir / "Pos.dwo").string();
+    ASSERT_EQ(WriteDwoFile(path, &drawing), 1);
+    std::string cut = test::slurp_bytes(path);
+    cut.resize(cut.size() - 4);
+    test::spill_bytes(path, cut);
+
+    CDrawing back;
+    back.Init(&project, 1);
+    ASSERT_EQ(ReadDwoFile(path, &back), 1);
+    ASSERT_EQ(back.GetViewCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(
+            back.views[static_cast<size_t>(i)].IsEqual(drawing.views[static_cast<size_t>(i)]))
+            << i;
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_INCOMPLETE, path));
+
+    // No: the file stays as it is, and nothing beside it.
+    messages.boxes.clear();
+    messages.answer(0);
+    EXPECT_EQ(WriteDwoFile(path, &back), 0);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::question);
+    EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_REPLACE_UNREAD, path));
+    EXPECT_NE(messages.boxes[0].text.find(path + ".bak"), std::string::npos);
+    EXPECT_EQ(test::slurp_bytes(path), cut);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+
+    // Yes: the old file is kept as ".bak", the new one is complete.
+    messages.boxes.clear();
+    messages.answer(1);
+    EXPECT_EQ(WriteDwoFile(path, &back), 1);
+    EXPECT_EQ(test::slurp_bytes(path + ".bak"), cut);
+    EXPECT_EQ(test::slurp_bytes(path), DwoFileBytes(&drawing));
+    EXPECT_TRUE(DwoFileReadFully(path));
+    // The next save asks no more.
+    messages.boxes.clear();
+    EXPECT_EQ(WriteDwoFile(path, &back), 1);
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST_F(DrawingFile, ARefusedDrawingIsNotReplacedWithoutAsking) {
+    ASSERT_TRUE(drawing.AddView(test::sample_view(drawing, {0, 1})));
+    std::string bytes = DwoFileBytes(&drawing);
+    store_i32(reinterpret_cast<uint8_t*>(&bytes[36]), 4001);
+    const std::string path = (dir / "Other.dwo").string();
+    test::spill_bytes(path, bytes);
+    CDrawing fresh;
+    fresh.Init(&project, 1);
+    EXPECT_EQ(ReadDwoFile(path, &fresh), 0);
+    EXPECT_FALSE(DwoFileReadFully(path));
+    messages.boxes.clear();
+    EXPECT_EQ(WriteDwoFile(path, &fresh), 0);  // no answer given: No
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::question);
+    EXPECT_EQ(test::slurp_bytes(path), bytes);
+    messages.answer(1);
+    EXPECT_EQ(WriteDwoFile(path, &fresh), 1);
+    EXPECT_EQ(test::slurp_bytes(path + ".bak"), bytes);
+}
+
+TEST_F(DrawingFile, ABackupThatCannotBeMadeStopsTheSave) {
+    ASSERT_TRUE(drawing.AddView(test::sample_view(drawing, {0, 1})));
+    const std::string path = (dir / "Pos.dwo").string();
+    ASSERT_EQ(WriteDwoFile(path, &drawing), 1);
+    std::string cut = test::slurp_bytes(path);
+    cut.resize(cut.size() - 4);
+    test::spill_bytes(path, cut);
+    ASSERT_EQ(ReadDwoFile(path, &drawing), 1);
+    // A folder in the way of the backup.
+    std::filesystem::create_directory(path + ".bak");
+    messages.boxes.clear();
+    messages.answer(1);
+    EXPECT_EQ(WriteDwoFile(path, &drawing), 0);
+    ASSERT_EQ(messages.boxes.size(), 2u);
+    EXPECT_EQ(messages.boxes[1].text, DrawString(MSG_DWO_BACKUP, path + ".bak"));
+    EXPECT_EQ(test::slurp_bytes(path), cut);
 }
 
 TEST_F(DrawingFile, HostileCountsAndNamesWithoutNul) {
@@ -385,7 +558,8 @@ TEST_F(DrawingFile, HostileCountsAndNamesWithoutNul) {
         int result;
         int views;
     };
-    for (const Row& row : {Row{"huge_views", 0, 0}, Row{"huge_members", 0, 0},
+    // Counts beyond the bytes: the file ends early and is read as far as it goes.
+    for (const Row& row : {Row{"huge_views", 1, 1}, Row{"huge_members", 1, 1},
                            Row{"negative_views", 1, 0}, Row{"no_nul", 1, 1}}) {
         messages.boxes.clear();
         const std::string path = dwo_fixture(dir, row.fixture);
@@ -393,7 +567,8 @@ TEST_F(DrawingFile, HostileCountsAndNamesWithoutNul) {
         target.Init(&project, 1);
         EXPECT_EQ(ReadDwoFile(path, &target), row.result) << row.fixture;
         EXPECT_EQ(target.GetViewCount(), row.views) << row.fixture;
-        EXPECT_EQ(messages.boxes.size(), row.result ? 0u : 1u) << row.fixture;
+        const bool cut = std::string(row.fixture).starts_with("huge");
+        EXPECT_EQ(messages.boxes.size(), cut ? 1u : 0u) << row.fixture;
         if (std::string(row.fixture) == "no_nul") {
             EXPECT_EQ(std::strlen(target.views[0].heading.text), 32u);
             EXPECT_EQ(std::strlen(g_settings.labelTextStyle), 32u);

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "drawing/cad_context.h"
+#include "drawing/dim_styles.h"
 #include "drawing/draw_messages.h"
 #include "drawing/draw_paths.h"
 #include "drawing/drawing_file.h"
@@ -21,7 +26,9 @@
 #include "platform/cad/text_width_cache.h"
 #include "platform/host/host.h"
 #include "platform/sections_db/section_db.h"
+#include "platform/text/cp1252.h"
 #include "store/messages.h"
+#include "store/model_load.h"
 #include "store/record_store.h"
 #include "store/section_link.h"
 #include "tests/drawing/drawing_fixture.h"
@@ -66,7 +73,12 @@ class DrawingOutputTest : public ::testing::Test {
         RTFX_SetCurrentFile(pos.c_str());
         g_dwoPath = dir / "pos" / "portal_frame.dwo";
         ASSERT_TRUE(doc.OnNewDocument());
-        // The base view of every member and a view of the first two members from the front.
+        MakeDrawing();
+        // The defaults file is missing here; its message is not what the tests look at.
+        messages.boxes.clear();
+    }
+    // The base view of every member and a view of the first two members from the front.
+    void MakeDrawing() {
         drawing.Init(&doc.project, 1);
         ASSERT_EQ(drawing.AddDefaultView(), 1);
         CDrawingView front;
@@ -78,8 +90,6 @@ class DrawingOutputTest : public ::testing::Test {
         front.position.Set(30, 5, 0);
         front.Recalc();
         ASSERT_EQ(drawing.AddView(front), 1);
-        // The defaults file is missing here; its message is not what the tests look at.
-        messages.boxes.clear();
     }
     void TearDown() override {
         g_cad.Disconnect();
@@ -128,13 +138,14 @@ TEST_F(DrawingOutputTest, SamplePositionGoesIntoTheDxfWithEveryView) {
 
     const test::ExportReadBack r = test::ReadExportedDxf(report.cadPath.string());
     EXPECT_EQ(r.values.at("audit_errors"), "0");
-    // One centre line per member of each view on the section layer.
+    // One centre line per member of each view on the section layer; the plan's two columns are
+    // seen end-on and have none.
     int axes = 0;
     for (const std::string& l : r.lines) {
         const auto f = test::Fields(l);
         if (f[0] == "1" && f[2] == "MITTE") ++axes;
     }
-    EXPECT_EQ(axes, member_count());
+    EXPECT_EQ(axes, member_count() - 2);
     // The outlines: more lines on the section layer than the axes alone.
     EXPECT_GT(std::stoi(r.values.at("count.1.LINE")), member_count());
     // A label per member with its section name, both headings, the chains' values.
@@ -152,6 +163,87 @@ TEST_F(DrawingOutputTest, SamplePositionGoesIntoTheDxfWithEveryView) {
     EXPECT_EQ(texts["Ansicht A"], 1);
     // The plan: single and total chain along the beam; the front: both chains in x and in z.
     EXPECT_EQ(chains, 2 + 4);
+}
+
+// What a CAD user opens: the sample's columns are seen end-on in the plan. Every section outline
+// is closed (no line of a member's body ends where no other line meets it), no line lacks length,
+// and every text style and dimension style named is defined, as ezdxf reads the file.
+TEST_F(DrawingOutputTest, SampleDxfHasClosedOutlinesNoLineWithoutLengthAndItsStylesDefined) {
+    // The position as rumo saves it once its sections were taken from the library: the IPE 300
+    // in the section database beside it, so that its outlines are drawn.
+    const std::string pos = host_current_position().string();
+    ASSERT_GE(model_load(pos.c_str(), 0), 0);
+    for (int i = 1; i <= dbm_nrec(CHAP_QUER); ++i) {
+        QuerRecord q;
+        ASSERT_TRUE(dbm_sget(CHAP_QUER, i, &q));
+        ASSERT_EQ(section_take_name(q, field_text(q.name, sizeof q.name)), 1);
+        dbm_put(CHAP_QUER, q.nr, &q);
+    }
+    ASSERT_GE(model_save(pos.c_str()), 0);
+    close_dbs();
+    dbm_free_chapters();
+    ASSERT_TRUE(fs::exists(CurrentSectionDb()));
+    ASSERT_TRUE(doc.OnNewDocument());
+    MakeDrawing();
+    const OutputReport report = RunDrawingOutput(drawing, g_dwoPath, CurrentSectionDb());
+    ASSERT_TRUE(report.Ok()) << report.Message();
+    const test::ExportReadBack r = test::ReadExportedDxf(report.cadPath.string());
+    EXPECT_EQ(r.values.at("audit_errors"), "0");
+    EXPECT_EQ(r.values.at("audit_fixes"), "0");
+
+    std::vector<std::pair<double, double>> ends;
+    int bodyLines = 0, flangeTips = 0;
+    for (const std::string& l : r.lines) {
+        const auto f = test::Fields(l);
+        const double x1 = test::parse_number(f[3]), y1 = test::parse_number(f[4]);
+        const double x2 = test::parse_number(f[5]), y2 = test::parse_number(f[6]);
+        EXPECT_GT(std::hypot(x2 - x1, y2 - y1), 0.0) << l;
+        if (f[0] != "1" || f[1] != std::to_string(g_settings.edgeViewColour)) continue;
+        ++bodyLines;
+        // A flange tip of the IPE 300 (tf 10.7 mm) at 1:100.
+        flangeTips += std::fabs(std::hypot(x2 - x1, y2 - y1) - 0.0107) < 2e-6;
+        ends.emplace_back(x1, y1);
+        ends.emplace_back(x2, y2);
+    }
+    EXPECT_GT(bodyLines, 2 * 12);
+    // Both tips of both flanges of the two columns seen end-on in the plan, at least.
+    EXPECT_GE(flangeTips, 2 * 2 * 2);
+    // Every line end meets another one (to the 0.000001 cm the file is read with).
+    int open = 0;
+    for (size_t i = 0; i < ends.size(); ++i) {
+        int met = 0;
+        for (size_t k = 0; k < ends.size(); ++k)
+            met += k != i && std::fabs(ends[k].first - ends[i].first) < 2.5e-6 &&
+                   std::fabs(ends[k].second - ends[i].second) < 2.5e-6;
+        open += met == 0;
+    }
+    EXPECT_EQ(open, 0) << "line ends where no other line meets";
+
+    // Styles: the drawing's "NORMAL" and every style a text names, with the font; the
+    // dimension styles of "DRAFBem.def" with their text heights.
+    std::map<std::string, std::string> fonts;
+    for (const std::string& s : r.styles) {
+        const auto f = test::Fields(s);
+        std::string key = f[0];
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        fonts[key] = f[1];
+    }
+    EXPECT_EQ(fonts["NORMAL"], "DejaVuSans.ttf");
+    int normal = 0;
+    for (const std::string& t : r.texts) {
+        std::string style = test::Fields(t)[2];
+        normal += style == "NORMAL";
+        for (char& c : style) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(fonts.count(style), 1u) << t;
+    }
+    EXPECT_GE(normal, 3 + 2) << "labels and headings in the drawing's style";
+    ASSERT_GE(GetDimStyleCount(), 1);
+    std::map<std::string, std::string> dims;
+    for (const std::string& d : r.dimStyles) dims[test::Fields(d)[0]] = test::Fields(d)[1];
+    for (int i = 0; i < GetDimStyleCount(); ++i) {
+        ASSERT_EQ(dims.count(GetDimStyleName(i)), 1u) << GetDimStyleName(i);
+        EXPECT_NEAR(test::parse_number(dims[GetDimStyleName(i)]), GetDimStyleScale(i), 1e-6);
+    }
 }
 
 TEST_F(DrawingOutputTest, IntoAFolderThatCannotBeWrittenEveryFailedStageIsNamed) {

@@ -14,7 +14,7 @@ namespace rumo::test {
 
 struct ExportReadBack {
     std::map<std::string, std::string> values;
-    std::vector<std::string> texts, lines;
+    std::vector<std::string> texts, lines, styles, dimStyles;
 };
 
 inline ExportReadBack ReadExportedDxf(const std::string& path) {
@@ -39,6 +39,10 @@ inline ExportReadBack ReadExportedDxf(const std::string& path) {
             r.texts.push_back(value);
         else if (key == "line")
             r.lines.push_back(value);
+        else if (key == "style")
+            r.styles.push_back(value);
+        else if (key == "dimstyle")
+            r.dimStyles.push_back(value);
         else
             r.values[key] = value;
     }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -95,8 +96,9 @@ TEST_F(OverviewExportTest, PortalFrameWithoutSectionDatabase) {
         << error;
     const test::ExportReadBack r = test::ReadExportedDxf((dir / "portal.dxf").string());
     EXPECT_EQ(r.values.at("audit_errors"), "0");
-    // Per member: the axis, four edges and the two end rectangles of the fallback box.
-    EXPECT_EQ(r.values.at("count.1.LINE"), std::to_string(3 * (1 + 4 + 8)));
+    // Per member: the axis, four edges and the two end rectangles of the fallback box, of which
+    // the two sides along the line of sight have no length and are left out.
+    EXPECT_EQ(r.values.at("count.1.LINE"), std::to_string(3 * (1 + 4 + 4)));
     int axes = 0;
     for (const std::string& l : r.lines) {
         const auto f = test::Fields(l);
@@ -233,10 +235,98 @@ TEST_F(OverviewExportTest, SectionMissingFromTheDatabaseDrawsTheFallbackBox) {
     ASSERT_EQ(exporter.Run(drawing, db), 1);
     ASSERT_EQ(g_cad.Update(0), 1);
     const auto* device = dynamic_cast<CDxfDevice*>(g_cad.Device());
-    EXPECT_EQ(device->Drawing().lines.size(), 4u + 8u);
+    // Four edges and of each end rectangle the two sides that have a length in this view.
+    EXPECT_EQ(device->Drawing().lines.size(), 4u + 4u);
     CPoint3D a, b;
     drawing.views[0].GetMemberEnds(0, a, b);
     EXPECT_NEAR(SpanAt(device->Drawing(), a.x), 0.1, 1e-9);  // hz = 10 cm
+}
+
+// The outline points of the IPE 200 of MakeIpeDatabase, as the section library gives them.
+std::vector<OutlinePoint> IpeOutline() {
+    const int object = section_object_add(make_rolled_i(20.0, 10.0, 0.56, 0.85, 1.2));
+    EXPECT_GE(TEQ_PRO_Calculate(object), 0);
+    std::vector<OutlinePoint> points(
+        static_cast<size_t>(TEQ_PRO_GetDrawingPoints(object, nullptr, 0)));
+    TEQ_PRO_GetDrawingPoints(object, points.data(), static_cast<int>(points.size()));
+    TEQ_PRO_Delete(object);
+    return points;
+}
+
+// For every line end, how many line ends (itself included) lie within 1e-9 cm of it.
+std::vector<int> EndsPerPoint(const std::vector<DxfLine>& lines) {
+    std::vector<std::pair<double, double>> ends;
+    for (const DxfLine& l : lines) ends.emplace_back(l.x1, l.y1), ends.emplace_back(l.x2, l.y2);
+    std::vector<int> out;
+    for (const auto& [x, y] : ends) {
+        int n = 0;
+        for (const auto& [u, v] : ends) n += std::hypot(u - x, v - y) < 1e-9;
+        out.push_back(n);
+    }
+    return out;
+}
+
+// A column seen from above: its outline once, closed, and neither its axis nor its edges, which
+// have no length there.
+TEST_F(OverviewExportTest, AMemberSeenEndOnDrawsItsOutlineOnceClosedAndNoLineWithoutLength) {
+    const std::string db = MakeIpeDatabase(dir);
+    CDrawingView v;
+    v.Init(&drawing);
+    v.axis = 0;
+    v.heading.show = 0;
+    v.labels.show = 0;
+    v.showAxes = 1;
+    v.dims.horSingle = v.dims.horTotal = v.dims.verSingle = v.dims.verTotal = 0;
+    Member(v, CPoint3D(0, 0, 0), CPoint3D(0, 0, 4));
+    drawing.AddView(v);
+    drawing.RecalcViews(0, 1);
+    COverviewExport exporter;
+    g_cad.BeginOutput();
+    ASSERT_EQ(exporter.Run(drawing, db), 1);
+    ASSERT_EQ(g_cad.Update(0), 1);
+    const auto* device = dynamic_cast<CDxfDevice*>(g_cad.Device());
+    const std::vector<DxfLine>& lines = device->Drawing().lines;
+    const std::vector<OutlinePoint> outline = IpeOutline();
+    int rings = 0;
+    for (const OutlinePoint& p : outline) rings += p.pen == 0.0;
+    ASSERT_EQ(rings, 3);  // the library draws the flanges and the web as a ring each
+    ASSERT_GE(outline.size(), 12u);
+    // A ring of n points has n sides, the closing one included (the flange tips).
+    EXPECT_EQ(lines.size(), outline.size());
+    for (const DxfLine& l : lines) {
+        EXPECT_GE(std::hypot(l.x2 - l.x1, l.y2 - l.y1), 0.00001);
+        EXPECT_EQ(l.colour, g_settings.edgeViewColour);
+    }
+    for (const int n : EndsPerPoint(lines)) EXPECT_EQ(n, 2) << "open at a corner";
+    // The ring spans the section: 10 cm by 20 cm at 1:100.
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (const DxfLine& l : lines) {
+        x0 = std::min({x0, l.x1, l.x2}), x1 = std::max({x1, l.x1, l.x2});
+        y0 = std::min({y0, l.y1, l.y2}), y1 = std::max({y1, l.y1, l.y2});
+    }
+    EXPECT_NEAR(std::max(x1 - x0, y1 - y0), 0.2, 1e-9);
+    EXPECT_NEAR(std::min(x1 - x0, y1 - y0), 0.1, 1e-9);
+}
+
+TEST_F(OverviewExportTest, AFallbackBoxSeenEndOnIsOneRectangle) {
+    CDrawingView v;
+    v.Init(&drawing);
+    v.axis = 0;
+    v.heading.show = 0;
+    v.labels.show = 0;
+    v.dims.horSingle = v.dims.horTotal = v.dims.verSingle = v.dims.verTotal = 0;
+    Member(v, CPoint3D(0, 0, 0), CPoint3D(0, 0, 4));
+    drawing.AddView(v);
+    drawing.RecalcViews(0, 1);
+    COverviewExport exporter;
+    g_cad.BeginOutput();
+    ASSERT_EQ(exporter.Run(drawing, ""), 1);
+    ASSERT_EQ(g_cad.Update(0), 1);
+    const auto* device = dynamic_cast<CDxfDevice*>(g_cad.Device());
+    const std::vector<DxfLine>& lines = device->Drawing().lines;
+    ASSERT_EQ(lines.size(), 4u);
+    for (const DxfLine& l : lines) EXPECT_GE(std::hypot(l.x2 - l.x1, l.y2 - l.y1), 0.00001);
+    for (const int n : EndsPerPoint(lines)) EXPECT_EQ(n, 2);
 }
 
 // An outline whose fillet runs from 0 to -90 degrees about its centre (1, 1): the clockwise
@@ -263,6 +353,27 @@ TEST(OverviewExportOutline, FilletArcTakesTheShorterTurnAndEndsAtTheNextPoint) {
     EXPECT_EQ(line[8].x, 0.0);
 }
 
+// The section library's rings do not repeat their first point; each comes back closed, a ring
+// that does repeat it is not closed twice, and two rings stay two. A ring seen edge-on keeps its
+// closing line even when only two of its points remain apart.
+TEST(OverviewExportOutline, EveryRingIsClosedOnce) {
+    const std::vector<OutlinePoint> web = {{-1, -5, 0}, {-1, 5, 1}, {1, 5, 1}, {1, -5, 1}};
+    const auto edgeOn = OutlinePolylines(web, [](double y, double) { return CPoint3D(y, 0, 0); });
+    ASSERT_EQ(edgeOn.size(), 1u);
+    ASSERT_EQ(edgeOn[0].size(), 3u);
+    EXPECT_EQ(edgeOn[0][2].x, -1.0);
+
+    const std::vector<OutlinePoint> outline = {{0, 0, 0}, {4, 0, 1}, {4, 3, 1}, {0, 3, 1},
+                                               {1, 1, 0}, {2, 1, 1}, {2, 2, 1}, {1, 1, 1}};
+    const auto polylines =
+        OutlinePolylines(outline, [](double y, double z) { return CPoint3D(y, z, 0); });
+    ASSERT_EQ(polylines.size(), 2u);
+    ASSERT_EQ(polylines[0].size(), 5u);
+    EXPECT_EQ(polylines[0][4].x, 0.0);
+    EXPECT_EQ(polylines[0][4].y, 0.0);
+    EXPECT_EQ(polylines[1].size(), 4u);
+}
+
 TEST(OverviewExportOutline, ArcAcrossTheNegativeXAxisDoesNotCollapse) {
     // From 170 to -170 degrees: 20 degrees through 180, not a sweep of 0.
     const double a1 = 170 * M_PI / 180, a2 = -170 * M_PI / 180;
@@ -270,9 +381,12 @@ TEST(OverviewExportOutline, ArcAcrossTheNegativeXAxisDoesNotCollapse) {
         {std::cos(a1), std::sin(a1), 0}, {0, 0, 2}, {std::cos(a2), std::sin(a2), 1}};
     const auto polylines =
         OutlinePolylines(outline, [](double y, double z) { return CPoint3D(y, z, 0); });
-    ASSERT_EQ(polylines[0].size(), 7u);
+    // Six arc points and the closing return to the first.
+    ASSERT_EQ(polylines[0].size(), 8u);
     EXPECT_NEAR(polylines[0][3].x, -1.0, 1e-12);  // the middle point sits at 180 degrees
     EXPECT_NEAR(polylines[0][3].y, 0.0, 1e-12);
+    EXPECT_EQ(polylines[0][7].x, polylines[0][0].x);
+    EXPECT_EQ(polylines[0][7].y, polylines[0][0].y);
 }
 
 struct OrientCase {

@@ -65,6 +65,54 @@ TEST_F(DxfDeviceTest, LinesAndTextsOnTheirLayersWithUmlauts) {
     EXPECT_EQ(r.lines[0], "1|3|MITTE|0.000000|0.000000|42.000000|0.000000");
 }
 
+// A text in a style the CAD does not list keeps its style, which the STYLE table then defines;
+// every dimension style of the list is in the DIMSTYLE table with its text height, and the text
+// style it names is defined too.
+TEST(DxfDeviceStyles, EveryStyleNamedIsDefinedWithItsFontAndHeight) {
+    test::TempDir dir;
+    CDxfDevice device([] {
+        CadLists lists = DefaultCadLists();
+        lists.dimStyles = {
+            {"Default", 0.15, "STANDARD"}, {"Fein", 0.1, "STANDARD"}, {"Grob", 0.35, "BEMASSUNG"}};
+        return lists;
+    });
+    device.SetMeasure(DxfHalfHeightPerChar);
+    ASSERT_EQ(device.Connect(), 1);
+    device.BeginOutput();
+    device.SetLayer(2);
+    device.SetTextStyle("NORMAL", 0.25, "LU", 0.3, 0.75);
+    device.Text("IPE 300", 1, 1, 0);
+    device.SetTextStyle("schmal", 0.25, "LU", 0.3, 0.75);
+    device.Text("HEB 200", 1, 2, 0);
+    ASSERT_EQ(device.Flush(), 1);
+    const std::string path = (dir / "styles.dxf").string();
+    ASSERT_EQ(device.SaveAs(path), 1) << device.LastError();
+    const test::ExportReadBack r = test::ReadExportedDxf(path);
+    EXPECT_EQ(r.values.at("audit_errors"), "0");
+    EXPECT_EQ(r.values.at("audit_fixes"), "0");
+    ASSERT_EQ(r.texts.size(), 2u);
+    EXPECT_EQ(test::Fields(r.texts[0])[2], "NORMAL");
+    EXPECT_EQ(test::Fields(r.texts[1])[2], "schmal");
+    std::map<std::string, std::string> styles;
+    for (const std::string& s : r.styles) {
+        const auto f = test::Fields(s);
+        styles[f[0]] = f[1] + "|" + f[2] + "|" + f[3];
+    }
+    EXPECT_EQ(styles["NORMAL"], "DejaVuSans.ttf|0.000000|1.000000");
+    EXPECT_EQ(styles["standard"], "DejaVuSans.ttf|0.000000|1.000000");
+    EXPECT_EQ(styles["schmal"], "DejaVuSans.ttf|0.000000|0.800000");
+    EXPECT_EQ(styles["BEMASSUNG"], "DejaVuSans.ttf|0.000000|1.000000");
+    EXPECT_EQ(styles.count("STANDARD"), 0u) << "the same style as \"standard\"";
+    std::map<std::string, std::string> dims;
+    for (const std::string& d : r.dimStyles) {
+        const auto f = test::Fields(d);
+        dims[f[0]] = f[1];
+    }
+    EXPECT_EQ(dims["Default"], "0.150000");
+    EXPECT_EQ(dims["Fein"], "0.100000");
+    EXPECT_EQ(dims["Grob"], "0.350000");
+}
+
 TEST_F(DxfDeviceTest, DimensionChainArrivesAsLinesAndTextsAtHandWorkedPositions) {
     // A 5 m member at 1:100 (1 cm per m): points in mm, divisor 1000, the dimension line 1 cm
     // above; the default style's scale base 0.15 times E = 0.25 / 0.15 gives text height 0.25.

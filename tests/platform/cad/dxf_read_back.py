@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Reads a DXF file with ezdxf (an independent reader), audits it and prints what the tests
-check, one "key=value" line each: audit errors, code page, linetype names, entity counts per
-layer and type, and every text as layer|colour|style|x|y|height|angle|text (text as UTF-8)."""
+check, one "key=value" line each: audit errors and fixes, code page, linetype names, entity
+counts per layer and type, every text style as name|font|height|width, every dimension style as
+name|text height, every text as layer|colour|style|x|y|height|angle|text (text as UTF-8) and
+every line as layer|colour|linetype|x1|y1|x2|y2."""
 import sys
 from collections import Counter
 
@@ -10,8 +12,13 @@ import ezdxf
 doc = ezdxf.readfile(sys.argv[1])
 auditor = doc.audit()
 print("audit_errors=%d" % len(auditor.errors))
+print("audit_fixes=%d" % len(auditor.fixes))
 print("codepage=%s" % doc.header.get("$DWGCODEPAGE", ""))
 print("ltypes=" + ",".join(sorted(lt.dxf.name for lt in doc.linetypes)))
+for s in doc.styles:
+    print("style=%s|%s|%.6f|%.6f" % (s.dxf.name, s.dxf.font, s.dxf.height, s.dxf.width))
+for d in doc.dimstyles:
+    print("dimstyle=%s|%.6f" % (d.dxf.name, d.dxf.dimtxt))
 counts = Counter()
 for e in doc.modelspace():
     counts[(e.dxf.layer, e.dxftype())] += 1
