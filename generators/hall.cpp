@@ -278,6 +278,12 @@ HallGableForces hall_gable_forces(const FrameParams& p, double wy) {
 
 int build_hall(GenServices& s, bool loads, const FrameParams& p, const MateRecord& material,
                const FrameSections& sections) {
+    // A value the dialog would refuse (not a number, out of its range) builds nothing.
+    if (const std::string refused = frame_check(p, 1, s.header().superposition, loads);
+        !refused.empty()) {
+        s.message(gen_translate("Unzulässiger Wert") + "\n" + refused);
+        return 0;
+    }
     const bool gable = p.shape < 3;
     const int n = std::max(p.purlins_per_side, 0) + 1;
     const int bays = std::max(p.bay_count, 1);
