@@ -25,8 +25,8 @@ std::string refused(int control, const std::string& label, double value) {
     const bool low = value < r->min;
     if (!low && value <= r->max) return {};
     // A huge value in the short form rather than hundreds of digits.
-    const std::string shown = std::fabs(value) < 1e9 ? format_c("%.*lf", r->decimals, value)
-                                                      : format_c("%g", value);
+    const std::string shown =
+        std::fabs(value) < 1e9 ? format_c("%.*lf", r->decimals, value) : format_c("%g", value);
     return label + ": " + shown +
            format_c(" %s %.*lf !", low ? "<" : ">", r->decimals, low ? r->min : r->max);
 }
@@ -64,8 +64,10 @@ std::string frame_check(const FrameParams& p, int kind, int code, bool loads) {
                                    {1403, gen_translate(v.right_height.c_str()), p.ridge_height},
                                    {1404, gen_translate("Rahmenabstand"), p.frame_spacing}};
     if (kind == 1) {
-        values.push_back({1405, gen_translate("Anzahl der Felder"), static_cast<double>(p.bay_count)});
-        values.push_back({1406, gen_translate(v.purlins.c_str()), static_cast<double>(p.purlins_per_side)});
+        values.push_back(
+            {1405, gen_translate("Anzahl der Felder"), static_cast<double>(p.bay_count)});
+        values.push_back(
+            {1406, gen_translate(v.purlins.c_str()), static_cast<double>(p.purlins_per_side)});
     }
     const int ci = frame_code_index(code);
     if (loads) {

@@ -36,7 +36,8 @@ void row_load(GenServices& s, int lc, int member, double value) {
 
 }  // namespace
 
-std::string lsw_first_refused(const LswRange* (*range)(int), const std::vector<LswChecked>& values) {
+std::string lsw_first_refused(const LswRange* (*range)(int),
+                              const std::vector<LswChecked>& values) {
     for (const LswChecked& c : values) {
         const LswRange* r = range(c.control);
         if (!r) continue;
@@ -44,9 +45,8 @@ std::string lsw_first_refused(const LswRange* (*range)(int), const std::vector<L
         const bool low = c.value < r->min;
         if (!low && c.value <= r->max) continue;
         // A huge value in the short form rather than hundreds of digits.
-        const std::string shown = std::fabs(c.value) < 1e9
-                                      ? format_c("%.*lf", r->decimals, c.value)
-                                      : format_c("%g", c.value);
+        const std::string shown = std::fabs(c.value) < 1e9 ? format_c("%.*lf", r->decimals, c.value)
+                                                           : format_c("%g", c.value);
         return c.label + ": " + shown +
                format_c(" %s %.*lf !", low ? "<" : ">", r->decimals, low ? r->min : r->max);
     }

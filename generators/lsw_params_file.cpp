@@ -128,7 +128,8 @@ void parse_keys(const std::string& text, LswCantileverParams& p, std::vector<std
     auto& c = p.material_choice;
     line("QS0", "-4 0 120.0 500.0 1.0",
          [&](ValueScan& v) { v >> k[0] >> c[0] >> p.element_d >> p.element_h >> p.element_t; });
-    line("QS1", "-3 4 160.0 900.0", [&](ValueScan& v) { v >> k[1] >> c[1] >> p.base_d >> p.base_h; });
+    line("QS1", "-3 4 160.0 900.0",
+         [&](ValueScan& v) { v >> k[1] >> c[1] >> p.base_d >> p.base_h; });
     line("QS2", "1 0 HEB 160", [&](ValueScan& v) {
         v >> k[2] >> c[2];
         if (const std::string_view name = v.rest(); !name.empty()) {

@@ -34,7 +34,8 @@ std::string yoke_values_refused(const YokeParams& p, const std::vector<YokeLoad>
 
 // Calls the carrying-yoke generator for a type beginning with 'T', else the catching-yoke
 // generator. Both refuse values yoke_values_refused names with a warning "Unzulässiger Wert"
-// before anything is asked or written. Returns 1 (replaced), 2 (added) or 0 (cancelled or refused; nothing written).
+// before anything is asked or written. Returns 1 (replaced), 2 (added) or 0 (cancelled or refused;
+// nothing written).
 int yoke_generate(GenServices& services, const YokeInput& in);
 
 }  // namespace rumo

@@ -89,8 +89,7 @@ int model_read(const char* path);
 // model and its load report stay as they were. With `report` the load's report is handed back
 // there and reporting it is left to the caller (no warning). Returns 1, or -1 when the file cannot
 // be read (model_open_error says why).
-int model_read_into(rumo::RecordStore& store, const char* path,
-                    rumo::LoadReport* report = nullptr);
+int model_read_into(rumo::RecordStore& store, const char* path, rumo::LoadReport* report = nullptr);
 
 // Writes the model file and the project section database beside it as one unit (see
 // commit_together): both are replaced or neither. A position that another program holds locked,

@@ -4,8 +4,8 @@
 // solved by the engine with its self weight in the generated combinations.
 #include <cmath>
 #include <limits>
-#include <string>
 #include <numbers>
+#include <string>
 
 #include <gtest/gtest.h>
 

@@ -421,9 +421,9 @@ TEST_P(FrameRefused, ANamedWarningAndNothingWritten) {
     FrameParams p;
     r.change(p);
     FakeGenServices gen;
-    const int result = r.kind == 0
-                           ? build_plane_frame(gen, r.loads, p, pf_steel(), frame_default_sections())
-                           : build_hall(gen, r.loads, p, pf_steel(), frame_default_sections());
+    const int result =
+        r.kind == 0 ? build_plane_frame(gen, r.loads, p, pf_steel(), frame_default_sections())
+                    : build_hall(gen, r.loads, p, pf_steel(), frame_default_sections());
     EXPECT_EQ(result, 0);
     ASSERT_EQ(gen.messages.size(), 1u);
     EXPECT_EQ(gen.messages[0], std::string("Unzulässiger Wert\n") + r.message);
@@ -437,32 +437,33 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FrameRefused,
-    ::testing::Values(
-        RefusedParams{"hall_width_nan", 1, true, [](FrameParams& p) { p.width = kNaN; },
-                      "Gesamtbreite: nan !"},
-        RefusedParams{"hall_spacing_nan", 1, true, [](FrameParams& p) { p.frame_spacing = kNaN; },
-                      "Rahmenabstand: nan !"},
-        RefusedParams{"frame_width_nan", 0, false, [](FrameParams& p) { p.width = kNaN; },
-                      "Gesamtbreite: nan !"},
-        RefusedParams{"frame_eaves_infinite", 0, true,
-                      [](FrameParams& p) { p.eaves_height = kInf; }, "Traufhöhe: inf > 100.000 !"},
-        RefusedParams{"mono_left_height_negative", 1, true,
-                      [](FrameParams& p) {
-                          p.shape = 3;
-                          p.eaves_height = -1e300;
-                      },
-                      "Höhe links: -1e+300 < 0.500 !"},
-        RefusedParams{"hall_no_bay", 1, true, [](FrameParams& p) { p.bay_count = 0; },
-                      "Anzahl der Felder: 0 < 1 !"},
-        RefusedParams{"hall_too_many_purlins", 1, true,
-                      [](FrameParams& p) { p.purlins_per_side = 28; },
-                      "Pfetten je Seite: 28 > 27 !"},
-        RefusedParams{"frame_wind_negative", 0, true, [](FrameParams& p) { p.wind[0] = -1; },
-                      "q0: -1.00 < 0.00 !"},
-        RefusedParams{"hall_snow_nan", 1, true, [](FrameParams& p) { p.snow[0] = kNaN; },
-                      "s0: nan !"},
-        RefusedParams{"hall_shape_unknown", 1, true, [](FrameParams& p) { p.shape = 6; },
-                      "Form: 6 !"}),
+    ::testing::Values(RefusedParams{"hall_width_nan", 1, true,
+                                    [](FrameParams& p) { p.width = kNaN; }, "Gesamtbreite: nan !"},
+                      RefusedParams{"hall_spacing_nan", 1, true,
+                                    [](FrameParams& p) { p.frame_spacing = kNaN; },
+                                    "Rahmenabstand: nan !"},
+                      RefusedParams{"frame_width_nan", 0, false,
+                                    [](FrameParams& p) { p.width = kNaN; }, "Gesamtbreite: nan !"},
+                      RefusedParams{"frame_eaves_infinite", 0, true,
+                                    [](FrameParams& p) { p.eaves_height = kInf; },
+                                    "Traufhöhe: inf > 100.000 !"},
+                      RefusedParams{"mono_left_height_negative", 1, true,
+                                    [](FrameParams& p) {
+                                        p.shape = 3;
+                                        p.eaves_height = -1e300;
+                                    },
+                                    "Höhe links: -1e+300 < 0.500 !"},
+                      RefusedParams{"hall_no_bay", 1, true, [](FrameParams& p) { p.bay_count = 0; },
+                                    "Anzahl der Felder: 0 < 1 !"},
+                      RefusedParams{"hall_too_many_purlins", 1, true,
+                                    [](FrameParams& p) { p.purlins_per_side = 28; },
+                                    "Pfetten je Seite: 28 > 27 !"},
+                      RefusedParams{"frame_wind_negative", 0, true,
+                                    [](FrameParams& p) { p.wind[0] = -1; }, "q0: -1.00 < 0.00 !"},
+                      RefusedParams{"hall_snow_nan", 1, true,
+                                    [](FrameParams& p) { p.snow[0] = kNaN; }, "s0: nan !"},
+                      RefusedParams{"hall_shape_unknown", 1, true,
+                                    [](FrameParams& p) { p.shape = 6; }, "Form: 6 !"}),
     [](const ::testing::TestParamInfo<RefusedParams>& row) { return std::string(row.param.name); });
 
 // Without loads the load values are not used, so they are not checked either.

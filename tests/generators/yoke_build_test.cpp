@@ -440,8 +440,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Values that are no number or beyond what the dialog and the parameter file hold, handed to the
 // generator directly: named in a warning "Unzulässiger Wert" before anything is asked or written.
 TEST_F(CarryingYoke, ValuesThatAreNoNumberAreRefusedByName) {
-    catalogue_ = yoke_catalogue_parse(std::string(kGoodHead) +
-                                      "L=6000 1 1 1 2 1 2\n  3000 0 3 3\n  3000 0 3 3\n  0 0 3 3\n");
+    catalogue_ = yoke_catalogue_parse(
+        std::string(kGoodHead) + "L=6000 1 1 1 2 1 2\n  3000 0 3 3\n  3000 0 3 3\n  0 0 3 3\n");
     p_.type_name = "T";
     p_.length_text = "6000";
     const std::string before = gen_store_bytes();
