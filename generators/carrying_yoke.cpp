@@ -55,6 +55,7 @@ std::string missing_sections(const YokeBlock& b, int s1, int s2) {
 }  // namespace
 
 int build_carrying_yoke(GenServices& s, const YokeInput& in) {
+    if (!yoke_values_accepted(s, in)) return 0;
     const YokeParams& p = in.params;
     std::string error;
     const std::optional<YokeBlock> block = yoke_block(in, 9, 7, error);

@@ -97,6 +97,7 @@ std::string yoke_strengthened_name(const std::string& girder) {
 }
 
 int build_catching_yoke(GenServices& s, const YokeInput& in) {
+    if (!yoke_values_accepted(s, in)) return 0;
     const YokeParams& p = in.params;
     std::string error;
     const std::optional<YokeBlock> block = yoke_block(in, 7, 5, error);

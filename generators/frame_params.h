@@ -57,6 +57,12 @@ const FrameRange* frame_range(int control);
 // Index into snow[] and wind[] for the superposition code: 1 for SIA 260:2003 (code 2), else 0.
 int frame_code_index(int code);
 
+// The parameters a generator of `kind` (0 frame, 1 hall) uses for the superposition code and the
+// loads flag, checked against the dialog's ranges: empty when all hold, else the first refused
+// value worded as the dialog's check words it ("Gesamtbreite: nan !", "Rahmenabstand: 0.000 <
+// 0.500 !"). Not-a-number and infinite values are refused with the rest.
+std::string frame_check(const FrameParams& p, int kind, int code, bool loads);
+
 // What the dialog shows for a kind (0 frame, 1 hall), shape, superposition code and loads flag.
 struct FrameView {
     bool hall_fields = false;    // 2382..2386, 2243..2245, 2249..2251, 2254..2256, 1405, 1406

@@ -108,7 +108,8 @@ class HallWriter {
         const int n = l_.n;
         const double y = i * p_.frame_spacing;
         const double he = p_.eaves_height, hr = p_.ridge_height, s = l_.run;
-        const double alpha = l_.alpha;
+        // Member rotations are radians; a slope's purlins turn with it.
+        const double alpha = l_.pitch;
         const int base = kBaseSupport[shape_];
         const int B = (i + 1) * 100 + 1, E = B + 1, R = E + n, E2 = R + n;
         const GroupMask fm = mask(kFrameGroup, i);
@@ -176,7 +177,7 @@ class HallWriter {
         const int n = l_.n;
         const double y = i * p_.frame_spacing;
         const double he = p_.eaves_height, hr = p_.ridge_height;
-        const double alpha = l_.alpha;
+        const double alpha = l_.pitch;
         const int base = kBaseSupport[shape_];
         const int B = (i + 1) * 100 + 1, E = B + 1, H = E + n;
         const GroupMask fm = mask(kFrameGroup, i);
@@ -239,7 +240,8 @@ HallLoads hall_loads(const FrameParams& p, int code, bool loads) {
     l.dx = l.run / l.n;
     l.dz = (p.eaves_height - p.ridge_height) / l.n;
     l.d = std::hypot(l.dx, l.dz);
-    l.alpha = std::atan((p.ridge_height - p.eaves_height) / l.run) * 180 / std::numbers::pi;
+    l.pitch = std::atan((p.ridge_height - p.eaves_height) / l.run);
+    l.alpha = l.pitch * 180 / std::numbers::pi;
     if (!loads || code < 0 || code > 3) return l;
     const double e = p.frame_spacing;
     l.dead = l.d * p.dead_load;
@@ -261,7 +263,7 @@ HallLoads hall_loads(const FrameParams& p, int code, bool loads) {
         l.gable = 1.3 * p.wind[0];
         l.wind_test = l.d * p.wind[0];
     }
-    const double a = l.alpha * std::numbers::pi / 180;
+    const double a = l.pitch;
     l.ridge_x = std::sin(a) * l.roof_windward + std::sin(-a) * l.roof_leeward;
     l.ridge_z = std::cos(a) * l.roof_windward + std::cos(-a) * l.roof_leeward;
     l.sway = p.sway_ratio;
@@ -276,6 +278,12 @@ HallGableForces hall_gable_forces(const FrameParams& p, double wy) {
 
 int build_hall(GenServices& s, bool loads, const FrameParams& p, const MateRecord& material,
                const FrameSections& sections) {
+    // A value the dialog would refuse (not a number, out of its range) builds nothing.
+    if (const std::string refused = frame_check(p, 1, s.header().superposition, loads);
+        !refused.empty()) {
+        s.message(gen_translate("Unzulässiger Wert") + "\n" + refused);
+        return 0;
+    }
     const bool gable = p.shape < 3;
     const int n = std::max(p.purlins_per_side, 0) + 1;
     const int bays = std::max(p.bay_count, 1);

@@ -21,7 +21,8 @@ struct HallLoads {
     double dx = 0;     // purlin spacing in plan
     double dz = 0;     // its height step (eaves minus ridge height, per spacing)
     double d = 0;      // purlin spacing along the slope
-    double alpha = 0;  // roof pitch [degrees]
+    double alpha = 0;  // roof pitch [degrees], for the load rules
+    double pitch = 0;  // the same in radians: the purlins' rotation about their axis
     double dead = 0;   // gP, global z
     double snow = 0;   // projected z
     double wall_windward = 0;

@@ -105,8 +105,44 @@ LswCantileverParams lsw_cant_bounded(const LswCantileverParams& in) {
     return p;
 }
 
+std::string lsw_cant_check(const LswCantileverParams& in) {
+    const LswCantileverParams p = lsw_cant_bounded(in);
+    std::vector<LswChecked> v = {{1411, "t1", p.element_t}, {1412, "d1", p.element_d},
+                                 {1413, "h1", p.element_h}, {1422, "d2", p.base_d},
+                                 {1423, "h2", p.base_h},    {1441, "t4", p.pile_t},
+                                 {1442, "d4", p.pile_d},    {1445, "H4", p.pile_length}};
+    if (p.with_wind != 0) {
+        v.push_back({1406, gen_translate("Druck"), p.wind_pressure});
+        v.push_back({1407, gen_translate("Sog"), p.wind_suction});
+    }
+    lsw_soil_checks(v, p.soil_layer_count, p.soil_d, p.soil_k_top, p.soil_k_bottom);
+    const std::string field = gen_translate("Feld"), post = gen_translate("Stütze");
+    for (int j = 0; j < p.field_count; ++j) {
+        const auto i = static_cast<size_t>(j);
+        const std::string name = field + " " + std::to_string(j + 1) + ", ";
+        v.push_back({1400, name + "Li", p.field_lengths[i]});
+        v.push_back({1401, name + "φi", p.field_angles[i]});
+    }
+    for (int j = 0; j <= p.field_count; ++j) {
+        const auto i = static_cast<size_t>(j);
+        const std::string name = post + " " + std::to_string(j + 1) + ", ";
+        v.push_back({1450, name + "Le", p.cant_lengths[i]});
+        v.push_back({1451, name + "d.e", p.head_lengths[i]});
+        if (p.cant_lengths[i] > 0) {
+            v.push_back({1452, name + "h.e", p.cant_heights[i]});
+            v.push_back({1453, name + "φe", p.cant_angles[i]});
+        }
+    }
+    return lsw_first_refused(lsw_cant_range, v);
+}
+
 int build_cantilever_wall(GenServices& s, const LswCantileverParams& params,
                           const std::array<std::string, LSW_PARTS>& materials, bool test_message) {
+    // A value the dialog would refuse (not a number, out of its range) builds nothing.
+    if (const std::string refused = lsw_cant_check(params); !refused.empty()) {
+        s.message(gen_translate("Unzulässiger Wert") + "\n" + refused);
+        return 0;
+    }
     LswCantileverParams p = lsw_cant_bounded(params);
     std::array<MateRecord, LSW_PARTS> mats;
     if (const std::vector<int> unknown =

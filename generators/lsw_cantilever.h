@@ -37,6 +37,11 @@ const LswRange* lsw_cant_range(int control);
 // The counts taken at the arrays and the dialog's ranges.
 LswCantileverParams lsw_cant_bounded(const LswCantileverParams& p);
 
+// The values of `p` the generator uses (the wind only when it is wanted, a cantilever's height
+// and angle only where it has one), checked against the dialog's ranges: empty when all hold,
+// else the first refused one ("Feld 1, Li: -1e300 < 1.000 !" as the check words it).
+std::string lsw_cant_check(const LswCantileverParams& p);
+
 // Builds the wall after the replace-or-add question, as build_noise_wall. Returns 1 when the
 // model was replaced, 2 when the wall was added, 0 when cancelled or refused (nothing written).
 int build_cantilever_wall(GenServices& services, const LswCantileverParams& p,

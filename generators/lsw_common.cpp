@@ -2,6 +2,7 @@
 #include "generators/lsw_common.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "generators/gen_texts.h"
@@ -34,6 +35,37 @@ void row_load(GenServices& s, int lc, int member, double value) {
 }
 
 }  // namespace
+
+std::string lsw_first_refused(const LswRange* (*range)(int),
+                              const std::vector<LswChecked>& values) {
+    for (const LswChecked& c : values) {
+        const LswRange* r = range(c.control);
+        if (!r) continue;
+        if (std::isnan(c.value)) return c.label + ": nan !";
+        const bool low = c.value < r->min;
+        if (!low && c.value <= r->max) continue;
+        // A huge value in the short form rather than hundreds of digits.
+        const std::string shown = std::fabs(c.value) < 1e9 ? format_c("%.*lf", r->decimals, c.value)
+                                                           : format_c("%g", c.value);
+        return c.label + ": " + shown +
+               format_c(" %s %.*lf !", low ? "<" : ">", r->decimals, low ? r->min : r->max);
+    }
+    return {};
+}
+
+void lsw_soil_checks(std::vector<LswChecked>& out, int count,
+                     const std::array<double, LSW_MAX_LAYERS>& d,
+                     const std::array<double, LSW_MAX_LAYERS>& k_top,
+                     const std::array<double, LSW_MAX_LAYERS>& k_bottom) {
+    const std::string layer = gen_translate("Bodenschicht");
+    for (int j = 0; j < std::clamp(count, 0, LSW_MAX_LAYERS); ++j) {
+        const auto i = static_cast<size_t>(j);
+        const std::string name = layer + " " + std::to_string(j + 1) + ", ";
+        out.push_back({1403, name + "d", d[i]});
+        out.push_back({1404, name + "ko", k_top[i]});
+        out.push_back({1405, name + "ku", k_bottom[i]});
+    }
+}
 
 int lsw_soil_add(LswSoil soil, int sel) {
     const int n = layer_count(soil);

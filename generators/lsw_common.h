@@ -30,6 +30,22 @@ struct LswRange {
     int decimals;
 };
 
+// A value of a noise-wall parameter block with the edit it belongs to and its name for messages.
+struct LswChecked {
+    int control;
+    std::string label;
+    double value;
+};
+// The first value outside the range of its edit (`range` gives it), worded as the dialog's check
+// words it ("d1: 20.0 < 40.0 !", "t4: nan !"); empty when all hold.
+std::string lsw_first_refused(const LswRange* (*range)(int), const std::vector<LswChecked>& values);
+
+// Appends the values of the first `count` soil layers (thickness 1403, moduli 1404 and 1405).
+void lsw_soil_checks(std::vector<LswChecked>& out, int count,
+                     const std::array<double, LSW_MAX_LAYERS>& d,
+                     const std::array<double, LSW_MAX_LAYERS>& k_top,
+                     const std::array<double, LSW_MAX_LAYERS>& k_bottom);
+
 // The soil layers from the top down, as both parameter blocks hold them.
 struct LswSoil {
     int32_t& count;

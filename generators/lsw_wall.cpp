@@ -93,6 +93,25 @@ LswWallParams lsw_wall_bounded(const LswWallParams& p) {
     return b;
 }
 
+std::string lsw_wall_check(const LswWallParams& in, bool loads) {
+    const LswWallParams p = lsw_wall_bounded(in);
+    std::vector<LswChecked> v = {{1402, gen_translate("Feldlänge"), p.field_length},
+                                 {1411, "t1", p.element_t},
+                                 {1412, "d1", p.element_d},
+                                 {1413, "h1", p.element_h},
+                                 {1422, "d2", p.base_d},
+                                 {1423, "h2", p.base_h},
+                                 {1441, "t4", p.pile_t},
+                                 {1442, "d4", p.pile_d},
+                                 {1445, "H4", p.pile_length}};
+    if (loads) {
+        v.push_back({1406, gen_translate("Winddruck"), p.wind_pressure});
+        v.push_back({1407, gen_translate("Windsog"), p.wind_suction});
+    }
+    lsw_soil_checks(v, p.soil_layer_count, p.soil_d, p.soil_k_top, p.soil_k_bottom);
+    return lsw_first_refused(lsw_wall_range, v);
+}
+
 bool lsw_wall_numbers_collide(const LswWallParams& p) {
     std::vector<int> nodes, members;
     wall_numbers(lsw_wall_bounded(p), nodes, members);
@@ -101,6 +120,11 @@ bool lsw_wall_numbers_collide(const LswWallParams& p) {
 
 int build_noise_wall(GenServices& s, const LswWallParams& params, bool loads,
                      const std::array<std::string, LSW_PARTS>& materials, bool test_message) {
+    // A value the dialog would refuse (not a number, out of its range) builds nothing.
+    if (const std::string refused = lsw_wall_check(params, loads); !refused.empty()) {
+        s.message(gen_translate("Unzulässiger Wert") + "\n" + refused);
+        return 0;
+    }
     LswWallParams p = lsw_wall_bounded(params);
     lsw_wall_section_names(p);
     if (lsw_wall_numbers_collide(p)) {

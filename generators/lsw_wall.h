@@ -63,6 +63,10 @@ const LswRange* lsw_wall_range(int control);
 // The counts taken at their ranges, so no array bound is passed whatever the block holds.
 LswWallParams lsw_wall_bounded(const LswWallParams& p);
 
+// The values of `p` the generator uses (the wind only with `loads`), checked against the
+// dialog's ranges: empty when all hold, else the first refused one ("Feldlänge: nan !").
+std::string lsw_wall_check(const LswWallParams& p, bool loads);
+
 // Whether the member numbers of the last post would reach the row members of the first field
 // (nine fields, few pile members and many rows): such inputs are refused.
 bool lsw_wall_numbers_collide(const LswWallParams& p);

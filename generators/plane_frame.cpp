@@ -85,6 +85,12 @@ FrameCategories frame_load_categories(int code, double height) {
 
 int build_plane_frame(GenServices& s, bool loads, const FrameParams& p, const MateRecord& material,
                       const FrameSections& sections) {
+    // A value the dialog would refuse (not a number, out of its range) builds nothing.
+    if (const std::string refused = frame_check(p, 0, s.header().superposition, loads);
+        !refused.empty()) {
+        s.message(gen_translate("Unzulässiger Wert") + "\n" + refused);
+        return 0;
+    }
     const bool gable = p.shape < 3;
     ObjectCounts need{};
     need[CHAP_MATE] = 1;

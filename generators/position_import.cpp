@@ -107,12 +107,28 @@ std::unique_ptr<PositionSource> imp_read_source(GenServices& s, const std::strin
     auto source = std::make_unique<PositionSource>();
     source->path = path;
     source->store = std::make_unique<RecordStore>();
-    if (model_read_into(*source->store, path.c_str()) < 0) {
+    LoadReport report;
+    if (model_read_into(*source->store, path.c_str(), &report) < 0) {
         const std::string why = model_open_error();
         s.message(format_c(
             gen_translate_format("Die Position \"%s\" kann nicht gelesen werden%s").c_str(),
             path.c_str(), why.empty() ? "." : (": " + why + ".").c_str()));
         return nullptr;
+    }
+    // A source that lost records (a file cut short, damaged chapters) would replace or join the
+    // model as less than it is: only with the user's yes.
+    if (!report.complete()) {
+        const std::string question =
+            format_c(gen_translate_format("Die Position \"%s\" konnte nicht vollständig gelesen "
+                                          "werden:")
+                         .c_str(),
+                     path.c_str()) +
+            "\n" + model_load_report_lines(report, false) + "\n" +
+            gen_translate("Soll sie trotzdem mit dem, was gelesen wurde, importiert werden?");
+        if (!s.ask(question)) return nullptr;
+    } else if (const std::string corrected = model_load_report_lines(report, true);
+               !corrected.empty()) {
+        s.message(gen_translate("Die RUMO-Datei enthält ungültige Daten:") + "\n" + corrected);
     }
     return source;
 }

@@ -22,7 +22,9 @@ struct PositionSource {
     ObjectCounts counts() const;
 };
 
-// Reads the model file at `path`; nullptr after the failure was reported through `services`.
+// Reads the model file at `path`; nullptr after the failure was reported through `services`. A
+// file that did not read completely (records cut off by its end, chapters skipped or refused) is
+// named with what it lost, and nullptr is returned unless the user agrees to import what was read.
 std::unique_ptr<PositionSource> imp_read_source(GenServices& services, const std::string& path);
 
 // Merges the source into the model prepared by imp_ask_mode (with_loads 1: loads and load cases

@@ -2,7 +2,9 @@
 #include "generators/yoke_build.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "generators/gen_texts.h"
 #include "generators/gen_writers.h"
@@ -15,6 +17,43 @@
 #include "store/record_store.h"
 
 namespace rumo {
+
+std::string yoke_values_refused(const YokeParams& p, const std::vector<YokeLoad>& loads) {
+    const auto out = [](const std::string& label, double v, double lo, double hi) {
+        if (v >= lo && v <= hi) return std::string();
+        return label + ": " + (std::isnan(v) ? std::string("nan") : format_c("%g", v)) + " !";
+    };
+    std::string m;
+    const auto check = [&](const std::string& label, double v, double lo, double hi) {
+        if (m.empty()) m = out(label, v, lo, hi);
+    };
+    check("exl [mm]", p.ex_left, 0, 40000);
+    check("exr [mm]", p.ex_right, 0, 40000);
+    check("Cxl [kN/m]", p.c_left, -1, 1e15);
+    check("Cxr [kN/m]", p.c_right, -1, 1e15);
+    check(gen_translate("Höhe über NN"), p.site_height, 0, 5000);
+    // Line loads as a rule may set them, beyond the range of the free entry.
+    check("s", p.snow_line_load, -999.999, 999.999);
+    check(gen_translate("w1 Ebene 1"), p.wind_line_load_1, -999.999, 999.999);
+    check(gen_translate("w2 Ebene 2"), p.wind_line_load_2, -999.999, 999.999);
+    for (size_t i = 0; i < p.load_factors.size(); ++i)
+        check(gen_translate("Faktor") + " " + std::to_string(i + 1), p.load_factors[i], 0, 10);
+    for (size_t i = 0; i < loads.size() && m.empty(); ++i) {
+        const std::string n = gen_translate("Einzellast") + " " + std::to_string(i + 1) + ", ";
+        check(n + "ez [mm]", loads[i].ez, -5000, 5000);
+        check(n + "Fx [kN]", loads[i].fx, -1000, 1000);
+        check(n + "Fy [kN]", loads[i].fy, -1000, 1000);
+        check(n + "Fz [kN]", loads[i].fz, -1000, 1000);
+    }
+    return m;
+}
+
+bool yoke_values_accepted(GenServices& s, const YokeInput& in) {
+    const std::string refused = yoke_values_refused(in.params, in.loads);
+    if (refused.empty()) return true;
+    s.message(gen_translate("Unzulässiger Wert") + "\n" + refused);
+    return false;
+}
 
 int yoke_generate(GenServices& s, const YokeInput& in) {
     if (!in.params.type_name.empty() && in.params.type_name[0] == 'T')

@@ -4,6 +4,7 @@
 // block or single loads they cannot build with a message, and follow the replace-or-add protocol.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "generators/gen_framework.h"
@@ -26,8 +27,15 @@ int build_carrying_yoke(GenServices& services, const YokeInput& in);
 // A catching yoke: two girders joined by plates, strengthened over parts of their length.
 int build_catching_yoke(GenServices& services, const YokeInput& in);
 
+// The values of the parameters and single loads the generators use, checked against the ranges
+// the dialog and the parameter file hold them to: empty when all hold, else the first refused one
+// named ("Cxl [kN/m]: nan !", "Einzellast 3, Fz [kN]: 1e+300 !").
+std::string yoke_values_refused(const YokeParams& p, const std::vector<YokeLoad>& loads);
+
 // Calls the carrying-yoke generator for a type beginning with 'T', else the catching-yoke
-// generator. Returns 1 (replaced), 2 (added) or 0 (cancelled or refused; nothing written).
+// generator. Both refuse values yoke_values_refused names with a warning "Unzulässiger Wert"
+// before anything is asked or written. Returns 1 (replaced), 2 (added) or 0 (cancelled or refused;
+// nothing written).
 int yoke_generate(GenServices& services, const YokeInput& in);
 
 }  // namespace rumo

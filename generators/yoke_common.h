@@ -52,6 +52,9 @@ int yoke_support_base(int64_t s, int64_t xa, int64_t xb);
 // The single loads outside 0..last as a German message, empty when all lie on the yoke.
 std::string yoke_loads_refused(const std::vector<YokeLoad>& loads, int64_t last);
 
+// False after the first value yoke_values_refused names was shown in a warning.
+bool yoke_values_accepted(GenServices& services, const YokeInput& in);
+
 // Whether the section name begins with "Bl." (a plate), any case.
 bool yoke_is_plate(const std::string& name);
 

@@ -341,11 +341,11 @@ class ChapterReader {
     double& model_version_;
 };
 
-// One line per chapter of the last load that lost records (with `corrected`: also the chapters
-// whose values were only corrected), and one per part of the file that was not read.
-std::string report_lines(bool corrected) {
+// One line per chapter of a load that lost records (with `corrected`: also the chapters whose
+// values were only corrected), and one per part of the file that was not read.
+std::string report_lines(const LoadReport& report, bool corrected) {
     std::string lines;
-    for (const ChapterLoad& c : g_report.chapters) {
+    for (const ChapterLoad& c : report.chapters) {
         if (c.refused == 0 && c.lost == 0 && c.skipped == 0 && (!corrected || c.corrected == 0))
             continue;
         char line[300];
@@ -367,7 +367,7 @@ std::string report_lines(bool corrected) {
                           c.name.c_str(), c.corrected);
         lines += line;
     }
-    for (const UnreadPart& p : g_report.unread) {
+    for (const UnreadPart& p : report.unread) {
         char line[300];
         if (p.bytes > 0)
             std::snprintf(line, sizeof line,
@@ -387,17 +387,17 @@ std::string report_lines(bool corrected) {
 // One warning that lists what the file gave that could not be taken as it was; the reader's own
 // messages are not repeated.
 void report_repairs() {
-    std::vector<UnreadPart> unread = std::move(g_report.unread);
-    g_report.unread.clear();
-    for (const UnreadPart& p : unread)
-        if (!p.announced) g_report.unread.push_back(p);
-    const std::string lines = report_lines(true);
-    g_report.unread = std::move(unread);
+    LoadReport unannounced;
+    unannounced.chapters = g_report.chapters;
+    for (const UnreadPart& p : g_report.unread)
+        if (!p.announced) unannounced.unread.push_back(p);
+    const std::string lines = report_lines(unannounced, true);
     if (lines.empty()) return;
     msg_out('w', (tr("Die RUMO-Datei enthält ungültige Daten:\n") + lines).c_str());
 }
 
-void read_model_file(RecordStore& store) {
+// With `warn` the repairs are reported in a warning; without, the caller reports the load.
+void read_model_file(RecordStore& store, bool warn = true) {
     status_out(STATUS_TEXT, 0, 0, tr("Datenbank einlesen").c_str());
     ChapterReader reader(store, g_report.model_version);
     CollectiveCounter evnb, evn1;
@@ -423,7 +423,7 @@ void read_model_file(RecordStore& store) {
     status_out(STATUS_PROGRESS, 0, CHAPTER_STEPS);
     status_out(STATUS_TEXT, 0, 0, "");
     matdb_lookup_done();
-    report_repairs();
+    if (warn) report_repairs();
 }
 
 // Reads the file dbf_read has open into the program's store (made empty by model_init before) and
@@ -435,7 +435,7 @@ void read_opened_file(const std::string& path) {
     read_model_file(dbm_store());
     if (!g_report.complete()) {
         g_state.damaged_path = path;
-        g_state.damaged_lines = report_lines(false);
+        g_state.damaged_lines = report_lines(g_report, false);
     }
 }
 
@@ -494,6 +494,10 @@ bool LoadReport::complete() const {
     for (const ChapterLoad& c : chapters)
         if (c.lost > 0 || c.skipped > 0 || c.refused > 0) return false;
     return unread.empty();
+}
+
+std::string model_load_report_lines(const LoadReport& report, bool corrected) {
+    return report_lines(report, corrected);
 }
 
 const LoadReport& model_load_report() {
@@ -581,7 +585,7 @@ int model_load(const char* path_arg, int mode) {
     return db;
 }
 
-int model_read_into(rumo::RecordStore& store, const char* path) {
+int model_read_into(rumo::RecordStore& store, const char* path, rumo::LoadReport* report) {
     using namespace rumo;
     g_open_error.clear();
     if (!path) return -1;
@@ -593,7 +597,8 @@ int model_read_into(rumo::RecordStore& store, const char* path) {
     LoadReport own = std::move(g_report);
     g_report = LoadReport{};
     model_init(store, SYS_SPACE_FRAME);
-    read_model_file(store);
+    read_model_file(store, report == nullptr);
+    if (report) *report = std::move(g_report);
     g_report = std::move(own);
     return 1;
 }

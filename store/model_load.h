@@ -51,6 +51,11 @@ struct LoadReport {
 // The report of the last model_load that read a file.
 const LoadReport& model_load_report();
 
+// The lines (German, one per chapter or part) that name what a load could not take: records cut
+// off by the end of the file, skipped or refused, parts not read; with `corrected` also the
+// chapters whose values were only corrected. Empty when there is nothing to name.
+std::string model_load_report_lines(const LoadReport& report, bool corrected);
+
 // Why the last model_load (mode 0) or model_read could not open its model file: the system's
 // reason ("Permission denied", "Too many levels of symbolic links", "No such file or directory",
 // this last one also for a link whose target is missing). Empty when the file opened, or when it
@@ -81,9 +86,10 @@ int model_read(const char* path);
 
 // Reads a model file like model_read into `store` instead of the program's store (for merging
 // another position): every chapter converted and checked, invalid data reported. The program's
-// model and its load report stay as they were. Returns 1, or -1 when the file cannot be read
-// (model_open_error says why).
-int model_read_into(rumo::RecordStore& store, const char* path);
+// model and its load report stay as they were. With `report` the load's report is handed back
+// there and reporting it is left to the caller (no warning). Returns 1, or -1 when the file cannot
+// be read (model_open_error says why).
+int model_read_into(rumo::RecordStore& store, const char* path, rumo::LoadReport* report = nullptr);
 
 // Writes the model file and the project section database beside it as one unit (see
 // commit_together): both are replaced or neither. A position that another program holds locked,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/decimal_spin_box.h"
 #include "platform/qt/section_dialogs.h"
 #include "platform/qt/section_outline.h"
 #include "platform/qt/section_texts.h"
@@ -36,11 +37,10 @@ HaunchValuesEditor::HaunchValuesEditor(int db, std::string_view name, bool read_
     auto* box = new QGroupBox(section_text("Voutenparameter"), this);
     auto* grid = new QGridLayout(box);
     for (int i = 0; i < 8; ++i) {
-        auto* spin = new QDoubleSpinBox(box);
+        auto* spin = new DecimalSpinBox(box);
         spin->setObjectName(QString("factor_%1").arg(i));
         spin->setDecimals(3);
         spin->setSingleStep(i < 4 ? 0.1 : 0.05);
-        spin->setLocale(QLocale::c());
         if (i < 4)
             spin->setRange(kFactorMin, kFactorMax);
         else

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,43 @@ TEST(FrameDialog, RangesAreCheckedOnLeaving) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "0.300 < 0.500 !");
     EXPECT_EQ(frame_params().width, 12.0);
+}
+
+// A German user types decimal commas into the hall dialog: each is the decimal point, as the
+// keypad's decimal key gives it, the field shows the number so read, and the hall is built with
+// it; a point keeps meaning the same.
+TEST(FrameDialog, ATypedDecimalCommaIsTheDecimalPoint) {
+    fd_model(1);
+    FakeGenServices gen;
+    test::RecordingMessages boxes;
+    FrameHallDialog d(nullptr, 1, &gen);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    const auto type = [&](const char* name, const char* text) {
+        auto* e = d.findChild<QLineEdit*>(name);
+        e->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+        QApplication::processEvents();
+        return e->text();
+    };
+    EXPECT_EQ(type("ctl_1402", "3,5"), "3.500");
+    EXPECT_EQ(type("ctl_1404", "6.25"), "6.250");
+    EXPECT_EQ(type("ctl_1407", "0,75"), "0.75");
+    EXPECT_EQ(type("ctl_1405", "1"), "1");
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    d.findChild<QPushButton*>("ctl_1")->click();
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(frame_params().eaves_height, 3.5);
+    EXPECT_EQ(frame_params().frame_spacing, 6.25);
+    EXPECT_EQ(frame_params().dead_load, 0.75);
+    // The eaves node of the second frame stands 3.5 m high, 6.25 m along y.
+    KnotRecord eaves;
+    ASSERT_EQ(dbm_get(CHAP_KNOT, 202, &eaves), 202);
+    EXPECT_EQ(eaves.z, -3.5);
+    EXPECT_EQ(eaves.y, 6.25);
 }
 
 TEST(FrameDialog, CancelledQuestionKeepsTheDialogAndOkBuilds) {

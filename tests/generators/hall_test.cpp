@@ -2,9 +2,12 @@
 // numbering in closed form, purlins and bracing, the groups, load totals per load case against
 // area load times area, the mono-pitch variant, an add beside a frame that keeps the frame, and
 // the hall solved by the engine with reactions that balance the generated loads.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -176,7 +179,8 @@ TEST(HallBuild, DefaultGeometryNumberingAndGroups) {
             EXPECT_NEAR(hall_length(b + j + 300), 5, 1e-12);
             const int section = j == 1 || j == 15 ? 5 : j == 8 ? 7 : 6;
             EXPECT_EQ(m.seg_quer[0], section) << b + j + 300;
-            const double alpha = std::atan(1.0 / 6) * 180 / std::numbers::pi;
+            // The member's rotation is in radians: the slope's pitch.
+            const double alpha = std::atan(1.0 / 6);
             EXPECT_NEAR(m.phi_x, j < 8 ? alpha : j == 8 ? 0 : -alpha, 1e-12) << b + j + 300;
             EXPECT_EQ(field_text(m.name, sizeof m.name), "Pfette");
             for (int g = 0; g <= 7; ++g) EXPECT_EQ(m.grp.contains(g), g == 0 || g == 2);
@@ -454,7 +458,22 @@ TEST(HallBuild, AddedBesideAFrameKeepsTheFrame) {
 }
 
 // The generated hall solved by the engine, with static section values in place of the profiles.
-class HallSolve : public test::LinearFixture {};
+class HallSolve : public test::LinearFixture {
+  protected:
+    static void static_sections() {
+        const test::Section sec;
+        for (int n = 1; n <= 9; ++n) {
+            QuerRecord q;
+            if (dbm_get(CHAP_QUER, n, &q) <= 0) continue;
+            q.IQT = IQT_STATIC;
+            q.Ax = sec.area;
+            q.I1 = sec.i1;
+            q.I2 = sec.i2;
+            q.Ix = sec.it;
+            dbm_put(CHAP_QUER, n, &q);
+        }
+    }
+};
 
 TEST_F(HallSolve, ReactionsBalanceTheGeneratedLoads) {
     FakeGenServices gen;
@@ -462,16 +481,7 @@ TEST_F(HallSolve, ReactionsBalanceTheGeneratedLoads) {
     p.sway_ratio = 0;  // imperfections act only in the second-order calculation
     ASSERT_EQ(hall_build(gen, p, 1), 1);
     const test::Section sec;
-    for (int n = 1; n <= 9; ++n) {
-        QuerRecord q;
-        dbm_get(CHAP_QUER, n, &q);
-        q.IQT = IQT_STATIC;
-        q.Ax = sec.area;
-        q.I1 = sec.i1;
-        q.I2 = sec.i2;
-        q.Ix = sec.it;
-        dbm_put(CHAP_QUER, n, &q);
-    }
+    static_sections();
     g_calc_header = system();
     ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
     // Self weight of columns, rafters and purlins; the bracing weighs nothing.
@@ -499,6 +509,115 @@ TEST_F(HallSolve, ReactionsBalanceTheGeneratedLoads) {
         }
     }
 }
+
+// Every hall shape: the purlins' rotation about their axis is the slope's pitch in radians, and
+// the roof wind that the engine sums from the applied loads is the Part's pressure coefficient
+// times the velocity pressure over the purlins' slope widths, acting normal to each slope. The
+// expected numbers are worked out here from the rules themselves, not from the generator.
+struct HallShapeCase {
+    const char* name;
+    int shape;
+    double width, eaves, ridge;  // [m]
+    int bays, purlins;
+};
+
+void PrintTo(const HallShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HallShapes : public HallSolve, public ::testing::WithParamInterface<HallShapeCase> {};
+
+// The external pressure coefficient of a roof slope of β degrees.
+double rule_roof_coefficient(double beta) {
+    if (beta <= 0) return -0.6;
+    if (beta < 25) return 1.3 * std::sin(beta * std::numbers::pi / 180) - 0.6;
+    return std::min(beta / 50 - 0.2, 0.8);
+}
+
+TEST_P(HallShapes, PurlinsTurnWithTheSlopeAndRoofWindActsNormalToIt) {
+    const HallShapeCase& c = GetParam();
+    FrameParams p;
+    p.shape = c.shape;
+    p.width = c.width;
+    p.eaves_height = c.eaves;
+    p.ridge_height = c.ridge;
+    p.bay_count = c.bays;
+    p.purlins_per_side = c.purlins;
+    p.sway_ratio = 0;
+    FakeGenServices gen;
+    ASSERT_EQ(hall_build(gen, p, 1), 1);
+
+    const bool gable = c.shape < 3;
+    const int n = c.purlins + 1;
+    const double span = gable ? c.width / 2 : c.width;
+    const double alpha = std::atan((c.ridge - c.eaves) / span);  // radians
+    const double alpha_deg = alpha * 180 / std::numbers::pi;
+    const double d = std::hypot(span / n, (c.ridge - c.eaves) / n);  // slope width per purlin
+    const double q0 = p.wind[0], e = p.frame_spacing, L = c.bays * e;
+
+    // Left slope and mono-pitch purlins +α, the ridge purlin 0, right slope -α.
+    int purlins = 0;
+    for (int nr = 1; nr <= dbm_mrec(CHAP_STAB); ++nr) {
+        StabRecord m;
+        if (dbm_get(CHAP_STAB, nr, &m) <= 0 || field_text(m.name, sizeof m.name) != "Pfette")
+            continue;
+        ++purlins;
+        const double x = hall_node(m.node_b).x;
+        const double want = !gable || x < span - 1e-9 ? alpha : x < span + 1e-9 ? 0 : -alpha;
+        EXPECT_NEAR(m.phi_x, want, 1e-12) << "purlin " << nr << " at x = " << x;
+        EXPECT_LE(std::fabs(m.phi_x), std::numbers::pi / 2) << "purlin " << nr;
+    }
+    EXPECT_EQ(purlins, c.bays * (gable ? 2 * n + 1 : n + 1));
+
+    static_sections();
+    g_calc_header = system();
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
+
+    // Wind +x (3) and -x (4). Gable: each slope carries its coefficient over n + 1/2 purlin
+    // widths (eaves purlin half, ridge purlin whole), the left slope's normal pointing (sin α,
+    // cos α) into the roof, the right slope's (-sin α, cos α). Mono-pitch: one slope of n widths
+    // with the normal (sin α, cos α). Walls: 0.8 q0 pressure windward, 0.5 q0 suction leeward,
+    // both pushing along the wind.
+    const double cw = rule_roof_coefficient(alpha_deg), cl = rule_roof_coefficient(-alpha_deg);
+    double fz3, fx3, fz4, fx4;
+    if (gable) {
+        const double slope = L * (n + 0.5) * d * q0;
+        fz3 = fz4 = slope * std::cos(alpha) * (cw + cl);
+        fx3 = L * q0 * c.eaves * (0.8 + 0.5) + slope * std::sin(alpha) * (cw - cl);
+        fx4 = -fx3;
+    } else {
+        const double slope = L * n * d * q0;
+        fz3 = slope * std::cos(alpha) * cw;
+        fz4 = slope * std::cos(alpha) * cl;
+        fx3 = L * q0 * (0.8 * c.eaves + 0.5 * c.ridge) + slope * std::sin(alpha) * cw;
+        fx4 = -L * q0 * (0.8 * c.ridge + 0.5 * c.eaves) + slope * std::sin(alpha) * cl;
+    }
+    // Wind +y: half the gable area (W (he + hr) / 2) under 1.3 q0.
+    const double fy5 = 1.3 * q0 * c.width * (c.eaves + c.ridge) / 4;
+
+    const StlbRecord w3 = load_case(3), w4 = load_case(4), w5 = load_case(5);
+    EXPECT_NEAR(w3.sums[2], fz3, 1e-9 * (1 + std::fabs(fz3)));
+    EXPECT_NEAR(w3.sums[0], fx3, 1e-9 * (1 + std::fabs(fx3)));
+    EXPECT_NEAR(w3.sums[1], 0, 1e-9);
+    EXPECT_NEAR(w4.sums[2], fz4, 1e-9 * (1 + std::fabs(fz4)));
+    EXPECT_NEAR(w4.sums[0], fx4, 1e-9 * (1 + std::fabs(fx4)));
+    EXPECT_NEAR(w5.sums[1], fy5, 1e-9 * fy5);
+    if (std::string(c.name) == "default_gable") {
+        // The default hall's roof is lifted by 47.55 kN under wind from +x.
+        EXPECT_NEAR(w3.sums[2], -47.55, 0.005);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllShapes, HallShapes,
+    ::testing::Values(HallShapeCase{"default_gable", 0, 12, 4, 5, 3, 6},
+                      HallShapeCase{"pinned_gable_20m", 1, 20, 5, 6.5, 2, 4},
+                      HallShapeCase{"hinged_gable_steep", 2, 12, 4, 10, 2, 3},
+                      HallShapeCase{"gable_without_intermediate_purlins", 0, 10, 4, 5, 1, 0},
+                      HallShapeCase{"mono_clamped", 3, 12, 4, 5, 3, 6},
+                      HallShapeCase{"mono_pinned_falling", 4, 10, 6, 4, 2, 3},
+                      HallShapeCase{"mono_hinged_steep", 5, 8, 3, 9, 2, 2}),
+    [](const ::testing::TestParamInfo<HallShapeCase>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace rumo

@@ -10,9 +10,16 @@
 #include <QTimer>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "frame/position_start.h"
+#include "store/chapters.h"
+#include "store/messages.h"
+#include "store/record_store.h"
+#include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,6 +65,40 @@ TEST(CsvOpenDialog, SideWidgetAndSeveralFiles) {
     EXPECT_EQ(signs[0], 1);
     EXPECT_EQ(signs[1], 1);
     EXPECT_EQ(signs[2], -1);
+}
+
+// "Position importieren" on a copy of the sample cut to 1,200 bytes: the check that runs before
+// the replace-or-add question names what the file lost and asks; the user's no ends the import
+// before anything is asked or changed.
+TEST(PositionImportCheck, ACutSourceIsNamedAndRefusedOnTheUsersNo) {
+    test::TempDir dir;
+    std::ifstream in(RUMO_SAMPLE_POSITION, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto cut = dir / "kurz.rmo";
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, 1200);
+    model_init(SYS_PLANE_FRAME);
+    KnotRecord k;
+    k.nr = 7;
+    dbm_put(CHAP_KNOT, 7, &k);
+
+    test::RecordingMessages boxes;
+    msg_out('I', "rumo");
+    boxes.answer(0);
+    EXPECT_FALSE(gen_position_import().check(cut.string()));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, BoxKind::question);
+    const std::string& text = boxes.boxes[0].text;
+    EXPECT_NE(text.find("Kapitel KNOT: 0 Datensätze gelesen, 4 am Dateiende verloren"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("trotzdem"), std::string::npos) << text;
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), 1);
+
+    // Yes: the source passes the check (the question of replace or add comes next).
+    boxes.answer(1);
+    EXPECT_TRUE(gen_position_import().check(cut.string()));
+    EXPECT_EQ(boxes.boxes.size(), 2u);
+    messages_reset();
 }
 
 }  // namespace

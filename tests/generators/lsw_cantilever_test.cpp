@@ -3,7 +3,9 @@
 // keep every field's direction, a material without design check, the groups per post, and the wall
 // solved by the engine with its self weight in the generated combinations.
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -252,16 +254,17 @@ TEST_F(LswCantBuild, InsertedFieldKeepsTheLineOfTheOthers) {
     LswCantileverParams p = lsw_cant_defaults();
     p.field_count = 3;
     p.field_lengths = {4, 3, 2};
-    p.field_angles = {0, 90, 180};
+    p.field_angles = {0, 90, -30};
     p.cant_heights.fill(160);
     p.head_lengths.fill(100);
     lsw_cant_field_add(p, 1);
     ASSERT_EQ(build(p), 1);
-    // Fields 4 (0°), 3 (90°), 3 (90°), 2 (180°): posts at (0,0) (4,0) (4,3) (4,6) (2,6).
+    // Fields 4 (0°), 3 (90°), 3 (90°), 2 (-30°): posts at (0,0) (4,0) (4,3) (4,6) and 2 m on
+    // at -30°.
     expect_at(2400, 4, 0, 0);
     expect_at(3400, 4, 3, 0);
     expect_at(4400, 4, 6, 0);
-    expect_at(5400, 2, 6, 0);
+    expect_at(5400, 4 + std::sqrt(3.0), 5, 0);
 }
 
 // The generated wall solved by the engine, with static section values in place of the names.
@@ -325,6 +328,48 @@ TEST_F(LswCantSolve, ReactionsBalanceAndSelfWeightEntersTheCombinations) {
     const int made = combi_generate(1, 0, 0, 0, 0, 0, 1, 19, 100, 1.35);
     ASSERT_GT(made, 0);
     for (int n = 1; n <= made; ++n) EXPECT_GE(koll_get_factor(n, 1, nullptr), 1.0) << n;
+}
+
+// Values the dialog would refuse, handed to the generator directly (as a hand-edited parameter
+// file could once give them): named in a warning "Unzulässiger Wert", nothing asked or written.
+TEST_F(LswCantBuild, ValuesOutsideTheDialogsRangesAreRefusedByName) {
+    struct Row {
+        void (*change)(LswCantileverParams&);
+        const char* message;
+    };
+    const Row rows[] = {
+        {[](LswCantileverParams& p) { p.field_lengths[0] = std::nan(""); }, "Feld 1, Li: nan !"},
+        {[](LswCantileverParams& p) { p.field_lengths[1] = -1e300; },
+         "Feld 2, Li: -1e+300 < 1.000 !"},
+        {[](LswCantileverParams& p) { p.field_angles[0] = -1e300; },
+         "Feld 1, φi: -1e+300 < -90.00 !"},
+        {[](LswCantileverParams& p) { p.cant_lengths[2] = -1e300; },
+         "Stütze 3, Le: -1e+300 < 0.000 !"},
+        {[](LswCantileverParams& p) {
+             p.cant_lengths[0] = 1;
+             p.cant_angles[0] = 1e300;
+         },
+         "Stütze 1, φe: 1e+300 > 180.00 !"},
+        {[](LswCantileverParams& p) { p.pile_length = std::numeric_limits<double>::infinity(); },
+         "H4: inf > 20.00 !"},
+        {[](LswCantileverParams& p) { p.soil_d[0] = 0; }, "Bodenschicht 1, d: 0.00 < 0.20 !"},
+    };
+    const std::string before = gen_store_bytes();
+    for (const Row& r : rows) {
+        LswCantileverParams p = lsw_cant_defaults();
+        r.change(p);
+        gen.messages.clear();
+        EXPECT_EQ(build(p), 0) << r.message;
+        ASSERT_EQ(gen.messages.size(), 1u) << r.message;
+        EXPECT_EQ(gen.messages[0], std::string("Unzulässiger Wert\n") + r.message);
+    }
+    EXPECT_TRUE(gen.generate_flags.empty());
+    EXPECT_EQ(gen_store_bytes(), before);
+    // A cantilever's height and angle count only where there is a cantilever.
+    LswCantileverParams p = lsw_cant_defaults();
+    p.cant_heights[1] = 0;
+    p.cant_angles[1] = 1e300;
+    EXPECT_EQ(lsw_cant_check(p), "");
 }
 
 }  // namespace

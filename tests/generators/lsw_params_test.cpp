@@ -8,9 +8,12 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "generators/lsw_cantilever.h"
 #include "generators/lsw_params_file.h"
 #include "generators/private_profile.h"
 #include "platform/host/host.h"
@@ -187,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(p.material_choice[1], 0);
                  }},
         ReadCase{"NumbersTooLargeOrNotNumbers",
-                 "[LSW]\nPAR= 99999999999 1 11 2 1\nQS3= 1 0 1e999 5 6.3\nWDS= x 2 2\n", 5,
+                 "[LSW]\nPAR= 99999999999 1 11 2 1\nQS3= 1 0 1e999 5 6.3\nWDS= x 2 2\n", 8,
                  [](const LswCantileverParams& p) {
                      EXPECT_EQ(p.element_count, 1);  // nothing read: zero, at its bound
                      EXPECT_EQ(p.pile_d, 0.0);
@@ -304,6 +307,34 @@ TEST_F(LswParamsFile, AFileThatCannotBeReadGivesTheDefaultsAndANote) {
     LswCantileverParams missing;
     EXPECT_TRUE(lsw_params_read((dir / "fehlt~lsw.gen").string(), missing).empty());
     EXPECT_EQ(missing.field_count, 2);
+}
+
+// A hand-edited file with values the dialog would refuse: a finite value outside its edit's range
+// is not taken (the value a missing key gives instead) and named; a value that is no number is
+// named with its line.
+TEST(LswParamsRefused, ValuesOutsideTheDialogsRangesAreNotTaken) {
+    LswCantileverParams p = lsw_cant_defaults();
+    const std::vector<std::string> notes = lsw_params_parse(
+        "[LSW]\nPAR= 4 1 11 2 1\nF00= -1e300 -1e300 1\nF01= nan 0 1\n"
+        "S00= -1e300 0.0 160.0 100.0\nS01= 1.0 999 160.0 100.0\nQS3= 1 0 508.0 1e300 6.3\n",
+        p);
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{
+                  "F01: Ein Wert ist keine Zahl; er und die folgenden Werte der Zeile wurden "
+                  "nicht übernommen.",
+                  "QS3 H4 1e+300 ist nicht zulässig, verwendet wird 5.00.",
+                  "F00 Li -1e+300 ist nicht zulässig, verwendet wird 5.000.",
+                  "F00 φi -1e+300 ist nicht zulässig, verwendet wird 0.00.",
+                  "S00 Le -1e+300 ist nicht zulässig, verwendet wird 0.000.",
+                  "S01 φe 999.00 ist nicht zulässig, verwendet wird 0.00."}));
+    EXPECT_EQ(p.field_lengths[0], 5.0);
+    EXPECT_EQ(p.field_angles[0], 0.0);
+    EXPECT_EQ(p.field_lengths[1], 5.0);  // not read: the value it had
+    EXPECT_EQ(p.cant_lengths[0], 0.0);
+    EXPECT_EQ(p.cant_lengths[1], 1.0);
+    EXPECT_EQ(p.cant_angles[1], 0.0);
+    EXPECT_EQ(p.pile_length, 5.0);
+    EXPECT_EQ(lsw_cant_check(p), "");
 }
 
 }  // namespace

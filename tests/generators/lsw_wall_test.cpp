@@ -4,7 +4,9 @@
 // was, the soil list's "+" and "-", and the wall solved by the engine with reactions that balance
 // its loads.
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -507,6 +509,39 @@ TEST_F(LswSolve, ReactionsBalanceTheGeneratedLoads) {
         weight += m.gamma * sec.area * 1e-4 * lengths[i - 1];
     }
     EXPECT_NEAR(std::fabs(load_case(1).sums[2]), weight, 1e-9 * weight);
+}
+
+// A field length or element size that is no number, handed to the generator directly, is named
+// in a warning; nothing is asked or written.
+TEST(LswWallRefused, NotANumberOrOutOfRangeIsNamed) {
+    LswMaterialDatabase db;
+    model_init(SYS_SPACE_FRAME);
+    const std::string before = gen_store_bytes();
+    const struct {
+        void (*change)(LswWallParams&);
+        bool loads;
+        const char* message;
+    } rows[] = {
+        {[](LswWallParams& p) { p.field_length = std::nan(""); }, true, "Feldlänge: nan !"},
+        {[](LswWallParams& p) { p.field_length = -1e300; }, true, "Feldlänge: -1e+300 < 1.00 !"},
+        {[](LswWallParams& p) { p.element_d = std::numeric_limits<double>::infinity(); }, true,
+         "d1: inf > 400.0 !"},
+        {[](LswWallParams& p) { p.wind_suction = -1; }, true, "Windsog: -1.00 < 0.00 !"},
+    };
+    for (const auto& r : rows) {
+        LswWallParams p = defaults();
+        r.change(p);
+        FakeGenServices gen;
+        EXPECT_EQ(wall_build(gen, p, r.loads), 0) << r.message;
+        ASSERT_EQ(gen.messages.size(), 1u) << r.message;
+        EXPECT_EQ(gen.messages[0], std::string("Unzulässiger Wert\n") + r.message);
+        EXPECT_TRUE(gen.generate_flags.empty());
+    }
+    EXPECT_EQ(gen_store_bytes(), before);
+    // Without loads the wind is not used, so not checked.
+    LswWallParams p = defaults();
+    p.wind_suction = -1;
+    EXPECT_EQ(lsw_wall_check(p, false), "");
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 // combinations for the site's height, collectives kept in an add, and the frame solved by the
 // engine with reactions that balance the generated loads.
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
 #include <numbers>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +388,93 @@ TEST_F(PlaneFrameSolve, ReactionsBalanceTheGeneratedLoads) {
             EXPECT_NEAR(lc.sums[2], hand_z[pos - 1], 1e-9 * hand_z[pos - 1]) << pos;
         }
     }
+}
+
+// Values the dialog would refuse, handed to the generators directly: not a number, infinite, out
+// of the dialog's range. Each is named in a warning "Unzulässiger Wert" before anything is asked
+// or written.
+struct RefusedParams {
+    const char* name;
+    int kind;  // 0 frame, 1 hall
+    bool loads;
+    std::function<void(FrameParams&)> change;
+    const char* message;
+};
+
+void PrintTo(const RefusedParams& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class FrameRefused : public ::testing::TestWithParam<RefusedParams> {};
+
+TEST_P(FrameRefused, ANamedWarningAndNothingWritten) {
+    const RefusedParams& r = GetParam();
+    model_init(SYS_PLANE_FRAME);
+    SystemRecord sys;
+    dbm_get(CHAP_RUMO, 1, &sys);
+    sys.superposition = 1;
+    dbm_put(CHAP_RUMO, 1, &sys);
+    KnotRecord k;
+    k.nr = 4;
+    dbm_put(CHAP_KNOT, 4, &k);
+    const std::string before = gen_store_bytes();
+    FrameParams p;
+    r.change(p);
+    FakeGenServices gen;
+    const int result =
+        r.kind == 0 ? build_plane_frame(gen, r.loads, p, pf_steel(), frame_default_sections())
+                    : build_hall(gen, r.loads, p, pf_steel(), frame_default_sections());
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(gen.messages.size(), 1u);
+    EXPECT_EQ(gen.messages[0], std::string("Unzulässiger Wert\n") + r.message);
+    EXPECT_TRUE(gen.generate_flags.empty());
+    EXPECT_EQ(gen.undo_pushes, 0);
+    EXPECT_EQ(gen_store_bytes(), before);
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FrameRefused,
+    ::testing::Values(RefusedParams{"hall_width_nan", 1, true,
+                                    [](FrameParams& p) { p.width = kNaN; }, "Gesamtbreite: nan !"},
+                      RefusedParams{"hall_spacing_nan", 1, true,
+                                    [](FrameParams& p) { p.frame_spacing = kNaN; },
+                                    "Rahmenabstand: nan !"},
+                      RefusedParams{"frame_width_nan", 0, false,
+                                    [](FrameParams& p) { p.width = kNaN; }, "Gesamtbreite: nan !"},
+                      RefusedParams{"frame_eaves_infinite", 0, true,
+                                    [](FrameParams& p) { p.eaves_height = kInf; },
+                                    "Traufhöhe: inf > 100.000 !"},
+                      RefusedParams{"mono_left_height_negative", 1, true,
+                                    [](FrameParams& p) {
+                                        p.shape = 3;
+                                        p.eaves_height = -1e300;
+                                    },
+                                    "Höhe links: -1e+300 < 0.500 !"},
+                      RefusedParams{"hall_no_bay", 1, true, [](FrameParams& p) { p.bay_count = 0; },
+                                    "Anzahl der Felder: 0 < 1 !"},
+                      RefusedParams{"hall_too_many_purlins", 1, true,
+                                    [](FrameParams& p) { p.purlins_per_side = 28; },
+                                    "Pfetten je Seite: 28 > 27 !"},
+                      RefusedParams{"frame_wind_negative", 0, true,
+                                    [](FrameParams& p) { p.wind[0] = -1; }, "q0: -1.00 < 0.00 !"},
+                      RefusedParams{"hall_snow_nan", 1, true,
+                                    [](FrameParams& p) { p.snow[0] = kNaN; }, "s0: nan !"},
+                      RefusedParams{"hall_shape_unknown", 1, true,
+                                    [](FrameParams& p) { p.shape = 6; }, "Form: 6 !"}),
+    [](const ::testing::TestParamInfo<RefusedParams>& row) { return std::string(row.param.name); });
+
+// Without loads the load values are not used, so they are not checked either.
+TEST(FrameRefusedOnlyWhatIsUsed, LoadValuesWithoutLoads) {
+    model_init(SYS_PLANE_FRAME);
+    FrameParams p;
+    p.wind[0] = kNaN;
+    p.snow[0] = -5;
+    FakeGenServices gen;
+    EXPECT_EQ(build_plane_frame(gen, false, p, pf_steel(), frame_default_sections()), 1);
+    EXPECT_TRUE(gen.messages.empty());
 }
 
 }  // namespace

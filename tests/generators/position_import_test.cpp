@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include "platform/sections_db/section_db.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
+#include "store/messages.h"
 #include "store/model_file.h"
 #include "store/model_load.h"
 #include "store/model_rules.h"
@@ -288,6 +292,80 @@ TEST(PositionMergeFailure, AnUnreadableSourceIsReportedBeforeAnythingIsAsked) {
     EXPECT_EQ(gen_store_bytes(), before);
     ASSERT_EQ(gen.messages.size(), 1u);
     EXPECT_NE(gen.messages[0].find("kann nicht gelesen werden"), std::string::npos);
+}
+
+// The sample cut short: its directory says more records than the file holds.
+fs::path pi_cut_sample(const fs::path& dir, size_t bytes) {
+    std::ifstream in(RUMO_SAMPLE_POSITION, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GT(whole.size(), bytes);
+    const fs::path cut = dir / ("cut" + std::to_string(bytes) + ".rmo");
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, bytes);
+    return cut;
+}
+
+class PositionMergeCut : public ::testing::TestWithParam<size_t> {};
+
+// A source that lost records at its end is named with what it lost, and without the user's yes
+// nothing is asked further or changed; with it, what was read comes in.
+TEST_P(PositionMergeCut, LostRecordsAreNamedAndMergedOnlyWithTheUsersYes) {
+    test::TempDir dir;
+    const fs::path cut = pi_cut_sample(dir.path(), GetParam());
+    model_init(SYS_PLANE_FRAME);
+    for (int n : {1, 2, 3}) {
+        KnotRecord k;
+        k.nr = n;
+        k.x = n;
+        dbm_put(CHAP_KNOT, n, &k);
+    }
+    const std::string before = gen_store_bytes();
+    test::RecordingMessages boxes;
+    msg_out('I', "rumo");  // the store's boxes on, as in the program
+    FakeGenServices no;
+    no.ask_answer = false;
+    EXPECT_EQ(imp_read_model(no, cut.string(), 1), -1);
+    ASSERT_EQ(no.questions.size(), 1u);
+    const std::string& q = no.questions[0];
+    EXPECT_NE(q.find("konnte nicht vollständig gelesen werden"), std::string::npos) << q;
+    EXPECT_NE(q.find(cut.string()), std::string::npos) << q;
+    EXPECT_NE(q.find("Kapitel KNOT: 0 Datensätze gelesen, 4 am Dateiende verloren"),
+              std::string::npos)
+        << q;
+    EXPECT_NE(q.find("Kapitel STAB: 0 Datensätze gelesen, 3 am Dateiende verloren"),
+              std::string::npos)
+        << q;
+    EXPECT_TRUE(no.generate_flags.empty());
+    EXPECT_EQ(no.undo_pushes, 0);
+    EXPECT_EQ(gen_store_bytes(), before);
+    // The question is the only box: the reader's own warning is not shown as well.
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    EXPECT_TRUE(no.messages.empty());
+    messages_reset();
+
+    // The user's yes: the source is taken with what it holds.
+    FakeGenServices yes;
+    const std::unique_ptr<PositionSource> source = imp_read_source(yes, cut.string());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(yes.questions.size(), 1u);
+    EXPECT_EQ(source->store->nrec(CHAP_KNOT), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, PositionMergeCut, ::testing::Values(size_t{600}, size_t{1200}),
+                         [](const ::testing::TestParamInfo<size_t>& row) {
+                             return "cut_to_" + std::to_string(row.param) + "_bytes";
+                         });
+
+TEST(PositionMergeComplete, ACompleteSourceAsksNothing) {
+    test::TempDir dir;
+    const fs::path sample = dir / "portal_frame.rmo";
+    fs::copy_file(RUMO_SAMPLE_POSITION, sample);
+    FakeGenServices gen;
+    test::RecordingMessages boxes;
+    const std::unique_ptr<PositionSource> source = imp_read_source(gen, sample.string());
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(gen.questions.empty());
+    EXPECT_TRUE(gen.messages.empty());
+    EXPECT_EQ(source->store->nrec(CHAP_KNOT), 4);
 }
 
 // A source position with one section "HEB 200" whose definition differs from the position's.

@@ -7,6 +7,7 @@
 // yoke under a centred load, half the load at each bearing line.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -435,6 +436,46 @@ INSTANTIATE_TEST_SUITE_P(
                             }(),
                         0}),
     GenRowName{});
+
+// Values that are no number or beyond what the dialog and the parameter file hold, handed to the
+// generator directly: named in a warning "Unzulässiger Wert" before anything is asked or written.
+TEST_F(CarryingYoke, ValuesThatAreNoNumberAreRefusedByName) {
+    catalogue_ = yoke_catalogue_parse(
+        std::string(kGoodHead) + "L=6000 1 1 1 2 1 2\n  3000 0 3 3\n  3000 0 3 3\n  0 0 3 3\n");
+    p_.type_name = "T";
+    p_.length_text = "6000";
+    const std::string before = gen_store_bytes();
+    const struct {
+        void (*change)(YokeParams&, std::vector<YokeLoad>&);
+        const char* message;
+    } rows[] = {
+        {[](YokeParams& p, std::vector<YokeLoad>&) { p.c_left = std::nan(""); },
+         "Cxl [kN/m]: nan !"},
+        {[](YokeParams& p, std::vector<YokeLoad>&) { p.load_factors[3] = 1e300; },
+         "Faktor 4: 1e+300 !"},
+        {[](YokeParams& p, std::vector<YokeLoad>&) {
+             p.snow_line_load = std::numeric_limits<double>::infinity();
+         },
+         "s: inf !"},
+        {[](YokeParams&, std::vector<YokeLoad>& l) {
+             l.resize(2);
+             l[1].fz = std::nan("");
+         },
+         "Einzellast 2, Fz [kN]: nan !"},
+    };
+    for (const auto& r : rows) {
+        YokeParams saved = p_;
+        r.change(p_, loads_);
+        gen_.messages.clear();
+        EXPECT_EQ(build(), 0) << r.message;
+        ASSERT_EQ(gen_.messages.size(), 1u) << r.message;
+        EXPECT_EQ(gen_.messages[0], std::string("Unzulässiger Wert\n") + r.message);
+        p_ = saved;
+        loads_.clear();
+    }
+    EXPECT_EQ(gen_.asked, 0);
+    EXPECT_EQ(gen_store_bytes(), before);
+}
 
 // Σ value × member length of the line loads of a load case, per direction (z for SGZ, y for SLY).
 double yoke_line_total(int lc, int type) {

@@ -5,6 +5,7 @@
 #include "platform/qt/section_dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <cstring>
 #include <filesystem>
@@ -312,6 +314,34 @@ TEST_F(SectionDialogsTest, HaunchValuesAreTakenWithinTheirRanges) {
     });
     EXPECT_EQ(section_db_op(q, SECTION_OP_EDIT_VALUES), 0);
     EXPECT_EQ(q.fv[0], 1.0);
+}
+
+// A German user types a decimal comma into a haunch parameter: it is the decimal point, so
+// "1,5" is 1.5 (not 1.000), and "0.25" keeps its point under any desktop locale.
+TEST_F(SectionDialogsTest, HaunchValuesTakeATypedDecimalComma) {
+    QuerRecord q = resolved("IPE 200");
+    std::vector<QString> shown;
+    answer_dialog([&](QDialog* d) {
+        const auto type = [&](const char* name, const char* text) {
+            auto* spin = control<QDoubleSpinBox>(d, name);
+            spin->setFocus();
+            QApplication::processEvents();
+            QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(spin, text);
+            QTest::keyClick(spin, Qt::Key_Tab);
+            QApplication::processEvents();
+            shown.push_back(spin->text());
+        };
+        type("factor_0", "1,5");
+        type("factor_4", "0,25");
+        type("factor_1", "2.5");
+        click(d, "ok");
+    });
+    EXPECT_EQ(section_db_op(q, SECTION_OP_EDIT_VALUES), 1);
+    EXPECT_EQ(shown, (std::vector<QString>{"1.500", "0.250", "2.500"}));
+    EXPECT_DOUBLE_EQ(q.fv[0], 1.5);
+    EXPECT_DOUBLE_EQ(q.fv[4], 0.25);
+    EXPECT_DOUBLE_EQ(q.fv[1], 2.5);
 }
 
 // Choosing the global database goes through the Qt file dialog and is remembered for the next
