@@ -89,7 +89,7 @@ std::string handover_write_failure(const std::filesystem::path& file) {
     // Nothing on the way explains it: ask the file system by trying.
     AtomicFile probe(file);
     if (!probe.ok() && !probe.error().empty()) return probe.error();
-    return cannot_write(file, file_format("der Datenträger hat es abgelehnt"));
+    return cannot_write(file, file_format("beim Schreiben ist ein Fehler aufgetreten"));
 }
 
 }  // namespace rumo

@@ -527,7 +527,7 @@ int PositionWriter::write(const std::filesystem::path& path,
         return MEMBER_DESIGN_NOT_WRITTEN;
     }
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    const int doc = rumo::kvdom_open_buffer(bytes.data(), bytes.size(), path.c_str());
+    const int doc = kvdom_open_buffer(bytes.data(), bytes.size(), path.c_str());
     if (doc <= 0) {
         why = template_file.string() + ": " + kvdom_last_error();
         return MEMBER_DESIGN_NOT_WRITTEN;

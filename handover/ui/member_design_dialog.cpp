@@ -432,6 +432,14 @@ void MemberDesignDialog::show_tab(int tab) {
     adjustSize();
 }
 
+void MemberDesignDialog::reject() {
+    // The page ends with the dialog's closing, not when the dialog is deleted later: what it
+    // changed in the view is undone before the program may store its settings and end.
+    delete page_.data();
+    shown_ = -1;
+    ModelessDialog::reject();
+}
+
 void MemberDesignDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
         if (page_)

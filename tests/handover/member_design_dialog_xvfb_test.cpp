@@ -328,9 +328,10 @@ TEST_F(MemberDesignSample, HelpTopicsAndTheMemberAxesWhileCreating) {
                   std::string::npos)
             << boxes.boxes[0].text;
     }
+    // Closed (the dialog is deleted later), the switch is the user's again at once.
     close_work();
-    QApplication::processEvents();
     EXPECT_EQ(scene_draw_settings()[kMemberAxes], user) << "the user's switch as it was";
+    QApplication::processEvents();
 }
 
 }  // namespace
