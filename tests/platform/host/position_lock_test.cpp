@@ -115,6 +115,9 @@ TEST(PositionLockAtExit, ALockKeptToTheEndLetsGoAfterTheStaticsEnded) {
         ::setenv(kFolder, dir->path().c_str(), 1);
     }
     const fs::path file = fs::path(given ? given : dir->path().c_str()) / "Halle.rmo";
+    // The child is a started copy of this program (not a fork of this process), so that it ends
+    // through exit() as the programs do.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -124,6 +127,7 @@ TEST(PositionLockAtExit, ALockKeptToTheEndLetsGoAfterTheStaticsEnded) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
     if (given) return;
     ::unsetenv(kFolder);
     EXPECT_FALSE(fs::exists(position_lock_file(file))) << "the lock file went with the lock";
