@@ -22,7 +22,7 @@ namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kRigid = -1e15;
-constexpr double kMinLength = 0.001;
+constexpr double kMinLength = PLAUSI_MIN_MEMBER_LENGTH;
 constexpr double kMinGravity = 1e-9;
 constexpr int kMaxIterations = 9999;
 constexpr int kMaxFrequencies = 500;

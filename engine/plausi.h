@@ -12,6 +12,10 @@
 
 namespace rumo {
 
+// Members shorter than this [m] (or between one node and itself) have no direction: the check
+// removes them, and whatever looks at members before a calculation leaves them out.
+constexpr double PLAUSI_MIN_MEMBER_LENGTH = 0.001;
+
 // With `renumber` 0 (input check only) the renumbering makes one trial.
 void plausi_check(int renumber);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace rumo {
@@ -18,7 +19,14 @@ std::filesystem::path handover_template(std::string_view name);
 std::filesystem::path handover_file(std::string_view suffix);
 
 // Copies the template onto `target` through a temporary file beside it, so that `target` is the
-// old file or the whole template. False when it failed.
-bool handover_copy_template(const std::filesystem::path& from, const std::filesystem::path& target);
+// old file or the whole template. False when it failed; `why` then names the file that could not
+// be read or written and the reason.
+bool handover_copy_template(const std::filesystem::path& from, const std::filesystem::path& target,
+                            std::string* why = nullptr);
+
+// Why `file` cannot be written, in German for the user: the sentence names the file and the
+// cause (a folder on the way that is missing or is a file, a folder in place of the file, a
+// write-protected file or folder, or what the file system answers when it is tried).
+std::string handover_write_failure(const std::filesystem::path& file);
 
 }  // namespace rumo

@@ -2,6 +2,8 @@
 #include "handover/member_design.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,7 +85,10 @@ class PositionWriter {
           moment_limit_(mlim),
           letter_(letter) {}
 
-    int write(const std::filesystem::path& path, const std::filesystem::path& template_file);
+    // Fills the position from the template and writes it with its section database; `why` names
+    // the file that could not be written and the reason.
+    int write(const std::filesystem::path& path, const std::filesystem::path& template_file,
+              std::string& why);
 
   private:
     bool nb() const { return letter_ >= 0; }
@@ -511,11 +516,22 @@ void PositionWriter::write_loads(KvdomElement input) {
 }
 
 int PositionWriter::write(const std::filesystem::path& path,
-                          const std::filesystem::path& template_file) {
+                          const std::filesystem::path& template_file, std::string& why) {
     build_chain();
-    if (!handover_copy_template(template_file, path)) return MEMBER_DESIGN_NOT_WRITTEN;
-    const int doc = KVDOM_OpenDoc(path.c_str());
-    if (doc <= 0) return MEMBER_DESIGN_NOT_WRITTEN;
+    // The position is filled from the template in memory and written at the end, so that a
+    // failure leaves the former position as it was.
+    std::ifstream in(template_file, std::ios::binary);
+    if (!in.is_open()) {
+        why = format_c(quil_translate("Die Vorlage %s kann nicht gelesen werden.").c_str(),
+                       template_file.c_str());
+        return MEMBER_DESIGN_NOT_WRITTEN;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const int doc = kvdom_open_buffer(bytes.data(), bytes.size(), path.c_str());
+    if (doc <= 0) {
+        why = template_file.string() + ": " + kvdom_last_error();
+        return MEMBER_DESIGN_NOT_WRITTEN;
+    }
     KvdomElement root = KVDOM_GetRootElement(doc);
     std::filesystem::path teq = path;
     teq.replace_extension(".teq");
@@ -531,22 +547,33 @@ int PositionWriter::write(const std::filesystem::path& path,
     write_loads(input);
     KVDOM_SetString(root, "modulename", plastic_ ? "S4" : "S3");
 
-    bool ok = teq_ >= 0 && TEQ_DB_Save(teq_) == 0;
+    const bool teq_saved = teq_ >= 0 && TEQ_DB_Save(teq_) == 0;
     TEQ_DB_Close(teq_);
-    ok = KVDOM_SaveDoc(doc) == 1 && ok;
+    if (!teq_saved) {
+        KVDOM_CloseDoc(doc);
+        why = handover_write_failure(teq);
+        return MEMBER_DESIGN_NOT_WRITTEN;
+    }
+    const bool saved = KVDOM_SaveDoc(doc) == 1;
     KVDOM_CloseDoc(doc);
-    return ok ? MEMBER_DESIGN_WRITTEN : MEMBER_DESIGN_NOT_WRITTEN;
+    if (!saved) {
+        why = handover_write_failure(path);
+        return MEMBER_DESIGN_NOT_WRITTEN;
+    }
+    return MEMBER_DESIGN_WRITTEN;
 }
 
 int write_position(int letter, int group, int plastic, int load_point, double force_limit,
-                   double moment_limit) {
+                   double moment_limit, std::string* why) {
+    std::string reason;
     const std::filesystem::path template_file = handover_template(MEMBER_DESIGN_TEMPLATE);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(template_file, ec)) return MEMBER_DESIGN_NOT_WRITTEN;
     const std::filesystem::path path = member_design_path(group, letter);
     if (path.empty()) return MEMBER_DESIGN_NOT_WRITTEN;
-    // The engineer's settings in an existing position would be lost: ask first.
-    if (std::filesystem::exists(path, ec)) {
+    // The engineer's settings in an existing position would be lost: ask first. A folder of that
+    // name is no position; writing reports it.
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec)) {
         const std::string question = format_c(
             quil_translate("Position %s ist vorhanden und wird ersetzt. Fortsetzen?").c_str(),
             path.filename().string().c_str());
@@ -555,7 +582,9 @@ int write_position(int letter, int group, int plastic, int load_point, double fo
     SystemRecord sys;
     dbm_get(CHAP_RUMO, 1, &sys);
     PositionWriter writer(sys, group, plastic, load_point, force_limit, moment_limit, letter);
-    return writer.write(path, template_file);
+    const int result = writer.write(path, template_file, reason);
+    if (why) *why = reason;
+    return result;
 }
 
 }  // namespace
@@ -568,14 +597,14 @@ std::filesystem::path member_design_path(int group, int letter) {
 }
 
 int member_design_write_lb(int group, int plastic, int load_point, double force_limit,
-                           double moment_limit) {
-    return write_position(-1, group, plastic, load_point, force_limit, moment_limit);
+                           double moment_limit, std::string* why) {
+    return write_position(-1, group, plastic, load_point, force_limit, moment_limit, why);
 }
 
 int member_design_write_nb(int letter, int group, int plastic, int load_point, double force_limit,
-                           double moment_limit) {
+                           double moment_limit, std::string* why) {
     if (letter < 0 || letter > 25) return MEMBER_DESIGN_NOT_WRITTEN;
-    return write_position(letter, group, plastic, load_point, force_limit, moment_limit);
+    return write_position(letter, group, plastic, load_point, force_limit, moment_limit, why);
 }
 
 void member_design_section_values(int code, double x, const StabRecord& member, double& ey,

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
 
 #include "handover/chain_build.h"
 #include "store/records.h"
@@ -42,14 +43,17 @@ std::filesystem::path member_design_path(int group, int letter);
 // "S4"), `load_point` is the load-point code (10 x y choice + z choice: 0 centroid, 1 shear
 // centre, 2 minimum edge, 3 maximum edge), the limits are the least force [kN] and moment [kNm]
 // of a load from adjoining members and supports. An existing position is replaced only when the
-// user agrees to the question.
+// user agrees to the question. The position and its section database are written only when
+// both can be: otherwise the former ones stay, MEMBER_DESIGN_NOT_WRITTEN is returned and `why`
+// names the file that could not be written and the reason (it stays empty for a missing
+// template, which the page's chain line already reports).
 int member_design_write_lb(int group, int plastic, int load_point, double force_limit,
-                           double moment_limit);
+                           double moment_limit, std::string* why = nullptr);
 
 // Writes the nonlinear position of collective letter `letter` (0..25) of group `group` with the
 // collectives marked COLLECTIVE_TAKEN; otherwise as member_design_write_lb.
 int member_design_write_nb(int letter, int group, int plastic, int load_point, double force_limit,
-                           double moment_limit);
+                           double moment_limit, std::string* why = nullptr);
 
 // Eccentricities [cm, from the centroid in the section's axes] of the load point `code` in the
 // segment of `member` that holds position `x` [m from the member start]: both 0 for code 0, for a

@@ -105,26 +105,26 @@ void member_design_fill_lb(int mode, int group, LbState& state, bool& combinatio
     if (mode == 0) {
         combinations_ok = false;
         state.combinations.clear();
+        state.obstacle.clear();
+        state.advice.clear();
         if (dbm_nrec(CHAP_EVLB) == 0) {
-            state.hint = format_c(
+            state.obstacle = format_c(
                 " %s", quil_translate("Bitte erst die Lineare Berechnung durchführen").c_str());
-            state.can_write = false;
-            return;
-        }
-        const int n = combination_count(system_record());
-        if (n < 0) {
-            state.hint =
+        } else if (const int n = combination_count(system_record()); n < 0) {
+            state.obstacle =
                 format_c(" %s", quil_translate("Bitte erst die Einwirkungen definieren").c_str());
-            state.can_write = false;
-            return;
+        } else {
+            member_design_lb_texts(n, state.combinations, state.advice);
+            combinations_ok = true;
         }
-        member_design_lb_texts(n, state.combinations, state.hint);
-        combinations_ok = true;
     }
     std::string message;
     g_member_chain_count = chain_build(group, CHAIN_DESIGN, g_member_chain, message);
     state.chain = message;
     state.chain_valid = g_member_chain_count >= 1;
+    state.hint = !state.obstacle.empty() ? state.obstacle
+                 : state.chain_valid     ? state.advice
+                                         : std::string();
     state.can_write = combinations_ok && state.chain_valid;
 }
 

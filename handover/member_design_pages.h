@@ -36,7 +36,11 @@ std::vector<GroupItem> member_design_groups();
 struct LbState {
     std::string chain;         // 2501
     std::string combinations;  // 2502
-    std::string hint;          // 2503, empty when the chain is not valid
+    // 2503: what keeps the position from being written (no linear results, no actions), else the
+    // advice for the design program while the chain is valid, else empty (2501 says why).
+    std::string hint;
+    std::string obstacle;  // kept from the last full refresh for a group change
+    std::string advice;
     bool chain_valid = false;
     bool can_write = false;  // 1601
 };
@@ -46,7 +50,8 @@ struct LbState {
 void member_design_lb_texts(int n, std::string& combinations, std::string& hint);
 
 // Refreshes the LB page for `group`: mode 0 everything, 1 only the chain (kept combinations
-// state). `state` holds the previous refresh's state on entry.
+// state). `state` holds the previous refresh's state on entry. The chain is built in every case,
+// so that its line and the hint together always say why nothing can be written.
 void member_design_fill_lb(int mode, int group, LbState& state, bool& combinations_ok);
 
 // What a refresh of the NB page shows.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/matrix.h"
+#include "engine/plausi.h"
 #include "frame/position_names.h"
 #include "platform/host/host.h"
 #include "platform/sections/teq.h"
@@ -119,6 +120,18 @@ int corner_slot(const SteelConnEnd& column, const SteelConnEnd& other) {
     return -1;
 }
 
+// Whether the member runs between two existing nodes at least the calculation's shortest member
+// length apart. Before a calculation the stored angles of a member without length read as a
+// member along +x; the calculation's check removes such members, and so does the detection.
+bool has_length(const StabRecord& s) {
+    KnotRecord a, b;
+    if (s.node_a == s.node_b || s.node_a < 1 || s.node_b < 1 ||
+        dbm_get(CHAP_KNOT, s.node_a, &a) < 1 || dbm_get(CHAP_KNOT, s.node_b, &b) < 1)
+        return false;
+    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) >= PLAUSI_MIN_MEMBER_LENGTH;
+}
+
 const SteelConnEnd* end_at(int index) {
     if (index < 0 || index >= static_cast<int>(g_steel_conn_ends.size())) return nullptr;
     return &g_steel_conn_ends[static_cast<size_t>(index)];
@@ -136,7 +149,7 @@ std::vector<int> steel_conn_build_ends(const ListRecord& list, int test_flags) {
     g_steel_conn_ends.clear();
     StabRecord s;
     for (int nr = 1; nr <= dbm_mrec(CHAP_STAB); ++nr) {
-        if (dbm_get(CHAP_STAB, nr, &s) < 1) continue;
+        if (dbm_get(CHAP_STAB, nr, &s) < 1 || !has_length(s)) continue;
         const int nseg = std::clamp(s.nseg, 1, MAX_SEGMENTS);
         for (int at_end = 0; at_end < 2; ++at_end) {
             SteelConnEnd e;

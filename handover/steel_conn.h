@@ -72,7 +72,8 @@ extern std::array<SteelConnEntry, STEEL_CONN_MAX_POSITIONS> g_steel_conn_positio
 // Test bit that lets aluminium sections take part.
 constexpr int TEST_FLAG_ALUMINIUM_CONNECTIONS = 1 << 5;
 
-// Fills the member ends (two per existing member, start first, in member order), the nodes and
+// Fills the member ends (two per existing member with a length, start first, in member order; a
+// member without length, which the calculation's check would remove, has none), the nodes and
 // the tolerances (from the document-settings record `list`, degrees). Returns the numbers of the
 // nodes that have more member ends than STEEL_CONN_MAX_ENDS; only the first ones are kept there.
 std::vector<int> steel_conn_build_ends(const ListRecord& list, int test_flags);

@@ -32,6 +32,9 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kGroupThreshold = 0.01;  // load groups below this are not written
 constexpr double kExtremeThreshold = 0.001;
 constexpr char kSlotLetters[SLOT_COUNT] = {'l', 'r', 'u', 'o'};
+// Positions whose failures the warning lists one by one; a folder that refuses every file would
+// otherwise fill the screen.
+constexpr size_t kFailuresShown = 5;
 
 std::string plox_translate(std::string_view text) {
     return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_ploxx", text);
@@ -51,6 +54,13 @@ char kind_digit(int type) {
 // Rounds up to whole millimetres; a value a rounding error above a whole number stays on it.
 int ceil_mm(double v) {
     return static_cast<int>(std::ceil(v - 1e-6));
+}
+
+// An angle in degrees as the file gives it: to the tenth, as its dimensions are to the tenth of a
+// millimetre, without the last bits of the conversion from radians.
+double file_degrees(double degrees) {
+    const double rounded = std::round(degrees * 10) / 10;
+    return rounded == 0 ? 0.0 : rounded;  // no "-0"
 }
 
 SystemRecord system_record() {
@@ -243,16 +253,25 @@ std::string connection_label(const std::array<const SteelConnEnd*, SLOT_COUNT>& 
     return label;
 }
 
-// Opens the file; 0 when it cannot be read.
-int open_position(const std::filesystem::path& path, KvdomElement& root) {
+// Opens the file; 0 when it cannot be read (`why` then says so).
+int open_position(const std::filesystem::path& path, KvdomElement& root, std::string* why) {
     const int doc = KVDOM_OpenDoc(path.c_str());
     root = doc > 0 ? KVDOM_GetRootElement(doc) : nullptr;
+    if (doc <= 0 && why) {
+        std::error_code ec;
+        *why =
+            std::filesystem::is_directory(path, ec)
+                ? handover_write_failure(path)
+                : plox_translate("Die Position kann nicht gelesen werden: ") + kvdom_last_error();
+    }
     return doc;
 }
 
-int save_position(int doc) {
+// Saves and closes the file; 0 when it could not be written (`why` then names the reason).
+int save_position(int doc, const std::filesystem::path& path, std::string* why) {
     const int ok = KVDOM_SaveDoc(doc);
     KVDOM_CloseDoc(doc);
+    if (ok != 1 && why) *why = handover_write_failure(path);
     return ok == 1 ? 1 : 0;
 }
 
@@ -330,7 +349,7 @@ ConnCleat steel_conn_cleat(const ConnProfile& beam, const ConnProfile& main) {
 
 int steel_conn_write_corner(const std::filesystem::path& path, bool is_new, int type,
                             const std::array<int, SLOT_COUNT>& slots, int code,
-                            const std::string& text) {
+                            const std::string& text, std::string* why) {
     std::array<const SteelConnEnd*, SLOT_COUNT> e{};
     for (size_t k = 0; k < SLOT_COUNT; ++k) e[k] = resolve(slots[k]);
     const bool splice = type == CONN_SPLICE;
@@ -394,7 +413,7 @@ int steel_conn_write_corner(const std::filesystem::path& path, bool is_new, int 
     if (splice) incline_deg[0] *= 2;
 
     KvdomElement root = nullptr;
-    const int doc = open_position(path, root);
+    const int doc = open_position(path, root, why);
     if (doc <= 0) return 0;
     write_common(root, type, connection_label(e, kSlotLetters), slots);
     KvdomElement corner = child(child(root, "input"), "rahmenecke");
@@ -406,8 +425,8 @@ int steel_conn_write_corner(const std::filesystem::path& path, bool is_new, int 
     KVDOM_SetInt(pre, "platte_awe", 1);
     KvdomElement control = child(corner, "steuerwerte");
     KVDOM_SetInt(control, "anschl_anschluss", side);
-    KVDOM_SetDouble(control, "anschl_riegelneigung_l", incline_deg[0]);
-    KVDOM_SetDouble(control, "anschl_riegelneigung_r", incline_deg[1]);
+    KVDOM_SetDouble(control, "anschl_riegelneigung_l", file_degrees(incline_deg[0]));
+    KVDOM_SetDouble(control, "anschl_riegelneigung_r", file_degrees(incline_deg[1]));
     const char* girders[2] = {"linkerriegel", "rechterriegel"};
     for (size_t k = 0; k <= SLOT_RIGHT; ++k) {
         if (!e[k]) continue;
@@ -474,12 +493,12 @@ int steel_conn_write_corner(const std::filesystem::path& path, bool is_new, int 
                 KVDOM_SetDouble(g, names[k][1], out[k * 3 + 1]);
             }
         });
-    return save_position(doc);
+    return save_position(doc, path, why);
 }
 
 int steel_conn_write_beam(const std::filesystem::path& path, bool is_new,
                           const std::array<int, SLOT_COUNT>& slots, int code,
-                          const std::string& text) {
+                          const std::string& text, std::string* why) {
     std::array<const SteelConnEnd*, SLOT_COUNT> e{};
     for (size_t k = 0; k < SLOT_COUNT; ++k) e[k] = resolve(slots[k]);
     if (!e[SLOT_BOTTOM]) return 0;
@@ -489,7 +508,7 @@ int steel_conn_write_beam(const std::filesystem::path& path, bool is_new,
         if (e[k]) profile[k] = steel_conn_profile(section_object(*e[k]));
 
     KvdomElement root = nullptr;
-    const int doc = open_position(path, root);
+    const int doc = open_position(path, root, why);
     if (doc <= 0) return 0;
     const char letters[SLOT_COUNT] = {'l', 'r', 'm', ' '};
     write_common(root, CONN_BEAM, connection_label(e, letters), slots);
@@ -559,12 +578,12 @@ int steel_conn_write_beam(const std::filesystem::path& path, bool is_new,
                           KVDOM_SetDouble(g, "vl", out[0]);
                           KVDOM_SetDouble(g, "vr", out[1]);
                       });
-    return save_position(doc);
+    return save_position(doc, path, why);
 }
 
 int steel_conn_write_base(const std::filesystem::path& path, bool is_new,
                           const std::array<int, SLOT_COUNT>& slots, int code,
-                          const std::string& text) {
+                          const std::string& text, std::string* why) {
     const SteelConnEnd* column = slots[SLOT_BOTTOM] != 0 ? resolve(slots[SLOT_BOTTOM]) : nullptr;
     if (!column) return 0;
     KnotRecord node;
@@ -590,7 +609,7 @@ int steel_conn_write_base(const std::filesystem::path& path, bool is_new,
     const std::string name = std::string(field_text(q.name, sizeof q.name));
 
     KvdomElement root = nullptr;
-    const int doc = open_position(path, root);
+    const int doc = open_position(path, root, why);
     if (doc <= 0) {
         if (turned >= 0) TEQ_PRO_Delete(turned);
         return 0;
@@ -641,18 +660,23 @@ int steel_conn_write_base(const std::filesystem::path& path, bool is_new,
             const char* names[6] = {"nd", "vy", "vz", "mx", "my", "mz"};
             for (int c = 0; c < 6; ++c) KVDOM_SetDouble(g, names[c], out[c]);
         });
-    const int written = save_position(doc);
+    int written = save_position(doc, path, why);
 
     // The section database beside the file holds the turned section under the name the file gives.
     if (turned >= 0) {
         std::filesystem::path teq = path;
         teq.replace_extension(".teq");
         const int db = TEQ_DB_Open(teq.string(), TEQ_DB_CREATE);
+        bool saved = false;
         if (db >= 0) {
             TEQ_DB_MakeFolder(db, "\\kv-rumo");
             TEQ_DB_AddProject(db, "\\kv-rumo\\" + name, turned);
-            TEQ_DB_Save(db);
+            saved = TEQ_DB_Save(db) == 0;
             TEQ_DB_Close(db);
+        }
+        if (written && !saved) {
+            written = 0;
+            if (why) *why = handover_write_failure(teq);
         }
         TEQ_PRO_Delete(turned);
     }
@@ -661,6 +685,7 @@ int steel_conn_write_base(const std::filesystem::path& path, bool is_new,
 
 int steel_conn_write_positions(int code, const std::string& text) {
     std::set<int> warned;
+    std::vector<std::string> failures;
     int written = 0;
     for (const SteelConnEntry& entry : g_steel_conn_positions) {
         if (entry.type == CONN_NONE) continue;
@@ -668,6 +693,7 @@ int steel_conn_write_positions(int code, const std::string& text) {
         if (path.empty()) continue;
         std::error_code ec;
         bool is_new = false;
+        std::string why;
         if (!std::filesystem::exists(path, ec)) {
             const std::filesystem::path file = steel_conn_template(entry.type);
             if (!std::filesystem::is_regular_file(file, ec)) {
@@ -675,24 +701,40 @@ int steel_conn_write_positions(int code, const std::string& text) {
                     msg_out(MSGKIND_WARNING, (file.string() + plox_translate(" fehlt!")).c_str());
                 continue;
             }
-            if (!handover_copy_template(file, path)) continue;
+            if (!handover_copy_template(file, path, &why)) {
+                failures.push_back(why);
+                continue;
+            }
             is_new = true;
         }
         int ok = 0;
         switch (entry.type) {
             case CONN_COLUMN_BASE:
-                ok = steel_conn_write_base(path, is_new, entry.slots, code, text);
+                ok = steel_conn_write_base(path, is_new, entry.slots, code, text, &why);
                 break;
             case CONN_BEAM:
-                ok = steel_conn_write_beam(path, is_new, entry.slots, code, text);
+                ok = steel_conn_write_beam(path, is_new, entry.slots, code, text, &why);
                 break;
             default:
-                ok = steel_conn_write_corner(path, is_new, entry.type, entry.slots, code, text);
+                ok = steel_conn_write_corner(path, is_new, entry.type, entry.slots, code, text,
+                                             &why);
                 break;
         }
+        if (!ok && !why.empty()) failures.push_back(why);
         written += ok;
     }
+    if (!failures.empty()) msg_out(MSGKIND_WARNING, steel_conn_failure_text(failures).c_str());
     return written;
+}
+
+std::string steel_conn_failure_text(const std::vector<std::string>& failures) {
+    std::string text;
+    const size_t shown = std::min(failures.size(), kFailuresShown);
+    for (size_t i = 0; i < shown; ++i) text += (i ? "\n" : "") + failures[i];
+    if (failures.size() > shown)
+        text += "\n" + format_c(plox_translate("… und %i weitere Positionen").c_str(),
+                                static_cast<int>(failures.size() - shown));
+    return text;
 }
 
 }  // namespace rumo

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "handover/steel_conn.h"
 
@@ -26,21 +27,26 @@ std::filesystem::path steel_conn_template(int type);
 
 // Writes every used entry of g_steel_conn_positions in table order with the result set `code`
 // (a result-choice code) whose entry reads `text`. A missing template skips its entries with one
-// warning per connection type. Returns the number of files written.
+// warning per connection type. Files that cannot be written are named with the reason in one
+// warning after the others have been written. Returns the number of files written.
 int steel_conn_write_positions(int code, const std::string& text);
+
+// The warning about positions that could not be written: one line per file, the first few only.
+std::string steel_conn_failure_text(const std::vector<std::string>& failures);
 
 // The writers of the kinds: fill the file at `path` (a new copy of the template when `is_new`)
 // for the entry's slots. Return 1 when the file was written, 0 when it was left untouched (its
-// reference member end is gone, or it could not be read or saved).
+// reference member end is gone, or it could not be read or saved: then `why` names the file and
+// the reason).
 int steel_conn_write_corner(const std::filesystem::path& path, bool is_new, int type,
                             const std::array<int, SLOT_COUNT>& slots, int code,
-                            const std::string& text);
+                            const std::string& text, std::string* why = nullptr);
 int steel_conn_write_beam(const std::filesystem::path& path, bool is_new,
                           const std::array<int, SLOT_COUNT>& slots, int code,
-                          const std::string& text);
+                          const std::string& text, std::string* why = nullptr);
 int steel_conn_write_base(const std::filesystem::path& path, bool is_new,
                           const std::array<int, SLOT_COUNT>& slots, int code,
-                          const std::string& text);
+                          const std::string& text, std::string* why = nullptr);
 
 // The profile values of a section object in millimetres: flange A (b1, t1), flange B (b2, t2),
 // web height and thickness (b3, t3) and the largest corner radius a (t3 when there is none).

@@ -32,6 +32,9 @@ constexpr size_t kOptionBlockBytes = 259;
 std::string loc_in(std::string_view text) {
     return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_ploxx", text);
 }
+std::string loc_format(const char* text) {
+    return LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_ploxx", text);
+}
 std::string loc_out(std::string_view text) {
     return LOC_Translate("Brix Ausgabe", "rumo_o", "rumo_ploxx", text);
 }
@@ -427,17 +430,46 @@ ForceList steel_conn_list_forces(int node, int cause_data, bool global, int sele
     return list;
 }
 
-bool steel_conn_report_path(std::string_view name, std::filesystem::path& path) {
+std::string steel_conn_report_name_refusal(std::string_view name) {
+    if (name.find_first_not_of(' ') == std::string_view::npos) return {};
+    // The name is counted as the document program counts it: one byte per Windows-1252
+    // character. NUL stands for a character that has no such byte.
+    const std::string bytes = utf8_to_cp1252(name, '\0');
+    if (const size_t bad = bytes.find('\0'); bad != std::string::npos) {
+        // The character itself, for the message: the bytes before it are one per character.
+        size_t at = 0;
+        for (size_t chars = 0; chars < bad && at < name.size(); ++chars)
+            at += cp1252_to_utf8(bytes.substr(chars, 1)).size();
+        size_t end = at + 1;
+        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+        return format_c(
+            loc_format("Das Zeichen „%s“ kann in einem Dokumentnamen nicht stehen.").c_str(),
+            std::string(name.substr(at, end - at)).c_str());
+    }
+    if (bytes.size() > kMaxNameChars)
+        return format_c(
+            loc_format("Der Name hat %i Zeichen, ein Dokumentname höchstens %i.").c_str(),
+            static_cast<int>(bytes.size()), static_cast<int>(kMaxNameChars));
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) < 0x20 || std::strchr("/\\:*?\"<>|", c) != nullptr)
+            return loc_in(
+                "Ein Dokumentname darf weder Steuerzeichen noch eines der Zeichen "
+                "/ \\ : * ? \" < > | enthalten.");
+    if (bytes.find("..") != std::string::npos)
+        return loc_in("Ein Dokumentname darf nicht „..“ enthalten.");
+    return {};
+}
+
+bool steel_conn_report_path(std::string_view name, std::filesystem::path& path, std::string* why) {
     path.clear();
     const std::filesystem::path position = host_current_position();
-    if (position.empty()) return false;
-    const bool blank = name.find_first_not_of(' ') == std::string_view::npos;
-    if (!blank) {
-        if (name.size() > kMaxNameChars || name.find("..") != std::string_view::npos) return false;
-        for (const char c : name)
-            if (static_cast<unsigned char>(c) < 0x20 || std::strchr("/\\:*?\"<>|", c) != nullptr)
-                return false;
+    std::string refusal = position.empty() ? loc_in("Es ist keine Position geöffnet.")
+                                           : steel_conn_report_name_refusal(name);
+    if (!refusal.empty()) {
+        if (why) *why = std::move(refusal);
+        return false;
     }
+    const bool blank = name.find_first_not_of(' ') == std::string_view::npos;
     const std::string base = position_base(position).string();
     path = blank ? base + ".rtf" : base + "~" + std::string(name) + ".rtf";
     return true;

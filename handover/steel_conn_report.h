@@ -72,10 +72,16 @@ struct ForceList {
 };
 ForceList steel_conn_list_forces(int node, int cause_data, bool global, int selected_member);
 
-// The check document's path for the name the user typed: the position's path without extension
-// + "~" + name + ".rtf", or + ".rtf" for an empty or blank name. False (path empty) for a name
-// with path separators, "..", reserved characters or more than 31 characters.
-bool steel_conn_report_path(std::string_view name, std::filesystem::path& path);
+// The check document's path for the name the user typed (UTF-8): the position's path without
+// extension + "~" + name + ".rtf", or + ".rtf" for an empty or blank name. False (path empty)
+// when no position is current or the name is refused; `why` then says why.
+bool steel_conn_report_path(std::string_view name, std::filesystem::path& path,
+                            std::string* why = nullptr);
+
+// Why a document name is refused, empty when it is taken: more than 31 characters (counted as
+// Windows-1252 characters, one byte each, as the name is stored), a character without a
+// Windows-1252 byte, a path separator or another character that file names cannot hold, "..".
+std::string steel_conn_report_name_refusal(std::string_view name);
 
 // The option block "Titel=%s\0@T=%s\0\0" of the check document, at most 259 bytes.
 std::string steel_conn_option_block(std::string_view product_title, std::string_view doc_title);

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,10 +26,13 @@
 #include "handover/member_design_list.h"
 #include "handover/member_design_pages.h"
 #include "platform/host/host.h"
+#include "platform/host/sinks.h"
 #include "platform/text/cp1252.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
+#include "view/scene/scene_settings.h"
+#include "view/view_window.h"
 
 namespace rumo {
 
@@ -38,6 +42,17 @@ constexpr int kTabLb = 0, kTabNb = 1, kTabPositions = 2;
 
 QString tr_q(const char* text) {
     return QString::fromStdString(LOC_Translate("Brix Eingabe", "rumo_i", "rumo_quilx", text));
+}
+
+// The creating pages show the members' local axes while they are open (the page's bit of the
+// display switch; the user's own switch is bit value 1).
+constexpr int kDrawMemberAxes = 8;  // "Draw" value 9
+constexpr int32_t kPageBit = 2;
+
+void set_member_axes(bool on) {
+    int32_t& word = scene_draw_settings()[kDrawMemberAxes];
+    word = on ? (word | kPageBit) : (word & ~kPageBit);
+    view_repaint();
 }
 
 QString q(const std::string& utf8) {
@@ -76,7 +91,10 @@ class CreatePage final : public QWidget {
         s_.group = g_header.current_group;
         fill_groups();
         refresh(0);
+        set_member_axes(true);
     }
+
+    ~CreatePage() override { set_member_axes(false); }
 
     void group_changed(int code) {
         if (code == GROUP_CHANGED_TAB) {
@@ -216,12 +234,14 @@ class CreatePage final : public QWidget {
                     refresh(3);
             });
         connect(write_, &QPushButton::clicked, this, [this] {
-            if (nb_)
-                member_design_write_nb(s_.letter, s_.group, s_.plastic, s_.load_point,
-                                       s_.force_limit, s_.moment_limit);
-            else
-                member_design_write_lb(s_.group, s_.plastic, s_.load_point, s_.force_limit,
-                                       s_.moment_limit);
+            std::string why;
+            const int written =
+                nb_ ? member_design_write_nb(s_.letter, s_.group, s_.plastic, s_.load_point,
+                                             s_.force_limit, s_.moment_limit, &why)
+                    : member_design_write_lb(s_.group, s_.plastic, s_.load_point, s_.force_limit,
+                                             s_.moment_limit, &why);
+            if (written == MEMBER_DESIGN_NOT_WRITTEN && !why.empty())
+                show_box(BoxKind::warning, "KV-RUMO", why);
         });
         group_->setEnabled(!groups_tab_open());
     }
@@ -268,7 +288,7 @@ class CreatePage final : public QWidget {
             member_design_fill_lb(mode, s_.group, lb_state_, combinations_ok_);
             chain_->setText(q(lb_state_.chain));
             combos_->setText(q(lb_state_.combinations));
-            show_hint(lb_state_.hint, lb_state_.chain_valid);
+            show_hint(lb_state_.hint, !lb_state_.hint.empty());
             write_->setEnabled(lb_state_.can_write);
         }
     }
@@ -410,6 +430,23 @@ void MemberDesignDialog::show_tab(int tab) {
     host_->addWidget(page);
     page->show();
     adjustSize();
+}
+
+void MemberDesignDialog::reject() {
+    // The page ends with the dialog's closing, not when the dialog is deleted later: what it
+    // changed in the view is undone before the program may store its settings and end.
+    delete page_.data();
+    shown_ = -1;
+    ModelessDialog::reject();
+}
+
+void MemberDesignDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        if (page_)
+            tool_help(this, shown_ == kTabPositions ? "/post_quil_posi.htm" : "/post_quil_neu.htm");
+        return;
+    }
+    ModelessDialog::keyPressEvent(event);
 }
 
 void MemberDesignDialog::on_group_changed(int code) {

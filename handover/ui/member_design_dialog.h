@@ -24,6 +24,12 @@ class MemberDesignDialog final : public ModelessDialog {
 
     void on_group_changed(int code) override;
 
+    void reject() override;
+
+  protected:
+    // F1 opens the help topic of the page shown.
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void show_tab(int tab);
 

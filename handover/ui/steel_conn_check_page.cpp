@@ -15,6 +15,8 @@
 #include <cmath>
 
 #include "frame/toolbox/dialog_toolbox.h"
+#include "handover/handover_files.h"
+#include "platform/host/sinks.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
@@ -199,10 +201,12 @@ void SteelConnCheckPage::pick(int member, int kind) {
 }
 
 void SteelConnCheckPage::name_changed() {
-    const bool ok = steel_conn_report_path(name_->text().toStdString(), path_);
+    // A refused name keeps "Erstellen" to be pressed: it then says why, and so does the field.
+    std::string why;
+    const bool ok = steel_conn_report_path(name_->text().toStdString(), path_, &why);
+    name_->setToolTip(QString::fromStdString(why));
     std::error_code ec;
-    show_->setEnabled(ok && std::filesystem::exists(path_, ec));
-    create_->setEnabled(ok);
+    show_->setEnabled(ok && std::filesystem::is_regular_file(path_, ec));
 }
 
 void SteelConnCheckPage::refresh() {
@@ -226,10 +230,14 @@ void SteelConnCheckPage::refresh() {
 }
 
 void SteelConnCheckPage::write_document() {
-    if (!steel_conn_report_path(name_->text().toStdString(), path_)) return;
+    std::string why;
+    if (!steel_conn_report_path(name_->text().toStdString(), path_, &why)) {
+        show_box(BoxKind::warning, "KV-RUMO", why);
+        return;
+    }
     std::error_code ec;
     bool append = false;
-    if (std::filesystem::exists(path_, ec)) {
+    if (std::filesystem::is_regular_file(path_, ec)) {
         const ContinueAnswer answer = ask_();
         if (answer == ContinueAnswer::cancel) {
             refresh();
@@ -237,10 +245,11 @@ void SteelConnCheckPage::write_document() {
         }
         append = answer == ContinueAnswer::yes;
     }
-    steel_conn_write_report(append ? 1 : 0, node_, global_->isChecked() ? 1 : 0,
-                            tool_combo_get_data(choice_), choice_->currentText().toStdString(),
-                            path_);
-    show_->setEnabled(std::filesystem::exists(path_, ec));
+    const int written = steel_conn_write_report(append ? 1 : 0, node_, global_->isChecked() ? 1 : 0,
+                                                tool_combo_get_data(choice_),
+                                                choice_->currentText().toStdString(), path_);
+    if (!written) show_box(BoxKind::warning, "KV-RUMO", handover_write_failure(path_));
+    show_->setEnabled(std::filesystem::is_regular_file(path_, ec));
 }
 
 }  // namespace rumo

@@ -22,9 +22,19 @@ namespace {
 
 constexpr std::string_view kLockSuffix = ".~lck";
 
-std::mutex g_mutex;
-std::map<std::string, int> g_own;  // positions held by locks of this process
-std::set<std::string> g_read_only;
+// The positions this process holds or reads. Made at first use and never destroyed: the
+// programs keep the lock of their position in a static that ends with the process, in an order
+// against this file's statics that nothing fixes, and its release must still find the table.
+struct Held {
+    std::mutex mutex;
+    std::map<std::string, int> own;  // positions held by locks of this process
+    std::set<std::string> read_only;
+};
+
+Held& held_positions() {
+    static Held* const held = new Held;
+    return *held;
+}
 
 // One name per position, however the path was spelt.
 std::string key_of(const fs::path& p) {
@@ -141,8 +151,9 @@ PositionLock::Result PositionLock::acquire(const fs::path& model_path, std::stri
             ::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.data(), text.size(), 0) > 0;
         fd_ = fd;
         path_ = model_path;
-        std::lock_guard lock(g_mutex);
-        ++g_own[key_of(path_)];
+        Held& h = held_positions();
+        std::lock_guard lock(h.mutex);
+        ++h.own[key_of(path_)];
         return Result::taken;
     }
     error_ = "Die Sperrdatei " + file.string() + " kann nicht gesperrt werden.";
@@ -152,9 +163,10 @@ PositionLock::Result PositionLock::acquire(const fs::path& model_path, std::stri
 void PositionLock::release() {
     if (fd_ < 0) return;
     {
-        std::lock_guard lock(g_mutex);
-        const auto it = g_own.find(key_of(path_));
-        if (it != g_own.end() && --it->second <= 0) g_own.erase(it);
+        Held& h = held_positions();
+        std::lock_guard lock(h.mutex);
+        const auto it = h.own.find(key_of(path_));
+        if (it != h.own.end() && --it->second <= 0) h.own.erase(it);
     }
     // Removed while still locked, so nobody takes a lock on a file that is about to go.
     const fs::path file = position_lock_file(path_);
@@ -181,20 +193,22 @@ std::optional<LockHolder> position_lock_holder(const fs::path& model_path) {
 PositionAccess position_access(const fs::path& model_path) {
     {
         const std::string key = key_of(model_path);
-        std::lock_guard lock(g_mutex);
-        if (g_own.count(key)) return PositionAccess::own;
-        if (g_read_only.count(key)) return PositionAccess::read_only;
+        Held& h = held_positions();
+        std::lock_guard lock(h.mutex);
+        if (h.own.count(key)) return PositionAccess::own;
+        if (h.read_only.count(key)) return PositionAccess::read_only;
     }
     return position_lock_holder(model_path) ? PositionAccess::other : PositionAccess::free;
 }
 
 void position_mark_read_only(const fs::path& model_path, bool on) {
     const std::string key = key_of(model_path);
-    std::lock_guard lock(g_mutex);
+    Held& h = held_positions();
+    std::lock_guard lock(h.mutex);
     if (on)
-        g_read_only.insert(key);
+        h.read_only.insert(key);
     else
-        g_read_only.erase(key);
+        h.read_only.erase(key);
 }
 
 }  // namespace rumo

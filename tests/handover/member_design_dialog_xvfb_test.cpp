@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,7 @@
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
+#include "view/scene/scene_settings.h"
 
 namespace rumo {
 namespace {
@@ -196,6 +199,139 @@ TEST_F(MemberDesignDialogRun, MenuOpensThePagesAndWritesListsAndDeletesAPosition
     ASSERT_EQ(app_command(40332), 1);
     EXPECT_EQ(control<QTabBar>("1073")->currentIndex(), 2);
     EXPECT_NE(control<QWidget>("233"), nullptr);
+}
+
+// A position that cannot be written is named with the reason when "Position erstellen" is
+// pressed; the former position stays as it was.
+TEST_F(MemberDesignDialogRun, APositionThatCannotBeWrittenIsNamedWithTheReason) {
+    const fs::path folder = host_current_position().parent_path();
+    ASSERT_EQ(app_command(40332), 1);
+    control<QComboBox>("2303")->setCurrentIndex(1);
+    auto* write = control<QPushButton>("1601");
+    ASSERT_TRUE(write->isEnabled());
+
+    // A folder where the position's file goes.
+    fs::create_directory(folder / "portal~BD-001.kvx");
+    boxes.boxes.clear();
+    write->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, BoxKind::warning);
+    EXPECT_EQ(boxes.boxes[0].text, "Die Datei " + (folder / "portal~BD-001.kvx").string() +
+                                       " kann nicht geschrieben werden: unter diesem Namen steht "
+                                       "ein Ordner.");
+    fs::remove(folder / "portal~BD-001.kvx");
+
+    // A position whose section database cannot be written leaves the former position alone.
+    write->click();
+    ASSERT_TRUE(fs::is_regular_file(folder / "portal~BD-001.kvx"));
+    const auto before = fs::last_write_time(folder / "portal~BD-001.kvx");
+    const std::string old_text = [&] {
+        std::ifstream in(folder / "portal~BD-001.kvx");
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    }();
+    fs::remove(folder / "portal~BD-001.teq");
+    fs::create_directory(folder / "portal~BD-001.teq");
+    boxes.boxes.clear();
+    boxes.answer(1);  // replace the existing position
+    write->click();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].kind, BoxKind::question);
+    EXPECT_NE(boxes.boxes[1].text.find((folder / "portal~BD-001.teq").string() +
+                                       " kann nicht geschrieben werden"),
+              std::string::npos)
+        << boxes.boxes[1].text;
+    EXPECT_EQ(fs::last_write_time(folder / "portal~BD-001.kvx"), before);
+    std::ifstream in(folder / "portal~BD-001.kvx");
+    const std::string now_text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(now_text, old_text);
+
+    // The position's folder is a regular file (a read-only folder would not stop root): the
+    // section database, written first, names it.
+    std::ofstream(folder / "blocker") << "x";
+    RTFX_SetCurrentFile(("\"" + (folder / "blocker" / "portal.rmo").string() + "\"").c_str());
+    boxes.boxes.clear();
+    write->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Die Datei " + (folder / "blocker" / "portal~BD-001.teq").string() +
+                  " kann nicht geschrieben werden: " + (folder / "blocker").string() +
+                  " ist kein Ordner, sondern eine Datei.");
+}
+
+// The sample as it comes: the LB page says what keeps the position from being written, first the
+// missing calculation, then the load case without action. F1 opens the pages' help topics, and
+// the creating pages show the members' local axes while they are open.
+class MemberDesignSample : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { test::gui_app_start("member_design_dialog_xvfb_test"); }
+    static void TearDownTestSuite() { test::gui_app_stop(); }
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(window.open(dir, "portal.rmo", 900, 700));
+        host_set("gets/vorlagendir", RUMO_TEMPLATE_SOURCE);
+        g_member_design_page = 0;
+    }
+    void TearDown() override { window.close(); }
+
+    test::TempDir dir;
+    test::RecordingMessages boxes;
+    test::MainWindowSession window;
+};
+
+TEST_F(MemberDesignSample, TheLbPageSaysWhatIsMissing) {
+    ASSERT_EQ(app_command(40332), 1);
+    ASSERT_NE(control<QWidget>("231"), nullptr);
+    EXPECT_EQ(control<QLabel>("2503")->text(), " Bitte erst die Lineare Berechnung durchführen");
+    EXPECT_TRUE(control<QLabel>("2503")->isEnabled());
+    EXPECT_FALSE(control<QLabel>("2501")->text().isEmpty()) << "the chain line says its part";
+    EXPECT_FALSE(control<QPushButton>("1601")->isEnabled());
+    expect_texts_fit(g_work_dlg);
+    close_work();
+    QApplication::processEvents();
+
+    ASSERT_EQ(calc_run(RUN_LINEAR), RUN_OK);
+    ASSERT_EQ(app_command(40332), 1);
+    EXPECT_EQ(control<QLabel>("2503")->text(), " Bitte erst die Einwirkungen definieren");
+    EXPECT_TRUE(control<QLabel>("2503")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("1601")->isEnabled());
+    // Another group keeps the obstacle in view.
+    control<QComboBox>("2303")->setCurrentIndex(control<QComboBox>("2303")->count() - 1);
+    EXPECT_EQ(control<QLabel>("2503")->text(), " Bitte erst die Einwirkungen definieren");
+    shoot("member_design_lb_no_action.png");
+}
+
+TEST_F(MemberDesignSample, HelpTopicsAndTheMemberAxesWhileCreating) {
+    constexpr int kMemberAxes = 8;  // "Draw" value 9
+    const int32_t user = scene_draw_settings()[kMemberAxes];
+    EXPECT_EQ(user & 2, 0);
+    ASSERT_EQ(app_command(40332), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(g_work_dlg.data()));
+    auto* tabs = control<QTabBar>("1073");
+    struct Row {
+        int tab;
+        const char* topic;
+        bool axes;
+    };
+    const Row rows[] = {{0, "/post_quil_neu.htm", true},
+                        {1, "/post_quil_neu.htm", true},
+                        {2, "/post_quil_posi.htm", false},
+                        {0, "/post_quil_neu.htm", true}};
+    for (const Row& row : rows) {
+        tabs->setCurrentIndex(row.tab);
+        QApplication::processEvents();
+        EXPECT_EQ((scene_draw_settings()[kMemberAxes] & 2) != 0, row.axes) << row.tab;
+        boxes.boxes.clear();
+        QTest::keyClick(g_work_dlg.data(), Qt::Key_F1);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << row.tab;
+        EXPECT_NE(boxes.boxes[0].text.find("keine Hilfe installiert"), std::string::npos);
+        EXPECT_NE(boxes.boxes[0].text.find(std::string("kv-rumo.chm") + row.topic),
+                  std::string::npos)
+            << boxes.boxes[0].text;
+    }
+    // Closed (the dialog is deleted later), the switch is the user's again at once.
+    close_work();
+    EXPECT_EQ(scene_draw_settings()[kMemberAxes], user) << "the user's switch as it was";
+    QApplication::processEvents();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include "platform/host/host.h"
@@ -129,11 +130,37 @@ TEST_F(CheckPage, DocumentNameAndContinueQuestion) {
     auto* show = find<QPushButton>(*page, "1601");
     EXPECT_FALSE(show->isEnabled());
 
+    // A refused name says why when "Erstellen" is pressed, and writes nothing.
+    boxes.boxes.clear();
     name->setText("../weg");
-    EXPECT_FALSE(create->isEnabled());
+    EXPECT_TRUE(create->isEnabled());
+    create->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, BoxKind::warning);
+    EXPECT_NE(boxes.boxes[0].text.find("/ \\ : * ?"), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_EQ(name->toolTip().toStdString(), boxes.boxes[0].text);
+    EXPECT_EQ(asked, 0);
+
+    // 20 umlauts are 20 characters of the 31 a name may have.
+    const QString umlauts(20, QChar(0xFC));
+    name->setText(umlauts);
+    EXPECT_EQ(name->text(), umlauts) << "the field takes them";
+    EXPECT_TRUE(name->toolTip().isEmpty()) << name->toolTip().toStdString();
+    create->click();
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / ("halle~" + umlauts.toStdString() + ".rtf")));
+
+    // A character the stored name cannot hold is named.
+    name->setText(QString("K") + QChar(0x3A9));
+    create->click();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_NE(boxes.boxes[1].text.find("\xCE\xA9"), std::string::npos) << boxes.boxes[1].text;
+
     name->setText("K1");
     EXPECT_TRUE(create->isEnabled());
+    EXPECT_TRUE(name->toolTip().isEmpty());
     EXPECT_EQ(page->document(), dir_ / "halle~K1.rtf");
+    boxes.boxes.clear();
 
     create->click();
     EXPECT_EQ(asked, 0);
@@ -151,7 +178,57 @@ TEST_F(CheckPage, DocumentNameAndContinueQuestion) {
     answer = ContinueAnswer::no;
     create->click();
     EXPECT_LT(std::filesystem::file_size(page->document()), continued);
+    EXPECT_TRUE(boxes.boxes.empty());
 }
+
+// A document that cannot be written is named with the reason; nothing else changes.
+struct UnwritableRow {
+    const char* name;
+    const char* reason;
+};
+
+class CheckPageUnwritable : public CheckPage,
+                            public ::testing::WithParamInterface<UnwritableRow> {};
+
+TEST_P(CheckPageUnwritable, PressingErstellenSaysWhichFileAndWhy) {
+    namespace fs = std::filesystem;
+    fs::path document;
+    if (std::string(GetParam().name) == "folder_is_a_file") {
+        // The position's folder is a regular file (a read-only folder does not stop root).
+        std::ofstream(dir_ / "blocker") << "x";
+        RTFX_SetCurrentFile(("\"" + (dir_ / "blocker" / "halle.rmo").string() + "\"").c_str());
+        document = dir_ / "blocker" / "halle~K1.rtf";
+    } else {
+        fs::create_directory(dir_ / "halle~K1.rtf");
+        document = dir_ / "halle~K1.rtf";
+    }
+    QDialog harness;
+    auto* page = new SteelConnCheckPage(&harness);
+    int asked = 0;
+    page->set_continue_question([&] {
+        ++asked;
+        return ContinueAnswer::no;
+    });
+    boxes.boxes.clear();
+    find<QLineEdit>(*page, "1400")->setText("K1");
+    EXPECT_FALSE(find<QPushButton>(*page, "1601")->isEnabled());
+    find<QPushButton>(*page, "1600")->click();
+    EXPECT_EQ(asked, 0) << "a folder is no document to continue";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, BoxKind::warning);
+    const std::string& text = boxes.boxes[0].text;
+    EXPECT_NE(text.find(document.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("kann nicht geschrieben werden"), std::string::npos) << text;
+    EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
+    EXPECT_FALSE(fs::is_regular_file(document));
+    EXPECT_FALSE(find<QPushButton>(*page, "1601")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CheckPageUnwritable,
+    ::testing::Values(UnwritableRow{"folder_is_a_file", "ist kein Ordner, sondern eine Datei"},
+                      UnwritableRow{"name_is_a_folder", "unter diesem Namen steht ein Ordner"}),
+    [](const ::testing::TestParamInfo<UnwritableRow>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo

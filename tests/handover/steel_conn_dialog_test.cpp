@@ -241,6 +241,42 @@ TEST_F(ConnDialogs, CandidatesMoveWithTheArrowsAndTheHighlightsFollow) {
     EXPECT_EQ(find<QListWidget>(dialog_->page(), "1620")->currentItem()->text(), "    4");
 }
 
+// Before a calculation a member of zero length keeps the angles of a member along +x. The
+// calculation's check removes it; the candidate pages leave it out too: at node 7, where it meets
+// a column's top, no frame corner is offered, and it is in no box of any page.
+TEST_F(ConnDialogs, AMemberWithoutLengthIsNoCandidate) {
+    node(7, 9, 0, 0, 1);
+    node(8, 9, 0, 4);
+    node(9, 9, 0, 4);
+    bar(6, 7, 8, HEB200);
+    StabRecord zero = member_record(7, 8, 9, IPE300, 0, 0);
+    zero.nseg = 1;
+    dbm_put(CHAP_STAB, 7, &zero);
+    open();
+    for (int t = 0; t < 4; ++t) {
+        tab(t);
+        QWidget* page = dialog_->page();
+        auto* nodes = find<QListWidget>(page, "1620");
+        for (int row = 0; row < nodes->count(); ++row) {
+            nodes->setCurrentRow(row);
+            if (t == 3) EXPECT_NE(nodes->item(row)->text(), "    8") << "no corner at node 8";
+            for (QComboBox* box : page->findChildren<QComboBox*>()) {
+                for (int i = 0; i < box->count(); ++i) {
+                    EXPECT_FALSE(box->itemText(i).startsWith("    7"))
+                        << "page " << t << ", node " << nodes->item(row)->text().toStdString()
+                        << ": " << box->itemText(i).toStdString();
+                }
+            }
+        }
+    }
+    // Its foot is still a column base.
+    tab(0);
+    bool base = false;
+    auto* nodes = find<QListWidget>(dialog_->page(), "1620");
+    for (int row = 0; row < nodes->count(); ++row) base |= nodes->item(row)->text() == "    7";
+    EXPECT_TRUE(base);
+}
+
 struct ToleranceRow {
     const char* id;
     const char* shown;
@@ -362,6 +398,47 @@ TEST_F(ConnDialogs, EveryKindWrittenListedWithItsDateAndDeletedAlone) {
     find<QPushButton>(page, "1601")->click();
     EXPECT_EQ(files->count(), 4);
     EXPECT_TRUE(fs::exists(dir_ / "pos~S3-1au.kvx"));
+}
+
+// Positions that cannot be written are named with the reason in one warning; the others are
+// written. The position's folder a regular file stops every file (a read-only folder would not
+// stop root); a folder in place of one file stops that file alone.
+TEST_F(ConnDialogs, PositionsThatCannotBeWrittenAreNamedWithTheReason) {
+    calculate();
+    open();
+    for (int t = 0; t < 4; ++t) {
+        tab(t);
+        find<QPushButton>(dialog_->page(), "2359")->click();
+    }
+    tab(4);
+    QWidget* page = dialog_->page();
+    auto* files = find<QListWidget>(page, "1620");
+
+    fs::create_directory(dir_ / "pos~S3-1au.kvx");
+    boxes.boxes.clear();
+    find<QPushButton>(page, "1601")->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, BoxKind::warning);
+    EXPECT_EQ(boxes.boxes[0].text, "Die Datei " + (dir_ / "pos~S3-1au.kvx").string() +
+                                       " kann nicht geschrieben werden: unter diesem Namen "
+                                       "steht ein Ordner.");
+    EXPECT_EQ(files->count(), 3) << "the other positions are written";
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "pos~S1-2al-1eu.kvx"));
+
+    std::ofstream(dir_ / "blocker") << "x";
+    RTFX_SetCurrentFile(("\"" + (dir_ / "blocker" / "pos.rmo").string() + "\"").c_str());
+    boxes.boxes.clear();
+    find<QPushButton>(page, "1601")->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string& text = boxes.boxes[0].text;
+    for (const char* name :
+         {"pos~S1-2al-1eu.kvx", "pos~S1-2el-3ar.kvx", "pos~S2-4al-2eu.kvx", "pos~S3-1au.kvx"})
+        EXPECT_NE(text.find((dir_ / "blocker" / name).string() +
+                            " kann nicht geschrieben werden: " + (dir_ / "blocker").string() +
+                            " ist kein Ordner, sondern eine Datei."),
+                  std::string::npos)
+            << name << "\n"
+            << text;
 }
 
 TEST_F(ConnDialogs, PicturesOfEveryTab) {

@@ -252,6 +252,63 @@ INSTANTIATE_TEST_SUITE_P(Rows, ConnSplice,
                              return std::string(p.param.name);
                          });
 
+// Inclinations are angles in degrees: written to the tenth, as the dimensions are to the tenth of
+// a millimetre, without the last bits of the arithmetic that turned them from radians
+// ("15.000000000000007").
+struct InclinationRow {
+    const char* name;
+    // Rise of the girders from the column top: the left slot's to +x, the right slot's to -x;
+    // for a splice the kink of its second member in `left_deg`.
+    double left_deg, right_deg;
+    bool splice;
+    const char* left_text;
+    const char* right_text;
+};
+
+class ConnInclination : public ConnFiles, public ::testing::WithParamInterface<InclinationRow> {};
+
+TEST_P(ConnInclination, WrittenAsRoundNumbers) {
+    const InclinationRow& row = GetParam();
+    const double l = row.left_deg * std::numbers::pi / 180;
+    const double r = row.right_deg * std::numbers::pi / 180;
+    fs::path f;
+    if (row.splice) {
+        node(1, 0, 0, 0);
+        node(2, 3, 0, 0);
+        node(3, 3 + 3 * std::cos(l), 0, 3 * std::sin(l));
+        bar(1, 1, 2);
+        bar(2, 2, 3);
+        build();
+        steel_conn_add_position({CONN_SPLICE, {1, -2, 0, 0}});
+        f = dir_ / "pos~S1-1el-2ar.kvx";
+    } else {
+        node(1, 0, 0, 0, 1);
+        node(2, 0, 0, 4);
+        node(3, 5 * std::cos(l), 0, 4 + 5 * std::sin(l));
+        node(4, -5 * std::cos(r), 0, 4 + 5 * std::sin(r));
+        bar(1, 1, 2, HEB200);
+        bar(2, 2, 3);
+        bar(3, 2, 4);
+        build();
+        steel_conn_add_position({CONN_CORNER, {-2, -3, 1, 0}});
+        f = dir_ / "pos~S1-2al-3ar-1eu.kvx";
+    }
+    ASSERT_EQ(steel_conn_write_positions(0, "x"), 1);
+    if (!have_xmllint()) GTEST_SKIP() << "xmllint missing";
+    const std::string c = "/root/input/rahmenecke/steuerwerte/";
+    EXPECT_EQ(xpath(f, "string(" + c + "@anschl_riegelneigung_l)"), row.left_text);
+    EXPECT_EQ(xpath(f, "string(" + c + "@anschl_riegelneigung_r)"), row.right_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConnInclination,
+    ::testing::Values(InclinationRow{"corner_30_15", 30, 15, false, "30", "15"},
+                      InclinationRow{"corner_level", 0, 0, false, "0", "0"},
+                      InclinationRow{"corner_12_34", 12.34, 5.66, false, "12.3", "5.7"},
+                      InclinationRow{"splice_kink_15", 15, 0, true, "-15", "0"},
+                      InclinationRow{"splice_kink_7_5", 7.5, 0, true, "-7.5", "0"}),
+    [](const ::testing::TestParamInfo<InclinationRow>& p) { return std::string(p.param.name); });
+
 TEST_F(ConnFiles, ASecondRunFillsTheFileInPlace) {
     corner();
     steel_conn_add_position({CONN_CORNER, {-2, -3, 1, 0}});

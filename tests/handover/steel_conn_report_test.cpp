@@ -120,6 +120,7 @@ struct NameRow {
     const char* name;
     const char* typed;
     const char* file;  // "" refused
+    const char* why;   // part of the refusal
 };
 
 class SteelConnReportName : public SteelConnReport,
@@ -127,23 +128,52 @@ class SteelConnReportName : public SteelConnReport,
 
 TEST_P(SteelConnReportName, DocumentNamesStayInThePositionsFolder) {
     fs::path path;
-    const bool ok = steel_conn_report_path(GetParam().typed, path);
+    std::string why;
+    const bool ok = steel_conn_report_path(GetParam().typed, path, &why);
     EXPECT_EQ(ok, *GetParam().file != '\0');
-    if (ok)
+    if (ok) {
         EXPECT_EQ(path, dir_ / GetParam().file);
-    else
+        EXPECT_TRUE(why.empty()) << why;
+    } else {
         EXPECT_TRUE(path.empty());
+        EXPECT_NE(why.find(GetParam().why), std::string::npos) << why;
+    }
 }
+
+// 31 characters are counted as the name is stored, one Windows-1252 byte each: 31 umlauts are
+// 62 bytes of UTF-8 and still a name.
+const std::string k31Umlauts = [] {
+    std::string s;
+    for (int i = 0; i < 31; ++i) s += "\xC3\xBC";
+    return s;
+}();
+const std::string k31UmlautsFile = "pos~" + k31Umlauts + ".rtf";
+const std::string k32Umlauts = k31Umlauts + "\xC3\xBC";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SteelConnReportName,
-    ::testing::Values(NameRow{"node", "12", "pos~12.rtf"}, NameRow{"empty", "", "pos.rtf"},
-                      NameRow{"blanks", "   ", "pos.rtf"},
-                      NameRow{"words", "Knoten 5 neu", "pos~Knoten 5 neu.rtf"},
-                      NameRow{"slash", "a/b", ""}, NameRow{"backslash", "a\\b", ""},
-                      NameRow{"parent", "..", ""}, NameRow{"colon", "c:x", ""},
-                      NameRow{"star", "x*", ""},
-                      NameRow{"long", "12345678901234567890123456789012", ""}),
+    ::testing::Values(
+        NameRow{"node", "12", "pos~12.rtf", ""}, NameRow{"empty", "", "pos.rtf", ""},
+        NameRow{"blanks", "   ", "pos.rtf", ""},
+        NameRow{"words", "Knoten 5 neu", "pos~Knoten 5 neu.rtf", ""},
+        NameRow{
+            "umlauts_20",
+            "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC"
+            "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC",
+            "pos~\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC"
+            "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC.rtf",
+            ""},
+        NameRow{"umlauts_31", k31Umlauts.c_str(), k31UmlautsFile.c_str(), ""},
+        NameRow{"euro", "\xE2\x82\xAC 5", "pos~\xE2\x82\xAC 5.rtf", ""},
+        NameRow{"umlauts_32", k32Umlauts.c_str(), "", "32 Zeichen"},
+        NameRow{"long", "12345678901234567890123456789012", "", "32 Zeichen"},
+        NameRow{"omega", "K\xCE\xA9", "", "Das Zeichen \xE2\x80\x9E\xCE\xA9\xE2\x80\x9C"},
+        NameRow{"slash", "a/b", "", "eines der Zeichen"},
+        NameRow{"backslash", "a\\b", "", "eines der Zeichen"},
+        NameRow{"parent", "..", "", "\xE2\x80\x9E..\xE2\x80\x9C"},
+        NameRow{"colon", "c:x", "", "eines der Zeichen"},
+        NameRow{"star", "x*", "", "eines der Zeichen"},
+        NameRow{"tab", "a\tb", "", "eines der Zeichen"}),
     [](const ::testing::TestParamInfo<NameRow>& p) { return std::string(p.param.name); });
 
 TEST(SteelConnReportOptions, OptionBlockIsBounded) {

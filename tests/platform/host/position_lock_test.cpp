@@ -1,9 +1,14 @@
 // The lock of a position: one holder at a time, who it is, and that a dead holder lets go.
 #include "platform/host/position_lock.h"
 
+#include <malloc.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/wait.h>
@@ -17,6 +22,10 @@ namespace rumo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A lock kept for the whole run, as the programs keep the lock of their position. This file's
+// statics are made before those of the library, so this one ends after them.
+std::unique_ptr<PositionLock> g_kept_lock;
 
 class PositionLockTest : public ::testing::Test {
   protected:
@@ -90,6 +99,38 @@ TEST_F(PositionLockTest, AHolderThatDiesLetsGo) {
     std::ifstream in(position_lock_file(pos()));
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     EXPECT_NE(text.find("pid=" + std::to_string(getpid())), std::string::npos) << text;
+}
+
+// A lock that the program keeps to its end lets go while the program's statics end, whatever
+// their order: the table of held positions outlives them. The run goes on in a process of its
+// own that ends through exit(); freed memory is filled with a pattern there, so that a look into
+// an ended table fails at once instead of reading what was left in it.
+TEST(PositionLockAtExit, ALockKeptToTheEndLetsGoAfterTheStaticsEnded) {
+    // The child process runs this test again: it finds the parent's folder in the environment.
+    constexpr const char* kFolder = "RUMO_KEPT_LOCK_FOLDER";
+    const char* given = std::getenv(kFolder);
+    std::optional<test::TempDir> dir;
+    if (!given) {
+        dir.emplace();
+        ::setenv(kFolder, dir->path().c_str(), 1);
+    }
+    const fs::path file = fs::path(given ? given : dir->path().c_str()) / "Halle.rmo";
+    // The child is a started copy of this program (not a fork of this process), so that it ends
+    // through exit() as the programs do.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::mallopt(M_PERTURB, 0xA5);
+            g_kept_lock = std::make_unique<PositionLock>();
+            if (g_kept_lock->acquire(file, "rumo") != PositionLock::Result::taken) std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    if (given) return;
+    ::unsetenv(kFolder);
+    EXPECT_FALSE(fs::exists(position_lock_file(file))) << "the lock file went with the lock";
 }
 
 }  // namespace

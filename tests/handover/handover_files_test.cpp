@@ -1,0 +1,65 @@
+// Why a hand-over file cannot be written, as the dialogs say it: the sentence names the file and
+// the first thing on the way that stops it. The cases are made so that root is stopped too (a
+// folder without write permission would not stop root).
+#include "handover/handover_files.h"
+
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace rumo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FailureRow {
+    const char* name;
+    const char* file;    // below the test's folder
+    const char* reason;  // "%" stands for the test's folder
+};
+
+class HandoverWriteFailure : public ::testing::TestWithParam<FailureRow> {
+  protected:
+    void SetUp() override {
+        std::ofstream(dir / "datei") << "x";
+        fs::create_directory(dir / "ordner.kvx");
+        std::ofstream(dir / "fest.kvx") << "x";
+        fs::permissions(dir / "fest.kvx", fs::perms::owner_read | fs::perms::group_read);
+    }
+    test::TempDir dir;
+};
+
+TEST_P(HandoverWriteFailure, NamesTheFileAndTheCause) {
+    std::string reason = GetParam().reason;
+    if (const size_t at = reason.find('%'); at != std::string::npos)
+        reason.replace(at, 1, dir.path().string());
+    const fs::path file = dir / GetParam().file;
+    EXPECT_EQ(handover_write_failure(file),
+              "Die Datei " + file.string() + " kann nicht geschrieben werden: " + reason + ".");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HandoverWriteFailure,
+    ::testing::Values(
+        FailureRow{"folder_missing", "fehlt/pos~BD-000.kvx", "der Ordner %/fehlt fehlt"},
+        FailureRow{"folder_is_a_file", "datei/pos~BD-000.kvx",
+                   "%/datei ist kein Ordner, sondern eine Datei"},
+        FailureRow{"deeper_below_a_file", "datei/a/b/pos~BD-000.kvx",
+                   "%/datei ist kein Ordner, sondern eine Datei"},
+        FailureRow{"name_is_a_folder", "ordner.kvx", "unter diesem Namen steht ein Ordner"},
+        FailureRow{"read_only_file", "fest.kvx", "sie ist schreibgeschützt"}),
+    [](const ::testing::TestParamInfo<FailureRow>& p) { return std::string(p.param.name); });
+
+TEST(HandoverCopyTemplate, AMissingTemplateIsNamed) {
+    test::TempDir dir;
+    std::string why;
+    EXPECT_FALSE(handover_copy_template(dir / "keine.kvx", dir / "pos~S3-1au.kvx", &why));
+    EXPECT_EQ(why, "Die Vorlage " + (dir / "keine.kvx").string() + " kann nicht gelesen werden.");
+    EXPECT_FALSE(fs::exists(dir / "pos~S3-1au.kvx"));
+}
+
+}  // namespace
+}  // namespace rumo
