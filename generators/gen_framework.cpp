@@ -448,6 +448,14 @@ bool gen_value_present(double value) {
     return std::fabs(value) >= 0.01;
 }
 
+int32_t gen_whole_count(double value) {
+    if (std::isnan(value)) return 0;
+    const double whole = std::nearbyint(value);
+    if (whole <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    if (whole >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    return static_cast<int32_t>(whole);
+}
+
 std::string gen_name(const char* german) {
     return utf8_to_cp1252(gen_translate(german));
 }

@@ -183,4 +183,10 @@ bool gen_value_present(double value);
 // A German name translated and in the records' Windows-1252 bytes.
 std::string gen_name(const char* german);
 
+// The whole number a field shown without decimals shows for `value`: rounded to the nearest,
+// halves to even, as "%.0f" prints it. The fields keep what was typed ("2,6"), so a count taken
+// by truncation would differ from the "3" on screen. Not-a-number gives 0; values beyond int32
+// are held to its range.
+int32_t gen_whole_count(double value);
+
 }  // namespace rumo

@@ -250,8 +250,8 @@ FrameHallDialog::FrameHallDialog(QWidget* owner, int kind, GenServices* services
 }
 
 FrameHallDialog::~FrameHallDialog() {
-    p_.bay_count = static_cast<int32_t>(bays_);
-    p_.purlins_per_side = static_cast<int32_t>(purlins_);
+    p_.bay_count = gen_whole_count(bays_);
+    p_.purlins_per_side = gen_whole_count(purlins_);
     frame_params() = p_;
     frame_with_loads() = loads_->isChecked() ? 1 : 0;
     matdb_open(0);
@@ -304,8 +304,8 @@ void FrameHallDialog::pick_section(int row, int code) {
 
 void FrameHallDialog::ok() {
     const MateRecord material = material_->record();
-    p_.bay_count = static_cast<int32_t>(bays_);
-    p_.purlins_per_side = static_cast<int32_t>(purlins_);
+    p_.bay_count = gen_whole_count(bays_);
+    p_.purlins_per_side = gen_whole_count(purlins_);
     frame_params() = p_;
     const bool loads = loads_->isChecked();
     int result = 0;

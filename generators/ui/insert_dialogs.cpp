@@ -216,10 +216,10 @@ void InsertSystemDialog::accept() {
     for (const OffsetRow& r : kOffsetRows) {
         auto* edit = findChild<QLineEdit*>(QString("ctl_%1").arg(1400 + r.chapter));
         if (!checked(edit, values_[r.chapter], 0, imp_chapter_limit(r.chapter))) return;
-        edited_.offset[r.chapter] = static_cast<int32_t>(values_[r.chapter]);
+        edited_.offset[r.chapter] = gen_whole_count(values_[r.chapter]);
     }
     if (!checked(findChild<QLineEdit*>("ctl_1421"), group_, 1, MAX_GROUPS)) return;
-    edited_.group = static_cast<int>(group_) - 1;
+    edited_.group = gen_whole_count(group_) - 1;
     choice_ = edited_;
     QDialog::accept();
 }

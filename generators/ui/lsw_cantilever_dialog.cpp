@@ -263,9 +263,9 @@ QLineEdit* LswCantileverDialog::edit(int id) const {
 }
 
 void LswCantileverDialog::take_counts() {
-    p_.element_count = static_cast<int32_t>(counts_[0]);
-    p_.base_count = static_cast<int32_t>(counts_[1]);
-    p_.pile_segments = static_cast<int32_t>(counts_[2]);
+    p_.element_count = gen_whole_count(counts_[0]);
+    p_.base_count = gen_whole_count(counts_[1]);
+    p_.pile_segments = gen_whole_count(counts_[2]);
 }
 
 void LswCantileverDialog::load_selected() {
@@ -295,7 +295,7 @@ void LswCantileverDialog::edited(QLineEdit* e) {
     } else if (id >= 1400 && id <= 1402) {
         p_.field_lengths[f] = field_[0];
         p_.field_angles[f] = field_[1];
-        p_.field_divisions[f] = static_cast<int32_t>(field_[2]);
+        p_.field_divisions[f] = gen_whole_count(field_[2]);
     } else if (id >= 1450 && id <= 1453) {
         p_.cant_lengths[q] = post_[0];
         p_.head_lengths[q] = post_[1];

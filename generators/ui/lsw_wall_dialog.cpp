@@ -198,11 +198,11 @@ QLineEdit* LswWallDialog::edit(int id) const {
 }
 
 void LswWallDialog::take_counts() {
-    p_.element_count = static_cast<int32_t>(counts_[0]);
-    p_.base_count = static_cast<int32_t>(counts_[1]);
-    p_.pile_segments = static_cast<int32_t>(counts_[2]);
-    p_.field_count = static_cast<int32_t>(counts_[3]);
-    p_.member_division = static_cast<int32_t>(counts_[4]);
+    p_.element_count = gen_whole_count(counts_[0]);
+    p_.base_count = gen_whole_count(counts_[1]);
+    p_.pile_segments = gen_whole_count(counts_[2]);
+    p_.field_count = gen_whole_count(counts_[3]);
+    p_.member_division = gen_whole_count(counts_[4]);
 }
 
 void LswWallDialog::load_soil_edits() {

@@ -268,11 +268,13 @@ YokeDialog::YokeDialog(QWidget* owner, GenServices* services)
     ex_left_ = p_.ex_left;
     ex_right_ = p_.ex_right;
     b->addWidget(new QLabel("exl [mm]", this), 0, 0);
-    b->addWidget(number(2338, 0, 0, 40000, &ex_left_, [this] { p_.ex_left = int(ex_left_); }), 0,
-                 1);
+    b->addWidget(
+        number(2338, 0, 0, 40000, &ex_left_, [this] { p_.ex_left = gen_whole_count(ex_left_); }), 0,
+        1);
     b->addWidget(new QLabel("exr [mm]", this), 1, 0);
-    b->addWidget(number(2339, 0, 0, 40000, &ex_right_, [this] { p_.ex_right = int(ex_right_); }), 1,
-                 1);
+    b->addWidget(
+        number(2339, 0, 0, 40000, &ex_right_, [this] { p_.ex_right = gen_whole_count(ex_right_); }),
+        1, 1);
     b->addWidget(new QLabel("Cxl [kN/m]", this), 2, 0);
     b->addWidget(number(2675, -5, -1, 1e15, &p_.c_left), 2, 1);
     b->addWidget(new QLabel("Cxr [kN/m]", this), 3, 0);
@@ -463,13 +465,13 @@ YokeDialog::YokeDialog(QWidget* owner, GenServices* services)
         });
     };
     s->addWidget(new QLabel(tr_yoke("Abstand ex [mm]"), this), 3, 2);
-    s->addWidget(
-        load_field(2368, 0, 0, 40000, &load_ex_, [](YokeLoad& l, double v) { l.ex = int(v); }), 3,
-        3);
+    s->addWidget(load_field(2368, 0, 0, 40000, &load_ex_,
+                            [](YokeLoad& l, double v) { l.ex = gen_whole_count(v); }),
+                 3, 3);
     s->addWidget(new QLabel("ez [mm]", this), 4, 2);
-    s->addWidget(
-        load_field(2372, 0, 0, 5000, &load_ez_, [](YokeLoad& l, double v) { l.ez = int(v); }), 4,
-        3);
+    s->addWidget(load_field(2372, 0, 0, 5000, &load_ez_,
+                            [](YokeLoad& l, double v) { l.ez = gen_whole_count(v); }),
+                 4, 3);
     auto* forces = new QHBoxLayout;
     forces->addWidget(new QLabel("Fx, Fy, Fz [kN]", this));
     forces->addWidget(

@@ -175,6 +175,37 @@ TEST(FrameDialog, ATypedDecimalCommaIsTheDecimalPoint) {
     EXPECT_EQ(eaves.y, 6.25);
 }
 
+// The bay count is shown without decimals: a typed "2,6" shows as "3", and the hall gets the
+// three bays shown, not the two a truncation of 2.6 would give.
+TEST(FrameDialog, ATypedFractionalBayCountBuildsTheBaysShown) {
+    fd_model(1);
+    FakeGenServices gen;
+    test::RecordingMessages boxes;
+    FrameHallDialog d(nullptr, 1, &gen);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    auto* bays = d.findChild<QLineEdit*>("ctl_1405");
+    ASSERT_NE(bays, nullptr);
+    bays->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(bays, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(bays, "2,6");
+    QTest::keyClick(bays, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(bays->text(), "3");
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    auto* ok = d.findChild<QPushButton*>("ctl_1");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(frame_params().bay_count, 3);
+    // Gable shape, six purlins per side: 2 * 7 + 3 = 17 nodes per frame, frame i numbered
+    // i * 100 + 1 ...; three bays are four frames.
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), 4 * 17);
+    KnotRecord k;
+    EXPECT_EQ(dbm_get(CHAP_KNOT, 401, &k), 401);
+    EXPECT_LE(dbm_get(CHAP_KNOT, 501, &k), 0);
+}
+
 TEST(FrameDialog, CancelledQuestionKeepsTheDialogAndOkBuilds) {
     fd_model(1);
     KnotRecord k;

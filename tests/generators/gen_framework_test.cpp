@@ -2,11 +2,13 @@
 // number maps, the name prefix, the groups of an insertion and the end report.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "generators/gen_framework.h"
 #include "generators/gen_writers.h"
+#include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
@@ -563,6 +565,40 @@ TEST(GenGroups, NoSubGroupWhenAPartHoldsAllOrNothing) {
     EXPECT_EQ(imp_group_new(gen, 1, "Teil 0"), -1);
     imp_group_new(gen, -1, "");
     imp_end(gen);
+}
+
+// A count typed into a field shown without decimals is the count the field shows: "%.0f"
+// prints the number, so the printed text is the independent truth next to the expected count.
+struct WholeCountRow {
+    const char* name;
+    double typed;
+    int32_t count;
+};
+
+class GenWholeCount : public ::testing::TestWithParam<WholeCountRow> {};
+
+TEST_P(GenWholeCount, IsTheCountTheFieldShows) {
+    const WholeCountRow& r = GetParam();
+    EXPECT_EQ(gen_whole_count(r.typed), r.count);
+    EXPECT_EQ(std::to_string(gen_whole_count(r.typed)), format_c("%.0f", r.typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GenWholeCount,
+                         ::testing::Values(WholeCountRow{"one_and_a_half_bays", 1.5, 2},
+                                           WholeCountRow{"two_point_four", 2.4, 2},
+                                           WholeCountRow{"two_point_six", 2.6, 3},
+                                           WholeCountRow{"half_to_even_down", 2.5, 2},
+                                           WholeCountRow{"half_to_even_up", 3.5, 4},
+                                           WholeCountRow{"just_below_a_half", 0.4999, 0},
+                                           WholeCountRow{"whole", 27, 27},
+                                           WholeCountRow{"negative", -1.6, -2},
+                                           WholeCountRow{"large_millimetres", 39999.7, 40000}),
+                         GenRowName{});
+
+TEST(GenWholeCount, NotANumberAndHugeValuesStayInRange) {
+    EXPECT_EQ(gen_whole_count(std::nan("")), 0);
+    EXPECT_EQ(gen_whole_count(1e12), INT32_MAX);
+    EXPECT_EQ(gen_whole_count(-1e12), INT32_MIN);
 }
 
 }  // namespace
