@@ -150,6 +150,10 @@ TEST(RtfText, SymbolFontBytesAreWrittenAsTheirSigns) {
         EXPECT_FALSE(std::regex_search(rtf, std::regex(R"(\\f2 ?([a-zA-Z]|\\'))")))
             << r.name << ": " << rtf;
     }
+    // A blank in the Symbol font goes into a group of the text font before it.
+    EXPECT_EQ(rtf_encode_fragment("{\\f2 x }= 0.5"), "{\\f2 \\u958\\'78{\\f0  }}= 0.5");
+    EXPECT_EQ(rtf_encode_fragment("\\f1 a\\f2 S\\'20s"), "\\f1 a\\f2 \\u931\\'53{\\f1  }\\u963\\'73");
+    EXPECT_EQ(rtf_encode_fragment("\\f3{\\plain\\f2 S }"), "\\f3{\\plain\\f2 \\u931\\'53{\\f0  }}");
     // A reader without Unicode skips "\uN" and shows the Symbol byte after it.
     EXPECT_EQ(rtf_encode_fragment("{\\f2 s}"), "{\\f2 \\u963\\'73}");
 }
