@@ -31,6 +31,16 @@ inline bool doc_hex_escape(const std::string& rtf, size_t i) {
 inline std::string doc_unescape(const std::string& rtf) {
     std::string bytes;
     for (size_t i = 0; i < rtf.size(); ++i) {
+        // A blank among signs of the Symbol font is written in the text font: "{\\f0  }".
+        if (rtf.compare(i, 3, "{\\f") == 0) {
+            size_t k = i + 3;
+            while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k]))) ++k;
+            if (k > i + 3 && rtf.compare(k, 3, "  }") == 0) {
+                bytes += ' ';
+                i = k + 2;
+                continue;
+            }
+        }
         // A sign of the Symbol font, "\uN" with its byte as the fallback, reads as the byte in
         // font 2, as the writers give it.
         if (rtf.compare(i, 2, "\\u") == 0 && i + 2 < rtf.size() &&
@@ -62,7 +72,11 @@ inline DocumentItems read_document_items(const std::filesystem::path& file) {
     std::vector<int> cellx;
     const std::string para = "{\\pard\\plain \\s";
     const std::string cell = "\\pard\\plain\\intbl\\qr\\f0\\fs18";
+    // Whether the line before ended a cell or began a row, so that a line can be a whole cell.
+    bool cell_next = false;
     while (std::getline(in, line)) {
+        const bool after_cell = cell_next;
+        cell_next = line.starts_with("\\trowd") || line.ends_with("\\cell");
         if (line.starts_with(para) && line.ends_with("\\par}")) {
             const int level = line[para.size()] - '0';
             size_t at = line.find(' ', para.size()) + 1;
@@ -83,6 +97,9 @@ inline DocumentItems read_document_items(const std::filesystem::path& file) {
             else if (text.starts_with(" "))
                 text.erase(0, 1);
             row += "| " + doc_unescape(text) + " ";
+        } else if (after_cell && !line.starts_with("\\pard") && line.ends_with("\\cell")) {
+            // A cell that goes on in the format of the cell before.
+            row += "| " + doc_unescape(line.substr(0, line.size() - 5)) + " ";
         } else if (line == "\\row") {
             if (!row.empty()) row.pop_back();
             doc.lines.push_back(row);

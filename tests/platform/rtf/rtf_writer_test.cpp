@@ -284,12 +284,22 @@ std::vector<WrittenRow> written_rows(const std::string& rtf) {
         for (size_t x = text.find("\\cellx"); x != std::string::npos;
              x = text.find("\\cellx", x + 1))
             row.edges.push_back(std::stoi(text.substr(x + 6)));
-        const std::string prefix = "\\intbl\\qr\\f0\\fs18";
-        for (size_t c = text.find(prefix); c != std::string::npos; c = text.find(prefix, c + 1)) {
-            size_t from = c + prefix.size();
-            const bool bold = text.compare(from, 3, "\\b ") == 0;
-            from += bold ? 3 : 1;
-            row.cells.push_back(text.substr(from, text.find("\\cell\n", from) - from));
+        // Data cells: with the paragraph start, or going on in the format of the cell before.
+        const std::string prefix = "\\pard\\plain\\intbl\\qr\\f0\\fs18";
+        bool bold = false;
+        for (size_t c = text.find('\n') + 1; c < text.size();) {
+            const size_t stop = text.find("\\cell\n", c);
+            if (stop == std::string::npos) break;
+            std::string cell = text.substr(c, stop - c);
+            c = stop + 6;
+            if (cell.starts_with(prefix)) {
+                cell.erase(0, prefix.size());
+                bold = cell.starts_with("\\b ");
+                cell.erase(0, bold ? 3 : 1);
+            } else if (cell.starts_with("\\pard")) {
+                continue;  // a picture column's cell
+            }
+            row.cells.push_back(cell);
             row.bold.push_back(bold);
         }
         rows.push_back(row);
