@@ -637,5 +637,82 @@ TEST_F(RtfDocumentTest, ClosingInTheMiddleOfATableLeavesValidRtf) {
     EXPECT_EQ(check.rows, 1);
 }
 
+
+// Readers take time growing with the square of a table's cells: a long table is written as a run of
+// tables of at most 50 rows, split before an object row once a piece has 30, each beginning with
+// the header rows again (marked to repeat on a new page). Every row is written once, in order.
+struct PieceRow {
+    const char* name;
+    int groups;      // object rows, each followed by `per_group` data rows; 0: data rows only
+    int per_group;
+    std::vector<size_t> pieces;  // body rows per piece
+};
+
+class RtfTablePieces : public RtfDocumentTest, public ::testing::WithParamInterface<PieceRow> {};
+
+TEST_P(RtfTablePieces, LongTablesAreSplitWithTheirHeaderRows) {
+    const PieceRow& p = GetParam();
+    const auto path = dir / "long.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
+    const double head[] = {2.0, 2.0, 2.0, 2.0};
+    const double object[] = {2.0, 6.0};
+    RTFX_BeginTable(4, head);
+    RTFX_RowStyle(1);
+    for (const char* t : {"Stab", "x", "N", "M"}) RTFX_CellText(t);
+    for (const char* t : {" ", "[m]", "[kN]", "[kNm]"}) RTFX_CellText(t);
+    std::vector<std::vector<std::string>> body;
+    auto data_row = [&body](int n) {
+        RTFX_RowStyle(0);
+        body.push_back({std::to_string(n), "\\cf16 1.0", "2.5", "-3.5"});
+        for (const std::string& t : body.back()) RTFX_CellText(t);
+    };
+    int n = 0;
+    if (p.groups == 0) {
+        for (int r = 0; r < p.per_group; ++r) data_row(++n);
+    }
+    for (int g = 0; g < p.groups; ++g) {
+        RTFX_BeginTable(2, object);
+        RTFX_RowStyle(3);
+        body.push_back({"\\b " + std::to_string(g + 1), "\\b Riegel"});
+        for (const std::string& t : body.back()) RTFX_CellText(t);
+        RTFX_BeginTable(4, head);
+        for (int r = 0; r < p.per_group; ++r) data_row(++n);
+    }
+    RTFX_EndTable();
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+
+    const std::string rtf = slurp(path);
+    EXPECT_TRUE(test::check_rtf(rtf).ok) << test::check_rtf(rtf).problem;
+    std::vector<std::vector<std::string>> rows_seen;
+    std::vector<size_t> pieces;
+    const std::string gap = "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n";
+    size_t from = 0;
+    while (from < rtf.size()) {
+        size_t to = rtf.find(gap, from);
+        if (to == std::string::npos) to = rtf.size();
+        const std::vector<WrittenRow> rows = written_rows(rtf.substr(from, to - from));
+        ASSERT_GE(rows.size(), 2u);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(rows[r].header, r < 2) << "piece " << pieces.size() << " row " << r;
+            if (r < 2)
+                EXPECT_EQ(rows[r].cells[0], r == 0 ? "Stab" : " ");
+            else
+                rows_seen.push_back(rows[r].cells);
+        }
+        pieces.push_back(rows.size() - 2);
+        from = to == rtf.size() ? to : to + gap.size();
+    }
+    EXPECT_EQ(pieces, p.pieces);
+    EXPECT_EQ(rows_seen, body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RtfTablePieces,
+    ::testing::Values(PieceRow{"ShortTableStaysWhole", 0, 50, {50}},
+                      PieceRow{"DataRowsInFifties", 0, 120, {50, 50, 20}},
+                      PieceRow{"SplitBeforeTheObjectRowAfterThirty", 12, 9, {30, 30, 30, 30}},
+                      PieceRow{"LongGroupsSplitInside", 2, 79, {50, 30, 50, 30}}),
+    [](const ::testing::TestParamInfo<PieceRow>& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace rumo
