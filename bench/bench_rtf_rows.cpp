@@ -63,8 +63,9 @@ void BM_ResultTableRows(benchmark::State& state) {
     std::error_code ec;
     fs::remove(path, ec);
     state.counters["bytes_per_row"] = static_cast<double>(bytes) / rows;
-    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+    state.counters["rows"] =
+        benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ResultTableRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -512,8 +512,8 @@ void rtf_equilibrium(int level, int kind) {
             const std::array<double, 6> r = equilibrium_reaction_sums(kind, c.nr);
             RTFX_CellText(tr("\\ql {\\f2 S} Reaktionen"));
             for (int d : active)
-                RTFX_CellDouble("@0", equilibrium_shown_reaction(c.sums[d],
-                                                                 r[static_cast<size_t>(d)]));
+                RTFX_CellDouble("@0",
+                                equilibrium_shown_reaction(c.sums[d], r[static_cast<size_t>(d)]));
             if (c.code == 8) {
                 RTFX_EndRow();
                 cells({" ", " "});

@@ -778,8 +778,8 @@ void RtfWriter::flush_table() {
         // A merged picture cell keeps its rows together.
         const bool may_split =
             body && r > heads && (row.group < 0 || row.first) && r + 1 < rows_.size();
-        if (may_split && (in_piece >= kMaxPieceRows ||
-                          (in_piece >= kMinPieceRows && row.style == 3))) {
+        if (may_split &&
+            (in_piece >= kMaxPieceRows || (in_piece >= kMinPieceRows && row.style == 3))) {
             write("\\pard\\plain\n");
             write(kPieceGap);
             if (repeat)

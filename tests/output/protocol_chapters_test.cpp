@@ -403,11 +403,11 @@ const double kMomentUp = -52.5 + 52.5 * 4e-16, kMomentDown = -52.5 - 52.5 * 4e-1
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, EquilibriumRounding,
     ::testing::Values(
-        EquilibriumRoundingRow{"LoadAboveReactionBelow", kHalfUp, kHalfDown, kMomentUp,
-                               kMomentDown, "| 1 | \\ql  | \\ql {\\f2 S} Belastung | 0 | 18 | -52 | ",
+        EquilibriumRoundingRow{"LoadAboveReactionBelow", kHalfUp, kHalfDown, kMomentUp, kMomentDown,
+                               "| 1 | \\ql  | \\ql {\\f2 S} Belastung | 0 | 18 | -52 | ",
                                "|   |   | \\ql {\\f2 S} Reaktionen | 0 | 18 | -52 | "},
-        EquilibriumRoundingRow{"LoadBelowReactionAbove", kHalfDown, kHalfUp, kMomentDown,
-                               kMomentUp, "| 1 | \\ql  | \\ql {\\f2 S} Belastung | 0 | 17 | -53 | ",
+        EquilibriumRoundingRow{"LoadBelowReactionAbove", kHalfDown, kHalfUp, kMomentDown, kMomentUp,
+                               "| 1 | \\ql  | \\ql {\\f2 S} Belastung | 0 | 17 | -53 | ",
                                "|   |   | \\ql {\\f2 S} Reaktionen | 0 | 17 | -53 | "},
         EquilibriumRoundingRow{"ExactHalvesRoundToEven", 17.5, 17.5, -52.5, -52.5,
                                "| 1 | \\ql  | \\ql {\\f2 S} Belastung | 0 | 18 | -52 | ",

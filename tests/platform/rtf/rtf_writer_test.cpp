@@ -152,7 +152,8 @@ TEST(RtfText, SymbolFontBytesAreWrittenAsTheirSigns) {
     }
     // A blank in the Symbol font goes into a group of the text font before it.
     EXPECT_EQ(rtf_encode_fragment("{\\f2 x }= 0.5"), "{\\f2 \\u958\\'78{\\f0  }}= 0.5");
-    EXPECT_EQ(rtf_encode_fragment("\\f1 a\\f2 S\\'20s"), "\\f1 a\\f2 \\u931\\'53{\\f1  }\\u963\\'73");
+    EXPECT_EQ(rtf_encode_fragment("\\f1 a\\f2 S\\'20s"),
+              "\\f1 a\\f2 \\u931\\'53{\\f1  }\\u963\\'73");
     EXPECT_EQ(rtf_encode_fragment("\\f3{\\plain\\f2 S }"), "\\f3{\\plain\\f2 \\u931\\'53{\\f0  }}");
     // A reader without Unicode skips "\uN" and shows the Symbol byte after it.
     EXPECT_EQ(rtf_encode_fragment("{\\f2 s}"), "{\\f2 \\u963\\'73}");
@@ -637,13 +638,12 @@ TEST_F(RtfDocumentTest, ClosingInTheMiddleOfATableLeavesValidRtf) {
     EXPECT_EQ(check.rows, 1);
 }
 
-
 // Readers take time growing with the square of a table's cells: a long table is written as a run of
 // tables of at most 50 rows, split before an object row once a piece has 30, each beginning with
 // the header rows again (marked to repeat on a new page). Every row is written once, in order.
 struct PieceRow {
     const char* name;
-    int groups;      // object rows, each followed by `per_group` data rows; 0: data rows only
+    int groups;  // object rows, each followed by `per_group` data rows; 0: data rows only
     int per_group;
     std::vector<size_t> pieces;  // body rows per piece
 };
