@@ -1,9 +1,10 @@
 // Reads back what our RTF writer wrote for the chapter writers' tests: the paragraphs and table
 // rows of a document in order, each as one line of text. Cells and paragraphs keep their markup
-// ("\b 1", "\cf6\b 12.30"); "\'hh" escapes are turned back into UTF-8, and signs of the Symbol
-// font into their byte ("{\f2 s}"), so that expectations can be written as the writers' source
-// texts. A row reads "| a | b | c"; a paragraph "#<level> text"
-// without its heading number.
+// ("\b 1", "\cf6\b 12.30"); "\'hh" escapes are turned back into UTF-8, signs of the Symbol font
+// into their byte ("{\f2 s}") and the blanks among them into blanks, so that expectations can be
+// written as the writers' source texts. A cell written without its paragraph start (it goes on in
+// the format of the cell before) reads like one with it. A row reads "| a | b | c"; a paragraph
+// "#<level> text" without its heading number.
 #pragma once
 
 #include <cctype>
