@@ -435,6 +435,11 @@ int combi_mode() {
     return g_combi_mode;
 }
 
+int combi_count() {
+    if (g_combi_mode != RSET_LB_LADEX || !g_combi_session) return -1;
+    return LADEX_GetNumOfKombi(g_combi_session);
+}
+
 void combi_set_timber_class(int selector) {
     g_combi_lc_group[0] = selector;
 }

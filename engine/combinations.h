@@ -68,6 +68,9 @@ int combi_extreme(int m, int n, int column, const int* cases, const double* valu
 void combi_close();
 // The prepared kind, 0 when none.
 int combi_mode();
+// The combinations of the prepared verification (kind 51); -1 when another kind or none is
+// prepared.
+int combi_count();
 // Sets the timber selector of the prepared superposition (combi_prepare resets it to 0).
 void combi_set_timber_class(int selector);
 

@@ -9,12 +9,22 @@
 #include "output/result_tables.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/text/c_format.h"
+#include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 
 namespace rumo {
 
+bool rtf_check_no_combinations(int level) {
+    if (combi_count() != 0) return false;
+    RTFX_Paragraph(level, LOC_Translate("Brix Ausgabe", "rumo_o", "rumo_rtf",
+                                        "Ausgabe nicht möglich, da keine Kombinationen der "
+                                        "Einwirkungen vorhanden sind!"));
+    return true;
+}
+
 void rtf_check_chapter(int level, int code, int case_filter, const member_row_fn& row) {
+    if (rtf_check_no_combinations(0)) return;
     const ResultItem item = result_item_of(code);
     rtf_chapter_start(level);
     rtf_member_walk(item.source, MEMBER_FORCES_DEFORMED, case_filter, row);

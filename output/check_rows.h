@@ -20,6 +20,12 @@ namespace rumo {
 // and the end of the table when a row was written. A chapter without rows writes nothing.
 void rtf_check_chapter(int level, int code, int case_filter, const member_row_fn& row);
 
+// A verification whose design code gives no combination of the model's actions (an accidental
+// or earthquake verification without such an action) has nothing to check: the chapter then says
+// so in one paragraph at `level` (0: body text) and returns true; false otherwise, writing
+// nothing.
+bool rtf_check_no_combinations(int level);
+
 // The sign shown before the member number: for nonlinear results +1 at a section that takes
 // tension only, -1 at one that takes compression only; 0 otherwise.
 int rtf_check_sign(int source, const QuerRecord& quer);

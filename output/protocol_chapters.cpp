@@ -448,6 +448,11 @@ std::array<double, 6> equilibrium_reaction_sums(int kind, int case_nr) {
     return sum;
 }
 
+double equilibrium_shown_reaction(double load, double reaction) {
+    const double size = std::max(std::fabs(load), std::fabs(reaction));
+    return std::fabs(load - reaction) <= 1e-9 * size ? load : reaction;
+}
+
 void rtf_equilibrium(int level, int kind) {
     EquilibriumSource src;
     if (!equilibrium_source(kind, src)) return;
@@ -506,7 +511,9 @@ void rtf_equilibrium(int level, int kind) {
         if (c.code == 1 || c.code == 8) {
             const std::array<double, 6> r = equilibrium_reaction_sums(kind, c.nr);
             RTFX_CellText(tr("\\ql {\\f2 S} Reaktionen"));
-            for (int d : active) RTFX_CellDouble("@0", r[static_cast<size_t>(d)]);
+            for (int d : active)
+                RTFX_CellDouble("@0",
+                                equilibrium_shown_reaction(c.sums[d], r[static_cast<size_t>(d)]));
             if (c.code == 8) {
                 RTFX_EndRow();
                 cells({" ", " "});

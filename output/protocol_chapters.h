@@ -30,6 +30,11 @@ void rtf_spectra(int level);
 // supported nodes: forces and moments about the global origin, Fx Fy Fz Mx My Mz.
 std::array<double, 6> equilibrium_reaction_sums(int kind, int case_nr);
 
+// The reaction sum as the check prints it beside the load sum `load`: the load sum itself when the
+// two agree to 1e-9 of their size, so that sums equal but for rounding noise never print apart
+// (17.5 + 1e-14 and 17.5 - 1e-14 round to 18 and 17); else `reaction`.
+double equilibrium_shown_reaction(double load, double reaction);
+
 // Participating mass of the horizontal, orthogonal and vertical spectrum directions over modes
 // given by their mass ratios in x, y, z, the horizontal direction at `phi_deg` to x.
 struct SpectrumMassShares {

@@ -8,10 +8,11 @@
 #include "engine/combinations.h"
 #include "engine/member_results.h"
 #include "engine/result_iter.h"
+#include "engine/stress_search.h"
+#include "output/check_rows.h"
 #include "output/member_checks.h"
 #include "output/result_document.h"
 #include "output/result_tables.h"
-#include "engine/stress_search.h"
 #include "output/stress_tables.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/sections/plastic_report.h"
@@ -277,6 +278,7 @@ int rtf_section_row(int source, int, int member, int n, const int* cases, const 
 }
 
 void rtf_section_checks(int level, int code, int case_filter) {
+    if (rtf_check_no_combinations(0)) return;
     const int sections = dbm_mrec(CHAP_QUER);
     EntriesScope scope(sections);
     const ResultItem item = result_item_of(code);

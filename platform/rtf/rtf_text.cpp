@@ -184,8 +184,10 @@ std::string rtf_encode_fragment(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 16);
     // Whether the Symbol font (font 2) is current, per open group; its bytes are written as the
-    // signs they stand for.
+    // signs they stand for. A blank in it goes into a group of the text font current before
+    // (`text_font`): readers without a Symbol font show a Symbol blank as a private-use sign.
     std::vector<bool> symbol = {false};
+    std::vector<std::string> text_font = {"0"};
     size_t i = 0;
     while (i < s.size()) {
         const char c = s[i];
@@ -203,7 +205,14 @@ std::string rtf_encode_fragment(std::string_view s) {
                 if (word == "par" || word == "line") {
                     out += "\\line ";
                 } else if (!is_structural(word)) {
-                    if (word == "f" || word == "plain") symbol.back() = s.substr(j, k - j) == "2";
+                    if (word == "f" || word == "plain") {
+                        const std::string_view number = s.substr(j, k - j);
+                        symbol.back() = number == "2";
+                        if (word == "plain")
+                            text_font.back() = "0";
+                        else if (!symbol.back() && !number.empty())
+                            text_font.back() = number;
+                    }
                     out.append(s.substr(i, k - i));
                     if (delimiter) out += ' ';
                 }
@@ -215,7 +224,10 @@ std::string rtf_encode_fragment(std::string_view s) {
                     if (symbol.back()) {
                         int b = 0;
                         std::from_chars(s.data() + i + 2, s.data() + i + 4, b, 16);
-                        append_symbol(out, static_cast<unsigned char>(b));
+                        if (b == ' ')
+                            out += "{\\f" + text_font.back() + "  }";
+                        else
+                            append_symbol(out, static_cast<unsigned char>(b));
                     } else {
                         out.append(s.substr(i, 4));
                     }
@@ -236,6 +248,7 @@ std::string rtf_encode_fragment(std::string_view s) {
         }
         if (c == '{') {
             symbol.push_back(symbol.back());
+            text_font.push_back(text_font.back());
             out += c;
             ++i;
             continue;
@@ -243,13 +256,16 @@ std::string rtf_encode_fragment(std::string_view s) {
         if (c == '}') {
             if (symbol.size() > 1) {
                 symbol.pop_back();
+                text_font.pop_back();
                 out += c;
             }
             ++i;
             continue;
         }
         const char32_t cp = next_char(s, i);
-        if (const int b = to_cp1252(cp); symbol.back() && b >= 0x20) {
+        if (symbol.back() && cp == ' ') {
+            out += "{\\f" + text_font.back() + "  }";
+        } else if (const int b = to_cp1252(cp); symbol.back() && b >= 0x20) {
             append_symbol(out, static_cast<unsigned char>(b));
         } else {
             append_char(out, cp);

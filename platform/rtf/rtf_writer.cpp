@@ -40,6 +40,17 @@ constexpr int kCellFontSize = 18;  // half points
 constexpr double kFitFactor = 1.02;
 constexpr int kFitSlack = 20;
 constexpr int kMaxColumns = 62;
+// Readers build a table's cells at a cost that grows with the square of the table's cells, and a
+// result table can run to thousands of rows. Longer tables are written as a run of tables of
+// about this many rows each, split before an object row (shaded) where one comes after
+// kMinPieceRows, each beginning with the table's header rows again.
+constexpr size_t kMinPieceRows = 30;
+constexpr size_t kMaxPieceRows = 50;
+// Between the pieces: an empty paragraph one point high.
+constexpr const char* kPieceGap = "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n";
+// What every cell's paragraph starts with; a cell after one whose text sets no format of its own
+// goes on with it.
+constexpr const char* kCellStart = "\\pard\\plain\\intbl\\qr\\f0\\fs18";
 constexpr size_t kOptionBlockSize = 260;
 constexpr std::uintmax_t kMaxTextFile = 1u << 20;
 constexpr std::uintmax_t kMaxTemplate = 64u << 20;
@@ -701,43 +712,82 @@ void RtfWriter::fit_columns() {
     }
 }
 
+namespace {
+
+// Whether a cell's text leaves the paragraph and character format as it found them: plain text
+// without control words or groups.
+bool keeps_format(const std::string& fragment) {
+    return fragment.find_first_of("\\{}") == std::string::npos;
+}
+
+}  // namespace
+
+void RtfWriter::write_row(const Row& row, bool header) {
+    std::string out = "\\trowd\\trgaph" + std::to_string(kCellPadding) + "\\trleft0";
+    if (header) out += "\\trhdr";
+    const std::string borders = cell_borders(row.style);
+    for (size_t c = 0; c < row.layout.columns.size(); ++c) {
+        const Column& col = row.layout.columns[c];
+        if (static_cast<int>(c) == row.layout.picture_index) {
+            if (row.group >= 0) out += row.first ? "\\clvmgf" : "\\clvmrg";
+        } else if (!col.picture) {
+            out += borders;
+        }
+        out += "\\cellx" + std::to_string(col.right);
+    }
+    out += '\n';
+    size_t data = 0;
+    // Whether the cell before left the data cells' paragraph and character format in place.
+    bool inherited = false;
+    for (size_t c = 0; c < row.layout.columns.size(); ++c) {
+        const Column& col = row.layout.columns[c];
+        if (static_cast<int>(c) == row.layout.picture_index) {
+            out += "\\pard\\plain\\intbl\\qc\\f0\\fs18 ";
+            if (row.group >= 0 && row.first) out += groups_[row.group].pictures;
+            inherited = false;
+        } else if (col.picture) {
+            out += "\\pard\\plain\\intbl\\f0\\fs18 ";
+            inherited = false;
+        } else {
+            const std::string empty;
+            const std::string& text = data < row.cells.size() ? row.cells[data] : empty;
+            if (!inherited) {
+                out += kCellStart;
+                out += bold_style(row.style) ? "\\b " : " ";
+            }
+            out += text;
+            inherited = keeps_format(text);
+            ++data;
+        }
+        out += "\\cell\n";
+    }
+    out += "\\row\n";
+    write(out);
+}
+
 void RtfWriter::flush_table() {
     fit_columns();
-    bool leading_header = true;
-    for (const Row& row : rows_) {
-        const bool header = row.style == 1 && leading_header;
-        if (row.style != 1) leading_header = false;
-        std::string out = "\\trowd\\trgaph" + std::to_string(kCellPadding) + "\\trleft0";
-        if (header) out += "\\trhdr";
-        const std::string borders = cell_borders(row.style);
-        for (size_t c = 0; c < row.layout.columns.size(); ++c) {
-            const Column& col = row.layout.columns[c];
-            if (static_cast<int>(c) == row.layout.picture_index) {
-                if (row.group >= 0) out += row.first ? "\\clvmgf" : "\\clvmrg";
-            } else if (!col.picture) {
-                out += borders;
-            }
-            out += "\\cellx" + std::to_string(col.right);
+    size_t heads = 0;
+    while (heads < rows_.size() && rows_[heads].style == 1) ++heads;
+    // Only a table with few header rows has them again in each piece.
+    const bool repeat = heads > 0 && heads <= 4;
+    size_t in_piece = 0;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const Row& row = rows_[r];
+        const bool body = r >= heads;
+        // A merged picture cell keeps its rows together.
+        const bool may_split =
+            body && r > heads && (row.group < 0 || row.first) && r + 1 < rows_.size();
+        if (may_split &&
+            (in_piece >= kMaxPieceRows || (in_piece >= kMinPieceRows && row.style == 3))) {
+            write("\\pard\\plain\n");
+            write(kPieceGap);
+            if (repeat)
+                for (size_t h = 0; h < heads; ++h) write_row(rows_[h], true);
+            in_piece = 0;
         }
-        out += '\n';
-        size_t data = 0;
-        for (size_t c = 0; c < row.layout.columns.size(); ++c) {
-            const Column& col = row.layout.columns[c];
-            if (static_cast<int>(c) == row.layout.picture_index) {
-                out += "\\pard\\plain\\intbl\\qc\\f0\\fs18 ";
-                if (row.group >= 0 && row.first) out += groups_[row.group].pictures;
-            } else if (col.picture) {
-                out += "\\pard\\plain\\intbl\\f0\\fs18 ";
-            } else {
-                out += "\\pard\\plain\\intbl\\qr\\f0\\fs18";
-                out += bold_style(row.style) ? "\\b " : " ";
-                if (data < row.cells.size()) out += row.cells[data];
-                ++data;
-            }
-            out += "\\cell\n";
-        }
-        out += "\\row\n";
-        write(out);
+        write_row(row, !body);
+        if (body) ++in_piece;
     }
     write("\\pard\\plain\n");
 }

@@ -1,9 +1,10 @@
 // Reads back what our RTF writer wrote for the chapter writers' tests: the paragraphs and table
 // rows of a document in order, each as one line of text. Cells and paragraphs keep their markup
-// ("\b 1", "\cf6\b 12.30"); "\'hh" escapes are turned back into UTF-8, and signs of the Symbol
-// font into their byte ("{\f2 s}"), so that expectations can be written as the writers' source
-// texts. A row reads "| a | b | c"; a paragraph "#<level> text"
-// without its heading number.
+// ("\b 1", "\cf6\b 12.30"); "\'hh" escapes are turned back into UTF-8, signs of the Symbol font
+// into their byte ("{\f2 s}") and the blanks among them into blanks, so that expectations can be
+// written as the writers' source texts. A cell written without its paragraph start (it goes on in
+// the format of the cell before) reads like one with it. A row reads "| a | b | c"; a paragraph
+// "#<level> text" without its heading number.
 #pragma once
 
 #include <cctype>
@@ -31,6 +32,16 @@ inline bool doc_hex_escape(const std::string& rtf, size_t i) {
 inline std::string doc_unescape(const std::string& rtf) {
     std::string bytes;
     for (size_t i = 0; i < rtf.size(); ++i) {
+        // A blank among signs of the Symbol font is written in the text font: "{\\f0  }".
+        if (rtf.compare(i, 3, "{\\f") == 0) {
+            size_t k = i + 3;
+            while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k]))) ++k;
+            if (k > i + 3 && rtf.compare(k, 3, "  }") == 0) {
+                bytes += ' ';
+                i = k + 2;
+                continue;
+            }
+        }
         // A sign of the Symbol font, "\uN" with its byte as the fallback, reads as the byte in
         // font 2, as the writers give it.
         if (rtf.compare(i, 2, "\\u") == 0 && i + 2 < rtf.size() &&
@@ -62,7 +73,11 @@ inline DocumentItems read_document_items(const std::filesystem::path& file) {
     std::vector<int> cellx;
     const std::string para = "{\\pard\\plain \\s";
     const std::string cell = "\\pard\\plain\\intbl\\qr\\f0\\fs18";
+    // Whether the line before ended a cell or began a row, so that a line can be a whole cell.
+    bool cell_next = false;
     while (std::getline(in, line)) {
+        const bool after_cell = cell_next;
+        cell_next = line.starts_with("\\trowd") || line.ends_with("\\cell");
         if (line.starts_with(para) && line.ends_with("\\par}")) {
             const int level = line[para.size()] - '0';
             size_t at = line.find(' ', para.size()) + 1;
@@ -83,6 +98,9 @@ inline DocumentItems read_document_items(const std::filesystem::path& file) {
             else if (text.starts_with(" "))
                 text.erase(0, 1);
             row += "| " + doc_unescape(text) + " ";
+        } else if (after_cell && !line.starts_with("\\pard") && line.ends_with("\\cell")) {
+            // A cell that goes on in the format of the cell before.
+            row += "| " + doc_unescape(line.substr(0, line.size() - 5)) + " ";
         } else if (line == "\\row") {
             if (!row.empty()) row.pop_back();
             doc.lines.push_back(row);

@@ -17,11 +17,12 @@
 #include "engine/calc_run.h"
 #include "engine/combinations.h"
 #include "engine/member_results.h"
+#include "engine/stress_search.h"
 #include "output/check_rows.h"
 #include "output/output_codes.h"
 #include "output/result_document.h"
 #include "output/result_tables.h"
-#include "engine/stress_search.h"
+#include "output/section_checks.h"
 #include "platform/host/host.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/sections/shapes.h"
@@ -748,6 +749,65 @@ TEST_F(CheckedBeam, Ipe200ShowsSigmaOverWelAtMidspanAndShearAtTheSupport) {
     }
     EXPECT_NEAR(number_of(cells_of(r[1])[7]), load * L * L / 8, 0.051);
 }
+
+// A beam whose only action is permanent, combined by the Eurocode: the fundamental verification
+// has combinations and gives rows; the accidental and the earthquake verification have none and
+// say so in one line, in the checks per member and per cross-section alike.
+struct NoCombinationRow {
+    const char* name;
+    int verification;  // 1-based, EN 1990: fundamental, accidental, earthquake
+    bool combinations;
+};
+
+class VerificationCombinations : public CheckedBeam,
+                                 public ::testing::WithParamInterface<NoCombinationRow> {};
+
+TEST_P(VerificationCombinations, WithoutCombinationsOneLineSaysSo) {
+    const NoCombinationRow& row = GetParam();
+    const int handle = object(make_welded_i(10, 0.85, 10, 0.85, 20, 0.56));
+    MateRecord m = steel_s235();
+    m.extra1 = 1.0;
+    beam(4.0, 5.0, quer(150, handle), m);
+    edit_system([](SystemRecord& s) {
+        s.superposition = 3;
+        s.gamma_g = 1.35;
+    });
+    StlbRecord lc;
+    ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
+    lc.action = 1;
+    lc.load_group = 0;  // permanent
+    lc.load_cat = 0;
+    lc.kled = KLED_PERMANENT;
+    dbm_put(CHAP_STLB, 1, &lc);
+    rtf_register_section_checks();
+    const int set = row.verification * 100000 + 51000;
+
+    const std::string said =
+        "#0 Ausgabe nicht möglich, da keine Kombinationen der Einwirkungen vorhanden sind!";
+    for (const int item : {341, 350}) {
+        SCOPED_TRACE(item);
+        const DocumentItems doc = document({set, set + item});
+        int lines_said = 0;
+        for (const std::string& l : doc.lines) lines_said += l == said;
+        size_t rows = 0;
+        // Rows per member open with the member in grey; blocks per section name the member.
+        for (const std::string& l : doc.lines)
+            rows += l.starts_with("| \\cf16 ") || l.find("Stab 1") != std::string::npos;
+        EXPECT_EQ(lines_said, row.combinations ? 0 : 1) << ::testing::PrintToString(doc.lines);
+        if (row.combinations)
+            EXPECT_GT(rows, 0u) << ::testing::PrintToString(doc.lines);
+        else
+            EXPECT_EQ(rows, 0u) << ::testing::PrintToString(doc.lines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(En1990, VerificationCombinations,
+                         ::testing::Values(NoCombinationRow{"Fundamental", 1, true},
+                                           NoCombinationRow{"Accidental", 2, false},
+                                           NoCombinationRow{"Earthquake", 3, false}),
+                         [](const ::testing::TestParamInfo<NoCombinationRow>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // C24 rectangle 10 x 20 cm, 4 m, q = 2 kN/m: M = 4 kNm, W = b h²/6 = 666.7 cm³, sigma_m,d =
 // 6.0 N/mm². EN 1995-1-1 6.1.6: sigma_m,d <= k_h k_mod f_m,k / gamma_M with k_h = 1 for h >= 150

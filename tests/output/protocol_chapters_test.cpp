@@ -349,6 +349,76 @@ TEST_F(ProtocolChapters, CantileverReactionsBalanceItsTipLoad) {
     EXPECT_EQ(doc.cellx[3].size(), 7u);
 }
 
+// Load and reaction sums on either side of a rounding boundary: sums that agree but for noise
+// print alike, a real difference still shows.
+struct EquilibriumRoundingRow {
+    const char* name;
+    double load_z, reaction_z;    // Fz
+    double load_my, reaction_my;  // My
+    const char* load_line;
+    const char* reaction_line;
+};
+
+class EquilibriumRounding : public ProtocolChapters,
+                            public ::testing::WithParamInterface<EquilibriumRoundingRow> {};
+
+// A staircase's landing: a plane cantilever of 3 m with 17.5 kN at its tip (My = -52.5 kNm). The
+// run's sums are then set to the row's, as a solution may leave them a few ulps apart.
+TEST_P(EquilibriumRounding, SumsThatAgreePrintAlike) {
+    const EquilibriumRoundingRow& row = GetParam();
+    use_system(SYS_PLANE_FRAME);
+    section(1, Section{});
+    gele(1, {RIGID, FREE, RIGID, FREE, RIGID, FREE});
+    node(1, 0, 0, 0, 1);
+    node(2, 3.0, 0, 0);
+    member(1, 1, 2);
+    node_force(2, 1, 0, 0, 17.5);
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
+    StlbRecord lc;
+    ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
+    ASSERT_NEAR(lc.sums[2], 17.5, 1e-9);
+    ASSERT_NEAR(lc.sums[4], -52.5, 1e-9);
+    lc.sums[2] = row.load_z;
+    lc.sums[4] = row.load_my;
+    dbm_put(CHAP_STLB, 1, &lc);
+    KnotRecord k;
+    ASSERT_GT(dbm_get(CHAP_KNOT, 1, &k), 0);
+    ResultRecord r;
+    const int at = k.res_first[RES_EVLB];
+    ASSERT_GT(dbm_get(CHAP_EVLB, at, &r), 0);
+    ASSERT_EQ(r.obj, 1);
+    r.val[6 + 2] = row.reaction_z;
+    r.val[6 + 4] = row.reaction_my;
+    dbm_put(CHAP_EVLB, at, &r);
+
+    const std::vector<std::string> out = lines({OUT_LB_EQUILIBRIUM});
+    ASSERT_EQ(out.size(), 5u) << ::testing::PrintToString(out);
+    EXPECT_EQ(out[3], row.load_line);
+    EXPECT_EQ(out[4], row.reaction_line);
+}
+
+const double kHalfUp = std::nextafter(17.5, 18.0), kHalfDown = std::nextafter(17.5, 17.0);
+const double kMomentUp = -52.5 + 52.5 * 4e-16, kMomentDown = -52.5 - 52.5 * 4e-16;
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, EquilibriumRounding,
+    ::testing::Values(
+        EquilibriumRoundingRow{"LoadAboveReactionBelow", kHalfUp, kHalfDown, kMomentUp, kMomentDown,
+                               "| 1 | \\ql  | \\ql {\\f2 S} Belastung | 0 | 18 | -52 | ",
+                               "|   |   | \\ql {\\f2 S} Reaktionen | 0 | 18 | -52 | "},
+        EquilibriumRoundingRow{"LoadBelowReactionAbove", kHalfDown, kHalfUp, kMomentDown, kMomentUp,
+                               "| 1 | \\ql  | \\ql {\\f2 S} Belastung | 0 | 17 | -53 | ",
+                               "|   |   | \\ql {\\f2 S} Reaktionen | 0 | 17 | -53 | "},
+        EquilibriumRoundingRow{"ExactHalvesRoundToEven", 17.5, 17.5, -52.5, -52.5,
+                               "| 1 | \\ql  | \\ql {\\f2 S} Belastung | 0 | 18 | -52 | ",
+                               "|   |   | \\ql {\\f2 S} Reaktionen | 0 | 18 | -52 | "},
+        EquilibriumRoundingRow{"RealDifferenceShows", 17.5, 17.49, -52.5, -52.6,
+                               "| 1 | \\ql  | \\ql {\\f2 S} Belastung | 0 | 18 | -52 | ",
+                               "|   |   | \\ql {\\f2 S} Reaktionen | 0 | 17 | -53 | "}),
+    [](const ::testing::TestParamInfo<EquilibriumRoundingRow>& p) {
+        return std::string(p.param.name);
+    });
+
 // A space frame of four columns and a ring of beams, fixed at the feet, under random node forces
 // and moments: the supports take the loads summed here, moments about the origin.
 TEST_F(ProtocolChapters, SpaceFrameReactionsBalanceRandomLoads) {

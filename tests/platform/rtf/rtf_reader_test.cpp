@@ -85,6 +85,7 @@ void write_input_document(const fs::path& path) {
     RTFX_EndTable();  // a row of two cells, padded
     RTFX_Paragraph(3, "Zeichen");
     RTFX_Paragraph(0, "{\\f2 a b d e f g p q s S t x y} {\\f2 Þ Ö ¹ £ ¥} σ≈ε € ß Ä Ö Ü");
+    RTFX_Paragraph(0, "{\\f2 x }= 0.50, {\\f2 S s} \\f2 S S");
     RTFX_Paragraph(0, "Broken {\\b markup} } and {\\i open");
     RTFX_Paragraph(0, "{\\cf16 grauwert} {\\cf2 blauwert} {\\cf6\\b rotwert}");
     RTFX_Paragraph(0,
@@ -264,6 +265,17 @@ TEST_F(RtfReaderTest, SymbolFontLettersBecomeGreekSigns) {
         << doc.html;
     EXPECT_NE(std::find(doc.lines.begin(), doc.lines.end(), "Broken markup and open"),
               doc.lines.end());
+}
+
+// A blank written in the Symbol font reaches the reader as a private-use sign (U+F020), which
+// shows as a box where no Symbol font is installed; blanks between Symbol letters are plain blanks.
+TEST_F(RtfReaderTest, BlanksBetweenSymbolLettersArePlainBlanks) {
+    const ReadBack doc = read("input");
+    EXPECT_EQ(doc.html.find("\xEF\x80\xA0"), std::string::npos) << doc.html;
+    EXPECT_EQ(doc.html.find("&#xf020;"), std::string::npos);
+    EXPECT_EQ(doc.html.find("&#61472;"), std::string::npos);
+    EXPECT_NE(std::find(doc.lines.begin(), doc.lines.end(), "ξ = 0.50, Σ σ Σ Σ"), doc.lines.end())
+        << doc.html;
 }
 
 TEST_F(RtfReaderTest, PictureColumnIsOneCellDownTheRows) {

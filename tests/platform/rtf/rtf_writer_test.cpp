@@ -150,6 +150,11 @@ TEST(RtfText, SymbolFontBytesAreWrittenAsTheirSigns) {
         EXPECT_FALSE(std::regex_search(rtf, std::regex(R"(\\f2 ?([a-zA-Z]|\\'))")))
             << r.name << ": " << rtf;
     }
+    // A blank in the Symbol font goes into a group of the text font before it.
+    EXPECT_EQ(rtf_encode_fragment("{\\f2 x }= 0.5"), "{\\f2 \\u958\\'78{\\f0  }}= 0.5");
+    EXPECT_EQ(rtf_encode_fragment("\\f1 a\\f2 S\\'20s"),
+              "\\f1 a\\f2 \\u931\\'53{\\f1  }\\u963\\'73");
+    EXPECT_EQ(rtf_encode_fragment("\\f3{\\plain\\f2 S }"), "\\f3{\\plain\\f2 \\u931\\'53{\\f0  }}");
     // A reader without Unicode skips "\uN" and shows the Symbol byte after it.
     EXPECT_EQ(rtf_encode_fragment("{\\f2 s}"), "{\\f2 \\u963\\'73}");
 }
@@ -280,12 +285,22 @@ std::vector<WrittenRow> written_rows(const std::string& rtf) {
         for (size_t x = text.find("\\cellx"); x != std::string::npos;
              x = text.find("\\cellx", x + 1))
             row.edges.push_back(std::stoi(text.substr(x + 6)));
-        const std::string prefix = "\\intbl\\qr\\f0\\fs18";
-        for (size_t c = text.find(prefix); c != std::string::npos; c = text.find(prefix, c + 1)) {
-            size_t from = c + prefix.size();
-            const bool bold = text.compare(from, 3, "\\b ") == 0;
-            from += bold ? 3 : 1;
-            row.cells.push_back(text.substr(from, text.find("\\cell\n", from) - from));
+        // Data cells: with the paragraph start, or going on in the format of the cell before.
+        const std::string prefix = "\\pard\\plain\\intbl\\qr\\f0\\fs18";
+        bool bold = false;
+        for (size_t c = text.find('\n') + 1; c < text.size();) {
+            const size_t stop = text.find("\\cell\n", c);
+            if (stop == std::string::npos) break;
+            std::string cell = text.substr(c, stop - c);
+            c = stop + 6;
+            if (cell.starts_with(prefix)) {
+                cell.erase(0, prefix.size());
+                bold = cell.starts_with("\\b ");
+                cell.erase(0, bold ? 3 : 1);
+            } else if (cell.starts_with("\\pard")) {
+                continue;  // a picture column's cell
+            }
+            row.cells.push_back(cell);
             row.bold.push_back(bold);
         }
         rows.push_back(row);
@@ -622,6 +637,82 @@ TEST_F(RtfDocumentTest, ClosingInTheMiddleOfATableLeavesValidRtf) {
     EXPECT_TRUE(check.ok) << check.problem;
     EXPECT_EQ(check.rows, 1);
 }
+
+// Readers take time growing with the square of a table's cells: a long table is written as a run of
+// tables of at most 50 rows, split before an object row once a piece has 30, each beginning with
+// the header rows again (marked to repeat on a new page). Every row is written once, in order.
+struct PieceRow {
+    const char* name;
+    int groups;  // object rows, each followed by `per_group` data rows; 0: data rows only
+    int per_group;
+    std::vector<size_t> pieces;  // body rows per piece
+};
+
+class RtfTablePieces : public RtfDocumentTest, public ::testing::WithParamInterface<PieceRow> {};
+
+TEST_P(RtfTablePieces, LongTablesAreSplitWithTheirHeaderRows) {
+    const PieceRow& p = GetParam();
+    const auto path = dir / "long.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
+    const double head[] = {2.0, 2.0, 2.0, 2.0};
+    const double object[] = {2.0, 6.0};
+    RTFX_BeginTable(4, head);
+    RTFX_RowStyle(1);
+    for (const char* t : {"Stab", "x", "N", "M"}) RTFX_CellText(t);
+    for (const char* t : {" ", "[m]", "[kN]", "[kNm]"}) RTFX_CellText(t);
+    std::vector<std::vector<std::string>> body;
+    auto data_row = [&body](int n) {
+        RTFX_RowStyle(0);
+        body.push_back({std::to_string(n), "\\cf16 1.0", "2.5", "-3.5"});
+        for (const std::string& t : body.back()) RTFX_CellText(t);
+    };
+    int n = 0;
+    if (p.groups == 0) {
+        for (int r = 0; r < p.per_group; ++r) data_row(++n);
+    }
+    for (int g = 0; g < p.groups; ++g) {
+        RTFX_BeginTable(2, object);
+        RTFX_RowStyle(3);
+        body.push_back({"\\b " + std::to_string(g + 1), "\\b Riegel"});
+        for (const std::string& t : body.back()) RTFX_CellText(t);
+        RTFX_BeginTable(4, head);
+        for (int r = 0; r < p.per_group; ++r) data_row(++n);
+    }
+    RTFX_EndTable();
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+
+    const std::string rtf = slurp(path);
+    EXPECT_TRUE(test::check_rtf(rtf).ok) << test::check_rtf(rtf).problem;
+    std::vector<std::vector<std::string>> rows_seen;
+    std::vector<size_t> pieces;
+    const std::string gap = "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n";
+    size_t from = 0;
+    while (from < rtf.size()) {
+        size_t to = rtf.find(gap, from);
+        if (to == std::string::npos) to = rtf.size();
+        const std::vector<WrittenRow> rows = written_rows(rtf.substr(from, to - from));
+        ASSERT_GE(rows.size(), 2u);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(rows[r].header, r < 2) << "piece " << pieces.size() << " row " << r;
+            if (r < 2)
+                EXPECT_EQ(rows[r].cells[0], r == 0 ? "Stab" : " ");
+            else
+                rows_seen.push_back(rows[r].cells);
+        }
+        pieces.push_back(rows.size() - 2);
+        from = to == rtf.size() ? to : to + gap.size();
+    }
+    EXPECT_EQ(pieces, p.pieces);
+    EXPECT_EQ(rows_seen, body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RtfTablePieces,
+    ::testing::Values(PieceRow{"ShortTableStaysWhole", 0, 50, {50}},
+                      PieceRow{"DataRowsInFifties", 0, 120, {50, 50, 20}},
+                      PieceRow{"SplitBeforeTheObjectRowAfterThirty", 12, 9, {30, 30, 30, 30}},
+                      PieceRow{"LongGroupsSplitInside", 2, 79, {50, 30, 50, 30}}),
+    [](const ::testing::TestParamInfo<PieceRow>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace rumo
