@@ -251,8 +251,8 @@ class WatchedKosyTable final : public RecordTablePage<KosyRecord> {
     explicit WatchedKosyTable(GridsAtControllerEnd& watch)
         : RecordTablePage(watched_setup()), watch_(watch) {}
     ~WatchedKosyTable() override {
-        watch_.open = static_cast<int>(std::count_if(
-            watch_.grids.begin(), watch_.grids.end(), [](const auto& g) { return !g.isNull(); }));
+        watch_.open = static_cast<int>(std::count_if(watch_.grids.begin(), watch_.grids.end(),
+                                                     [](const auto& g) { return !g.isNull(); }));
     }
     // A second grid of the controller's own, as the member page's segment grid is.
     GridModel second;
