@@ -14,7 +14,13 @@ TablePageWidget::TablePageWidget(std::unique_ptr<TablePage> controller, int grid
                                  QWidget* parent)
     : TabsPage(parent), controller_(std::move(controller)), grid_id_(grid_id) {}
 
-TablePageWidget::~TablePageWidget() = default;
+TablePageWidget::~TablePageWidget() {
+    // The grids (this page's and any a derived page added) show the controller's cells and
+    // release its cell editor when they go; they must go while the controller is still here,
+    // not later with the rest of the children in QWidget's destructor.
+    while (auto* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
+    grid_ = nullptr;
+}
 
 void TablePageWidget::init_controls() {
     controller_->init_grid();

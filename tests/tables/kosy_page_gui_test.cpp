@@ -9,12 +9,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "store/chapters.h"
 #include "tables/kosy_table.h"
@@ -232,6 +237,80 @@ TEST_F(KosyGui, PlaneFrameShowsOnlyPhiYAndCancelGeneratesNothing) {
 TEST_F(KosyGui, TheSheetGetsTheCoordinateSystemPage) {
     std::unique_ptr<TabsPage> kosy(make_table_page(PAGE_KOSY));
     EXPECT_NE(dynamic_cast<KosyTablePage*>(kosy.get()), nullptr);
+}
+
+// A controller that notes, as it goes, how many of its page's grid windows still exist: a grid
+// window that outlives the cells it shows touches freed memory when it closes.
+struct GridsAtControllerEnd {
+    std::vector<QPointer<GridWidget>> grids;
+    int open = -1;
+};
+
+class WatchedKosyTable final : public RecordTablePage<KosyRecord> {
+  public:
+    explicit WatchedKosyTable(GridsAtControllerEnd& watch)
+        : RecordTablePage(watched_setup()), watch_(watch) {}
+    ~WatchedKosyTable() override {
+        watch_.open = static_cast<int>(std::count_if(watch_.grids.begin(), watch_.grids.end(),
+                                                     [](const auto& g) { return !g.isNull(); }));
+    }
+    // A second grid of the controller's own, as the member page's segment grid is.
+    GridModel second;
+
+  protected:
+    void show(const KosyRecord& record, int row) override { set_number(row, 2, record.phi_z); }
+    void read(int row, KosyRecord& record) override {
+        record.phi_z = read_number(row, 2, record.phi_z);
+    }
+
+  private:
+    static TableSetup watched_setup() {
+        TableSetup setup;
+        setup.chapter = CHAP_KOSY;
+        setup.limit = MAX_KOSY_NR;
+        setup.columns = {TableColumn("Nr", 50), TableColumn("phi.z [°]", 80, "%.3lf")};
+        return setup;
+    }
+    GridsAtControllerEnd& watch_;
+};
+
+class TwoGridPage final : public TablePageWidget {
+  public:
+    explicit TwoGridPage(GridsAtControllerEnd& watch)
+        : TablePageWidget(std::make_unique<WatchedKosyTable>(watch), 1036) {}
+    GridWidget* second_grid = nullptr;
+
+  protected:
+    void add_controls(QVBoxLayout* side) override {
+        GridModel& cells = static_cast<WatchedKosyTable&>(controller()).second;
+        cells.set_col_count(2);
+        cells.set_data_row_count(1);
+        second_grid = new GridWidget(cells, 1344, this);
+        side->addWidget(second_grid);
+    }
+};
+
+// Closing a page with a cell editor open: both grid windows, the base page's and the one a
+// derived page added, are gone before the controller with their cells is.
+TEST_F(KosyGui, APageClosesItsGridWindowsBeforeTheCellsTheyShow) {
+    GridsAtControllerEnd watch;
+    {
+        QWidget host;
+        auto* page = new TwoGridPage(watch);
+        (new QVBoxLayout(&host))->addWidget(page);
+        page->init_page();
+        page->load();
+        host.show();
+        QApplication::setActiveWindow(&host);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        watch.grids = {page->grid_widget(), page->second_grid};
+        ASSERT_TRUE(watch.grids[0] && watch.grids[1]);
+        page->grid_widget()->setFocus();
+        page->controller().grid().set_current_cell(1, 2);
+        QTest::keyClick(page->grid_widget(), Qt::Key_7);
+        ASSERT_TRUE(page->grid_widget()->editor_open());
+    }
+    EXPECT_EQ(watch.open, 0) << "grid windows still open when the page's cells went";
 }
 
 }  // namespace

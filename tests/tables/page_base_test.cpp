@@ -58,6 +58,8 @@ class KeyPage final : public TabsPage {
         label = add<QLabel>(layout);
         label->setText("Knoten");
     }
+    // The grid shows `cells`, which go before QWidget's destructor would delete the grid.
+    ~KeyPage() override { delete grid; }
     template <class W>
     W* add(QVBoxLayout* layout) {
         auto* w = new W(this);
