@@ -84,10 +84,16 @@ void PartStatusBar::post_text(int part, std::string_view text) {
 }
 
 void PartStatusBar::post_progress(int percent) {
+    // One update waits at a time and shows the latest value: a worker reports far faster than
+    // the bar is drawn (each value is painted at once), and a queue of them would hold the event
+    // loop, and with it every window and the run's clock, until the bar had caught up.
+    progress_wanted_ = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    if (progress_posted_.exchange(true)) return;
     QPointer<PartStatusBar> self(this);
-    post_to_gui_thread([self, percent] {
-        if (self && self->progress_)
-            self->progress_->setValue(percent < 0 ? 0 : percent > 100 ? 100 : percent);
+    post_to_gui_thread([self] {
+        if (!self) return;
+        self->progress_posted_ = false;
+        if (self->progress_) self->progress_->setValue(self->progress_wanted_);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
@@ -263,6 +264,41 @@ TEST_F(DynamicPageRun, CantileverFrequenciesFromThePageMatchTheClosedForm) {
     EXPECT_TRUE(control<QLabel>("c2506")->text().startsWith(" => vorh. "));
     QApplication::processEvents();
     shot(g_work_dlg.data(), "dynamic_page.png");
+}
+
+// The window stays live through a run of 100 modes, its preparation included: however fast the
+// worker reports its progress, the event loop has its turn between two values the progress bar
+// shows (a timer of 0 ms times out between them), so the run's clock goes on ticking.
+TEST_F(DynamicPageRun, EventLoopTurnsBetweenTheProgressValuesOfARun) {
+    Cantilever c;
+    c.members = 1500;
+    build_cantilever(SYS_PLANE_FRAME, c);
+    g_header.nfreq = 100;
+    dbm_put(CHAP_RUMO, 1, &g_header);
+    open_page();
+    auto* cases = control<QTreeWidget>("c1620");
+    ASSERT_EQ(cases->topLevelItemCount(), 1);
+    cases->topLevelItem(0)->setSelected(true);
+    QTest::mouseClick(control<QPushButton>("c1603"), Qt::LeftButton);
+
+    auto* bar = window->findChild<QProgressBar*>("progress_bar");
+    ASSERT_NE(bar, nullptr);
+    int values = 0, since_turn = 0, most = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&] {
+        ++values;
+        most = std::max(most, ++since_turn);
+    });
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { since_turn = 0; });
+    turn.start();
+    QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+    turn.stop();
+
+    EXPECT_EQ(control<QLabel>("c2510")->text().left(13), " 100 von 100 ")
+        << control<QLabel>("c2510")->text().toStdString();
+    EXPECT_GT(values, 5);
+    EXPECT_LE(most, 2) << values << " values shown";
 }
 
 TEST_F(DynamicPageRun, UncheckingOrthogonalRemovesTwoArrows) {
