@@ -84,16 +84,15 @@ void PartStatusBar::post_text(int part, std::string_view text) {
 }
 
 void PartStatusBar::post_progress(int percent) {
-    // One update waits at a time and shows the latest value: a worker reports far faster than
-    // the bar is drawn (each value is painted at once), and a queue of them would hold the event
-    // loop, and with it every window and the run's clock, until the bar had caught up.
-    progress_wanted_ = percent < 0 ? 0 : percent > 100 ? 100 : percent;
-    if (progress_posted_.exchange(true)) return;
     QPointer<PartStatusBar> self(this);
-    post_to_gui_thread([self] {
-        if (!self) return;
-        self->progress_posted_ = false;
-        if (self->progress_) self->progress_->setValue(self->progress_wanted_);
+    post_to_gui_thread([self, percent] {
+        if (!self || !self->progress_) return;
+        // Drawn at the event loop's next turn, once for all values set until then: the bar paints
+        // a new value at once, and a worker reports far faster than that, so a run's values
+        // painted one by one would hold the loop, every window and the run's clock.
+        self->progress_->setUpdatesEnabled(false);
+        self->progress_->setValue(percent < 0 ? 0 : percent > 100 ? 100 : percent);
+        self->progress_->setUpdatesEnabled(true);
     });
 }
 

@@ -5,7 +5,6 @@
 
 #include <QStatusBar>
 #include <array>
-#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +41,6 @@ class PartStatusBar : public QStatusBar {
     std::vector<QLabel*> labels_;
     QProgressBar* progress_ = nullptr;
     int progress_part_ = 0;
-    // The value the bar is to show and whether its update waits on the GUI thread.
-    std::atomic<int> progress_wanted_{0};
-    std::atomic<bool> progress_posted_{false};
 };
 
 }  // namespace rumo
