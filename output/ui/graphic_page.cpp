@@ -269,30 +269,51 @@ class GraphicPage final : public QWidget, public ViewClient {
         return widest + margin + indent + slack + 2 * tree->frameWidth();
     }
 
-    // The widest quantity text (title and unit) that any result set of this model may show
-    // under the quantity tree, measured from the tree's left edge.
-    int quantity_text_needs() const {
+    // The widest text that label `text` may show under `tree`, measured from the tree's left
+    // edge.
+    static int text_needs(const QTreeWidget* tree, const QLabel* text, const QStringList& shown) {
         int widest = 0;
+        for (const QString& s : shown)
+            widest = std::max(widest, text->fontMetrics().horizontalAdvance(s));
+        const int margin = 2 * text->margin() + 2 * text->frameWidth() + 2;
+        return text->x() - tree->x() + widest + margin;
+    }
+    // Every quantity text (title and unit) that a result set of this model may show.
+    QStringList quantity_texts() const {
+        QStringList shown;
         std::function<void(const std::vector<GraphicItem>&)> walk =
             [&](const std::vector<GraphicItem>& items) {
                 for (const GraphicItem& item : items) {
-                    const std::string text = format_c(
-                        " %.32s %s", output_chapter_title(item.code).c_str(), graphic_unit(item.code));
-                    widest = std::max(widest, texts_[1]->fontMetrics().horizontalAdvance(qs(text)));
+                    const QString title = qs(output_chapter_title(item.code)).left(32);
+                    shown << QString(" %1 %2").arg(title, qs(graphic_unit(item.code)));
                     walk(item.children);
                 }
             };
         walk(graphic_quantity_items(7, model_));
-        const int margin = 2 * texts_[1]->margin() + 2 * texts_[1]->frameWidth() + 2;
-        return texts_[1]->x() - quantities_->x() + widest + margin;
+        return shown;
+    }
+    // Every set text of the result-set tree as the page shows it: the source and the set's
+    // short name.
+    QStringList set_texts() const {
+        QStringList shown;
+        for (QTreeWidgetItemIterator it(sets_); *it; ++it) {
+            const int set = tool_tree_get_data(sets_, *it);
+            const QString text = tool_tree_get_text(sets_, *it);
+            const int length = graphic_set_length(set, text.toStdString());
+            shown << QString(" %1: %2").arg(dlg_tr(graphic_source_name(set)), text.left(length));
+        }
+        return shown;
     }
 
     // Widens the trees to their texts and every control to its text, in the template's
     // arrangement: what stands right of a widened control moves along with it.
     void arrange() {
-        const int grow_sets = std::max(0, tree_needs(sets_) - sets_->width());
+        const int grow_sets =
+            std::max(0, std::max(tree_needs(sets_), text_needs(sets_, texts_[0], set_texts())) -
+                            sets_->width());
         const int grow_quantities =
-            std::max(0, std::max(tree_needs(quantities_), quantity_text_needs()) -
+            std::max(0, std::max(tree_needs(quantities_),
+                                 text_needs(quantities_, texts_[1], quantity_texts())) -
                             quantities_->width());
         sets_->resize(sets_->width() + grow_sets, sets_->height());
         texts_[0]->resize(texts_[0]->width() + grow_sets, texts_[0]->height());

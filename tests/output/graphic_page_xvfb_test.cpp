@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -212,8 +213,13 @@ TEST_F(GraphicPageRun, ReinforcementDialogDrivesThePageAndTakesViewPicks) {
 }
 
 // The expand boxes carry their picture beside the set's and the quantity's text, and cover
-// neither; every reaction, deformation and internal force of the load case is shown whole.
+// neither; a load case of the longest name and every reaction, deformation and internal force
+// of it are shown whole.
 TEST_F(GraphicPageRun, ExpandBoxesStandBesideTheTextsThatShowWhole) {
+    StlbRecord lc;
+    ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
+    std::memcpy(lc.name, "Wind von links auf Halle", sizeof lc.name);
+    ASSERT_EQ(dbm_put(CHAP_STLB, 1, &lc), 1);
     control<QTabBar>("c1073")->setCurrentIndex(TAB_LINEAR);
     QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
     ASSERT_TRUE(calc_results_exist());
@@ -229,6 +235,10 @@ TEST_F(GraphicPageRun, ExpandBoxesStandBesideTheTextsThatShowWhole) {
         EXPECT_FALSE(box->geometry().intersects(text->geometry())) << ids;
         EXPECT_GE(text->x(), box->geometry().right()) << ids;
     }
+    auto* set_text = control<QLabel>("c2510");
+    EXPECT_EQ(set_text->text(), " LB: L1 = Wind von links auf Halle");
+    EXPECT_LE(set_text->fontMetrics().horizontalAdvance(set_text->text()),
+              set_text->contentsRect().width());
     auto* text = control<QLabel>("c2511");
     int shown = 0;
     for (QTreeWidgetItemIterator it(quantities); *it; ++it) {
