@@ -213,8 +213,8 @@ TEST_F(GraphicPageRun, ReinforcementDialogDrivesThePageAndTakesViewPicks) {
 }
 
 // The expand boxes carry their picture beside the set's and the quantity's text, and cover
-// neither; a load case of the longest name and every reaction, deformation and internal force
-// of it are shown whole.
+// neither; a load case of the longest name and every quantity of it, its design checks among
+// them, are shown whole.
 TEST_F(GraphicPageRun, ExpandBoxesStandBesideTheTextsThatShowWhole) {
     StlbRecord lc;
     ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
@@ -226,6 +226,7 @@ TEST_F(GraphicPageRun, ExpandBoxesStandBesideTheTextsThatShowWhole) {
     open_graphic_tab();
     auto* quantities = control<QTreeWidget>("c2600");
     ASSERT_TRUE(select_data(control<QTreeWidget>("c2601"), 111000));
+    ASSERT_TRUE(select_data(quantities, 325));
     for (const char* ids : {"c1200 c2510", "c1201 c2511"}) {
         const QStringList pair = QString(ids).split(' ');
         auto* box = control<QCheckBox>(pair[0].toLatin1().constData());
@@ -242,9 +243,8 @@ TEST_F(GraphicPageRun, ExpandBoxesStandBesideTheTextsThatShowWhole) {
     auto* text = control<QLabel>("c2511");
     int shown = 0;
     for (QTreeWidgetItemIterator it(quantities); *it; ++it) {
-        // The reactions, deformations and internal forces.
         const int q = (*it)->data(0, Qt::UserRole).toInt();
-        if (q % 10 == 0 || q >= 340) continue;
+        if (q % 10 == 0) continue;
         quantities->setCurrentItem(*it);
         ++shown;
         EXPECT_LE(text->fontMetrics().horizontalAdvance(text->text()), text->contentsRect().width())

@@ -15,6 +15,7 @@
 #include "view/scene/list_layout.h"
 #include "view/scene/model_batches.h"
 #include "view/scene/model_lists.h"
+#include "view/scene/result_lists.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
 #include "view/view_input.h"
@@ -393,6 +394,7 @@ void gl_draw_scene(int mode, int x, int y) {
             glEndList();
         }
         list_base(bases[4]);
+        gl_results_follow_colours();
         call(LIST_RESULTS);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);  // the bodies below are solids
     }
