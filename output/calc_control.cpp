@@ -76,6 +76,12 @@ void calc_page_reset(CalcPage page, SystemRecord& header) {
     }
 }
 
+void calc_results_delete(SystemRecord& header) {
+    for (const CalcPage page : {CalcPage::linear, CalcPage::nonlinear, CalcPage::dynamic})
+        calc_page_reset(page, header);
+    dbm_put(CHAP_RUMO, 1, &header);
+}
+
 int calc_page_click(CalcPage page, CalcPageState& state, SystemRecord& header,
                     const CalcRunHooks& hooks) {
     if (state == CALC_RUNNING) {

@@ -28,6 +28,11 @@ CalcPageState calc_page_open_state(CalcPage page);
 // Resets the page's status fields of `header` and clears its result chapters.
 void calc_page_reset(CalcPage page, SystemRecord& header);
 
+// "Ergebnisse löschen" of the menu: the result chapters of every analysis cleared, and with them
+// the status each analysis page reports of its last run (the fields its run button resets), so
+// that no page shows the outcome of a run whose results are gone. `header` is stored as record 1.
+void calc_results_delete(SystemRecord& header);
+
 // The window side of a click. Every hook may be empty.
 struct CalcRunHooks {
     // true before a run: the main window, the other dialogs, the tab strip, the dialog's cancel

@@ -38,6 +38,7 @@
 #include "handover/ui/idea_conn_dialog.h"
 #include "handover/ui/member_design_dialog.h"
 #include "handover/ui/steel_conn_dialog.h"
+#include "output/calc_control.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/graphic_page.h"
 #include "platform/host/host.h"
@@ -116,9 +117,7 @@ void import_end(int mode) {
 }
 
 void delete_results() {
-    for (const int ic : {CHAP_EVLB, CHAP_EVN1, CHAP_EVNB, CHAP_EVDB, CHAP_DYNA}) dbm_clear(ic);
-    g_header.n_evn1_coll = 0;
-    g_header.n_evnb_coll = 0;
+    calc_results_delete(g_header);
 }
 
 // Every command this version of the program has, with what it does. The menu and the tool bar

@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "edit/edit_texts.h"
 #include "edit/ui/coupling_page_widget.h"
 #include "edit/ui/gele_page_widget.h"
@@ -44,6 +46,9 @@ constexpr int TAB_MEMBERS = 6;
 constexpr int TAB_LOADS = 7;
 
 int g_last_tab = 0;
+
+// Template 120 in pixels.
+constexpr int kTemplateWidth = 680, kTemplateHeight = 330;
 
 QString qs(std::string_view text) {
     return QString::fromStdString(edit_translate(text));
@@ -103,7 +108,6 @@ ObjectDialog::ObjectDialog(QWidget* parent, int placement_x, std::unique_ptr<Edi
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this] { tab_changed(); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { tab_changed(); });
     tab_changed();
-    resize(680, 330);
 }
 
 ObjectDialog::~ObjectDialog() {
@@ -141,6 +145,11 @@ void ObjectDialog::tab_changed() {
     ++pages_made_;
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, page, 1);
     page->show();
+    // Each page at the template's size, or at what it needs when that is more: a page made
+    // larger by the one before would spread its fields away from their labels.
+    layout()->activate();
+    const QSize need = minimumSizeHint().expandedTo(minimumSize());
+    resize(std::max(kTemplateWidth, need.width()), std::max(kTemplateHeight, need.height()));
 }
 
 void ObjectDialog::on_pick(int number, int kind, int modifier) {

@@ -23,6 +23,7 @@
 
 #include "frame/group_tools.h"
 #include "frame/position_start.h"
+#include "frame/toolbox/button_pictures.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -613,6 +614,7 @@ GroupsTab::GroupsTab(QWidget* parent) : QWidget(parent) {
     auto* pages = new QButtonGroup(this);
     for (int i = 0; i < 5; ++i) {
         auto* b = make<QRadioButton>(this, radio_ids[i], i == 4 ? QString("ab...") : QString());
+        tool_set_picture(b, radio_ids[i]);
         tool_tooltip(this, b, tips[i]);
         pages->addButton(b, i);
         row->addWidget(b);
@@ -622,6 +624,7 @@ GroupsTab::GroupsTab(QWidget* parent) : QWidget(parent) {
     const GroupOp ops[3] = {GRP_ADD, GRP_REMOVE, GRP_INVERT};
     for (int i = 0; i < 3; ++i) {
         auto* b = make<QPushButton>(this, action_ids[i]);
+        tool_set_picture(b, action_ids[i]);
         tool_tooltip(this, b, action_tips[i]);
         row->addWidget(b);
         const GroupOp op = ops[i];

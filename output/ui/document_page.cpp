@@ -24,6 +24,7 @@
 #include <filesystem>
 
 #include "engine/calc_run.h"
+#include "frame/toolbox/button_pictures.h"
 #include "frame/toolbox/screen_rules.h"
 #include "output/document_page_logic.h"
 #include "output/output_selection.h"
@@ -258,6 +259,8 @@ DocumentPage::DocumentPage(QWidget* parent) : QWidget(parent) {
     }
     auto* expand_chapters = control(new QCheckBox(tr_dlg("alle"), this), 1200);
     auto* expand_cases = control(new QCheckBox(tr_dlg("alle"), this), 1201);
+    tool_set_picture(expand_chapters, PICTURE_EXPAND_ALL);
+    tool_set_picture(expand_cases, PICTURE_EXPAND_ALL);
     connect(expand_chapters, &QCheckBox::toggled, chapter_view_,
             [this](bool on) { on ? chapter_view_->expandAll() : chapter_view_->collapseAll(); });
     connect(expand_cases, &QCheckBox::toggled, case_view_,

@@ -10,14 +10,20 @@
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <set>
 
 #include "engine/calc_run.h"
+#include "frame/group_tools.h"
 #include "frame/position_start.h"
+#include "frame/toolbox/button_pictures.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox/work_dialog.h"
 #include "output/graphic_page_logic.h"
+#include "output/output_codes.h"
 #include "output/ui/calc_dialog.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -115,15 +121,23 @@ class GraphicPage final : public QWidget, public ViewClient {
         quantities_->setHeaderLabel(dlg_tr(" Ergebnis"));
         expand_sets_ = make<QCheckBox>("c1200", 0, 180, 20, 18);
         expand_quantities_ = make<QCheckBox>("c1201", 234, 180, 20, 18);
-        expand_sets_->setToolTip(dlg_tr("alle aufklappen"));
-        expand_quantities_->setToolTip(dlg_tr("alle aufklappen"));
+        // The set's and the quantity's texts begin right of the expand boxes with their picture.
+        int expand_width = 20;
+        for (QCheckBox* box : {expand_sets_, expand_quantities_}) {
+            box->setToolTip(dlg_tr("alle aufklappen"));
+            tool_set_picture(box, PICTURE_EXPAND_ALL);
+            expand_width = std::max(expand_width, box->sizeHint().width());
+        }
+        for (QCheckBox* box : {expand_sets_, expand_quantities_})
+            box->resize(expand_width, std::max(18, box->sizeHint().height()));
 
         for (int i = 0; i < 10; ++i) {
             static const char* const ids[10] = {"c2510", "c2511", "c2512", "c2513", "c2514",
                                                 "c2515", "c2516", "c2517", "c2518", "c2519"};
             int x, y, w;
             if (i < 2) {
-                x = i == 0 ? 24 : 234, y = 180, w = i == 0 ? 206 : 170;
+                const int left = i == 0 ? 0 : 234, width = i == 0 ? 230 : 170;
+                x = left + expand_width + 4, y = 180, w = width - expand_width - 4;
             } else {
                 const int col = (i - 2) / 2, row = i % 2;
                 static const int xs[4] = {0, 40, 160, 290}, ws[4] = {40, 120, 130, 114};
@@ -255,11 +269,52 @@ class GraphicPage final : public QWidget, public ViewClient {
         return widest + margin + indent + slack + 2 * tree->frameWidth();
     }
 
+    // The widest text that label `text` may show under `tree`, measured from the tree's left
+    // edge.
+    static int text_needs(const QTreeWidget* tree, const QLabel* text, const QStringList& shown) {
+        int widest = 0;
+        for (const QString& s : shown)
+            widest = std::max(widest, text->fontMetrics().horizontalAdvance(s));
+        const int margin = 2 * text->margin() + 2 * text->frameWidth() + 2;
+        return text->x() - tree->x() + widest + margin;
+    }
+    // Every quantity text (title and unit) that a result set of this model may show.
+    QStringList quantity_texts() const {
+        QStringList shown;
+        std::function<void(const std::vector<GraphicItem>&)> walk =
+            [&](const std::vector<GraphicItem>& items) {
+                for (const GraphicItem& item : items) {
+                    const QString title = qs(output_chapter_title(item.code)).left(32);
+                    shown << QString(" %1 %2").arg(title, qs(graphic_unit(item.code)));
+                    walk(item.children);
+                }
+            };
+        walk(graphic_quantity_items(7, model_));
+        return shown;
+    }
+    // Every set text of the result-set tree as the page shows it: the source and the set's
+    // short name.
+    QStringList set_texts() const {
+        QStringList shown;
+        for (QTreeWidgetItemIterator it(sets_); *it; ++it) {
+            const int set = tool_tree_get_data(sets_, *it);
+            const QString text = tool_tree_get_text(sets_, *it);
+            const int length = graphic_set_length(set, text.toStdString());
+            shown << QString(" %1: %2").arg(dlg_tr(graphic_source_name(set)), text.left(length));
+        }
+        return shown;
+    }
+
     // Widens the trees to their texts and every control to its text, in the template's
     // arrangement: what stands right of a widened control moves along with it.
     void arrange() {
-        const int grow_sets = std::max(0, tree_needs(sets_) - sets_->width());
-        const int grow_quantities = std::max(0, tree_needs(quantities_) - quantities_->width());
+        const int grow_sets =
+            std::max(0, std::max(tree_needs(sets_), text_needs(sets_, texts_[0], set_texts())) -
+                            sets_->width());
+        const int grow_quantities =
+            std::max(0, std::max(tree_needs(quantities_),
+                                 text_needs(quantities_, texts_[1], quantity_texts())) -
+                            quantities_->width());
         sets_->resize(sets_->width() + grow_sets, sets_->height());
         texts_[0]->resize(texts_[0]->width() + grow_sets, texts_[0]->height());
         for (QWidget* w :
@@ -290,8 +345,12 @@ class GraphicPage final : public QWidget, public ViewClient {
         setMinimumSize(used.right() + 1, used.bottom() + 1);
     }
 
+    // Refills a tree; the branches the user had opened stay open where they are offered again.
     void fill(QTreeWidget* tree, const std::vector<GraphicItem>& items, int preselect) {
         QSignalBlocker block(tree);
+        std::set<int> opened;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->isExpanded()) opened.insert(tool_tree_get_data(tree, *it));
         tool_tree_reset(tree, preselect, false, false);
         std::function<void(QTreeWidgetItem*, const std::vector<GraphicItem>&)> add =
             [&](QTreeWidgetItem* parent, const std::vector<GraphicItem>& list) {
@@ -302,6 +361,8 @@ class GraphicPage final : public QWidget, public ViewClient {
                 }
             };
         add(nullptr, items);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (opened.count(tool_tree_get_data(tree, *it))) (*it)->setExpanded(true);
         if (QTreeWidgetItem* pre = tool_tree_get_preselect()) {
             for (QTreeWidgetItem* p = pre->parent(); p; p = p->parent()) p->setExpanded(true);
             tree->setCurrentItem(pre);
@@ -525,6 +586,8 @@ class GraphicPage final : public QWidget, public ViewClient {
 
     void to_document(int turned) {
         HiddenPopups hidden(window()->parentWidget());
+        // The caption names the current group, as the menu's picture does.
+        g_group_caption = grp_caption();
         gl_to_document(turned);
     }
 

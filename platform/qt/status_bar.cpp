@@ -86,8 +86,13 @@ void PartStatusBar::post_text(int part, std::string_view text) {
 void PartStatusBar::post_progress(int percent) {
     QPointer<PartStatusBar> self(this);
     post_to_gui_thread([self, percent] {
-        if (self && self->progress_)
-            self->progress_->setValue(percent < 0 ? 0 : percent > 100 ? 100 : percent);
+        if (!self || !self->progress_) return;
+        // Drawn at the event loop's next turn, once for all values set until then: the bar paints
+        // a new value at once, and a worker reports far faster than that, so a run's values
+        // painted one by one would hold the loop, every window and the run's clock.
+        self->progress_->setUpdatesEnabled(false);
+        self->progress_->setValue(percent < 0 ? 0 : percent > 100 ? 100 : percent);
+        self->progress_->setUpdatesEnabled(true);
     });
 }
 

@@ -3,6 +3,7 @@
 // edit, and a picture of the node page.
 #include "edit/ui/object_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,6 +74,35 @@ TEST_F(ObjectDialogTest, FirstOpeningShowsCoordinateSystemsThenTheLastTab) {
     dlg = open();
     EXPECT_EQ(tabs(*dlg)->currentIndex(), 6);
     EXPECT_EQ(dlg->current_tab(), 6);
+}
+
+// The cross-section page needs more room than the member page: after it, the member page comes
+// back at its own size, its hinge labels right above their boxes as on a first opening.
+TEST_F(ObjectDialogTest, MemberPageKeepsItsSizeAfterTheTallerSectionPage) {
+    ObjectDialog::set_last_tab(6);
+    auto dlg = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    auto gap = [&dlg] {
+        auto* label = dlg->findChild<QWidget*>("2503");
+        auto* combo = dlg->findChild<QComboBox*>("2301");
+        EXPECT_TRUE(label && combo);
+        return label && combo ? combo->y() - label->geometry().bottom() : -1;
+    };
+    const int first_gap = gap();
+    const QSize first_size = dlg->size();
+    ASSERT_GE(first_gap, 0);
+
+    QTabBar* bar = tabs(*dlg)->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    QApplication::processEvents();
+    ASSERT_EQ(dlg->current_tab(), 3);
+    ASSERT_GT(dlg->height(), first_size.height()) << "the section page needs more room";
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(6).center());
+    QApplication::processEvents();
+    ASSERT_EQ(dlg->current_tab(), 6);
+    EXPECT_EQ(dlg->size(), first_size);
+    EXPECT_LE(std::abs(gap() - first_gap), 1);
 }
 
 TEST_F(ObjectDialogTest, AClickOnTheCurrentTabMakesNoNewPage) {

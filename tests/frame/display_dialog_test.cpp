@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "store/messages.h"
 #include "store/record_store.h"
 #include "store/records.h"
+#include "tests/support/picture_pixels.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "view/camera.h"
@@ -224,6 +226,25 @@ TEST_F(DisplayDialogTest, MemberLabelRadiosRewriteTheirBits) {
     reopen(3);
     display_control<QRadioButton>(1304)->click();
     EXPECT_EQ(scene_draw_settings()[2], 0x1 | 0x20 | 0x10);
+}
+
+// The groups tab's five sub-page buttons and its three choice buttons show their pictures, also
+// while they rest greyed for the whole system, and no two of them the same.
+TEST_F(DisplayDialogTest, GroupButtonsShowTheirPictures) {
+    reopen(4);
+    display()->resize(display()->minimumSizeHint());
+    QApplication::processEvents();
+    std::vector<QImage> pictures;
+    for (int id : {2404, 2405, 2406, 2407, 2408, 1567, 1568, 2154}) {
+        SCOPED_TRACE(id);
+        auto* button = display_control<QAbstractButton>(id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GT(test::picture_pixels(button), 30);
+        const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+        for (const QImage& other : pictures) EXPECT_NE(picture, other);
+        pictures.push_back(picture);
+    }
 }
 
 TEST_F(DisplayDialogTest, SavingColoursDoesNotRepaint) {

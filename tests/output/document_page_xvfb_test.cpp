@@ -38,6 +38,7 @@
 #include "store/record_store.h"
 #include "tests/support/gui_app.h"
 #include "tests/support/office_read_back.h"
+#include "tests/support/picture_pixels.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "view/scene/pick.h"
@@ -168,6 +169,32 @@ TEST_F(DocumentPageOnScreen, RefreshListsADocumentWrittenMeanwhile) {
     client->on_refresh();
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(document_list_file(list->item(0)->text().toStdString()), "portal~grafik.rtf");
+}
+
+// "alle" beside each tree carries its picture and opens every branch of its tree.
+TEST_F(DocumentPageOnScreen, ExpandAllBoxesShowTheirPictureAndOpenTheirTrees) {
+    std::unique_ptr<QWidget> page(document_page_create(nullptr));
+    page->resize(1100, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    for (const char* ids : {"c1200 c2601", "c1201 c2600"}) {
+        SCOPED_TRACE(ids);
+        const QStringList pair = QString(ids).split(' ');
+        auto* box = page->findChild<QCheckBox*>(pair[0]);
+        auto* tree = page->findChild<QTreeWidget*>(pair[1]);
+        ASSERT_TRUE(box && tree);
+        EXPECT_EQ(box->text(), "alle");
+        EXPECT_GT(test::picture_pixels(box), 30);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        ASSERT_TRUE(box->isChecked());
+        int parents = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->childCount() > 0) {
+                ++parents;
+                EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
+            }
+        EXPECT_GT(parents, 0);
+    }
 }
 
 TEST_F(DocumentPageOnScreen, WritesListsAndShowsTheSamplesDocument) {

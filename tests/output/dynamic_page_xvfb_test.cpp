@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -263,6 +265,53 @@ TEST_F(DynamicPageRun, CantileverFrequenciesFromThePageMatchTheClosedForm) {
     EXPECT_TRUE(control<QLabel>("c2506")->text().startsWith(" => vorh. "));
     QApplication::processEvents();
     shot(g_work_dlg.data(), "dynamic_page.png");
+}
+
+// The window stays live through a run of 100 modes, its preparation included: however fast the
+// worker reports its progress, the bar takes every value at once and is drawn at most once per
+// turn of the event loop (a timer of 0 ms times out between two of its paints), so the values
+// never hold the loop and the run's clock goes on ticking.
+TEST_F(DynamicPageRun, ProgressOfARunIsDrawnOncePerTurnOfTheEventLoop) {
+    Cantilever c;
+    c.members = 1500;
+    build_cantilever(SYS_PLANE_FRAME, c);
+    g_header.nfreq = 100;
+    dbm_put(CHAP_RUMO, 1, &g_header);
+    open_page();
+    auto* cases = control<QTreeWidget>("c1620");
+    ASSERT_EQ(cases->topLevelItemCount(), 1);
+    cases->topLevelItem(0)->setSelected(true);
+    QTest::mouseClick(control<QPushButton>("c1603"), Qt::LeftButton);
+
+    auto* bar = window->findChild<QProgressBar*>("progress_bar");
+    ASSERT_NE(bar, nullptr);
+    int values = 0, paints = 0, since_turn = 0, most = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&] { ++values; });
+    struct Paints : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) seen();
+            return false;
+        }
+    } filter;
+    filter.seen = [&] {
+        ++paints;
+        most = std::max(most, ++since_turn);
+    };
+    bar->installEventFilter(&filter);
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { since_turn = 0; });
+    turn.start();
+    QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+    turn.stop();
+    bar->removeEventFilter(&filter);
+
+    EXPECT_EQ(control<QLabel>("c2510")->text().left(13), " 100 von 100 ")
+        << control<QLabel>("c2510")->text().toStdString();
+    EXPECT_GT(values, 100);
+    EXPECT_GT(paints, 0);
+    EXPECT_LE(most, 1) << values << " values, " << paints << " paints";
 }
 
 TEST_F(DynamicPageRun, UncheckingOrthogonalRemovesTwoArrows) {

@@ -14,9 +14,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -39,6 +41,7 @@
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "tests/support/main_window_session.h"
+#include "tests/support/picture_pixels.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "view/picture_output.h"
@@ -69,6 +72,22 @@ bool select_data(QTreeWidget* tree, int data) {
             return true;
         }
     return false;
+}
+
+QTreeWidgetItem* item_of(QTreeWidget* tree, int data) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == data) return *it;
+    return nullptr;
+}
+
+// A click on the item's text, as the user chooses it.
+bool click_item(QTreeWidget* tree, int data) {
+    QTreeWidgetItem* item = item_of(tree, data);
+    if (!item) return false;
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    QApplication::processEvents();
+    return true;
 }
 
 void shot(const QImage& image, const char* name) {
@@ -193,6 +212,81 @@ TEST_F(GraphicPageRun, ReinforcementDialogDrivesThePageAndTakesViewPicks) {
     EXPECT_EQ(text_of("c2511"), " M.y Biegemoment [kNm]") << "the page's own quantity again";
 }
 
+// The expand boxes carry their picture beside the set's and the quantity's text, and cover
+// neither; a load case of the longest name and every quantity of it, its design checks among
+// them, are shown whole.
+TEST_F(GraphicPageRun, ExpandBoxesStandBesideTheTextsThatShowWhole) {
+    StlbRecord lc;
+    ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
+    std::memcpy(lc.name, "Wind von links auf Halle", sizeof lc.name);
+    ASSERT_EQ(dbm_put(CHAP_STLB, 1, &lc), 1);
+    control<QTabBar>("c1073")->setCurrentIndex(TAB_LINEAR);
+    QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+    ASSERT_TRUE(calc_results_exist());
+    open_graphic_tab();
+    auto* quantities = control<QTreeWidget>("c2600");
+    ASSERT_TRUE(select_data(control<QTreeWidget>("c2601"), 111000));
+    ASSERT_TRUE(select_data(quantities, 325));
+    for (const char* ids : {"c1200 c2510", "c1201 c2511"}) {
+        const QStringList pair = QString(ids).split(' ');
+        auto* box = control<QCheckBox>(pair[0].toLatin1().constData());
+        auto* text = control<QLabel>(pair[1].toLatin1().constData());
+        ASSERT_TRUE(box && text);
+        EXPECT_GT(test::picture_pixels(box), 30) << ids;
+        EXPECT_FALSE(box->geometry().intersects(text->geometry())) << ids;
+        EXPECT_GE(text->x(), box->geometry().right()) << ids;
+    }
+    auto* set_text = control<QLabel>("c2510");
+    EXPECT_EQ(set_text->text(), " LB: L1 = Wind von links auf Halle");
+    EXPECT_LE(set_text->fontMetrics().horizontalAdvance(set_text->text()),
+              set_text->contentsRect().width());
+    auto* text = control<QLabel>("c2511");
+    int shown = 0;
+    for (QTreeWidgetItemIterator it(quantities); *it; ++it) {
+        const int q = (*it)->data(0, Qt::UserRole).toInt();
+        if (q % 10 == 0) continue;
+        quantities->setCurrentItem(*it);
+        ++shown;
+        EXPECT_LE(text->fontMetrics().horizontalAdvance(text->text()), text->contentsRect().width())
+            << q << " " << text->text().toStdString();
+    }
+    EXPECT_GT(shown, 10);
+    shot(g_work_dlg->grab().toImage(), "graphic_page_texts.png");
+}
+
+// A branch of the quantities that the user opened stays open when choosing another set rebuilds
+// the quantity tree (a heading offers other branches than a load case).
+TEST_F(GraphicPageRun, OpenedQuantityBranchStaysOpenWhenTheSetChanges) {
+    control<QTabBar>("c1073")->setCurrentIndex(TAB_LINEAR);
+    QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+    ASSERT_TRUE(calc_results_exist());
+    open_graphic_tab();
+    auto* sets = control<QTreeWidget>("c2601");
+    auto* quantities = control<QTreeWidget>("c2600");
+    ASSERT_TRUE(select_data(sets, 111000));
+    ASSERT_TRUE(select_data(quantities, 309));
+    // Every branch opened and closed again with the box beside the tree, then one opened.
+    auto* all = control<QCheckBox>("c1201");
+    QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(6, all->height() / 2));
+    ASSERT_TRUE(item_of(quantities, 300)->isExpanded());
+    QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(6, all->height() / 2));
+    ASSERT_FALSE(item_of(quantities, 320)->isExpanded());
+    ASSERT_TRUE(click_item(quantities, 320));
+    QTest::keyClick(quantities, Qt::Key_Right);
+    ASSERT_TRUE(item_of(quantities, 320)->isExpanded()) << "the key opens the forces";
+    ASSERT_FALSE(item_of(quantities, 300)->isExpanded());
+
+    ASSERT_TRUE(click_item(sets, 310000));  // the heading "Lastfälle (char.)"
+    ASSERT_EQ(sets->currentItem()->data(0, Qt::UserRole).toInt(), 310000);
+    ASSERT_EQ(item_of(quantities, 309), nullptr) << "the tree was rebuilt without 309";
+    EXPECT_TRUE(item_of(quantities, 320)->isExpanded());
+    ASSERT_TRUE(click_item(sets, 111000));  // the load case
+    ASSERT_NE(item_of(quantities, 309), nullptr) << "rebuilt again with 309";
+    EXPECT_TRUE(item_of(quantities, 320)->isExpanded());
+    EXPECT_FALSE(item_of(quantities, 300)->isExpanded());
+    EXPECT_EQ(quantities->currentItem()->data(0, Qt::UserRole).toInt(), 320);
+}
+
 TEST_F(GraphicPageRun, MomentOfTheLoadCaseMatchesThePortalFrameAndGoesIntoTheDocument) {
     control<QTabBar>("c1073")->setCurrentIndex(TAB_LINEAR);
     QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
@@ -259,6 +353,10 @@ TEST_F(GraphicPageRun, MomentOfTheLoadCaseMatchesThePortalFrameAndGoesIntoTheDoc
     EXPECT_EQ(pictures, 1u);
     EXPECT_EQ(headings, 1u);
     EXPECT_NE(rtf.find("M.y Biegemoment"), std::string::npos);
+    // The caption names the group first, as the menu's picture does.
+    EXPECT_NE(rtf.find("Gruppe 000 Gesamtsystem, LB: L1 = Wind, M.y Biegemoment [kNm]"),
+              std::string::npos)
+        << rtf.substr(0, 2000);
 
     // Closing and reopening keeps the choices.
     control<QSlider>("c1947")->setValue(150);

@@ -31,6 +31,7 @@
 #include "frame/toolbox/work_dialog.h"
 #include "apps/rumo/commands.h"
 #include "apps/rumo/main_window.h"
+#include "apps/rumo/tool_bar.h"
 #include "output/nonlinear_page.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/nonlinear_calc_page.h"
@@ -233,6 +234,45 @@ TEST_F(NonlinearPage, RunWithoutAPumpEndsAndShowsItsLines) {
     QApplication::processEvents();
     EXPECT_EQ(control<QTreeWidget>("c1620")->topLevelItem(0)->text(2), "ok");
     EXPECT_EQ(control<QLabel>("c2510")->text(), " 1 von 1 Kollektiven berechnet");
+}
+
+// "Lö" in the tool bar deletes every result: a page opened afterwards, on a changed model, shows
+// its collectives without the outcome of the run whose results are gone.
+TEST_F(NonlinearPage, DeletingAllResultsTakesTheRunsStatusLinesAlong) {
+    // Three times the load of the closed form's case: P = 1.5 P.crit, the column fails.
+    ASSERT_EQ(calc_nb_insert(1, 0, 3.0), 1);
+    koll_set_factor(1, 1, 1.0);
+    page->update_page(0, 0);
+    auto* collectives = control<QTreeWidget>("c1620");
+    QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+    ASSERT_EQ(collectives->topLevelItemCount(), 1);
+    ASSERT_EQ(collectives->topLevelItem(0)->text(2), "=>") << "the run reports the failure";
+    ASSERT_NE(g_header.nl_status, 0);
+
+    QApplication::processEvents();
+    auto* delete_all = window->buttons()->findChild<QWidget*>("ctl_1549");
+    ASSERT_TRUE(delete_all && delete_all->isVisible() && delete_all->isEnabled());
+    QTest::mouseClick(delete_all, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(calc_results_exist());
+    KnotRecord top;
+    ASSERT_GT(dbm_get(CHAP_KNOT, 2, &top), 0);
+    top.z = 0.8 * L;  // the column made shorter
+    ASSERT_GT(dbm_put(CHAP_KNOT, 2, &top), 0);
+
+    ASSERT_EQ(app_command(40032), 1);
+    ASSERT_TRUE(g_work_dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(g_work_dlg.data()));
+    collectives = control<QTreeWidget>("c1620");
+    ASSERT_NE(collectives, nullptr);
+    ASSERT_EQ(collectives->topLevelItemCount(), 1);
+    QTreeWidgetItem* line = collectives->topLevelItem(0);
+    EXPECT_EQ(line->text(0), " 3.000 x");
+    EXPECT_EQ(line->text(1), "A1");
+    for (int column = 2; column < collectives->columnCount(); ++column)
+        EXPECT_EQ(line->text(column), "") << column;
+    EXPECT_EQ(control<QLabel>("c2510")->text(), " 0 von 1 Kollektiven berechnet");
+    EXPECT_EQ(control<QPushButton>("c1610")->text(), "Berechnung durchführen");
 }
 
 TEST_F(NonlinearPage, GenerationProposesLettersMovesOnAndKeepsItsOptions) {

@@ -257,6 +257,33 @@ TEST_F(ResultLists, OnlyAMemberQuantityReusesItsPicture) {
         0);
 }
 
+// The diagrams hold their colours: the shown picture is built again once the colours' values
+// change (the transparency here), and not for a frame's passing alpha.
+TEST_F(ResultLists, PictureFollowsAChangeOfTheColours) {
+    node(1, 0, 0, 8);
+    gl_results_invalidate();
+    gl_results(RES_SELECT, kLinearCase1, 326, 100, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    const int built = gl_results_build_count();
+    gl_results_follow_colours();
+    gl_colours(COL_ALPHA_ALL, 40);
+    gl_colours(COL_ALPHA_ALL, 100);
+    gl_results_follow_colours();
+    EXPECT_EQ(gl_results_build_count(), built);
+    gl_colours(COL_TRANSPARENCY, 60);
+    gl_results_follow_colours();
+    EXPECT_EQ(gl_results_build_count(), built + 1);
+    gl_results_follow_colours();
+    EXPECT_EQ(gl_results_build_count(), built + 1);
+    float rgba[4];
+    ASSERT_TRUE(colour_list_rgba(40, rgba));
+    EXPECT_FLOAT_EQ(rgba[3], 0.6f) << "a band colour with the new transparency";
+    // Results no longer chosen: nothing is built.
+    gl_results_invalidate();
+    gl_colours(COL_TRANSPARENCY, 35);
+    gl_results_follow_colours();
+    EXPECT_EQ(gl_results_build_count(), built + 1);
+}
+
 TEST_F(ResultLists, TraceFileOnlyForReinforcementWithTheFlag) {
     RTFX_SetCurrentFile((dir_ / "halle.rmo").string().c_str());
     const std::filesystem::path trace = dir_ / "halle~beme.txt";

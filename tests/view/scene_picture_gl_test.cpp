@@ -157,6 +157,7 @@ class SamplePicture : public ::testing::Test {
         gl_symbols(SYM_ALL);
         int32_t* sw = scene_draw_settings();
         sw[1] = 1;   // node numbers
+        sw[2] = 3;   // member numbers
         sw[5] = 1;   // global axes
         sw[9] = 1;   // supports
         sw[13] = 0;  // no orbit ellipse

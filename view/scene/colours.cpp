@@ -120,16 +120,32 @@ int transparency() {
     return std::clamp<int>(scene_draw_settings()[DRAW_TRANSPARENCY], 0, 100);
 }
 
+// What each colour list sets when it sets nothing but a colour (colour numbers 0 and 5 to 49).
+struct ListColour {
+    bool plain = false;
+    float rgba[4] = {0, 0, 0, 1};
+};
+std::array<ListColour, COLOUR_COUNT> g_list_colours;
+// Counts the changes of the colours' values (not the passing alpha of a frame or a redirection).
+int g_colour_generation = 0;
+
+void note_list_colour(int number, float r, float g, float b, float a) {
+    if (number < 0 || number >= COLOUR_COUNT) return;
+    g_list_colours[number] = {true, {r, g, b, a}};
+}
+
 // Compiles the list of one row; `alpha_override` in 0..1 replaces the alpha of plain colours.
 void compile_row(int row, const Values& v, float alpha_override = -1) {
     const int number = g_colour_table[row].number;
     const float r = static_cast<float>(v[0]) / 100, g = static_cast<float>(v[1]) / 100;
     const float b = static_cast<float>(v[2]) / 100, a = static_cast<float>(v[3]) / 100;
     const GLfloat rgba[4] = {r, g, b, a};
+    if (number >= 0 && number < COLOUR_COUNT) g_list_colours[number].plain = false;
     glNewList(static_cast<GLuint>(COLOUR_LIST_BASE + number), GL_COMPILE);
     switch (number) {
         case 0:  // a colour that stands out against the background
             glColor3f(1 - r / 2, 1 - g / 2, 1 - b / 2);
+            note_list_colour(number, 1 - r / 2, 1 - g / 2, 1 - b / 2, 1);
             break;
         case 1:
             glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, rgba);
@@ -153,6 +169,7 @@ void compile_row(int row, const Values& v, float alpha_override = -1) {
         }
         default:
             glColor4f(r, g, b, alpha_override >= 0 ? alpha_override : a);
+            note_list_colour(number, r, g, b, alpha_override >= 0 ? alpha_override : a);
     }
     glEndList();
 }
@@ -162,6 +179,16 @@ void compile_all(float alpha_override = -1) {
 }
 
 }  // namespace
+
+int colour_generation() {
+    return g_colour_generation;
+}
+
+bool colour_list_rgba(int number, float out[4]) {
+    if (number < 0 || number >= COLOUR_COUNT || !g_list_colours[number].plain) return false;
+    std::copy(std::begin(g_list_colours[number].rgba), std::end(g_list_colours[number].rgba), out);
+    return true;
+}
 
 bool colour_rgba(int number, float out[4]) {
     const int row = row_of_number(number);
@@ -177,6 +204,7 @@ int gl_colours(int op, int b, int* values, std::string* text) {
             compile_all();
             return 0;
         case COL_DEFAULTS:
+            ++g_colour_generation;
             for (int i = 0; i < COLOUR_COUNT; ++i) {
                 g_values[i] = defaults_of(i);
                 if (has_flag(i, COLOUR_TRANSPARENT)) g_values[i][3] = transparency();
@@ -184,6 +212,7 @@ int gl_colours(int op, int b, int* values, std::string* text) {
             compile_all();
             return 0;
         case COL_LOAD:
+            ++g_colour_generation;
             for (int i = 0; i < COLOUR_COUNT; ++i) {
                 // A stored text that holds fewer than four numbers keeps the defaults of the rest.
                 Values v = defaults_of(i);
@@ -198,6 +227,7 @@ int gl_colours(int op, int b, int* values, std::string* text) {
             compile_all();
             return 0;
         case COL_SET_ROW:
+            ++g_colour_generation;
             if (!row_ok || !values) return -1;
             // The light position lies on either side of the eye: its x, y, z run from -100.
             for (int k = 0; k < 4; ++k)
@@ -247,6 +277,8 @@ int gl_colours(int op, int b, int* values, std::string* text) {
             glColor4f(static_cast<float>(v[0]) / 100, static_cast<float>(v[1]) / 100,
                       static_cast<float>(v[2]) / 100, static_cast<float>(v[3]) / 100);
             glEndList();
+            note_list_colour(b, static_cast<float>(v[0]) / 100, static_cast<float>(v[1]) / 100,
+                             static_cast<float>(v[2]) / 100, static_cast<float>(v[3]) / 100);
             return 0;
         }
         case COL_RGB: {
@@ -260,6 +292,7 @@ int gl_colours(int op, int b, int* values, std::string* text) {
             if (text) *text = kGroupNames[b];
             return 1;
         case COL_TRANSPARENCY:
+            ++g_colour_generation;
             for (int i = 0; i < COLOUR_COUNT; ++i) {
                 if (!has_flag(i, COLOUR_TRANSPARENT)) continue;
                 g_values[i][3] = std::clamp(b, 0, 100);

@@ -53,4 +53,13 @@ int gl_colours(int op, int b = 0, int* values = nullptr, std::string* text = nul
 // The current value of colour number n as floats 0..1 (r, g, b, a); false when no row has it.
 bool colour_rgba(int number, float out[4]);
 
+// The colour that list 1100 + n sets as it was compiled last (with an alpha for all colours or a
+// redirection), for drawing between glBegin and glEnd; false for the lists of the light (1 to 4)
+// and for numbers that no list was compiled for.
+bool colour_list_rgba(int number, float out[4]);
+
+// Grows with every change of the colours' values (defaults, stored colours, a row, the
+// transparency), so that what holds colours of its own can follow them.
+int colour_generation();
+
 }  // namespace rumo

@@ -32,8 +32,14 @@ void colour(int number) {
     glCallList(static_cast<GLuint>(COLOUR_LIST_BASE + number));
 }
 
+// Between glBegin and glEnd the colour is set as its list would set it: Mesa's list compiler
+// writes out of bounds when a list is called there while the diagram's own list is compiled.
 void vertex(const DiagramOp::Vertex& v) {
-    if (v.colour > 0) colour(v.colour);
+    float rgba[4];
+    if (v.colour > 0 && colour_list_rgba(v.colour, rgba))
+        glColor4fv(rgba);
+    else if (v.colour > 0)
+        colour(v.colour);
     glVertex3dv(v.p);
 }
 

@@ -41,6 +41,8 @@ struct ResultState {
 };
 
 ResultState g_state;
+// The colours' generation the picture was built with: its diagrams hold the colours themselves.
+int g_built_colours = -1;
 
 void colour(int number) {
     glCallList(static_cast<GLuint>(COLOUR_LIST_BASE + number));
@@ -241,6 +243,7 @@ bool rebuild() {
     g_state.extremes = ResultExtremes{};
     g_state.quantity_drawn = s.quantity;
     ++g_state.builds;
+    g_built_colours = colour_generation();
     const int component = result_component(s.quantity);
     combi_prepare(set.kind, set.combi_set);
     glNewList(LIST_RESULTS, GL_COMPILE);
@@ -379,6 +382,11 @@ void gl_results_set_member_callbacks(member_row_fn diagram, member_row_fn detail
 
 ResultExtremes& gl_result_extremes() {
     return g_state.extremes;
+}
+
+void gl_results_follow_colours() {
+    if (g_state.sel.valid && g_state.builds > 0 && g_built_colours != colour_generation())
+        gl_results(RES_REBUILD, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
 }
 
 void gl_results_invalidate() {

@@ -35,6 +35,9 @@ int gl_results_quantity();
 
 // Clears the validity so that the next selection rebuilds.
 void gl_results_invalidate();
+// Builds the shown picture again when the colours changed since it was built (its diagrams hold
+// their colours themselves); the view's context must be current.
+void gl_results_follow_colours();
 // Number of rebuilds of list 1055 so far (tests).
 int gl_results_build_count();
 

@@ -15,6 +15,7 @@
 #include "view/scene/list_layout.h"
 #include "view/scene/model_batches.h"
 #include "view/scene/model_lists.h"
+#include "view/scene/result_lists.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
 #include "view/view_input.h"
@@ -338,9 +339,10 @@ void gl_draw_scene(int mode, int x, int y) {
     const bool batches = gl_batches_enabled() && gl_window_target() && mode == DRAW_SCREEN;
     if (batches) batch::begin_frame();
     if (batches && !g_view_moving) gl_refresh_batches();
+    // A label switch is on by its bit 0; its other bits choose what the labels say.
     int bases[5];
     for (int i = 0; i < 5; ++i)
-        bases[i] = !fast && sw(SW_LABELS + i) ? kLabelBases[i] : LIST_BASE_OFF;
+        bases[i] = !fast && (sw(SW_LABELS + i) & 1) ? kLabelBases[i] : LIST_BASE_OFF;
 
     if (mode == DRAW_SCREEN && (g_view_moving == 1 || sw(DRAW_ORBIT))) orbit_ellipse();
     glPushMatrix();
@@ -392,6 +394,7 @@ void gl_draw_scene(int mode, int x, int y) {
             glEndList();
         }
         list_base(bases[4]);
+        gl_results_follow_colours();
         call(LIST_RESULTS);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);  // the bodies below are solids
     }
