@@ -183,6 +183,10 @@ TEST_F(DrawingOutputTest, SampleDxfHasClosedOutlinesNoLineWithoutLengthAndItsSty
     close_dbs();
     dbm_free_chapters();
     ASSERT_TRUE(fs::exists(CurrentSectionDb()));
+    // The program's own device, whose style tables come from the style files.
+    g_cad.Disconnect();
+    g_cad.SetDeviceFactory([] { return MakeDxfDevice(); });
+    ASSERT_TRUE(g_cad.Connect());
     ASSERT_TRUE(doc.OnNewDocument());
     MakeDrawing();
     const OutputReport report = RunDrawingOutput(drawing, g_dwoPath, CurrentSectionDb());

@@ -4,7 +4,6 @@
 // damaged and incomplete models refused with their messages; the sample position.
 #include "drawing/dwo_doc.h"
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -254,7 +253,7 @@ TEST_F(DwoDocTest, TheDefaultsFileIsReadAfterTheModel) {
 struct BadModelRow {
     std::string name;
     int message;
-    // The reason that follows the path (the system's own words where it gives them).
+    // The reason that follows the path, in German.
     std::string reason;
 };
 
@@ -311,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(Drawing, DwoDocBadModels,
                              BadModelRow{"damaged_file", MSG_MODEL_OPEN,
                                          "Die Datei enthält keine lesbaren RUMO-Daten."},
                              BadModelRow{"empty_file", MSG_MODEL_OPEN, "Die Datei ist leer."},
-                             BadModelRow{"missing_file", MSG_MODEL_OPEN, std::strerror(ENOENT)},
+                             BadModelRow{"missing_file", MSG_MODEL_OPEN,
+                                         "Datei oder Verzeichnis nicht gefunden"},
                              BadModelRow{"folder", MSG_MODEL_OPEN,
                                          "Der Name bezeichnet einen Ordner, keine Datei."},
                              BadModelRow{"no_members", MSG_MODEL_READ,
