@@ -203,12 +203,18 @@ std::vector<std::string> lsw_params_parse(const std::string& text, LswCantilever
     std::vector<std::string> notes;
     std::map<std::string, int> taken;
     parse_keys(text, p, notes, taken);
-    // The values the file gave, each against its edit's range (a value a short line does not
-    // give keeps what it had and is not the file's).
+    // The values the file gave, each against its edit's range. A value a short or unreadable line
+    // does not give keeps what it had, unless that is outside the range too: then it becomes the
+    // value a missing key gives (the line itself was named), so that what is written reads back.
     const LswCantileverParams d = lsw_cant_defaults();
     const auto real = [&](double& v, double fallback, int control, const std::string& key,
                           int index, const std::string& name) {
-        if (taken[key] > index) bound_real(v, fallback, control, key + " " + name, notes);
+        if (taken[key] > index) {
+            bound_real(v, fallback, control, key + " " + name, notes);
+        } else if (const LswRange* r = lsw_cant_range(control);
+                   r && !(v >= r->min && v <= r->max)) {
+            v = fallback;
+        }
     };
     real(p.element_d, d.element_d, 1412, "QS0", 2, "d1");
     real(p.element_h, d.element_h, 1413, "QS0", 3, "h1");

@@ -3,6 +3,7 @@
 // file, hand-edited files read as far as the arrays allow, the exact key formats read back by
 // Python's own INI reader, a shrink that removes the keys of fields that no longer exist, and the
 // file's place beside the position.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -193,8 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "[LSW]\nPAR= 99999999999 1 11 2 1\nQS3= 1 0 1e999 5 6.3\nWDS= x 2 2\n", 8,
                  [](const LswCantileverParams& p) {
                      EXPECT_EQ(p.element_count, 1);  // nothing read: zero, at its bound
-                     EXPECT_EQ(p.pile_d, 0.0);
-                     EXPECT_EQ(p.wind_pressure, 0.0);
+                     // Not read, and the zero it had is no diameter: the value a missing key
+                     // gives.
+                     EXPECT_EQ(p.pile_d, lsw_cant_defaults().pile_d);
+                     EXPECT_EQ(p.wind_pressure, 0.0);  // not read: the zero it had
                  }},
         ReadCase{"ProfileNameTooLong", "[LSW]\nQS2= 1 0 ABCDEFGHIJKLMNOPQRSTUVWXYZ 123456789\n", 1,
                  [](const LswCantileverParams& p) {
@@ -335,6 +338,25 @@ TEST(LswParamsRefused, ValuesOutsideTheDialogsRangesAreNotTaken) {
     EXPECT_EQ(p.cant_angles[1], 0.0);
     EXPECT_EQ(p.pile_length, 5.0);
     EXPECT_EQ(lsw_cant_check(p), "");
+}
+
+// An unreadable line leaves the values after the bad one as they were; where that is outside the
+// range (a parameter block never filled), the value a missing key gives stands in, so that what is
+// written reads back without a note.
+TEST(LswParamsRefused, AnUnreadableLineLeavesNothingThatCannotBeWrittenAndReadBack) {
+    LswCantileverParams p;
+    p.element_d = p.element_h = p.element_t = 0;
+    const std::vector<std::string> notes =
+        lsw_params_parse("[LSW]\nQS0=  -B09=0  120.00  500.00    1.00\n", p);
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
+                            [](const std::string& n) { return n.rfind("QS0: ", 0) == 0; }),
+              1);
+    const LswCantileverParams d = lsw_cant_defaults();
+    EXPECT_EQ(p.element_d, d.element_d);
+    EXPECT_EQ(p.element_h, d.element_h);
+    EXPECT_EQ(p.element_t, d.element_t);
+    LswCantileverParams back = p;
+    EXPECT_EQ(lsw_params_parse(lsw_params_text("", p), back), std::vector<std::string>{});
 }
 
 }  // namespace
