@@ -303,29 +303,22 @@ TEST_P(DwoDocBadModels, AreRefusedWithTheirPathAndReasonAndLeaveTheStoreEmpty) {
     EXPECT_EQ(dbm_nrec(CHAP_KNOT), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawing, DwoDocBadModels,
-                         ::testing::Values(
-                             BadModelRow{"no_position", MSG_MODEL_OPEN,
-                                         "Es ist keine Position angegeben."},
-                             BadModelRow{"damaged_file", MSG_MODEL_OPEN,
-                                         "Die Datei enthält keine lesbaren RUMO-Daten."},
-                             BadModelRow{"empty_file", MSG_MODEL_OPEN, "Die Datei ist leer."},
-                             BadModelRow{"missing_file", MSG_MODEL_OPEN,
-                                         "Datei oder Verzeichnis nicht gefunden"},
-                             BadModelRow{"folder", MSG_MODEL_OPEN,
-                                         "Der Name bezeichnet einen Ordner, keine Datei."},
-                             BadModelRow{"no_members", MSG_MODEL_READ,
-                                         "Die Position enthält keine Stäbe."},
-                             BadModelRow{"no_sections", MSG_MODEL_READ,
-                                         "Die Position enthält keine Querschnitte."},
-                             BadModelRow{"missing_section", MSG_MODEL_READ,
-                                         "Stab 1 verweist auf einen Querschnitt, den es nicht "
-                                         "gibt."},
-                             BadModelRow{"missing_node", MSG_MODEL_READ,
-                                         "Stab 1 verweist auf einen Knoten, den es nicht gibt."}),
-                         [](const ::testing::TestParamInfo<BadModelRow>& p) {
-                             return p.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Drawing, DwoDocBadModels,
+    ::testing::Values(
+        BadModelRow{"no_position", MSG_MODEL_OPEN, "Es ist keine Position angegeben."},
+        BadModelRow{"damaged_file", MSG_MODEL_OPEN, "Die Datei enthält keine lesbaren RUMO-Daten."},
+        BadModelRow{"empty_file", MSG_MODEL_OPEN, "Die Datei ist leer."},
+        BadModelRow{"missing_file", MSG_MODEL_OPEN, "Datei oder Verzeichnis nicht gefunden"},
+        BadModelRow{"folder", MSG_MODEL_OPEN, "Der Name bezeichnet einen Ordner, keine Datei."},
+        BadModelRow{"no_members", MSG_MODEL_READ, "Die Position enthält keine Stäbe."},
+        BadModelRow{"no_sections", MSG_MODEL_READ, "Die Position enthält keine Querschnitte."},
+        BadModelRow{"missing_section", MSG_MODEL_READ,
+                    "Stab 1 verweist auf einen Querschnitt, den es nicht "
+                    "gibt."},
+        BadModelRow{"missing_node", MSG_MODEL_READ,
+                    "Stab 1 verweist auf einen Knoten, den es nicht gibt."}),
+    [](const ::testing::TestParamInfo<BadModelRow>& p) { return p.param.name; });
 
 TEST_F(DwoDocTest, UnsavedChangesAreAskedForFirst) {
     hall();
