@@ -122,9 +122,9 @@ bool CDwoDoc::OnNewDocument() {
         KnotRecord a, b;
         if (!dbm_sget(CHAP_STAB, i, &s)) return read_failed(db, modelPath, {});
         if (!dbm_get(CHAP_KNOT, s.node_a, &a) || !dbm_get(CHAP_KNOT, s.node_b, &b))
-            return read_failed(db, modelPath,
-                               "Stab " + std::to_string(s.nr) +
-                                   " verweist auf einen Knoten, den es nicht gibt.");
+            return read_failed(
+                db, modelPath,
+                "Stab " + std::to_string(s.nr) + " verweist auf einen Knoten, den es nicht gibt.");
         const CLine3D member(node_point(a), node_point(b));
         // A member has at most eight segment slots, whatever its count says.
         const int segments = std::min(s.nseg, MAX_SEGMENTS);

@@ -345,8 +345,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
         watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        const int id = widget->window() == this ? AcceleratorOf(*static_cast<QKeyEvent*>(event))
-                                                : 0;
+        const int id =
+            widget->window() == this ? AcceleratorOf(*static_cast<QKeyEvent*>(event)) : 0;
         if (id != 0) {
             event->accept();
             if (event->type() == QEvent::KeyPress) {

@@ -45,7 +45,7 @@ std::string FrameTitle();
 // rumoze's exit codes.
 enum RumozeExit : int {
     RUMOZE_OK = 0,
-    RUMOZE_NO_CAD = 1,       // no connection to the CAD: message 2003, no window shown
+    RUMOZE_NO_CAD = 1,  // no connection to the CAD: message 2003, no window shown
     // The model could not be loaded, the frame not made, or the user did not open a position that
     // another program holds.
     RUMOZE_NOT_STARTED = 2,

@@ -20,10 +20,9 @@ void ShowMissingHelp() {
 }
 
 QPushButton* AddHelpButton(QDialog* dialog, QDialogButtonBox* buttons) {
-    QPushButton* help = buttons
-                            ? buttons->addButton(QStringLiteral("&Hilfe"),
-                                                 QDialogButtonBox::HelpRole)
-                            : new QPushButton(QStringLiteral("&Hilfe"), dialog);
+    QPushButton* help =
+        buttons ? buttons->addButton(QStringLiteral("&Hilfe"), QDialogButtonBox::HelpRole)
+                : new QPushButton(QStringLiteral("&Hilfe"), dialog);
     help->setObjectName(QStringLiteral("57670"));
     help->setAutoDefault(false);
     QObject::connect(help, &QPushButton::clicked, help, [] { ShowMissingHelp(); });

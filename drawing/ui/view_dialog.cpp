@@ -173,7 +173,7 @@ CViewDlg::CViewDlg(QWidget* parent, CDrawing& dialogDrawing, std::unique_ptr<Vie
     // The band was laid out from the top of the band: its controls keep their distances from the
     // right and bottom edges of the first size.
     bottom_ = {headingLabel, directionLabel, scaleLabel, heading_, directions_,
-               scales_,      layout,         ok,         cancel,     help};
+               scales_,      layout,         ok,         cancel,   help};
     for (QWidget* w : bottom_) {
         w->move(w->x(), w->y() + clientHeight - bandHeight_);
         distances_.push_back({clientWidth - w->x(), clientHeight - w->y()});

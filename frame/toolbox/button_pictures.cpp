@@ -51,8 +51,8 @@ void group_click(QPainter& p) {
     // The mouse pointer on a member.
     p.setPen(QPen(kBlue, 2.5));
     p.drawLine(2, 16, 18, 16);
-    const QPointF arrow[] = {{6, 1}, {6, 15}, {9.5, 11.5}, {12, 17}, {14, 16}, {11.5, 10.5},
-                             {16, 10.5}};
+    const QPointF arrow[] = {{6, 1},   {6, 15},      {9.5, 11.5}, {12, 17},
+                             {14, 16}, {11.5, 10.5}, {16, 10.5}};
     p.setPen(QPen(kInk, 1));
     p.setBrush(Qt::white);
     p.drawPolygon(arrow, 7);

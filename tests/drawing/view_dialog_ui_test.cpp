@@ -410,8 +410,8 @@ TEST_F(ViewDialogUi, EveryDialogsHelpButtonAndF1SayThatNoHelpIsInstalled) {
         {"view dialog 401", [&] { return std::unique_ptr<QDialog>(open().release()); }, "&Hilfe"},
         {"colour dialog 402",
          [&] { return std::unique_ptr<QDialog>(new CColourDlg(nullptr, colours)); }, "&Hilfe"},
-        {"defaults dialog 403",
-         [&] { return std::unique_ptr<QDialog>(new CDefaultsDlg(nullptr)); }, "Hilfe"},
+        {"defaults dialog 403", [&] { return std::unique_ptr<QDialog>(new CDefaultsDlg(nullptr)); },
+         "Hilfe"},
         {"point dialog",
          [&] {
              return std::unique_ptr<QDialog>(

@@ -31,13 +31,13 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/main_window.h"
 #include "engine/calc_run.h"
 #include "engine/spectra.h"
 #include "frame/app_settings.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
-#include "apps/rumo/commands.h"
-#include "apps/rumo/main_window.h"
 #include "output/dynamic_page.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/dynamic_calc_page.h"

@@ -24,14 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/rumo/commands.h"
+#include "apps/rumo/main_window.h"
+#include "apps/rumo/tool_bar.h"
 #include "engine/calc_run.h"
 #include "engine/combinations.h"
 #include "frame/app_settings.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
-#include "apps/rumo/commands.h"
-#include "apps/rumo/main_window.h"
-#include "apps/rumo/tool_bar.h"
 #include "output/nonlinear_page.h"
 #include "output/ui/calc_dialog.h"
 #include "output/ui/nonlinear_calc_page.h"

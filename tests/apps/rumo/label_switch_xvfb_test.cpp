@@ -166,12 +166,11 @@ TEST_P(LabelSwitch, AClickShowsTheLabelsAndASecondTakesThemAway) {
     EXPECT_GT(objects, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, LabelSwitch,
-                         ::testing::Values(SwitchRow{"members", 1059, DRAW_LABELS_MEMBERS,
-                                                     CHAP_STAB},
-                                           SwitchRow{"couplings", 1066, DRAW_LABELS_COUPLINGS,
-                                                     CHAP_KOPP}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Switches, LabelSwitch,
+    ::testing::Values(SwitchRow{"members", 1059, DRAW_LABELS_MEMBERS, CHAP_STAB},
+                      SwitchRow{"couplings", 1066, DRAW_LABELS_COUPLINGS, CHAP_KOPP}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace rumo

@@ -698,7 +698,8 @@ TEST_F(RumozeFrame, EachOptionBarSwitchSwitchesItsFlagOnceInTheMainWindow) {
         }
     }
     // The spacing field follows its switch: the grid switched on enables the grid spacing.
-    if (drawing().gridOn) QTest::mouseClick(bar->widgetForAction(bar->Command(3100)), Qt::LeftButton);
+    if (drawing().gridOn)
+        QTest::mouseClick(bar->widgetForAction(bar->Command(3100)), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(bar->Edit(2100)->isEnabled());
     QTest::mouseClick(bar->widgetForAction(bar->Command(3100)), Qt::LeftButton);
@@ -807,8 +808,9 @@ TEST_F(RumozeFrame, LookingThroughTheOptionsChangesNothing) {
         int shownStyle;
         const char* shownName;
     } rows[] = {{"new style file", nullptr, 4, "Bemassung4"},
-                {"one style only", "Default \t0 \t200 \t1 \t0.75 \tCONTINUOUS \tMSTRICH \t0.1 \t1 "
-                                   "\t7 \t7 \tCONTINUOUS \tSTANDARD \t0.15 \t0 \t0.5\r\n",
+                {"one style only",
+                 "Default \t0 \t200 \t1 \t0.75 \tCONTINUOUS \tMSTRICH \t0.1 \t1 "
+                 "\t7 \t7 \tCONTINUOUS \tSTANDARD \t0.15 \t0 \t0.5\r\n",
                  -1, ""}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -888,7 +890,8 @@ TEST_F(RumozeFrame, TheStatusBarSaysThatANewViewWaitsForItsPlace) {
     ASSERT_EQ(area().modes[AREA_MODE_NEW_VIEW], 1);
     EXPECT_EQ(prompt->text().toStdString(),
               "Klicken Sie in die Zeichnung, um die neue Ansicht abzulegen (Esc bricht ab).");
-    EXPECT_GE(prompt->contentsRect().width(), prompt->fontMetrics().horizontalAdvance(prompt->text()));
+    EXPECT_GE(prompt->contentsRect().width(),
+              prompt->fontMetrics().horizontalAdvance(prompt->text()));
     // A fly-by prompt in between, and back to the placing text.
     QStatusTipEvent tip(frame->Action(ID_SAVE)->statusTip());
     QApplication::sendEvent(frame.get(), &tip);
