@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "generators/gen_framework.h"
 #include "generators/gen_texts.h"
-#include "platform/text/c_format.h"
 
 namespace rumo {
 
@@ -21,14 +21,7 @@ constexpr FrameRange kRanges[] = {
 // Empty when `value` lies in the range of `control`, else "label: value op limit !".
 std::string refused(int control, const std::string& label, double value) {
     const FrameRange* r = frame_range(control);
-    if (std::isnan(value)) return label + ": nan !";
-    const bool low = value < r->min;
-    if (!low && value <= r->max) return {};
-    // A huge value in the short form rather than hundreds of digits.
-    const std::string shown =
-        std::fabs(value) < 1e9 ? format_c("%.*lf", r->decimals, value) : format_c("%g", value);
-    return label + ": " + shown +
-           format_c(" %s %.*lf !", low ? "<" : ">", r->decimals, low ? r->min : r->max);
+    return gen_value_refused(label, value, r->min, r->max, r->decimals);
 }
 
 }  // namespace

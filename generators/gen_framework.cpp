@@ -456,6 +456,17 @@ int32_t gen_whole_count(double value) {
     return static_cast<int32_t>(whole);
 }
 
+std::string gen_value_refused(const std::string& label, double value, double min, double max,
+                              int decimals) {
+    if (std::isnan(value)) return label + ": nan !";
+    const bool low = value < min;
+    if (!low && value <= max) return {};
+    const std::string shown =
+        std::fabs(value) < 1e9 ? format_c("%.*lf", decimals, value) : format_c("%g", value);
+    return label + ": " + shown +
+           format_c(" %s %.*lf !", low ? "<" : ">", decimals, low ? min : max);
+}
+
 std::string gen_name(const char* german) {
     return utf8_to_cp1252(gen_translate(german));
 }

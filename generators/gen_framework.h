@@ -189,4 +189,10 @@ std::string gen_name(const char* german);
 // are held to its range.
 int32_t gen_whole_count(double value);
 
+// Empty when `value` lies in [min, max], else the refusal as a field check words it:
+// "label: nan !" or "label: value < min !" / "label: value > max !" with `decimals` decimals (a
+// huge value in the short "%g" form rather than hundreds of digits).
+std::string gen_value_refused(const std::string& label, double value, double min, double max,
+                              int decimals);
+
 }  // namespace rumo

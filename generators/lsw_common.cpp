@@ -41,14 +41,8 @@ std::string lsw_first_refused(const LswRange* (*range)(int),
     for (const LswChecked& c : values) {
         const LswRange* r = range(c.control);
         if (!r) continue;
-        if (std::isnan(c.value)) return c.label + ": nan !";
-        const bool low = c.value < r->min;
-        if (!low && c.value <= r->max) continue;
-        // A huge value in the short form rather than hundreds of digits.
-        const std::string shown = std::fabs(c.value) < 1e9 ? format_c("%.*lf", r->decimals, c.value)
-                                                           : format_c("%g", c.value);
-        return c.label + ": " + shown +
-               format_c(" %s %.*lf !", low ? "<" : ">", r->decimals, low ? r->min : r->max);
+        std::string m = gen_value_refused(c.label, c.value, r->min, r->max, r->decimals);
+        if (!m.empty()) return m;
     }
     return {};
 }
