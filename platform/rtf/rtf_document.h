@@ -138,6 +138,9 @@ std::string rtf_option_block(std::initializer_list<std::string_view> options);
 // Whether tables are sized to their text when they end (on unless switched off). Off, every
 // column keeps the width it was asked for: for tests of the widths the chapter writers ask for.
 void rtf_set_fit_columns(bool fit);
+// Whether the rows of long tables may be written as one cell with their texts at tab stops (on
+// unless switched off). Off, every row has a cell per column: for tests that compare the two.
+void rtf_set_tabbed_rows(bool tabbed);
 
 // Whether a document is open.
 bool rtf_document_open();

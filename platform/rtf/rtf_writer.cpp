@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -46,6 +47,12 @@ constexpr int kMaxColumns = 62;
 // kMinPieceRows, each beginning with the table's header rows again.
 constexpr size_t kMinPieceRows = 30;
 constexpr size_t kMaxPieceRows = 50;
+// In a table of more body rows than a piece holds, a row without pictures whose texts fit their
+// columns is written as one cell whose paragraph sets the texts at tab stops where the cells would
+// have them: it prints the same, and a reader builds one cell where it built one per column, which
+// was most of LibreOffice's time on the result tables of a large system. Shorter tables keep a
+// cell per column, which is what a user editing the document expects.
+constexpr size_t kTabbedFrom = kMaxPieceRows;
 // Between the pieces: an empty paragraph one point high.
 constexpr const char* kPieceGap = "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n";
 // What every cell's paragraph starts with; a cell after one whose text sets no format of its own
@@ -71,6 +78,7 @@ constexpr const char* kBookmarkStart = "{\\*\\bkmkstart ";
 constexpr const char* kBookmarkEnd = "{\\*\\bkmkend ";
 
 std::atomic<bool> g_fit_columns{true};
+std::atomic<bool> g_tabbed_rows{true};
 
 std::string tr(std::string_view text) {
     return LOC_Translate("Brix Ausgabe", "rumo_o", "rumo_rtf", text);
@@ -174,6 +182,10 @@ std::string read_template() {
 
 void rtf_set_fit_columns(bool fit) {
     g_fit_columns = fit;
+}
+
+void rtf_set_tabbed_rows(bool tabbed) {
+    g_tabbed_rows = tabbed;
 }
 
 fs::path rtf_template_folder() {
@@ -720,9 +732,133 @@ bool keeps_format(const std::string& fragment) {
     return fragment.find_first_of("\\{}") == std::string::npos;
 }
 
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Character formats a cell's text may set inside the group it gets in a tabbed row. A change of
+// size or a raised text is left out: a cell sets its line by its own text, and one paragraph
+// would set the row's texts on one baseline, a point or so off where the cells have them.
+bool character_word(std::string_view word) {
+    for (std::string_view w : {"b", "i", "ul", "ulnone", "sub", "nosupersub", "cf", "f", "u",
+                               "uc", "strike", "caps", "scaps", "lang", "cb", "chcbpat",
+                               "highlight"})
+        if (word == w) return true;
+    return false;
+}
+
+// A cell's text for a tabbed row: its alignment word ("\ql", "\qc", "\qr"; right when it has
+// none) taken out into `align`, the rest into `rest`. False where the text holds more than
+// characters and their formats (a line break, a tab, a destination, unbalanced braces), which a
+// cell of its own keeps apart from its neighbours and one paragraph would not.
+bool tab_cell_text(const std::string& fragment, char& align, std::string& rest) {
+    align = 'r';
+    rest.clear();
+    int depth = 0;
+    for (size_t i = 0; i < fragment.size();) {
+        const char c = fragment[i];
+        if (c == '{' || c == '}') {
+            depth += c == '{' ? 1 : -1;
+            if (depth < 0) return false;
+            rest += c;
+            ++i;
+        } else if (c != '\\') {
+            rest += c;
+            ++i;
+        } else if (i + 1 < fragment.size() && is_letter(fragment[i + 1])) {
+            size_t j = i + 1;
+            while (j < fragment.size() && is_letter(fragment[j])) ++j;
+            const std::string_view word(fragment.data() + i + 1, j - i - 1);
+            size_t k = j;
+            if (k + 1 < fragment.size() && fragment[k] == '-' &&
+                std::isdigit(static_cast<unsigned char>(fragment[k + 1])))
+                ++k;
+            while (k < fragment.size() && std::isdigit(static_cast<unsigned char>(fragment[k])))
+                ++k;
+            if (k < fragment.size() && fragment[k] == ' ') ++k;
+            if (word == "ql" || word == "qc" || word == "qr") {
+                align = word[1];
+            } else if (character_word(word)) {
+                rest.append(fragment, i, k - i);
+            } else {
+                return false;
+            }
+            i = k;
+        } else if (i + 3 < fragment.size() && fragment[i + 1] == '\'') {
+            rest.append(fragment, i, 4);
+            i += 4;
+        } else if (i + 1 < fragment.size() &&
+                   std::string_view("\\{}~-_").find(fragment[i + 1]) != std::string_view::npos) {
+            rest.append(fragment, i, 2);
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
 }  // namespace
 
-void RtfWriter::write_row(const Row& row, bool header) {
+// The row as one cell with its texts at tab stops, or empty where it must keep its cells: it
+// holds a picture, or a text that does not fit its column (it would wrap in its cell) or that
+// is more than characters. Tab stops count from the cell's text, one padding in: a right-aligned
+// text ends, a centred one is centred, and a left-aligned one begins where it would in its cell.
+std::string RtfWriter::tabbed_row(const Row& row, bool header) const {
+    if (row.layout.picture_index >= 0 || row.layout.columns.empty()) return {};
+    const bool bold = bold_style(row.style);
+    std::string stops, texts, rest;
+    int left = 0, last_stop = 0;
+    for (size_t c = 0; c < row.layout.columns.size(); ++c) {
+        const Column& col = row.layout.columns[c];
+        if (col.picture) return {};
+        static const std::string empty;
+        const std::string& text = c < row.cells.size() ? row.cells[c] : empty;
+        char align = 'r';
+        if (!tab_cell_text(text, align, rest)) return {};
+        if (!rest.empty()) {
+            const int width = rtf_fragment_width(text, kCellFontSize, bold);
+            if (width > 0 &&
+                static_cast<int>(std::ceil(width * kFitFactor)) + kFitSlack + 2 * kCellPadding >
+                    col.right - left)
+                return {};
+        }
+        int stop = 0;
+        if (align == 'r') {
+            stop = col.right - 2 * kCellPadding;
+            stops += "\\tqr";
+        } else if (align == 'c') {
+            stop = (left + col.right) / 2 - kCellPadding;
+            stops += "\\tqc";
+        } else {
+            // The first cell's text begins at the paragraph's start; its stop lies a twip in.
+            stop = std::max(1, left);
+        }
+        if (stop <= last_stop) return {};
+        stops += "\\tx" + std::to_string(stop);
+        last_stop = stop;
+        texts += "\\tab ";
+        texts += keeps_format(rest) ? rest : "{" + rest + "}";
+        left = col.right;
+    }
+    std::string out = "\\trowd\\trgaph" + std::to_string(kCellPadding) + "\\trleft0";
+    if (header) out += "\\trhdr";
+    out += cell_borders(row.style);
+    out += "\\cellx" + std::to_string(row.layout.columns.back().right) + "\n";
+    out += "\\pard\\plain\\intbl" + stops + "\\f0\\fs18";
+    out += bold ? "\\b " : " ";
+    out += texts;
+    out += "\\cell\n\\row\n";
+    return out;
+}
+
+void RtfWriter::write_row(const Row& row, bool header, bool tabbed) {
+    if (tabbed) {
+        if (const std::string one = tabbed_row(row, header); !one.empty()) {
+            write(one);
+            return;
+        }
+    }
     std::string out = "\\trowd\\trgaph" + std::to_string(kCellPadding) + "\\trleft0";
     if (header) out += "\\trhdr";
     const std::string borders = cell_borders(row.style);
@@ -771,6 +907,7 @@ void RtfWriter::flush_table() {
     while (heads < rows_.size() && rows_[heads].style == 1) ++heads;
     // Only a table with few header rows has them again in each piece.
     const bool repeat = heads > 0 && heads <= 4;
+    const bool tabbed = g_tabbed_rows && rows_.size() - heads > kTabbedFrom;
     size_t in_piece = 0;
     for (size_t r = 0; r < rows_.size(); ++r) {
         const Row& row = rows_[r];
@@ -783,10 +920,10 @@ void RtfWriter::flush_table() {
             write("\\pard\\plain\n");
             write(kPieceGap);
             if (repeat)
-                for (size_t h = 0; h < heads; ++h) write_row(rows_[h], true);
+                for (size_t h = 0; h < heads; ++h) write_row(rows_[h], true, tabbed);
             in_piece = 0;
         }
-        write_row(row, !body);
+        write_row(row, !body, tabbed);
         if (body) ++in_piece;
     }
     write("\\pard\\plain\n");

@@ -102,7 +102,8 @@ class RtfWriter {
     void rewrite_contents();
     void fit_columns();
     void flush_table();
-    void write_row(const Row& row, bool header);
+    void write_row(const Row& row, bool header, bool tabbed);
+    std::string tabbed_row(const Row& row, bool header) const;
     void start_row_if_needed();
     std::string picture_rtf(const RtfPicture& picture, double width_cm, double height_cm,
                             double max_width_cm) const;

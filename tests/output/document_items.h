@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/text/cp1252.h"
+#include "tests/support/tabbed_row.h"
 
 namespace rumo::test {
 
@@ -91,6 +92,12 @@ inline DocumentItems read_document_items(const std::filesystem::path& file) {
             for (size_t at = line.find("\\cellx"); at != std::string::npos;
                  at = line.find("\\cellx", at + 1))
                 cellx.push_back(std::stoi(line.substr(at + 6)));
+        } else if (TabbedCells one;
+                   line.starts_with(kTabbedRowStart) && line.ends_with("\\cell") &&
+                   read_tabbed_row(std::string_view(line).substr(0, line.size() - 5),
+                                   cellx.empty() ? 0 : cellx.back(), one)) {
+            for (const std::string& text : one.cells) row += "| " + doc_unescape(text) + " ";
+            cellx = one.edges;
         } else if (line.starts_with(cell) && line.ends_with("\\cell")) {
             std::string text = line.substr(cell.size(), line.size() - cell.size() - 5);
             if (text.starts_with("\\b "))

@@ -74,21 +74,30 @@ class RtfRenderTest : public ::testing::Test {
         if (test::find_soffice().empty() || test::find_pdftotext().empty()) return;
         write_signs_document(dir_->path() / "signs.rtf");
         write_long_document(dir_->path() / "long.rtf");
+        rtf_set_tabbed_rows(false);
+        write_long_document(dir_->path() / "long_cells.rtf");
+        rtf_set_tabbed_rows(true);
         const fs::path out = dir_->path() / "out";
         if (!test::office_convert(dir_->path(), {dir_->path() / "signs.rtf"}, out,
                                   "txt:Text (encoded):UTF8") ||
-            !test::office_convert(dir_->path(), {dir_->path() / "long.rtf"}, out, "pdf"))
+            !test::office_convert(dir_->path(),
+                                  {dir_->path() / "long.rtf", dir_->path() / "long_cells.rtf"}, out,
+                                  "pdf"))
             return;
         text_ = new std::string(test::slurp_file(out / "signs.txt"));
         words_ = new std::vector<PdfWord>(test::pdf_words(out / "long.pdf", dir_->path()));
+        cell_words_ =
+            new std::vector<PdfWord>(test::pdf_words(out / "long_cells.pdf", dir_->path()));
         converted_ = true;
     }
     static void TearDownTestSuite() {
         delete text_;
         delete words_;
+        delete cell_words_;
         delete dir_;
         text_ = nullptr;
         words_ = nullptr;
+        cell_words_ = nullptr;
         dir_ = nullptr;
     }
     void SetUp() override {
@@ -105,6 +114,7 @@ class RtfRenderTest : public ::testing::Test {
     static inline test::TempDir* dir_ = nullptr;
     static inline std::string* text_ = nullptr;
     static inline std::vector<PdfWord>* words_ = nullptr;
+    static inline std::vector<PdfWord>* cell_words_ = nullptr;  // the same, a cell per column
     static inline bool converted_ = false;
 };
 
@@ -154,6 +164,26 @@ TEST_F(RtfRenderTest, EveryRowOfANarrowTableIsOneLine) {
     // 9 pt text: a row of one line is less than two lines high
     EXPECT_GT(height, 9.0);
     EXPECT_LT(height, 18.0);
+}
+
+// A long table's rows, each one cell with its texts at tab stops, print every word where the same
+// rows with a cell per column print it.
+TEST_F(RtfRenderTest, ALongTablePrintsItsWordsWhereItsCellsWould) {
+    const std::vector<PdfWord>& tabbed = *words_;
+    const std::vector<PdfWord>& cells = *cell_words_;
+    ASSERT_GT(cells.size(), static_cast<size_t>(6 * kLongRows));
+    ASSERT_EQ(tabbed.size(), cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(tabbed[i].text, cells[i].text) << "word " << i;
+        EXPECT_EQ(tabbed[i].page, cells[i].page) << cells[i].text;
+        EXPECT_NEAR(tabbed[i].x0, cells[i].x0, 0.3)
+            << cells[i].text << " on page " << cells[i].page;
+        EXPECT_NEAR(tabbed[i].x1, cells[i].x1, 0.3)
+            << cells[i].text << " on page " << cells[i].page;
+        EXPECT_NEAR(tabbed[i].y0, cells[i].y0, 0.3)
+            << cells[i].text << " on page " << cells[i].page;
+        if (HasFailure()) break;
+    }
 }
 
 TEST_F(RtfRenderTest, ContentsCarryThePagesOfTheirHeadings) {

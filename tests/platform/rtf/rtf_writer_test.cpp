@@ -17,6 +17,7 @@
 #include "platform/rtf/rtf_text.h"
 #include "platform/rtf/rtf_writer.h"
 #include "tests/platform/rtf/rtf_check.h"
+#include "tests/support/tabbed_row.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -272,6 +273,7 @@ struct WrittenRow {
     std::vector<std::string> cells;
     std::vector<bool> bold;
     bool header = false;
+    bool tabbed = false;  // one cell with the texts at tab stops
 };
 
 std::vector<WrittenRow> written_rows(const std::string& rtf) {
@@ -282,6 +284,21 @@ std::vector<WrittenRow> written_rows(const std::string& rtf) {
         const size_t end = rtf.find("\\row\n", at);
         const std::string text = rtf.substr(at, end - at);
         row.header = text.find("\\trhdr") != std::string::npos;
+        const size_t line = text.find('\n') + 1;
+        if (std::string_view(text).substr(line).starts_with(test::kTabbedRowStart)) {
+            test::TabbedCells one;
+            const size_t cell = text.find("\\cell\n", line);
+            const int end = std::stoi(text.substr(text.find("\\cellx") + 6));
+            if (cell != std::string::npos &&
+                test::read_tabbed_row(std::string_view(text).substr(line, cell - line), end, one)) {
+                row.edges = one.edges;
+                row.cells = one.cells;
+                row.bold.assign(one.cells.size(), one.bold);
+                row.tabbed = true;
+            }
+            rows.push_back(row);
+            continue;
+        }
         for (size_t x = text.find("\\cellx"); x != std::string::npos;
              x = text.find("\\cellx", x + 1))
             row.edges.push_back(std::stoi(text.substr(x + 6)));
@@ -641,6 +658,116 @@ TEST_F(RtfDocumentTest, ClosingInTheMiddleOfATableLeavesValidRtf) {
 // Readers take time growing with the square of a table's cells: a long table is written as a run of
 // tables of at most 50 rows, split before an object row once a piece has 30, each beginning with
 // the header rows again (marked to repeat on a new page). Every row is written once, in order.
+// A table of `rows` body rows as the result tables write them: a header of two rows, object rows
+// shaded, texts left, centred and right, formats of their own, Symbol letters and a colour.
+void write_result_table(int rows) {
+    const double head[] = {1.5, 2.5, 2.0, 2.0, 2.5};
+    const double object[] = {1.5, 4.5};
+    RTFX_BeginTable(5, head);
+    RTFX_RowStyle(1);
+    for (const char* t : {"STAB", "\\ql Name", "\\qc Art", "x", "{\\f2 s}\\sub  V"})
+        RTFX_CellText(t);
+    for (const char* t : {" ", " ", " ", "[m]", "[N/mm\xC2\xB2]"}) RTFX_CellText(t);
+    for (int r = 1; r <= rows; ++r) {
+        if (r % 10 == 1) {
+            RTFX_BeginTable(2, object);
+            RTFX_RowStyle(3);
+            RTFX_CellInt("\\b @0", r);
+            RTFX_CellText("\\ql \\b Riegel {Süd}");
+            RTFX_BeginTable(5, head);
+            RTFX_RowStyle(0);
+        }
+        RTFX_CellInt("\\cf16 @0", r);
+        RTFX_CellText(r % 3 ? "\\ql Pfette" : "");
+        RTFX_CellText("\\qc " + std::string(r % 2 ? "B" : "H"));
+        RTFX_CellDouble("@3", 0.125 * r);
+        RTFX_CellDouble("\\cf6\\b @2", -1.0 / r);
+    }
+    RTFX_EndTable();
+}
+
+// Rows of a long table come out as one cell each, with the same texts, formats, borders and
+// shading, and their texts where the cells would have them; short tables keep their cells.
+TEST_F(RtfDocumentTest, RowsOfALongTableAreOneCellWithTheTextsAtTheCellsPlaces) {
+    std::string written[2];
+    for (const bool tabbed : {true, false}) {
+        rtf_set_tabbed_rows(tabbed);
+        const auto path = dir / (tabbed ? "tabbed.rtf" : "cells.rtf");
+        ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
+        write_result_table(20);  // short: cells
+        write_result_table(120);
+        ASSERT_EQ(RTFX_CloseDoc(0), 1);
+        written[tabbed ? 0 : 1] = slurp(path);
+    }
+    rtf_set_tabbed_rows(true);
+    for (const std::string& rtf : written)
+        EXPECT_TRUE(test::check_rtf(rtf).ok) << test::check_rtf(rtf).problem;
+    const std::vector<WrittenRow> tabbed = written_rows(written[0]),
+                                  cells = written_rows(written[1]);
+    ASSERT_EQ(tabbed.size(), cells.size());
+    size_t one_cell = 0;
+    for (size_t r = 0; r < tabbed.size(); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_EQ(tabbed[r].tabbed, r >= 24) << "the first table has 2 + 2 + 20 rows";
+        EXPECT_FALSE(cells[r].tabbed);
+        EXPECT_EQ(tabbed[r].cells, cells[r].cells);
+        EXPECT_EQ(tabbed[r].bold, cells[r].bold);
+        EXPECT_EQ(tabbed[r].header, cells[r].header);
+        ASSERT_EQ(tabbed[r].edges.size(), cells[r].edges.size());
+        for (size_t c = 0; c < cells[r].edges.size(); ++c)
+            if (tabbed[r].edges[c] >= 0) {
+                // a centred text lies half a twip off the middle of an odd width
+                EXPECT_NEAR(tabbed[r].edges[c], cells[r].edges[c], 1) << "cell " << c;
+            }
+        one_cell += tabbed[r].tabbed;
+    }
+    EXPECT_GT(one_cell, 100u);
+    // Borders and shading go with the row: the header's rule below, the object rows' grey.
+    EXPECT_EQ(count(written[0], "\\clcbpat17\\cellx"), 16u);  // 2 x 2 cells, 12 rows of one
+    EXPECT_NE(written[0].find("\\trhdr\\clbrdrb\\brdrs\\brdrw10\\cellx"), std::string::npos);
+}
+
+// Rows of a long table that keep a cell per column: one paragraph cannot hold them as written.
+struct KeptRow {
+    const char* name;
+    const char* text;  // of the second cell of one row among 60
+    bool fit;          // columns fitted to their texts
+};
+
+class RtfKeptRows : public RtfDocumentTest, public ::testing::WithParamInterface<KeptRow> {};
+
+TEST_P(RtfKeptRows, KeepTheirCells) {
+    const KeptRow& p = GetParam();
+    rtf_set_fit_columns(p.fit);
+    const auto path = dir / "kept.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
+    const double widths[] = {1.5, 1.5, 1.5};
+    RTFX_BeginTable(3, widths);
+    for (int r = 1; r <= 60; ++r) {
+        RTFX_CellInt("@0", r);
+        RTFX_CellText(r == 30 ? p.text : "x");
+        RTFX_CellText("y");
+    }
+    RTFX_EndTable();
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    rtf_set_fit_columns(true);
+    const std::string rtf = slurp(path);
+    EXPECT_TRUE(test::check_rtf(rtf).ok) << test::check_rtf(rtf).problem;
+    const std::vector<WrittenRow> rows = written_rows(rtf);
+    ASSERT_EQ(rows.size(), 60u);
+    for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r].tabbed, r != 29) << "row " << r + 1;
+    EXPECT_EQ(rows[29].edges.size(), 3u);
+    EXPECT_EQ(rows[29].cells[1], p.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RtfKeptRows,
+    ::testing::Values(KeptRow{"LineBreak", "oben\\line unten", true},
+                      KeptRow{"TextWiderThanItsColumn",
+                              "Stabendgelenk mit Federsteifigkeit in allen Richtungen", false},
+                      KeptRow{"ATabOfItsOwn", "a\\tab b", true}),
+    [](const ::testing::TestParamInfo<KeptRow>& i) { return std::string(i.param.name); });
+
 struct PieceRow {
     const char* name;
     int groups;  // object rows, each followed by `per_group` data rows; 0: data rows only
