@@ -1,7 +1,7 @@
 // The document writer on a result table as the member forces give it: two header rows, then per
 // member an object row and its rows of ten numbers in the cell formats of the result tables
 // (grey repeats, red and bold governing values). Reports the bytes written per table row beside
-// the time; readers' time grows with the bytes and the rows per table.
+// the time; readers' time grows with the bytes, the rows per table and the cells.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -49,8 +49,10 @@ void write_member_table(int rows) {
     RTFX_EndTable();
 }
 
+// Args: table rows; 1 as written, 0 with a cell per column in every row (the former form).
 void BM_ResultTableRows(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
+    rumo::rtf_set_tabbed_rows(state.range(1) != 0);
     const fs::path path =
         fs::temp_directory_path() / ("rumo_bench_rtf_" + std::to_string(::getpid()) + ".rtf");
     std::uintmax_t bytes = 0;
@@ -60,6 +62,7 @@ void BM_ResultTableRows(benchmark::State& state) {
         RTFX_CloseDoc(0);
         bytes = fs::file_size(path);
     }
+    rumo::rtf_set_tabbed_rows(true);
     std::error_code ec;
     fs::remove(path, ec);
     state.counters["bytes_per_row"] = static_cast<double>(bytes) / rows;
@@ -67,6 +70,9 @@ void BM_ResultTableRows(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ResultTableRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultTableRows)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"rows", "tabbed"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
