@@ -339,7 +339,10 @@ void mark_all_changed(Kind kind) {
 }
 
 void forget_all() {
-    for (Batch& b : g_batches) b.reset(0);
+    for (Batch& b : g_batches) {
+        b.reset(0);
+        for (Vertices* v : {&b.vertices, &b.coupled, &b.straight}) v->buffer = 0;
+    }
 }
 
 void begin_frame() {
@@ -568,6 +571,7 @@ void draw_system(int node_base, int coupling_base, int member_base) {
             }
         glListBase(static_cast<GLuint>(node_base));
         lists_of(w, BLOCK_NODES);
+        labels_out.draw();  // before the lines that follow, as the lists draw them
     }
     // Couplings: colour 7.
     {
@@ -598,6 +602,7 @@ void draw_system(int node_base, int coupling_base, int member_base) {
             }
         glListBase(static_cast<GLuint>(coupling_base));
         lists_of(w, BLOCK_COUPLINGS);
+        labels_out.draw();
     }
     // Member axes: colour 8 in line width 1 (list 1035).
     member_axes(member_base, false, labels_out);

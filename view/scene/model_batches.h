@@ -59,6 +59,8 @@ void end_fill(Kind kind);
 void mark_changed(Kind kind, int nr);
 // Sections changed: the bodies draw from the member lists until the next fill.
 void mark_all_changed(Kind kind);
+// Empties every batch and forgets its buffer objects without deleting them: for a new context
+// after the one that held them is gone (buffer names of one context mean nothing in another).
 void forget_all();
 
 // A frame of the window begins: which objects carry state lists is asked again, unless the view
