@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "store/chapters.h"
@@ -414,6 +416,14 @@ bool labels_shown(int base) {
     return base != LIST_BASE_OFF;
 }
 
+// Texts joined by appending: g++ 12 warns (-Wrestrict) about "text" + std::string, which
+// inserts at the front.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts) out.append(p);
+    return out;
+}
+
 // Labels of the objects drawn from the batches, in the colour their lists would give them.
 std::string section_name(int section, std::map<int, std::string>& names) {
     auto it = names.find(section);
@@ -441,15 +451,15 @@ void member_labels(LabelBatch& out, int base, int labels, int nr, const Batch& b
         const Segment& g = b.segments[static_cast<size_t>(k)];
         frame_apply(frame, g.start + g.length / 2, 0, 0, p);
         if (labels & 0x10) out.add(base, colour, p, gl_text_string(" [%i]", g.section));
-        if (labels & 0x8) out.add(base, colour, p, " " + section_name(g.section, names));
+        if (labels & 0x8) out.add(base, colour, p, joined({" ", section_name(g.section, names)}));
         if (labels & 0x40)
             out.add(base, colour, p,
-                    " [" + std::to_string(g.section) + "]" + section_name(g.section, names));
+                    joined({" [", std::to_string(g.section), "]", section_name(g.section, names)}));
         if (k != b.first_segment[i]) continue;
         frame_apply(frame, g.start + b.lengths[i] / 2, 0, 0, p);
         if (labels & 0x2) out.add(base, colour, p, gl_text_string(" %i", nr));
-        if (labels & 0x4) out.add(base, colour, p, " " + name);
-        if (labels & 0x20) out.add(base, colour, p, " " + std::to_string(nr) + "-" + name);
+        if (labels & 0x4) out.add(base, colour, p, joined({" ", name}));
+        if (labels & 0x20) out.add(base, colour, p, joined({" ", std::to_string(nr), "-", name}));
     }
 }
 
