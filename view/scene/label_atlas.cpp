@@ -127,6 +127,13 @@ LabelAtlasSet label_atlases_swap(LabelAtlasSet next) {
     return previous;
 }
 
+void label_atlases_release_textures() {
+    for (auto& [base, atlas] : g_atlases->by_base) {
+        if (atlas.texture != 0 && glIsTexture(atlas.texture)) glDeleteTextures(1, &atlas.texture);
+        atlas.texture = 0;
+    }
+}
+
 void LabelBatch::add(int base, int colour_list, const double p[3], std::string_view text) {
     if (text.empty() || !label_atlas_exists(base)) return;
     if (groups_.empty() || groups_.back().base != base ||

@@ -30,6 +30,10 @@ struct LabelAtlasSet {
 };
 LabelAtlasSet label_atlases_swap(LabelAtlasSet next);
 
+// Deletes the textures of the current atlases in the current context (a picture's, before its
+// context goes); the atlases make them again when they are drawn next.
+void label_atlases_release_textures();
+
 // Labels collected in model coordinates and drawn together.
 class LabelBatch {
   public:

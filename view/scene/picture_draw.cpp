@@ -85,6 +85,7 @@ std::vector<uint8_t> scene_picture(int w, int h, int mode, double aspect, bool m
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+    label_atlases_release_textures();
     label_atlases_swap(view_atlases);
     gl_set_window_target(true);
     return pixels;
