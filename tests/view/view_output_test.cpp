@@ -440,8 +440,8 @@ TEST_P(OffScreenTest, PictureIsTheWindowsFrame) {
     const double anchors[5][3] = {{-2, 0, 0}, {2, 0, 0}, {2, 1.5, 0}, {0, 0, 0}, {2, 0.75, 0}};
     std::array<std::array<double, 3>, 5> at{};
     for (int i = 0; i < 5; ++i)
-        gluProject(anchors[i][0], anchors[i][1], anchors[i][2], mv, proj, vp, &at[i][0],
-                   &at[i][1], &at[i][2]);
+        gluProject(anchors[i][0], anchors[i][1], anchors[i][2], mv, proj, vp, &at[i][0], &at[i][1],
+                   &at[i][2]);
     const int font = std::max(scene_size(SIZE_FONT0 + 1), scene_size(SIZE_FONT0 + 2));
     std::array<int, 5> ink{};
     int stray = 0;
@@ -465,11 +465,12 @@ TEST_P(OffScreenTest, PictureIsTheWindowsFrame) {
         EXPECT_GE(ink[i], 4) << "label at " << anchors[i][0] << ", " << anchors[i][1];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, OffScreenTest,
-    ::testing::Values(OffScreenRow{"without_labels", 0, 0},
-                      OffScreenRow{"node_and_member_numbers", 1, 1 | 2}),
-    [](const ::testing::TestParamInfo<OffScreenRow>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, OffScreenTest,
+                         ::testing::Values(OffScreenRow{"without_labels", 0, 0},
+                                           OffScreenRow{"node_and_member_numbers", 1, 1 | 2}),
+                         [](const ::testing::TestParamInfo<OffScreenRow>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // The first picture of an RTF text, decoded from its hex digits.
 QImage first_png(const std::string& rtf) {
@@ -481,8 +482,8 @@ QImage first_png(const std::string& rtf) {
     for (; at < rtf.size() && rtf[at] != '}'; ++at) {
         const char c = rtf[at];
         if (!std::isxdigit(static_cast<unsigned char>(c))) continue;
-        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                    : std::tolower(c) - 'a' + 10;
+        const int v =
+            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
         if (high < 0) {
             high = v;
         } else {

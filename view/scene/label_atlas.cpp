@@ -21,7 +21,7 @@ constexpr int kColumns = 16;
 struct Glyph {
     int w = 0, h = 0;  // 0: nothing drawn
     int left = 0, descent = 0;
-    float advance = 0;  // the raster position's move, also for glyphs without pixels
+    float advance = 0;   // the raster position's move, also for glyphs without pixels
     int tx = 0, ty = 0;  // lower-left texel in the atlas
 };
 

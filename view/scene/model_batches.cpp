@@ -14,11 +14,11 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "view/frames.h"
 #include "view/line_runs.h"
-#include "platform/text/cp1252.h"
 #include "view/scene/colours.h"
 #include "view/scene/label_atlas.h"
 #include "view/scene/list_layout.h"
@@ -273,8 +273,8 @@ void begin_fill(Kind kind, int slots) {
     }
 }
 
-void add_member(int nr, const double frame[16], double length,
-                const std::vector<Segment>& segments, unsigned flags) {
+void add_member(int nr, const double frame[16], double length, const std::vector<Segment>& segments,
+                unsigned flags) {
     Batch& b = g_batches[MEMBERS];
     if (!b.holds(nr)) return;
     const auto i = static_cast<size_t>(nr);

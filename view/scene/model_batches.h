@@ -49,8 +49,8 @@ struct Segment {
 // Filling: begin with the slot count of the kind's chapter, add the objects in ascending order,
 // end. Objects not added (missing records, members too short) draw nothing from the batch.
 void begin_fill(Kind kind, int slots);
-void add_member(int nr, const double frame[16], double length,
-                const std::vector<Segment>& segments, unsigned flags);
+void add_member(int nr, const double frame[16], double length, const std::vector<Segment>& segments,
+                unsigned flags);
 void add_node(int nr, const KnotRecord& k, unsigned flags);
 void add_coupling(int nr, const KnotRecord& a, const KnotRecord& b, bool line, unsigned flags);
 void end_fill(Kind kind);
