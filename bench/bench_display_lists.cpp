@@ -1,5 +1,6 @@
-// Time and memory of building the view's display lists and batches, and the frames per second of
-// drawing them at rest and while rotating, for generated space frames: grids of columns and beams
+// Time and memory of building the view's display lists and batches, the frames per second of
+// drawing them at rest and while rotating, and the time of a picture off screen (print, bitmap,
+// document), for generated space frames: grids of columns and beams
 // on several storeys with 10,450 and 99,760 members and a coupling beside every tenth member (so
 // that the node lists find their couplings), headless through EGL on Mesa's software renderer.
 //
@@ -37,6 +38,7 @@
 #include "view/scene/model_batches.h"
 #include "view/scene/model_lists.h"
 #include "view/scene/pick.h"
+#include "view/scene/picture_draw.h"
 #include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
@@ -359,6 +361,30 @@ void BM_Pick(benchmark::State& state) {
     g_built_side = 0;  // later benchmarks start from a fresh build
 }
 
+// A picture off screen as print, bitmap and document make it (800 × 600, the view's size): every
+// list rebuilt for the picture's target, the scene drawn, the pixels read back and the picture's
+// object lists deleted. The same context stands in for the picture's own.
+void BM_Picture(benchmark::State& state) {
+    if (!context().egl.ok()) {
+        state.SkipWithError(context().egl.error().c_str());
+        return;
+    }
+    model_of(state.range(0));
+    set_view();
+    int32_t* sw = rumo::scene_draw_settings();
+    sw[12] = static_cast<int>(state.range(1));
+    sw[1] = static_cast<int>(state.range(2));
+    sw[2] = 2 * static_cast<int>(state.range(2));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = rumo::scene_picture(kViewW, kViewH, rumo::DRAW_PRINT, 0, false).size();
+        rumo::scene_picture_release();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    rumo::scene_reset_settings();
+    g_built_side = 0;  // the window's lists were replaced in this context
+}
+
 void frame_args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"members", "bodies", "labels"});
     for (int64_t m : {10000, 100000})
@@ -393,6 +419,15 @@ BENCHMARK(BM_DrawAtRest)
     ->Apply(frame_args)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_Picture)
+    ->ArgNames({"members", "bodies", "labels"})
+    ->Args({10000, 1, 1})
+    ->Args({100000, 0, 0})
+    ->Args({100000, 0, 1})
+    ->Args({100000, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(BM_BuildAllLists)
     ->ArgNames({"members", "window"})

@@ -124,7 +124,7 @@ TEST_F(ModelLists, MemberBodyVerticesAreTheCornersOfTheSection) {
                 corners.push_back({a[0] + x * ex[0] + y * ey[0] + z * ez[0],
                                    a[1] + x * ex[1] + y * ey[1] + z * ez[1],
                                    a[2] + x * ex[2] + y * ey[2] + z * ez[2]});
-    const Feedback f = feedback_of(list_id(BLOCK_MEMBER_BODIES, 1));
+    const Feedback f = feedback_of(gl_object_list(BLOCK_MEMBER_BODIES, 1));
     ASSERT_GE(f.polygons.size(), 8u);  // four sides and two tessellated caps
     EXPECT_EQ(f.lines.size(), 12u);    // four edges and two outlines of four
     std::vector<int> hits(corners.size(), 0);
@@ -143,7 +143,7 @@ TEST_F(ModelLists, MemberBodyVerticesAreTheCornersOfTheSection) {
     for (size_t i = 0; i < corners.size(); ++i) EXPECT_GT(hits[i], 0) << str(corners[i]);
 
     // The member's axis line in its line list.
-    const Feedback axis = feedback_of(list_id(BLOCK_MEMBER_LINES, 1));
+    const Feedback axis = feedback_of(gl_object_list(BLOCK_MEMBER_LINES, 1));
     EXPECT_TRUE(has_line(axis, {1, 2, 3}, {5, 2, 6}));
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +28,10 @@
 #include "view/scene/colours.h"
 #include "view/scene/group_marks.h"
 #include "view/scene/list_layout.h"
+#include "view/scene/model_batches.h"
 #include "view/scene/model_lists.h"
 #include "view/scene/pick.h"
+#include "view/scene/picture_draw.h"
 #include "view/scene/scene_draw.h"
 #include "view/scene/scene_settings.h"
 #include "view/scene/symbols.h"
@@ -96,7 +99,10 @@ Recorder g_display_rec, g_work_rec;
 
 class SceneFrame : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ctx_ = new test::EglContext(kSceneW, kSceneH); }
+    static void SetUpTestSuite() {
+        ctx_ = new test::EglContext(kSceneW, kSceneH);
+        batch::forget_all();  // the batches' buffers belonged to the last suite's context
+    }
     static void TearDownTestSuite() {
         delete ctx_;
         ctx_ = nullptr;
@@ -607,6 +613,167 @@ TEST_F(SceneFrame, RecordsAddedAfterTheLastSortAreAllDrawn) {
     }
     EXPECT_EQ(points, 4);
     EXPECT_TRUE(messages.boxes.empty());
+}
+
+// ---- labels from the glyph texture, pictures off screen --------------------------------------
+
+struct LabelRow {
+    const char* name;
+    int nodes;      // "Draw" value 2: node labels
+    int members;    // value 3: member labels and what they say
+    int couplings;  // value 4: coupling labels
+    bool bodies;
+};
+
+// Three nodes, a beam along the bottom, a column on the right and a coupling on the diagonal; the
+// members and their section carry names.
+class LabelFrame : public SceneFrame, public ::testing::WithParamInterface<LabelRow> {
+  protected:
+    void model() {
+        section();
+        QuerRecord q;
+        dbm_get(CHAP_QUER, 1, &q);
+        std::memcpy(q.name, "QR 30", 5);
+        dbm_put(CHAP_QUER, 1, &q);
+        node(1, -3, -2, 0);
+        node(2, 3, -2, 0);
+        node(3, 3, 2, 0);
+        member(1, 1, 2);
+        member(2, 2, 3);
+        for (int nr : {1, 2}) {
+            StabRecord s;
+            dbm_get(CHAP_STAB, nr, &s);
+            std::memcpy(s.name, nr == 1 ? "Riegel" : "Stuetze", nr == 1 ? 6 : 7);
+            dbm_put(CHAP_STAB, nr, &s);
+        }
+        KoppRecord c;
+        c.nr = 1;
+        c.node_a = 1;
+        c.node_b = 3;
+        c.hinge_pos = -1;
+        dbm_put(CHAP_KOPP, 1, &c);
+        geo_update_members(0);
+    }
+    void switches(const LabelRow& r, bool on) {
+        int32_t* sw = scene_draw_settings();
+        sw[1] = on ? r.nodes : 0;
+        sw[2] = on ? r.members : 0;
+        sw[3] = on ? r.couplings : 0;
+        sw[kSwSections] = r.bodies ? 1 : 0;
+    }
+    // A frame of the window from freshly built lists, from the batches or from the lists alone.
+    // The corner axes are lit as the frame before left the light: the second frame is read.
+    Frame window_frame(bool batches) {
+        gl_set_batches(batches);
+        gl_reset();
+        camera(30);
+        gl_draw_scene(DRAW_SCREEN, 0, 0);
+        gl_draw_scene(DRAW_SCREEN, 0, 0);
+        gl_set_batches(true);
+        return read_frame();
+    }
+    // Where the labels stand: right of and above the anchors of the row's labels.
+    static std::vector<std::array<double, 3>> anchors(const LabelRow& r) {
+        std::vector<std::array<double, 3>> out;
+        if (r.nodes) out.insert(out.end(), {{-3, -2, 0}, {3, -2, 0}, {3, 2, 0}});
+        if (r.members) out.insert(out.end(), {{0, -2, 0}, {3, 0, 0}});
+        if (r.couplings) out.push_back({0, 0, 0});
+        return out;
+    }
+};
+
+int differing(const Frame& a, const Frame& b) {
+    int n = 0;
+    for (int y = 0; y < kSceneH; ++y)
+        for (int x = 0; x < kSceneW; ++x)
+            if (!same(a.at(x, y), b.at(x, y))) ++n;
+    return n;
+}
+
+// The labels of the objects drawn from the batches come from the glyph texture: no list of a
+// member is compiled for them, and the frame has the pixels of the font's own lists (drawn as
+// the view drew every label before) but for a handful where a label and a line of equal depth
+// meet. Switched off, the same frame loses exactly the labels' pixels, all in a box right of and
+// above their anchors.
+TEST_P(LabelFrame, GlyphTextureDrawsWhatTheFontListsDraw) {
+    const LabelRow& r = GetParam();
+    model();
+    switches(r, true);
+    const Frame lists = window_frame(false);
+    const Frame texture = window_frame(true);
+    for (int nr = 1; nr <= 2; ++nr) {
+        EXPECT_FALSE(glIsList(static_cast<GLuint>(list_id(BLOCK_MEMBER_LINES, nr)))) << nr;
+        EXPECT_FALSE(glIsList(static_cast<GLuint>(list_id(BLOCK_NODES, nr)))) << nr;
+    }
+    EXPECT_FALSE(glIsList(static_cast<GLuint>(list_id(BLOCK_COUPLINGS, 1))));
+    EXPECT_LE(differing(lists, texture), 6);
+
+    switches(r, false);
+    const Frame off = window_frame(true);
+    const int font = std::max(scene_size(SIZE_FONT0 + 1), scene_size(SIZE_FONT0 + 2));
+    const auto boxes = anchors(r);
+    std::vector<int> ink(boxes.size(), 0);
+    int stray = 0;
+    for (int y = 0; y < kSceneH; ++y)
+        for (int x = 0; x < kSceneW; ++x) {
+            if (same(texture.at(x, y), off.at(x, y))) continue;
+            bool placed = false;
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const auto a = project(boxes[i][0], boxes[i][1], boxes[i][2]);
+                if (x >= a[0] - 1 && x <= a[0] + 12 * font && y >= a[1] - font / 2 - 1 &&
+                    y <= a[1] + font + 1) {
+                    ++ink[i];
+                    placed = true;
+                }
+            }
+            if (!placed) ++stray;
+        }
+    EXPECT_EQ(stray, 0);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_GE(ink[i], 4) << "label at " << boxes[i][0] << ", " << boxes[i][1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LabelFrame,
+    ::testing::Values(LabelRow{"node_numbers", 1, 0, 0, false},
+                      LabelRow{"member_numbers", 0, 1 | 2, 0, false},
+                      LabelRow{"member_and_section_names", 0, 1 | 4 | 8 | 0x40, 0, true},
+                      LabelRow{"coupled_nodes_and_coupling_numbers", 1, 0, 1 | 2, false},
+                      LabelRow{"members_and_couplings_with_bodies", 0, 1 | 2 | 0x20, 1 | 2, true}),
+    [](const ::testing::TestParamInfo<LabelRow>& p) { return std::string(p.param.name); });
+
+// An off-screen picture is drawn from the same batches as the window: it compiles no list of a
+// node, coupling or member, and with the window's background it has the window's pixels.
+TEST_P(LabelFrame, PictureOffScreenIsTheWindowsFrame) {
+    const LabelRow& r = GetParam();
+    int white[4] = {100, 100, 100, 100};
+    gl_colours(COL_SET_ROW, 0, white);
+    model();
+    switches(r, true);
+    const Frame window = window_frame(true);
+    gl_set_window_target(false);
+    std::vector<uint8_t> bgr = scene_picture(kSceneW, kSceneH, DRAW_PRINT, 0, false);
+    int object_lists = 0;
+    for (ListBlock b : {BLOCK_NODES, BLOCK_COUPLINGS, BLOCK_MEMBER_LINES, BLOCK_MEMBER_BODIES})
+        for (int nr = 1; nr <= 3; ++nr)
+            if (glIsList(static_cast<GLuint>(list_id(b, nr)))) ++object_lists;
+    scene_picture_release();
+    gl_set_window_target(true);
+    EXPECT_EQ(object_lists, 0);
+    ASSERT_EQ(bgr.size(), size_t(kSceneW) * kSceneH * 3);
+    Frame picture;
+    picture.px.resize(size_t(kSceneW) * kSceneH * 4);
+    for (size_t i = 0; i < size_t(kSceneW) * kSceneH; ++i) {
+        picture.px[4 * i] = bgr[3 * i + 2];
+        picture.px[4 * i + 1] = bgr[3 * i + 1];
+        picture.px[4 * i + 2] = bgr[3 * i];
+    }
+    EXPECT_EQ(differing(window, picture), 0);
+    int drawn = 0;
+    for (int y = 0; y < kSceneH; ++y)
+        for (int x = 0; x < kSceneW; ++x)
+            if (!same(picture.at(x, y), {255, 255, 255})) ++drawn;
+    EXPECT_GT(drawn, 300);
 }
 
 TEST(PickHits, RecordsWithoutNamesCountForNothing) {

@@ -11,7 +11,11 @@
 #include <QWidget>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +37,7 @@
 #include "view/camera.h"
 #include "view/picture_output.h"
 #include "view/scene/colours.h"
+#include "view/scene/model_batches.h"
 #include "view/scene/model_lists.h"
 #include "view/scene/picture_draw.h"
 #include "view/scene/scene_draw.h"
@@ -347,6 +352,172 @@ INSTANTIATE_TEST_SUITE_P(
                       // Landscape: room 3036 × 2007 less the band 36; 4:3 takes the height.
                       PrintRow{"landscape", {20, 20, 20, 20}, 1, true, 2628, 1971, 2628}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// ---- pictures off screen against the window's -----------------------------------------------
+
+// Pixels (tolerance 2 per channel) in which two pictures of one size differ, outside the
+// bottom-right square of `corner` pixels when one is given.
+int differing(const QImage& a, const QImage& b, int corner = 0) {
+    if (a.size() != b.size()) return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int col = 0; col < x.width(); ++col) {
+            if (col >= x.width() - corner && row >= x.height() - corner) continue;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[3 * col + c] - q[3 * col + c]) > 2) {
+                    ++n;
+                    break;
+                }
+        }
+    }
+    return n;
+}
+
+// The window's own frame, read from its back buffer: rows top-down.
+QImage window_frame() {
+    EXPECT_TRUE(view_make_current());
+    const int w = g_camera.width, h = g_camera.height;
+    // The corner axes are lit as the frame before left the light: the second frame is read.
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    gl_draw_scene(DRAW_SCREEN, 0, 0);
+    glFinish();
+    QImage bottom_up(w, h, QImage::Format_RGB888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadBuffer(GL_BACK);
+    std::vector<uchar> rgb(size_t(w) * h * 3);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    for (int row = 0; row < h; ++row)
+        std::memcpy(bottom_up.scanLine(row), rgb.data() + size_t(row) * w * 3, size_t(w) * 3);
+    return bottom_up.mirrored(false, true);
+}
+
+struct OffScreenRow {
+    const char* name;
+    int node_labels;    // "Draw" value 2
+    int member_labels;  // value 3
+};
+
+class OffScreenTest : public ViewOutputTest, public ::testing::WithParamInterface<OffScreenRow> {
+  protected:
+    void labels(int nodes, int members) {
+        scene_draw_settings()[DRAW_ORBIT] = 0;  // the window's own guide, not in pictures
+        scene_draw_settings()[1] = nodes;
+        scene_draw_settings()[2] = members;
+        ASSERT_TRUE(view_make_current());
+        gl_reset();
+        view_set_angles(0, 0, 0);
+    }
+};
+
+// The picture that print, bitmap and document take is the window's frame at the window's size,
+// labels in the application's font included; only the corner axes may be shaded otherwise (they
+// are drawn before the frame sets its light, so the window's keep the light of the frame before).
+// With labels, the picture differs from the one without them just right of and above each node
+// and the middle of each member.
+TEST_P(OffScreenTest, PictureIsTheWindowsFrame) {
+    const OffScreenRow& r = GetParam();
+    labels(r.node_labels, r.member_labels);
+    const int w = g_camera.width, h = g_camera.height;
+    const QImage window = window_frame();
+    const QImage picture = view_picture(w, h, DRAW_PRINT, 0);
+    ASSERT_FALSE(picture.isNull());
+    const int corner = std::min({w, h, 200});
+    EXPECT_EQ(differing(window, picture, corner), 0);
+    EXPECT_LE(differing(window, picture), corner * corner / 20);
+    if (!r.node_labels) return;
+
+    labels(0, 0);
+    const QImage bare = view_picture(w, h, DRAW_PRINT, 0);
+    double proj[16], mv[16];
+    view_projection(proj);
+    view_modelview(mv);
+    const GLint vp[4] = {0, 0, w, h};
+    const double anchors[5][3] = {{-2, 0, 0}, {2, 0, 0}, {2, 1.5, 0}, {0, 0, 0}, {2, 0.75, 0}};
+    std::array<std::array<double, 3>, 5> at{};
+    for (int i = 0; i < 5; ++i)
+        gluProject(anchors[i][0], anchors[i][1], anchors[i][2], mv, proj, vp, &at[i][0], &at[i][1],
+                   &at[i][2]);
+    const int font = std::max(scene_size(SIZE_FONT0 + 1), scene_size(SIZE_FONT0 + 2));
+    std::array<int, 5> ink{};
+    int stray = 0;
+    const QImage a = picture.convertToFormat(QImage::Format_RGB888);
+    const QImage b = bare.convertToFormat(QImage::Format_RGB888);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            if (a.pixel(col, row) == b.pixel(col, row)) continue;
+            const int y = h - 1 - row;
+            bool placed = false;
+            for (int i = 0; i < 5; ++i)
+                if (col >= at[i][0] - 1 && col <= at[i][0] + 12 * font &&
+                    y >= at[i][1] - font / 2 - 1 && y <= at[i][1] + font + 1) {
+                    ++ink[i];
+                    placed = true;
+                }
+            if (!placed) ++stray;
+        }
+    EXPECT_EQ(stray, 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GE(ink[i], 4) << "label at " << anchors[i][0] << ", " << anchors[i][1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OffScreenTest,
+                         ::testing::Values(OffScreenRow{"without_labels", 0, 0},
+                                           OffScreenRow{"node_and_member_numbers", 1, 1 | 2}),
+                         [](const ::testing::TestParamInfo<OffScreenRow>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// The first picture of an RTF text, decoded from its hex digits.
+QImage first_png(const std::string& rtf) {
+    size_t at = rtf.find("\\pngblip");
+    if (at == std::string::npos) return {};
+    at = rtf.find_first_of(" \r\n", at);
+    QByteArray bytes;
+    int high = -1;
+    for (; at < rtf.size() && rtf[at] != '}'; ++at) {
+        const char c = rtf[at];
+        if (!std::isxdigit(static_cast<unsigned char>(c))) continue;
+        const int v =
+            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
+        if (high < 0) {
+            high = v;
+        } else {
+            bytes.append(static_cast<char>(high * 16 + v));
+            high = -1;
+        }
+    }
+    return QImage::fromData(bytes, "PNG");
+}
+
+// The document's picture of a model with labels has the content it had when every object was
+// drawn from a list of its own.
+TEST_F(OffScreenTest, DocumentPictureIsUnchangedInContent) {
+    labels(1, 1 | 2);
+    ListRecord list;
+    std::memcpy(list.doc_graphic, "grafik", 6);
+    dbm_put(CHAP_LIST, 1, &list);
+    picture_settings()[PIC_DOC_WIDTH] = 800;
+    ASSERT_EQ(gl_to_document(0), 1);
+    const QImage inserted = first_png(test::slurp_file(dir_ / "halle~grafik.rtf"));
+    ASSERT_FALSE(inserted.isNull());
+    const PictureSize size = picture_size(800, g_camera.aspect);
+    ASSERT_EQ(inserted.size(), QSize(size.w, size.h));
+    gl_set_batches(false);
+    const QImage from_lists = view_picture(size.w, size.h, DRAW_PRINT, 0);
+    gl_set_batches(true);
+    EXPECT_EQ(differing(inserted, from_lists), 0);
+    int drawn = 0;
+    const QImage rgb = inserted.convertToFormat(QImage::Format_RGB888);
+    for (int row = 0; row < rgb.height(); ++row)
+        for (int col = 0; col < rgb.width(); ++col)
+            if (rgb.pixel(col, row) != qRgb(255, 255, 255)) ++drawn;
+    EXPECT_GT(drawn, 200);
+}
 
 TEST_F(ViewOutputTest, RotatedBitmapTurnsTopLeftToBottomLeft) {
     QImage image(5, 3, QImage::Format_RGB32);

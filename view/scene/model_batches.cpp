@@ -8,13 +8,19 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "view/frames.h"
 #include "view/line_runs.h"
 #include "view/scene/colours.h"
+#include "view/scene/label_atlas.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/model_lists.h"
 #include "view/scene/scene_settings.h"
@@ -54,11 +60,14 @@ struct Batch {
     std::vector<unsigned char> flags;
     std::vector<unsigned char> changed;
     int changed_count = 0;
+    // Nodes: the position; couplings: the middle (where their labels stand).
+    std::vector<std::array<double, 3>> at;
     // Nodes: a second array for the nodes in the coupling colour.
     Vertices coupled;
     std::vector<int> coupled_first;
     // Members: frames and segments of the bodies.
     std::vector<std::array<double, 16>> frames;  // per object number
+    std::vector<double> lengths;                 // per object number
     std::vector<int> first_segment;
     std::vector<batch::Segment> segments;
     // Members: straight runs of members of one segment each, one line per run, drawn instead
@@ -84,6 +93,8 @@ struct Batch {
         changed.assign(static_cast<size_t>(slots) + 1, 0);
         first_segment.assign(static_cast<size_t>(slots) + 2, 0);
         frames.clear();
+        lengths.clear();
+        at.clear();
         straight.clear();
         straight_first.clear();
         straight_members.clear();
@@ -96,6 +107,8 @@ struct Batch {
 
 Batch g_batches[batch::KIND_COUNT];
 long g_frame = 0;
+// Which objects have a state list in an off-screen picture's context.
+std::vector<unsigned char> g_picture_marks[batch::KIND_COUNT];
 
 void put(Vertices& v, double x, double y, double z) {
     v.xyz.push_back(static_cast<float>(x));
@@ -103,8 +116,10 @@ void put(Vertices& v, double x, double y, double z) {
     v.xyz.push_back(static_cast<float>(z));
 }
 
-// Buffer objects are core from OpenGL 1.5 on.
+// Buffer objects are core from OpenGL 1.5 on. The arrays' buffer objects live in the window's
+// context; an off-screen picture draws them from the arrays themselves.
 bool has_buffers() {
+    if (!gl_window_target()) return false;
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0, minor = 0;
     if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
@@ -247,11 +262,18 @@ bool gl_batches_enabled() {
 namespace batch {
 
 void begin_fill(Kind kind, int slots) {
-    g_batches[kind].reset(slots);
-    if (kind == MEMBERS) g_batches[kind].frames.resize(static_cast<size_t>(slots) + 1);
+    Batch& b = g_batches[kind];
+    b.reset(slots);
+    const auto n = static_cast<size_t>(b.slots) + 1;
+    if (kind == MEMBERS) {
+        b.frames.resize(n);
+        b.lengths.assign(n, 0.0);
+    } else {
+        b.at.assign(n, {0.0, 0.0, 0.0});
+    }
 }
 
-void add_member(int nr, const double frame[16], const std::vector<Segment>& segments,
+void add_member(int nr, const double frame[16], double length, const std::vector<Segment>& segments,
                 unsigned flags) {
     Batch& b = g_batches[MEMBERS];
     if (!b.holds(nr)) return;
@@ -267,6 +289,7 @@ void add_member(int nr, const double frame[16], const std::vector<Segment>& segm
     b.count[i] = b.vertices.count() - b.first[i];
     b.flags[i] = static_cast<unsigned char>(flags);
     std::copy(frame, frame + 16, b.frames[i].begin());
+    b.lengths[i] = length;
     b.first_segment[i] = static_cast<int>(b.segments.size());
     b.segments.insert(b.segments.end(), segments.begin(), segments.end());
     b.first_segment[i + 1] = static_cast<int>(b.segments.size());
@@ -279,6 +302,7 @@ void add_node(int nr, const KnotRecord& k, unsigned flags) {
     Vertices& v = (flags & COUPLED) ? b.coupled : b.vertices;
     (flags & COUPLED ? b.coupled_first : b.first)[i] = v.count();
     put(v, k.x, k.y, k.z);
+    b.at[i] = {k.x, k.y, k.z};
     b.count[i] = 1;
     b.flags[i] = static_cast<unsigned char>(flags);
 }
@@ -292,6 +316,7 @@ void add_coupling(int nr, const KnotRecord& a, const KnotRecord& c, bool line, u
         put(b.vertices, a.x, a.y, a.z);
         put(b.vertices, c.x, c.y, c.z);
     }
+    b.at[i] = {(a.x + c.x) / 2, (a.y + c.y) / 2, (a.z + c.z) / 2};
     b.count[i] = line ? 2 : 0;
     b.flags[i] = static_cast<unsigned char>(flags | (line ? 0u : NO_GEOMETRY));
 }
@@ -316,7 +341,10 @@ void mark_all_changed(Kind kind) {
 }
 
 void forget_all() {
-    for (Batch& b : g_batches) b.reset(0);
+    for (Batch& b : g_batches) {
+        b.reset(0);
+        for (Vertices* v : {&b.vertices, &b.coupled, &b.straight}) v->buffer = 0;
+    }
 }
 
 void begin_frame() {
@@ -362,14 +390,17 @@ std::vector<Way> ways(const Batch& b, int chapter, const std::vector<unsigned ch
 const std::vector<unsigned char>& marks_of(Batch& b, int chapter, ListBlock state,
                                            ListBlock state2) {
     const int slots = dbm_mrec(chapter);
+    const bool window = gl_window_target();
     const bool known = b.marks_frame >= 0 && b.marks.size() == static_cast<size_t>(slots) + 1;
-    if (known && (b.marks_frame == g_frame || g_view_moving)) return b.marks;
-    b.marks.assign(static_cast<size_t>(slots) + 1, 0);
+    if (window && known && (b.marks_frame == g_frame || g_view_moving)) return b.marks;
+    // An off-screen picture has lists of its own: its answers are not kept for the window.
+    std::vector<unsigned char>& marks = window ? b.marks : g_picture_marks[&b - g_batches];
+    marks.assign(static_cast<size_t>(slots) + 1, 0);
     for (int nr = 1; nr <= slots; ++nr)
-        b.marks[static_cast<size_t>(nr)] = has_list(list_id(state, nr)) ||
-                                           (state2 != BLOCK_COUNT && has_list(list_id(state2, nr)));
-    b.marks_frame = g_frame;
-    return b.marks;
+        marks[static_cast<size_t>(nr)] = has_list(list_id(state, nr)) ||
+                                         (state2 != BLOCK_COUNT && has_list(list_id(state2, nr)));
+    if (window) b.marks_frame = g_frame;
+    return marks;
 }
 
 bool any(const std::vector<unsigned char>& marks) {
@@ -385,99 +416,106 @@ bool labels_shown(int base) {
     return base != LIST_BASE_OFF;
 }
 
-}  // namespace
+// Texts joined by appending: g++ 12 warns (-Wrestrict) about "text" + std::string, which
+// inserts at the front.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts) out.append(p);
+    return out;
+}
 
-void draw_system(int node_base, int coupling_base, int member_base) {
-    const int32_t* sw = scene_draw_settings();
-    const bool supports = has_list(LIST_SWITCH_RIGID) || has_list(LIST_SWITCH_RIGID_R) ||
-                          has_list(LIST_SWITCH_SPRING) || has_list(LIST_SWITCH_SPRING_R);
-    const auto& coupling_marks =
-        marks_of(g_batches[COUPLINGS], CHAP_KOPP, BLOCK_COUPLING_STATES, BLOCK_COUNT);
-    const bool coupling_states = any(coupling_marks);
+// Labels of the objects drawn from the batches, in the colour their lists would give them.
+std::string section_name(int section, std::map<int, std::string>& names) {
+    auto it = names.find(section);
+    if (it != names.end()) return it->second;
+    QuerRecord q;
+    std::string name;
+    if (section > 0 && dbm_get(CHAP_QUER, section, &q) > 0)
+        name = std::string(field_text(q.name, sizeof q.name));
+    names.emplace(section, name);
+    return name;
+}
 
-    // Nodes: colour 6, or colour 7 at a coupling; the point size of list 1033.
-    {
-        Batch& b = g_batches[NODES];
-        const auto out = outside_of<KnotRecord>(CHAP_KNOT, dbm_mrec(CHAP_KNOT));
-        unsigned extras = 0;
-        if (has_list(LIST_AXES_NODES)) extras |= KOSY;
-        if (supports) extras |= SUPPORT;
-        if (coupling_states) extras |= COUPLED;
-        const auto w = ways(b, CHAP_KNOT, out, labels_shown(node_base), extras,
-                            marks_of(b, CHAP_KNOT, BLOCK_NODE_STATES, BLOCK_COUNT));
-        const auto in = [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; };
-        call(LIST_POINT_SIZE);
-        call(COLOUR_LIST_BASE + 6);
-        draw_objects(b.slots, b.vertices, b.first, b.count, GL_POINTS, [&](int nr) {
-            return in(nr) && !(b.flags[static_cast<size_t>(nr)] & COUPLED);
-        });
-        call(COLOUR_LIST_BASE + 7);
-        draw_objects(b.slots, b.coupled, b.coupled_first, b.count, GL_POINTS, [&](int nr) {
-            return in(nr) && (b.flags[static_cast<size_t>(nr)] & COUPLED);
-        });
-        glListBase(static_cast<GLuint>(node_base));
-        lists_of(w, BLOCK_NODES);
+void member_labels(LabelBatch& out, int base, int labels, int nr, const Batch& b,
+                   std::map<int, std::string>& names) {
+    const auto i = static_cast<size_t>(nr);
+    const double* frame = b.frames[i].data();
+    const int colour = COLOUR_LIST_BASE + 8;
+    std::string name;
+    if (labels & 0x24) {
+        StabRecord s;
+        if (dbm_get(CHAP_STAB, nr, &s) > 0) name = std::string(field_text(s.name, sizeof s.name));
     }
-    // Couplings: colour 7.
-    {
-        Batch& b = g_batches[COUPLINGS];
-        const auto out = outside_of<KoppRecord>(CHAP_KOPP, dbm_mrec(CHAP_KOPP));
-        unsigned extras = 0;
-        if (has_list(LIST_AXES_COUPLINGS)) extras |= KOSY;
-        if (has_list(LIST_SWITCH_HINGE_COUPLING)) extras |= HINGES;
-        const bool labels = labels_shown(coupling_base) && (sw[DRAW_LABELS_COUPLINGS] & 0x6);
-        const auto w = ways(b, CHAP_KOPP, out, labels, extras, coupling_marks);
-        call(COLOUR_LIST_BASE + 7);
-        draw_objects(b.slots, b.vertices, b.first, b.count, GL_LINES,
-                     [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
-        glListBase(static_cast<GLuint>(coupling_base));
-        lists_of(w, BLOCK_COUPLINGS);
-    }
-    // Member axes: colour 8 in line width 1 (list 1035).
-    {
-        Batch& b = g_batches[MEMBERS];
-        const auto out = outside_of<StabRecord>(CHAP_STAB, dbm_mrec(CHAP_STAB));
-        unsigned extras = JOINTS;
-        if (has_list(LIST_SWITCH_HINGE_MEMBER)) extras |= HINGES;
-        const bool labels = labels_shown(member_base) && (sw[DRAW_LABELS_MEMBERS] & 0x7e);
-        const bool lists_only = labels || has_list(LIST_AXES_MEMBERS) ||
-                                any_state(BLOCK_SECTION_STATES, CHAP_QUER) ||
-                                any_state(BLOCK_MATERIAL_STATES, CHAP_MATE);
-        const auto w = ways(b, CHAP_STAB, out, lists_only, extras,
-                            marks_of(b, CHAP_STAB, BLOCK_MEMBER_STATES_A, BLOCK_MEMBER_STATES_B));
-        call(LIST_LINE_1);
-        call(COLOUR_LIST_BASE + 8);
-        const auto batched = [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; };
-        // A run is one line while all its members are in the batch; else its members are.
-        const int runs = static_cast<int>(b.straight_first.size()) - 1;
-        std::vector<unsigned char> whole(static_cast<size_t>(std::max(runs, 0)), 1);
-        for (int r = 0; r < runs; ++r) {
-            const auto k = static_cast<size_t>(r);
-            for (int m = b.straight_first[k]; m < b.straight_first[k + 1]; ++m)
-                if (!batched(b.straight_members[static_cast<size_t>(m)])) {
-                    whole[k] = 0;
-                    break;
-                }
-        }
-        draw_runs(
-            b.straight, GL_LINES, 0, runs,
-            [](int r) {
-                return std::pair{2 * r, 2};
-            },
-            [&](int r) { return whole[static_cast<size_t>(r)] != 0; });
-        draw_objects(b.slots, b.vertices, b.first, b.count, GL_LINES, [&](int nr) {
-            if (!batched(nr)) return false;
-            const int r = b.straight_of[static_cast<size_t>(nr)];
-            return r < 0 || !whole[static_cast<size_t>(r)];
-        });
-        glListBase(static_cast<GLuint>(member_base));
-        lists_of(w, BLOCK_MEMBER_LINES);
+    double p[3];
+    for (int k = b.first_segment[i]; k < b.first_segment[i + 1]; ++k) {
+        const Segment& g = b.segments[static_cast<size_t>(k)];
+        frame_apply(frame, g.start + g.length / 2, 0, 0, p);
+        if (labels & 0x10) out.add(base, colour, p, gl_text_string(" [%i]", g.section));
+        if (labels & 0x8) out.add(base, colour, p, joined({" ", section_name(g.section, names)}));
+        if (labels & 0x40)
+            out.add(base, colour, p,
+                    joined({" [", std::to_string(g.section), "]", section_name(g.section, names)}));
+        if (k != b.first_segment[i]) continue;
+        frame_apply(frame, g.start + b.lengths[i] / 2, 0, 0, p);
+        if (labels & 0x2) out.add(base, colour, p, gl_text_string(" %i", nr));
+        if (labels & 0x4) out.add(base, colour, p, joined({" ", name}));
+        if (labels & 0x20) out.add(base, colour, p, joined({" ", std::to_string(nr), "-", name}));
     }
 }
 
-void draw_bodies() {
+void member_axes(int member_base, bool whole, LabelBatch& labels_out) {
+    const int32_t* sw = scene_draw_settings();
     Batch& b = g_batches[MEMBERS];
-    const auto out = outside_of<StabRecord>(CHAP_STAB, dbm_mrec(CHAP_STAB));
+    const auto out = whole ? std::vector<unsigned char>()
+                           : outside_of<StabRecord>(CHAP_STAB, dbm_mrec(CHAP_STAB));
+    unsigned extras = JOINTS;
+    if (has_list(LIST_SWITCH_HINGE_MEMBER)) extras |= HINGES;
+    const int label_bits = sw[DRAW_LABELS_MEMBERS] & 0x7e;
+    const bool labels = labels_shown(member_base) && label_bits;
+    const bool atlas = labels && label_atlas_exists(member_base);
+    const bool lists_only = (labels && !atlas) || has_list(LIST_AXES_MEMBERS) ||
+                            any_state(BLOCK_SECTION_STATES, CHAP_QUER) ||
+                            any_state(BLOCK_MATERIAL_STATES, CHAP_MATE);
+    const auto w = ways(b, CHAP_STAB, out, lists_only, extras,
+                        marks_of(b, CHAP_STAB, BLOCK_MEMBER_STATES_A, BLOCK_MEMBER_STATES_B));
+    call(LIST_LINE_1);
+    call(COLOUR_LIST_BASE + 8);
+    const auto batched = [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; };
+    // A run is one line while all its members are in the batch; else its members are.
+    const int runs = static_cast<int>(b.straight_first.size()) - 1;
+    std::vector<unsigned char> whole_run(static_cast<size_t>(std::max(runs, 0)), 1);
+    for (int r = 0; r < runs; ++r) {
+        const auto k = static_cast<size_t>(r);
+        for (int m = b.straight_first[k]; m < b.straight_first[k + 1]; ++m)
+            if (!batched(b.straight_members[static_cast<size_t>(m)])) {
+                whole_run[k] = 0;
+                break;
+            }
+    }
+    draw_runs(
+        b.straight, GL_LINES, 0, runs,
+        [](int r) {
+            return std::pair{2 * r, 2};
+        },
+        [&](int r) { return whole_run[static_cast<size_t>(r)] != 0; });
+    draw_objects(b.slots, b.vertices, b.first, b.count, GL_LINES, [&](int nr) {
+        if (!batched(nr)) return false;
+        const int r = b.straight_of[static_cast<size_t>(nr)];
+        return r < 0 || !whole_run[static_cast<size_t>(r)];
+    });
+    if (atlas) {
+        std::map<int, std::string> names;  // of the sections, read once per frame
+        for (int nr = 1; nr <= b.slots; ++nr)
+            if (batched(nr)) member_labels(labels_out, member_base, label_bits, nr, b, names);
+    }
+    glListBase(static_cast<GLuint>(member_base));
+    lists_of(w, BLOCK_MEMBER_LINES);
+}
+
+void bodies(bool whole) {
+    Batch& b = g_batches[MEMBERS];
+    const auto out = whole ? std::vector<unsigned char>()
+                           : outside_of<StabRecord>(CHAP_STAB, dbm_mrec(CHAP_STAB));
     const bool lists_only =
         any_state(BLOCK_SECTION_STATES, CHAP_QUER) || any_state(BLOCK_MATERIAL_STATES, CHAP_MATE);
     const auto w = ways(b, CHAP_STAB, out, lists_only, 0,
@@ -499,6 +537,96 @@ void draw_bodies() {
         glPopMatrix();
     }
     lists_of(w, BLOCK_MEMBER_BODIES);
+}
+
+}  // namespace
+
+void draw_system(int node_base, int coupling_base, int member_base) {
+    const int32_t* sw = scene_draw_settings();
+    const bool supports = has_list(LIST_SWITCH_RIGID) || has_list(LIST_SWITCH_RIGID_R) ||
+                          has_list(LIST_SWITCH_SPRING) || has_list(LIST_SWITCH_SPRING_R);
+    const auto& coupling_marks =
+        marks_of(g_batches[COUPLINGS], CHAP_KOPP, BLOCK_COUPLING_STATES, BLOCK_COUNT);
+    const bool coupling_states = any(coupling_marks);
+    LabelBatch labels_out;
+
+    // Nodes: colour 6, or colour 7 at a coupling; the point size of list 1033.
+    {
+        Batch& b = g_batches[NODES];
+        const auto out = outside_of<KnotRecord>(CHAP_KNOT, dbm_mrec(CHAP_KNOT));
+        unsigned extras = 0;
+        if (has_list(LIST_AXES_NODES)) extras |= KOSY;
+        if (supports) extras |= SUPPORT;
+        if (coupling_states) extras |= COUPLED;
+        const bool labels = labels_shown(node_base);
+        const bool atlas = labels && label_atlas_exists(node_base);
+        const auto w = ways(b, CHAP_KNOT, out, labels && !atlas, extras,
+                            marks_of(b, CHAP_KNOT, BLOCK_NODE_STATES, BLOCK_COUNT));
+        const auto in = [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; };
+        call(LIST_POINT_SIZE);
+        call(COLOUR_LIST_BASE + 6);
+        draw_objects(b.slots, b.vertices, b.first, b.count, GL_POINTS, [&](int nr) {
+            return in(nr) && !(b.flags[static_cast<size_t>(nr)] & COUPLED);
+        });
+        call(COLOUR_LIST_BASE + 7);
+        draw_objects(b.slots, b.coupled, b.coupled_first, b.count, GL_POINTS, [&](int nr) {
+            return in(nr) && (b.flags[static_cast<size_t>(nr)] & COUPLED);
+        });
+        if (atlas)
+            for (int nr = 1; nr <= b.slots; ++nr) {
+                const auto i = static_cast<size_t>(nr);
+                if (!in(nr)) continue;
+                const int colour = COLOUR_LIST_BASE + ((b.flags[i] & COUPLED) ? 7 : 6);
+                labels_out.add(node_base, colour, b.at[i].data(), gl_text_string(" %.0lf", nr));
+            }
+        glListBase(static_cast<GLuint>(node_base));
+        lists_of(w, BLOCK_NODES);
+        labels_out.draw();  // before the lines that follow, as the lists draw them
+    }
+    // Couplings: colour 7.
+    {
+        Batch& b = g_batches[COUPLINGS];
+        const auto out = outside_of<KoppRecord>(CHAP_KOPP, dbm_mrec(CHAP_KOPP));
+        unsigned extras = 0;
+        if (has_list(LIST_AXES_COUPLINGS)) extras |= KOSY;
+        if (has_list(LIST_SWITCH_HINGE_COUPLING)) extras |= HINGES;
+        const int label_bits = sw[DRAW_LABELS_COUPLINGS] & 0x6;
+        const bool labels = labels_shown(coupling_base) && label_bits;
+        const bool atlas = labels && label_atlas_exists(coupling_base);
+        const auto w = ways(b, CHAP_KOPP, out, labels && !atlas, extras, coupling_marks);
+        call(COLOUR_LIST_BASE + 7);
+        draw_objects(b.slots, b.vertices, b.first, b.count, GL_LINES,
+                     [&](int nr) { return w[static_cast<size_t>(nr)] == Way::batch; });
+        if (atlas)
+            for (int nr = 1; nr <= b.slots; ++nr) {
+                const auto i = static_cast<size_t>(nr);
+                if (w[i] != Way::batch) continue;
+                const int colour = COLOUR_LIST_BASE + 7;
+                if (label_bits & 0x2)
+                    labels_out.add(coupling_base, colour, b.at[i].data(),
+                                   gl_text_string(" %.0lf", nr));
+                KoppRecord c;
+                if ((label_bits & 0x4) && dbm_get(CHAP_KOPP, nr, &c) > 0)
+                    labels_out.add(coupling_base, colour, b.at[i].data(),
+                                   field_text(c.name, sizeof c.name));
+            }
+        glListBase(static_cast<GLuint>(coupling_base));
+        lists_of(w, BLOCK_COUPLINGS);
+        labels_out.draw();
+    }
+    // Member axes: colour 8 in line width 1 (list 1035).
+    member_axes(member_base, false, labels_out);
+    labels_out.draw();
+}
+
+void draw_bodies() {
+    bodies(false);
+}
+
+void draw_members_whole() {
+    LabelBatch none;
+    member_axes(LIST_BASE_OFF, true, none);
+    bodies(true);
 }
 
 }  // namespace batch

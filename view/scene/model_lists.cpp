@@ -360,10 +360,9 @@ void add_coupling(int nr, const KoppRecord& c, const KnotRecord& a, const KnotRe
     batch::add_coupling(nr, a, b, geo_node_distance(6, c.node_a, c.node_b) > 0, f);
 }
 
-// A build of all objects of a kind for the window fills its batch; a build of one object marks
-// it changed. Off-screen builds leave the window's batches alone.
+// A build of all objects of a kind fills its batch, for the window and for an off-screen picture
+// alike (the batches hold no GL objects of a context); a build of one object marks it changed.
 bool begin_batch(batch::Kind kind, int chapter, int start) {
-    if (!g_window) return false;
     if (start > 0) {
         batch::mark_changed(kind, start);
         return false;
@@ -450,11 +449,19 @@ class Pending {
     std::vector<unsigned char> flags_;
 };
 
-Pending g_pending[batch::KIND_COUNT];
-// What the whole-kind build saw, so that a list compiled later draws what it would have drawn.
-std::unique_ptr<CouplingIndex> g_node_couplings;
-int g_member_labels = 0;
-int g_coupling_labels = 0;
+// Per context (the window's, an off-screen picture's): the objects whose lists are still to be
+// compiled, and what the whole-kind build saw, so that a list compiled later draws what it would
+// have drawn then.
+struct Deferred {
+    Pending pending[batch::KIND_COUNT];
+    std::unique_ptr<CouplingIndex> node_couplings;
+    int member_labels = 0;
+    int coupling_labels = 0;
+};
+Deferred g_deferred[2];
+Deferred& deferred() {
+    return g_deferred[g_window ? 0 : 1];
+}
 
 void node_list(int nr, const CouplingIndex& couplings) {
     KnotRecord k;
@@ -598,13 +605,13 @@ int gl_build_nodes(int start) {
     const Range r = clear_lists(CHAP_KNOT, {BLOCK_NODES}, start);
     if (start > 0) {
         begin_batch(batch::NODES, CHAP_KNOT, start);
-        g_pending[batch::NODES].drop(start);
+        deferred().pending[batch::NODES].drop(start);
         node_list(start, CouplingIndex(start));
         return 0;
     }
     auto couplings = std::make_unique<CouplingIndex>(0);
     const bool fill = begin_batch(batch::NODES, CHAP_KNOT, start);
-    if (fill) g_pending[batch::NODES].reset(r.last);
+    if (fill) deferred().pending[batch::NODES].reset(r.last);
     for (int nr = r.first; nr <= r.last; ++nr) {
         KnotRecord k;
         if (dbm_get(CHAP_KNOT, nr, &k) < 1) continue;
@@ -613,11 +620,11 @@ int gl_build_nodes(int start) {
             continue;
         }
         batch::add_node(nr, k, node_extras(nr, k, *couplings));
-        g_pending[batch::NODES].add(nr);
+        deferred().pending[batch::NODES].add(nr);
     }
     if (fill) {
         batch::end_fill(batch::NODES);
-        g_node_couplings = std::move(couplings);
+        deferred().node_couplings = std::move(couplings);
     }
     return 0;
 }
@@ -627,10 +634,10 @@ int gl_build_couplings(int start) {
     ensure_unit_line();
     const int labels = scene_draw_settings()[DRAW_LABELS_COUPLINGS];
     const bool fill = begin_batch(batch::COUPLINGS, CHAP_KOPP, start);
-    if (start > 0) g_pending[batch::COUPLINGS].drop(start);
+    if (start > 0) deferred().pending[batch::COUPLINGS].drop(start);
     if (fill) {
-        g_pending[batch::COUPLINGS].reset(r.last);
-        g_coupling_labels = labels;
+        deferred().pending[batch::COUPLINGS].reset(r.last);
+        deferred().coupling_labels = labels;
     }
     for (int nr = r.first; nr <= r.last; ++nr) {
         KoppRecord c;
@@ -643,7 +650,7 @@ int gl_build_couplings(int start) {
             continue;
         }
         add_coupling(nr, c, a, b);
-        g_pending[batch::COUPLINGS].add(nr);
+        deferred().pending[batch::COUPLINGS].add(nr);
     }
     if (fill) batch::end_fill(batch::COUPLINGS);
     return 0;
@@ -653,10 +660,10 @@ int gl_build_members(int start) {
     const Range r = clear_lists(CHAP_STAB, {BLOCK_MEMBER_BODIES, BLOCK_MEMBER_LINES}, start);
     const int labels = scene_draw_settings()[DRAW_LABELS_MEMBERS];
     const bool fill = begin_batch(batch::MEMBERS, CHAP_STAB, start);
-    if (start > 0) g_pending[batch::MEMBERS].drop(start);
+    if (start > 0) deferred().pending[batch::MEMBERS].drop(start);
     if (fill) {
-        g_pending[batch::MEMBERS].reset(r.last);
-        g_member_labels = labels;
+        deferred().pending[batch::MEMBERS].reset(r.last);
+        deferred().member_labels = labels;
     }
     ensure_unit_line();
     for (int nr = r.first; nr <= r.last; ++nr) {
@@ -668,8 +675,8 @@ int gl_build_members(int start) {
             member_lists(nr, s, frame, segs, labels);
             continue;
         }
-        batch::add_member(nr, frame, segs, member_extras(s, segs.size()));
-        g_pending[batch::MEMBERS].add(nr);
+        batch::add_member(nr, frame, s.length, segs, member_extras(s, segs.size()));
+        deferred().pending[batch::MEMBERS].add(nr);
     }
     if (fill) batch::end_fill(batch::MEMBERS);
     return 0;
@@ -677,32 +684,32 @@ int gl_build_members(int start) {
 
 int gl_object_list(ListBlock block, int nr) {
     const int id = list_id(block, nr);
-    if (id == 0 || !g_window) return id;
+    if (id == 0) return id;
     switch (block) {
         case BLOCK_NODES:
-            if (g_pending[batch::NODES].take(nr) && g_node_couplings)
-                node_list(nr, *g_node_couplings);
+            if (deferred().pending[batch::NODES].take(nr) && deferred().node_couplings)
+                node_list(nr, *deferred().node_couplings);
             break;
         case BLOCK_COUPLINGS:
-            if (g_pending[batch::COUPLINGS].take(nr)) {
+            if (deferred().pending[batch::COUPLINGS].take(nr)) {
                 KoppRecord c;
                 KnotRecord a, b;
                 if (dbm_get(CHAP_KOPP, nr, &c) > 0 && dbm_get(CHAP_KNOT, c.node_a, &a) > 0 &&
                     dbm_get(CHAP_KNOT, c.node_b, &b) > 0) {
                     ensure_unit_line();
-                    coupling_list(nr, c, a, b, g_coupling_labels);
+                    coupling_list(nr, c, a, b, deferred().coupling_labels);
                 }
             }
             break;
         case BLOCK_MEMBER_BODIES:
         case BLOCK_MEMBER_LINES:
-            if (g_pending[batch::MEMBERS].take(nr)) {
+            if (deferred().pending[batch::MEMBERS].take(nr)) {
                 StabRecord s;
                 std::vector<Segment> segs;
                 double frame[16];
                 if (member_geometry(nr, s, frame, segs)) {
                     ensure_unit_line();
-                    member_lists(nr, s, frame, segs, g_member_labels);
+                    member_lists(nr, s, frame, segs, deferred().member_labels);
                 }
             }
             break;
@@ -745,7 +752,7 @@ void gl_refresh_batches() {
             std::vector<Segment> segs;
             double frame[16];
             if (member_geometry(nr, s, frame, segs))
-                batch::add_member(nr, frame, segs, member_extras(s, segs.size()));
+                batch::add_member(nr, frame, s.length, segs, member_extras(s, segs.size()));
         }
         batch::end_fill(batch::MEMBERS);
     }

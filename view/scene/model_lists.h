@@ -26,20 +26,20 @@ int gl_reset();
 void gl_build_objects();
 
 // Delete and rebuild the lists of one object (start > 0) or of all objects (start <= 0; every
-// slot of the chapter is deleted, empty slots stay without a list). Return 0. For the window,
-// nodes, couplings and members of a whole-kind build get their lists when first needed (see
-// gl_object_list).
+// slot of the chapter is deleted, empty slots stay without a list). Return 0. Nodes, couplings
+// and members of a whole-kind build get their lists when first needed (see gl_object_list), in
+// the window's context and in an off-screen picture's alike.
 int gl_build_hinges(int start);
 int gl_build_sections(int start);
 int gl_build_nodes(int start);
 int gl_build_couplings(int start);
 int gl_build_members(int start);
 
-// The id of an object's list (list_id), compiled first if a window build of its whole kind left
-// it to be compiled when needed: nodes, couplings, member bodies and lines. A window build of a
-// whole kind compiles no object lists; it fills the kind's batch and remembers what the lists
-// need, so that a list compiled later draws what it would have drawn then. A build of one
-// object compiles its lists at once.
+// The id of an object's list (list_id), compiled first if a build of its whole kind for the
+// current target left it to be compiled when needed: nodes, couplings, member bodies and lines.
+// A build of a whole kind compiles no object lists; it fills the kind's batch and remembers what
+// the lists need, so that a list compiled later draws what it would have drawn then. A build of
+// one object compiles its lists at once.
 int gl_object_list(ListBlock block, int nr);
 
 // The view volume of the current projection and modelview matrices (in a selection pass the pick

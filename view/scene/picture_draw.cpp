@@ -9,6 +9,7 @@
 #include "platform/host/host.h"
 #include "view/camera.h"
 #include "view/scene/colours.h"
+#include "view/scene/label_atlas.h"
 #include "view/scene/list_layout.h"
 #include "view/scene/load_lists.h"
 #include "view/scene/model_lists.h"
@@ -50,6 +51,8 @@ bool load_background(const std::string& path) {
 std::vector<uint8_t> scene_picture(int w, int h, int mode, double aspect, bool marked) {
     if (w <= 0 || h <= 0) return {};
     gl_set_window_target(false);
+    // The picture's fonts get atlases of their own; the view's stay as they are.
+    const LabelAtlasSet view_atlases = label_atlases_swap({});
     const CameraBlock saved = g_camera;
     int32_t* sizes = scene_size_settings();
     int32_t fonts[SCENE_SIZE_COUNT - SIZE_FONT0];
@@ -82,6 +85,8 @@ std::vector<uint8_t> scene_picture(int w, int h, int mode, double aspect, bool m
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+    label_atlases_release_textures();
+    label_atlases_swap(view_atlases);
     gl_set_window_target(true);
     return pixels;
 }

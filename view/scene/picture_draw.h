@@ -16,8 +16,10 @@ namespace rumo {
 // BMP layout when w is a multiple of 4). First every list is rebuilt for an off-screen picture (no
 // names, clip planes or state lists): colours, symbols with the label fonts scaled by w / the
 // view's width, the background, the objects, the marked objects when `marked`, and the loads or
-// results the view shows. aspect > 0 replaces the view's aspect meanwhile. The camera and the sizes
-// are restored afterwards; the lists stay until scene_picture_release.
+// results the view shows. The model is drawn from the same batches as the window (the lists of
+// single objects are compiled only where the batches cannot draw them). aspect > 0 replaces the
+// view's aspect meanwhile. The camera and the sizes are restored afterwards; the lists stay until
+// scene_picture_release.
 std::vector<uint8_t> scene_picture(int w, int h, int mode, double aspect, bool marked);
 
 // Deletes the object lists of the picture's context.

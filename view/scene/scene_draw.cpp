@@ -259,6 +259,10 @@ void preview_frame() {
                  -(g_camera.model_centre[2] + v.centre_offset[2]));
     line_width(1);
     list_base(LIST_BASE_OFF);
+    if (gl_batches_enabled()) {
+        batch::draw_members_whole();
+        return;
+    }
     const int slots = dbm_mrec(CHAP_STAB);
     for (int nr = 1; nr <= slots; ++nr) {
         object(BLOCK_MEMBER_LINES, nr);
@@ -335,8 +339,9 @@ void gl_draw_scene(int mode, int x, int y) {
 
     rubber_band(x, y);
     const bool fast = sw(DRAW_HIDE_MOVING) && g_view_moving;
-    // The window draws the unchanged model from its batches; picking needs the lists' names.
-    const bool batches = gl_batches_enabled() && gl_window_target() && mode == DRAW_SCREEN;
+    // The window and the off-screen pictures draw the unchanged model from the batches; picking
+    // needs the lists' names.
+    const bool batches = gl_batches_enabled() && (mode == DRAW_SCREEN || mode == DRAW_PRINT);
     if (batches) batch::begin_frame();
     if (batches && !g_view_moving) gl_refresh_batches();
     // A label switch is on by its bit 0; its other bits choose what the labels say.

@@ -13,6 +13,7 @@
 #include "store/record_store.h"
 #include "store/records.h"
 #include "view/scene/colours.h"
+#include "view/scene/label_atlas.h"
 #include "view/scene/label_font.h"
 #include "view/scene/scene_settings.h"
 
@@ -50,6 +51,7 @@ void build_font(int base, int height, bool axes_only) {
         glDeleteLists(static_cast<GLuint>(base), 255);
         for (int code = 0; code <= 254; ++code)
             glyph_list(static_cast<GLuint>(base + code), static_cast<unsigned char>(code), height);
+        label_atlas_build(base, height);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
