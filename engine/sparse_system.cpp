@@ -10,6 +10,10 @@ namespace {
 
 // A pivot this small against its diagonal shows a system near a mechanism.
 constexpr double PIVOT_RATIO_MIN = 1e-11;
+// An equation this much less stiff than the system's median (a node rotation that nothing but
+// member-end hinges hold) solves to what the rounding of its neighbours leaves, which depends on
+// the order of elimination.
+constexpr double DIAGONAL_SPREAD_MIN = 1e-12;
 
 int g_static_mode = 0;
 bool g_static_solved_sparse = false;
@@ -70,7 +74,14 @@ void sparse_add_matrix(SparseLdlt& k, const double* m, int size, int f, int a, i
 }
 
 bool sparse_pivots_sound(const SparseLdlt& k, double min) {
-    return k.smallest_pivot() > min && k.smallest_pivot_ratio() > PIVOT_RATIO_MIN;
+    if (!(k.smallest_pivot() > min && k.smallest_pivot_ratio() > PIVOT_RATIO_MIN)) return false;
+    const int neq = k.equations();
+    if (neq == 0) return true;
+    std::vector<double> diagonal(idx(neq));
+    for (int r = 0; r < neq; ++r) diagonal[idx(r)] = std::fabs(k.diagonal(r));
+    const double smallest = *std::min_element(diagonal.begin(), diagonal.end());
+    std::nth_element(diagonal.begin(), diagonal.begin() + neq / 2, diagonal.end());
+    return smallest > DIAGONAL_SPREAD_MIN * diagonal[idx(neq / 2)];
 }
 
 void calc_set_sparse(int mode) {

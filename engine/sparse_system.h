@@ -39,9 +39,10 @@ std::unique_ptr<SparseLdlt> sparse_choose(int mode, int nodes, int f,
 // node folds onto its diagonal block.
 void sparse_add_matrix(SparseLdlt& k, const double* m, int size, int f, int a, int b);
 
-// Whether a factor's pivots allow the band's verdict on the solution: every pivot above `min`
-// and none that lost 11 digits against its diagonal (a system near a mechanism, where the verdict
-// depends on the order of elimination).
+// Whether a factor allows the band's verdict on the solution and gives the band's numbers: every
+// pivot above `min`, none that lost 11 digits against its diagonal (a system near a mechanism,
+// where the verdict depends on the order of elimination), and no equation 12 orders of magnitude
+// less stiff than the median one (its solution is rounding, which differs with the order).
 bool sparse_pivots_sound(const SparseLdlt& k, double min);
 
 // The form of the linear and the nonlinear run: -1 the band, 1 the sparse form wherever the model
