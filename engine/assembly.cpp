@@ -108,7 +108,8 @@ void add_node_block(const double* s, int e) {
     if (g_sparse) {
         std::array<double, 36> packed{};
         for (int p = 0; p < d; ++p)
-            for (int q = 0; q < d; ++q) packed[static_cast<size_t>(p * d + q)] = s[act[p] * 6 + act[q]];
+            for (int q = 0; q < d; ++q)
+                packed[static_cast<size_t>(p * d + q)] = s[act[p] * 6 + act[q]];
         sparse_add_matrix(*g_sparse, packed.data(), d, d, e / d, -1);
     }
 }

@@ -69,7 +69,8 @@ void sparse_add_matrix(SparseLdlt& k, const double* m, int size, int f, int a, i
     std::array<double, 36> folded{};
     for (int r = 0; r < f; ++r)
         for (int c = 0; c < f; ++c)
-            folded[idx(r * f + c)] = block(0, 1)[idx(r * size + c)] + block(1, 0)[idx(r * size + c)];
+            folded[idx(r * f + c)] =
+                block(0, 1)[idx(r * size + c)] + block(1, 0)[idx(r * size + c)];
     k.add_block(node[0], node[0], folded.data(), f);
 }
 

@@ -30,8 +30,7 @@ double sparse_band_work(long long neq, int w);
 // the band, also where memory or the graph rules the sparse form out (the band's own check of the
 // room then decides).
 std::unique_ptr<SparseLdlt> sparse_choose(int mode, int nodes, int f,
-                                          const std::vector<std::array<int, 2>>& pairs,
-                                          int band_w);
+                                          const std::vector<std::array<int, 2>>& pairs, int band_w);
 
 // Adds a size x size matrix (row-major) of one node (b < 0 or size == f) or of two nodes (rows
 // and columns of node a first, then of node b), f equations per node. A node index below 0 is

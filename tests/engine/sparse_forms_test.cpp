@@ -40,8 +40,7 @@ class SparseForms : public LinearFixture {
     // "Threads=" in a settings folder of the test's own.
     void use_threads(int threads) {
         std::filesystem::create_directories(dir_ / "config");
-        std::ofstream(dir_ / "config" / "host.ini")
-            << "[profile]\nThreads=" << threads << "\n";
+        std::ofstream(dir_ / "config" / "host.ini") << "[profile]\nThreads=" << threads << "\n";
         host_set_config_dir(dir_ / "config");
         RTFX_InitHost();
     }
@@ -61,9 +60,9 @@ class SparseForms : public LinearFixture {
     }
 
     // A space building of nx x ny x levels nodes, 4 m by 5 m by 3 m, the lowest level fixed;
-    // every node above takes a horizontal force in load case 1, every beam a line load in load
-    // case 2.
-    void building(int nx, int ny, int levels) {
+    // every node above takes a horizontal force (times `sideways`) in load case 1, every beam a
+    // line load in load case 2, and every node above a vertical force of 10 kN in load case 1.
+    void building(int nx, int ny, int levels, double sideways = 1.0) {
         section(1, Section{});
         gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
         auto id = [&](int i, int j, int l) { return (l * ny + j) * nx + i + 1; };
@@ -73,7 +72,8 @@ class SparseForms : public LinearFixture {
                 for (int i = 0; i < nx; ++i) {
                     node(id(i, j, l), 4.0 * i, 5.0 * j, 3.0 * l, l == 0 ? 1 : 0);
                     if (l == 0) continue;
-                    node_force(id(i, j, l), 1, 3.0 + 0.1 * i, 1.0 + 0.2 * j, 0);
+                    node_force(id(i, j, l), 1, sideways * (3.0 + 0.1 * i),
+                               sideways * (1.0 + 0.2 * j), -10.0);
                     member(++members, id(i, j, l - 1), id(i, j, l));
                     if (i > 0) {
                         member(++members, id(i - 1, j, l), id(i, j, l));
@@ -110,10 +110,9 @@ class SparseForms : public LinearFixture {
             for (int c = 1; c <= dbm_nrec(CHAP_STNB); ++c) {
                 StnbRecord s;
                 dbm_get(CHAP_STNB, c, &s);
-                o.statuses.push_back({static_cast<double>(s.nl_code),
-                                      static_cast<double>(s.nl_pos), s.nl_value, s.sums[0],
-                                      s.sums[1], s.sums[2], s.sums[3], s.sums[4], s.sums[5],
-                                      static_cast<double>(s.first_code)});
+                o.statuses.push_back({static_cast<double>(s.nl_code), static_cast<double>(s.nl_pos),
+                                      s.nl_value, s.sums[0], s.sums[1], s.sums[2], s.sums[3],
+                                      s.sums[4], s.sums[5], static_cast<double>(s.first_code)});
             }
             o.chapters.push_back(records(CHAP_EVN1));
             o.chapters.push_back(records(CHAP_EVNB));
@@ -355,8 +354,8 @@ TEST_P(SparseFormTable, SparseFormGivesTheBandsResults) {
 }
 
 std::string form_model_name(const ::testing::TestParamInfo<FormModel>& info) {
-    static const char* const names[] = {"LinearSpaceFrame",          "LinearPlaneFrame",
-                                        "LinearGrillage",            "SecondOrderBuilding",
+    static const char* const names[] = {"LinearSpaceFrame",         "LinearPlaneFrame",
+                                        "LinearGrillage",           "SecondOrderBuilding",
                                         "SecondOrderTensionBraces", "SecondOrderOneSidedSupport"};
     return names[static_cast<int>(info.param)];
 }
@@ -364,8 +363,7 @@ std::string form_model_name(const ::testing::TestParamInfo<FormModel>& info) {
 INSTANTIATE_TEST_SUITE_P(Models, SparseFormTable,
                          ::testing::Values(FormModel::space_frame, FormModel::plane_frame,
                                            FormModel::grillage, FormModel::second_order_building,
-                                           FormModel::tension_braces,
-                                           FormModel::one_sided_support),
+                                           FormModel::tension_braces, FormModel::one_sided_support),
                          form_model_name);
 
 // Systems the sparse form cannot judge: singular ones, and one whose node rotation only a released
@@ -443,6 +441,137 @@ INSTANTIATE_TEST_SUITE_P(
                       SingularRow{"RotationHeldOnlyByAHinge", RUN_LINEAR, LC_SOLVED, 0},
                       SingularRow{"ColumnAboveBuckling", RUN_NONLINEAR, NL_SINGULAR, 25}),
     [](const ::testing::TestParamInfo<SingularRow>& p) { return std::string(p.param.name); });
+
+// Asks for a cancel once the sparse factorisation has gone some way: the step "Gleichungssystem"
+// is on the status line and the progress has passed `percent`.
+class CancelInSolve final : public StatusBarSink, public ProgressSink {
+  public:
+    explicit CancelInSolve(int percent) : percent_(percent) {}
+    void set_text(int, int, std::string_view text) override {
+        if (text.find("Gleichungssystem") != std::string_view::npos) solving_ = true;
+    }
+    void clear() override {}
+    void set_position(int percent) override {
+        if (!solving_) return;
+        positions.push_back(percent);
+        if (percent >= percent_ && !asked) {
+            asked = true;
+            status_out(STATUS_CANCEL);
+        }
+    }
+    std::vector<int> positions;
+    bool asked = false;
+
+  private:
+    int percent_;
+    bool solving_ = false;
+};
+
+struct CancelRow {
+    const char* name;
+    int job;
+};
+
+class SparseCancel : public SparseForms, public ::testing::WithParamInterface<CancelRow> {};
+
+TEST_P(SparseCancel, CancelEndsTheFactorisation) {
+    const int job = GetParam().job;
+    use_threads(1);
+    if (job == RUN_NONLINEAR) {
+        second_order(1);
+        collective(1, 1, 1.0);
+    }
+    building(8, 8, 8);
+    calc_set_sparse(SPARSE);
+    CancelInSolve sink(20);
+    status_attach(&sink, &sink);
+    const int rc = run(job);
+    status_attach(nullptr, nullptr);
+    status_cancel_reset();
+    EXPECT_EQ(rc, RUN_CANCELLED);
+    ASSERT_TRUE(sink.asked);
+    // The factorisation takes the progress up to 90 %: it went up in steps and stopped there.
+    std::vector<int> positions = sink.positions;
+    // The cancel and the end of the run reset it.
+    while (!positions.empty() && positions.back() == 0) positions.pop_back();
+    ASSERT_GT(positions.size(), 5u);
+    EXPECT_GE(positions.back(), 20);
+    EXPECT_LT(positions.back(), 90);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_FALSE(calc_sparse_active());
+    // The next run goes through.
+    ASSERT_EQ(run(job), RUN_OK) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(calc_solved_sparse());
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, SparseCancel,
+                         ::testing::Values(CancelRow{"Linear", RUN_LINEAR},
+                                           CancelRow{"SecondOrder", RUN_NONLINEAR}),
+                         [](const ::testing::TestParamInfo<CancelRow>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// On one thread ("Threads=1") the sparse form gives the same bits in every run.
+class SparseOneThread : public SparseForms, public ::testing::WithParamInterface<CancelRow> {};
+
+TEST_P(SparseOneThread, TwoRunsGiveTheSameBits) {
+    const int job = GetParam().job;
+    use_threads(1);
+    if (job == RUN_NONLINEAR) {
+        second_order(1);
+        collective(1, 1, 1.0);
+        collective(2, 2, 1.0);
+    }
+    building(6, 5, 7);
+    const Outcome first = run_form(SPARSE, job);
+    const Outcome second = run_form(SPARSE, job);
+    EXPECT_TRUE(first.sparse);
+    EXPECT_EQ(band_threads(), 1);
+    ASSERT_EQ(first.chapters.size(), second.chapters.size());
+    for (size_t ch = 0; ch < first.chapters.size(); ++ch) {
+        const std::vector<ResultRecord>&a = first.chapters[ch], &b = second.chapters[ch];
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_FALSE(a.empty());
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_EQ(std::memcmp(a[i].val, b[i].val, sizeof a[i].val), 0) << "record " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, SparseOneThread,
+                         ::testing::Values(CancelRow{"Linear", RUN_LINEAR},
+                                           CancelRow{"SecondOrder", RUN_NONLINEAR}),
+                         [](const ::testing::TestParamInfo<CancelRow>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// Where the runs take the sparse form by themselves: the dynamic run's rule. A building whose band
+// factorisation would take some 1.8e10 multiplications, against 3.8e9 in sparse form; not a
+// smaller one (3.4e9), where the band serves as well, nor a long column, whose band is as narrow
+// as any factor.
+struct RuleRow {
+    const char* name;
+    int nx, ny, levels;
+    bool sparse;
+};
+
+class SparseRule : public SparseForms, public ::testing::WithParamInterface<RuleRow> {};
+
+TEST_P(SparseRule, SparseFormForLargeWideSystemsOnly) {
+    const RuleRow row = GetParam();
+    building(row.nx, row.ny, row.levels, row.nx > 1 ? 1.0 : 0.0);
+    ASSERT_GE(6 * row.nx * row.ny * row.levels, 12000);
+    ASSERT_EQ(run(RUN_LINEAR), RUN_OK) << ::testing::PrintToString(texts());
+    EXPECT_EQ(load_case(1).run_status, LC_SOLVED);
+    EXPECT_EQ(calc_solved_sparse(), row.sparse) << "half band " << system().half_band;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SparseRule,
+                         ::testing::Values(RuleRow{"Building", 16, 16, 16, true},
+                                           RuleRow{"SmallBuilding", 12, 12, 14, false},
+                                           RuleRow{"Column", 1, 1, 2001, false}),
+                         [](const ::testing::TestParamInfo<RuleRow>& p) {
+                             return std::string(p.param.name);
+                         });
 
 }  // namespace
 }  // namespace rumo::test
