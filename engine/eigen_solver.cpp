@@ -668,8 +668,8 @@ int m_orthonormalise(const Columns& v, int neq, int from, const Columns& x, int 
         }
         tall_update_inner(neq, from, bb, v.v, static_cast<int>(v.ld), c.data(), x.v,
                           static_cast<int>(x.ld), mass.data(), c2.data(), threads);
-        tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c2.data(), bb, 1.0, x.v,
-                         static_cast<int>(x.ld), threads);
+        tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c2.data(), bb, 1.0,
+                         x.v, static_cast<int>(x.ld), threads);
     }
     const int kept = gram_orthonormalise(x, neq, 0, bb, mass, scratch, threads)
                          ? bb
