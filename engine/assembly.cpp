@@ -246,9 +246,14 @@ bool sparse_solve(int n) {
     const int threads = std::max(band_threads(), 1);
     // Progress: the factorisation takes the first nine tenths, the solves the rest.
     constexpr long long STEPS = 1000, FACTOR_STEPS = 900;
-    k.factorise(0.0, nullptr, threads, [](long long done, long long total) {
-        run_progress(total > 0 ? FACTOR_STEPS * done / total : 0, STEPS);
-    });
+    try {
+        k.factorise(0.0, nullptr, threads, [](long long done, long long total) {
+            run_progress(total > 0 ? FACTOR_STEPS * done / total : 0, STEPS);
+        });
+    } catch (const std::bad_alloc&) {
+        // The band's own check of the room decides, with its message.
+        return false;
+    }
     if (!sparse_pivots_sound(k, BAND_PIVOT_MIN)) return false;
     // A few columns at a time, so that progress moves and a cancel is heard between them.
     constexpr int COLUMNS = 8;

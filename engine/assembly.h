@@ -53,7 +53,8 @@ void calc_buffers_add_band();
 // Solves the first n right-hand sides of the assembled system as band_solve does (code, place).
 // In sparse form the solution is judged as the band judges it; where the sparse form cannot judge
 // the system (a coupling that could not be formed, an equation without stiffness, a pivot near a
-// mechanism, a solution beyond the limits) the sparse form is given up, the band sized and cleared,
+// mechanism, a solution beyond the limits) or finds no room for its factor, the sparse form is
+// given up, the band sized and cleared,
 // `assemble_again` assembles the system anew and band_solve decides.
 void calc_solve_system(int n, int& code, int& place, const std::function<void()>& assemble_again);
 // Whether the last assembly met a coupling it could not form and marked its node singular in
