@@ -32,6 +32,7 @@ class SparseForms : public LinearFixture {
   protected:
     void TearDown() override {
         calc_set_sparse(RULE);
+        calc_set_memory_limit(0);
         status_attach(nullptr, nullptr);
         status_cancel_reset();
         LinearFixture::TearDown();
@@ -92,7 +93,6 @@ class SparseForms : public LinearFixture {
 
     Outcome run_form(int form, int job) {
         calc_set_sparse(form);
-        messages_reset();
         boxes.boxes.clear();
         Outcome o;
         EXPECT_EQ(run(job), RUN_OK) << ::testing::PrintToString(texts());
@@ -505,6 +505,41 @@ TEST_P(SparseCancel, CancelEndsTheFactorisation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, SparseCancel,
+                         ::testing::Values(CancelRow{"Linear", RUN_LINEAR},
+                                           CancelRow{"SecondOrder", RUN_NONLINEAR}),
+                         [](const ::testing::TestParamInfo<CancelRow>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// The sparse form sizes no band: with room for the right-hand sides and half the band, the band
+// form refuses the run with its message, the sparse form runs it.
+class SparseNoBand : public SparseForms, public ::testing::WithParamInterface<CancelRow> {};
+
+TEST_P(SparseNoBand, RunsWhereTheBandFindsNoRoom) {
+    const int job = GetParam().job;
+    if (job == RUN_NONLINEAR) {
+        second_order(1);
+        collective(1, 1, 1.0);
+    }
+    building(6, 6, 6);
+    ASSERT_EQ(run_form(BAND, job).sparse, false);
+    const double neq = 6.0 * dbm_nrec(CHAP_KNOT);
+    const double columns = job == RUN_LINEAR ? dbm_nrec(CHAP_STLB) : 1;
+    const double w = system().half_band;
+    ASSERT_GT(w, 100);
+    calc_set_memory_limit(8.0 * neq * (columns + w / 2));
+    calc_set_sparse(BAND);
+    EXPECT_EQ(run(job), RUN_FATAL);
+    ASSERT_FALSE(texts().empty());
+    EXPECT_EQ(texts().back().rfind("Nicht genügend Speicher für die Berechnung!", 0), 0u)
+        << texts().back();
+    const Outcome sparse = run_form(SPARSE, job);
+    EXPECT_TRUE(sparse.sparse);
+    EXPECT_TRUE(sparse.texts.empty()) << ::testing::PrintToString(sparse.texts);
+    EXPECT_GT(dbm_nrec(job == RUN_LINEAR ? CHAP_EVLB : CHAP_EVNB), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, SparseNoBand,
                          ::testing::Values(CancelRow{"Linear", RUN_LINEAR},
                                            CancelRow{"SecondOrder", RUN_NONLINEAR}),
                          [](const ::testing::TestParamInfo<CancelRow>& p) {
