@@ -4,16 +4,23 @@
 // joined node to node, fixed at the bottom nodes of every tenth frame. Two load cases: line loads
 // on every member across the girder, and sideways forces at every tenth frame. Reports the time
 // and the peak resident memory of the process after the run (sizes run in ascending order).
+// The buildings' linear and second-order jobs also run with the stiffness in the band and in the
+// form the runs choose (sparse where it pays), each with the peak resident memory of its own run.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "engine/calc_nonlinear.h"
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
 #include "engine/eigen_solver.h"
+#include "engine/sparse_system.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/model_rules.h"
@@ -157,6 +164,21 @@ double peak_rss_mb() {
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
+// The peak resident memory since the last reset_peak_rss(), from the kernel's high-water mark.
+double run_peak_rss_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return peak_rss_mb();
+}
+
+// Gives freed memory back and starts the high-water mark anew at what is resident now.
+void reset_peak_rss() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // Builds the model with `build` (returns the node count) outside the timing, then times the
 // linear calculation.
 template <class Build>
@@ -242,6 +264,100 @@ BENCHMARK(BM_LinearBuildingThreads)
     ->Iterations(1)
     ->ArgsProduct({{7}, {11}, {27}, {1, 0, 4}})
     ->ArgsProduct({{14}, {15}, {96}, {1, 0, 4}});
+
+// The linear job of a building with the stiffness in the band (form -1) and in the form the run
+// chooses (0: sparse where it pays), side by side. Args: nodes across, along, levels,
+// "Threads=", form. 20 x 28 x 36 = 20,160 nodes with a half band of 3,186; 24 x 32 x 45 = 34,560
+// nodes with a half band of some 4,600. peak_run_MB: the resident high-water mark of this run
+// alone (the process's before it, freed, does not count).
+void BM_LinearBuildingForms(benchmark::State& state) {
+    const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1)),
+              levels = static_cast<int>(state.range(2)), threads = static_cast<int>(state.range(3));
+    set_threads(threads);
+    calc_set_sparse(static_cast<int>(state.range(4)));
+    int nodes = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        nodes = build_building(nx, ny, levels);
+        dbm_get(CHAP_RUMO, 1, &g_calc_header);
+        reset_peak_rss();
+        state.ResumeTiming();
+        if (calc_thread(RUN_LINEAR) != RUN_OK) state.SkipWithError("calculation failed");
+        if (g_calc_header.lin_status != 0) state.SkipWithError("system singular");
+        peak = run_peak_rss_mb();
+    }
+    state.counters["nodes"] = nodes;
+    state.counters["half_band"] = g_calc_header.half_band;
+    state.counters["threads"] = threads;
+    state.counters["sparse"] = calc_solved_sparse() ? 1 : 0;
+    state.counters["peak_run_MB"] = peak;
+    set_threads(0);
+    calc_set_sparse(0);
+    dbm_free_chapters();
+}
+
+BENCHMARK(BM_LinearBuildingForms)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->ArgsProduct({{20}, {28}, {36}, {1, 4}, {-1, 0}})
+    ->ArgsProduct({{24}, {32}, {45}, {4}, {-1, 0}});
+
+// The second-order job of the same building: one collective of both load cases, second-order
+// theory also in tension, at most `iterations` iterations (Args: across, along, levels,
+// "Threads=", form, iterations). s_per_iteration: the whole job's time over the iterations run,
+// to set against the linear job.
+void BM_SecondOrderBuildingForms(benchmark::State& state) {
+    const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1)),
+              levels = static_cast<int>(state.range(2)), threads = static_cast<int>(state.range(3));
+    set_threads(threads);
+    calc_set_sparse(static_cast<int>(state.range(4)));
+    const int limit = static_cast<int>(state.range(5));
+    int nodes = 0, iterations = 0;
+    double peak = 0, seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        nodes = build_building(nx, ny, levels);
+        SystemRecord sys;
+        dbm_get(CHAP_RUMO, 1, &sys);
+        sys.theory = 1;
+        sys.max_iter = limit;
+        sys.factor_mode = NL_SEARCH_NEVER;
+        sys.delta = 0.1;
+        dbm_put(CHAP_RUMO, 1, &sys);
+        koll_set_factor(1, 0, 1.0);
+        koll_set_factor(1, 1, 1.0);
+        koll_set_factor(1, 2, 1.0);
+        lastfall_sync(0);
+        g_calc_header = sys;
+        reset_peak_rss();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (calc_thread(RUN_NONLINEAR) != RUN_OK) state.SkipWithError("calculation failed");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peak = run_peak_rss_mb();
+        StnbRecord coll;
+        if (dbm_get(CHAP_STNB, 1, &coll) > 0)
+            iterations = coll.nl_code == NL_CONVERGED ? coll.nl_pos / 10 : limit;
+        if (coll.nl_code != NL_CONVERGED && coll.nl_code != NL_NO_CONVERGENCE)
+            state.SkipWithError(("code " + std::to_string(coll.nl_code)).c_str());
+    }
+    state.counters["nodes"] = nodes;
+    state.counters["threads"] = threads;
+    state.counters["iterations"] = iterations;
+    state.counters["s_per_iteration"] = iterations > 0 ? seconds / iterations : 0.0;
+    state.counters["sparse"] = calc_solved_sparse() ? 1 : 0;
+    state.counters["peak_run_MB"] = peak;
+    set_threads(0);
+    calc_set_sparse(0);
+    dbm_free_chapters();
+}
+
+BENCHMARK(BM_SecondOrderBuildingForms)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->ArgsProduct({{20}, {28}, {36}, {1, 4}, {0}, {3}})
+    ->ArgsProduct({{20}, {28}, {36}, {4}, {-1}, {2}});
 
 // The dynamic calculation of a building: the members' own weight and the loads of load case 1 as
 // masses. Args: nodes across, along, levels, modes, "Threads=". Peak memory as above: run alone.

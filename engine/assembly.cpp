@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #if defined(__unix__)
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "engine/member_records.h"
 #include "engine/member_stiffness.h"
 #include "engine/run_messages.h"
+#include "engine/sparse_system.h"
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/model_rules.h"
@@ -47,6 +49,9 @@ ZeroedBuffer<double> g_coupling_stiff;  // 144 per coupling, global, (i, k) at 1
 bool g_no_band = false;
 bool g_marked_singular = false;
 double g_band_sink = 0;
+// The stiffness in sparse form, where the linear or nonlinear run chose it: the assembly adds
+// there what the band would take.
+std::unique_ptr<SparseLdlt> g_sparse;
 
 int g_rhs_stride = 1;  // m of the allocated run
 
@@ -100,6 +105,13 @@ void add_node_block(const double* s, int e) {
     const int d = active_dofs(act);
     for (int p = 0; p < d; ++p)
         for (int q = p; q < d; ++q) band_at(e + p, e + q) += s[act[p] * 6 + act[q]];
+    if (g_sparse) {
+        std::array<double, 36> packed{};
+        for (int p = 0; p < d; ++p)
+            for (int q = 0; q < d; ++q)
+                packed[static_cast<size_t>(p * d + q)] = s[act[p] * 6 + act[q]];
+        sparse_add_matrix(*g_sparse, packed.data(), d, d, e / d, -1);
+    }
 }
 
 // Adds the active-DOF entries of a 12x12 element matrix (row-major, first node then second) to
@@ -119,6 +131,16 @@ void add_element_block(const double* k, int ea, int eb) {
     } else {
         for (int p = 0; p < d; ++p)
             for (int q = 0; q < d; ++q) band_at(eb + p, ea + q) += k[(6 + act[p]) * 12 + act[q]];
+    }
+    if (g_sparse) {
+        std::array<double, 144> packed{};
+        const int size = 2 * d;
+        for (int i = 0; i < size; ++i)
+            for (int j = 0; j < size; ++j)
+                packed[static_cast<size_t>(i * size + j)] =
+                    k[(6 * (i / d) + act[static_cast<size_t>(i % d)]) * 12 + 6 * (j / d) +
+                      act[static_cast<size_t>(j % d)]];
+        sparse_add_matrix(*g_sparse, packed.data(), size, d, ea / d, eb / d);
     }
 }
 
@@ -168,7 +190,132 @@ double memory_limit() {
     return std::numeric_limits<double>::infinity();
 }
 
+// A band beyond the machine's memory would only be found out by the pager or the kernel's
+// out-of-memory killer, long after the run started; it is refused with its size instead.
+void check_system_size(size_t neq, size_t w, size_t m) {
+    const double bytes = 8.0 * static_cast<double>(neq) * static_cast<double>(w + m);
+    if (bytes > memory_limit()) {
+        const double mb = std::ceil(bytes / (1024.0 * 1024.0));
+        run_message_ints('X',
+                         "Nicht genügend Speicher für die Berechnung!\n"
+                         "Das Gleichungssystem braucht %i MB.",
+                         static_cast<int>(std::min(mb, 2147483647.0)));
+    }
+}
+
+// Node indices of the nodes every member and coupling joins, as the assembly meets them; false
+// where a node's first equation does not fit the system (the band's checks then name it).
+bool element_pairs(int d, std::vector<std::array<int, 2>>& pairs) {
+    const int nodes = dbm_nrec(CHAP_KNOT);
+    auto node_index = [d, nodes](int nr, int& index) {
+        KnotRecord k;
+        if (!node_by_number(nr, k)) return false;
+        if (k.mark < 0 || k.mark % d != 0 || k.mark / d >= nodes) return false;
+        index = k.mark / d;
+        return true;
+    };
+    const int members = dbm_nrec(CHAP_STAB);
+    const int couplings = dbm_nrec(CHAP_KOPP);
+    pairs.reserve(static_cast<size_t>(std::max(members, 0) + std::max(couplings, 0)));
+    for (int s = 1; s <= members; ++s) {
+        StabRecord stab;
+        if (dbm_sget(CHAP_STAB, s, &stab) <= 0) continue;
+        int a = 0, b = 0;
+        if (!node_index(stab.node_a, a) || !node_index(stab.node_b, b)) continue;
+        if (a != b) pairs.push_back({a, b});
+    }
+    for (int p = 1; p <= couplings; ++p) {
+        KoppRecord c;
+        if (dbm_sget(CHAP_KOPP, p, &c) <= 0) continue;
+        int a = 0, b = 0;
+        if (!node_index(c.node_a, a) || !node_index(c.node_b, b)) continue;
+        if (a != b) pairs.push_back({a, b});
+    }
+    return true;
+}
+
+// The run's first n right-hand sides solved in sparse form and judged as the band judges them;
+// false where the sparse form cannot judge the system.
+bool sparse_solve(int n) {
+    SparseLdlt& k = *g_sparse;
+    if (g_marked_singular) return false;
+    // The band's judgement names the place of an equation without stiffness.
+    for (int r = 0; r < k.equations(); ++r)
+        if (k.diagonal(r) == 0.0) return false;
+    band_threads_from_setting();
+    const int threads = std::max(band_threads(), 1);
+    // Progress: the factorisation takes the first nine tenths, the solves the rest.
+    constexpr long long STEPS = 1000, FACTOR_STEPS = 900;
+    try {
+        k.factorise(0.0, nullptr, threads, [](long long done, long long total) {
+            run_progress(total > 0 ? FACTOR_STEPS * done / total : 0, STEPS);
+        });
+    } catch (const std::bad_alloc&) {
+        // The band's own check of the room decides, with its message.
+        return false;
+    }
+    if (!sparse_pivots_sound(k, BAND_PIVOT_MIN)) return false;
+    // A few columns at a time, so that progress moves and a cancel is heard between them.
+    constexpr int COLUMNS = 8;
+    for (int j = 0; j < n; j += COLUMNS) {
+        run_progress(FACTOR_STEPS + (STEPS - FACTOR_STEPS) * j / std::max(n, 1), STEPS);
+        k.solve(g_rhs.data() + j, std::min(COLUMNS, n - j), g_rhs_stride, threads);
+    }
+    run_progress(STEPS, STEPS);
+    return band_run_solution_in_limits(n);
+}
+
 }  // namespace
+
+bool calc_sparse_prepare() {
+    g_sparse.reset();
+    const int d = calc_dofs_per_node();
+    const int nodes = dbm_nrec(CHAP_KNOT);
+    std::vector<std::array<int, 2>> pairs;
+    if (calc_sparse_mode() < 0 || nodes <= 0 || !element_pairs(d, pairs)) return false;
+    g_sparse = sparse_choose(calc_sparse_mode(), nodes, d, pairs, g_calc_header.half_band);
+    return g_sparse != nullptr;
+}
+
+bool calc_sparse_active() {
+    return g_sparse != nullptr;
+}
+
+void calc_sparse_release() {
+    g_sparse.reset();
+}
+
+void calc_buffers_add_band() {
+    const size_t d = static_cast<size_t>(calc_dofs_per_node());
+    const size_t neq = d * static_cast<size_t>(std::max(dbm_nrec(CHAP_KNOT), 0));
+    const size_t w = static_cast<size_t>(std::max(g_calc_header.half_band, 0));
+    check_system_size(neq, w, static_cast<size_t>(g_rhs_stride));
+    try {
+        g_band_matrix.assign_zeros(neq * w);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+    g_no_band = false;
+}
+
+void calc_solve_system(int n, int& code, int& place, const std::function<void()>& assemble_again) {
+    if (g_sparse) {
+        const bool solved = sparse_solve(n);
+        calc_note_solved_sparse(solved);
+        if (solved) {
+            code = BAND_SOLVED;
+            return;
+        }
+        // Solved again in the band, whose verdict and place the run reports.
+        g_sparse.reset();
+        calc_buffers_add_band();
+        calc_clear_system();
+        assemble_again();
+    } else {
+        calc_note_solved_sparse(false);
+    }
+    band_solve(n, code, place);
+}
 
 void calc_set_memory_limit(double bytes) {
     g_memory_limit = bytes;
@@ -196,16 +343,7 @@ void calc_buffers_allocate(int m, bool band) {
     // A run on results skips the numbering and takes the half-band stored with them: one wider
     // than the system comes from a damaged file and must not size the band.
     if (w > neq) numbering_broken();
-    // A band beyond the machine's memory would only be found out by the pager or the kernel's
-    // out-of-memory killer, long after the run started; it is refused with its size instead.
-    const double bytes = 8.0 * static_cast<double>(neq) * static_cast<double>((band ? w : 0) + mm);
-    if (bytes > memory_limit()) {
-        const double mb = std::ceil(bytes / (1024.0 * 1024.0));
-        run_message_ints('X',
-                         "Nicht genügend Speicher für die Berechnung!\n"
-                         "Das Gleichungssystem braucht %i MB.",
-                         static_cast<int>(std::min(mb, 2147483647.0)));
-    }
+    check_system_size(neq, band ? w : 0, mm);
     try {
         calc_buffers_free();
         g_eq_table.assign(neq, EqRow{});
@@ -244,6 +382,7 @@ bool asm_marked_singular() {
 }
 
 void calc_clear_system() {
+    if (g_sparse) g_sparse->clear_values();
     std::fill(g_band_matrix.begin(), g_band_matrix.end(), 0.0);
     std::fill(g_rhs.begin(), g_rhs.end(), 0.0);
     std::fill(g_coupling_stiff.begin(), g_coupling_stiff.end(), 0.0);

@@ -40,6 +40,23 @@ void calc_ensure_sorted(std::initializer_list<int> chapters);
 // right-hand sides and the member buffers (the dynamic run then factorises the stiffness it
 // hands to the eigen solver).
 void calc_buffers_allocate(int m, bool band = true);
+// The stiffness of the linear and the nonlinear run in sparse form. Called once the nodes carry
+// their first equations and before calc_buffers_allocate: decides the form by the rule of
+// sparse_system.h (calc_sparse_mode()); with the sparse form (true) the run sizes no band and the
+// assembly adds the stiffness to the sparse form instead. calc_sparse_release gives it up (the
+// driver, however the run ends).
+bool calc_sparse_prepare();
+bool calc_sparse_active();
+void calc_sparse_release();
+// Sizes the band of a run sized without one (zeroed), with the same check of the room.
+void calc_buffers_add_band();
+// Solves the first n right-hand sides of the assembled system as band_solve does (code, place).
+// In sparse form the solution is judged as the band judges it; where the sparse form cannot judge
+// the system (a coupling that could not be formed, an equation without stiffness, a pivot near a
+// mechanism, a solution beyond the limits) or finds no room for its factor, the sparse form is
+// given up, the band sized and cleared,
+// `assemble_again` assembles the system anew and band_solve decides.
+void calc_solve_system(int n, int& code, int& place, const std::function<void()>& assemble_again);
 // Whether the last assembly met a coupling it could not form and marked its node singular in
 // the band (a run without a band learns it only from here).
 bool asm_marked_singular();

@@ -38,10 +38,21 @@ std::vector<int> load_case_numbers() {
     return numbers;
 }
 
-// Releases the run buffers however the run ends.
+// Sizes the run buffers, without a band where the system is solved in sparse form, and releases
+// them however the run ends.
 struct RunBuffers {
-    explicit RunBuffers(int m) { calc_buffers_allocate(m); }
-    ~RunBuffers() { calc_buffers_free(); }
+    explicit RunBuffers(int m) {
+        try {
+            calc_buffers_allocate(m, !calc_sparse_prepare());
+        } catch (...) {
+            calc_sparse_release();
+            throw;
+        }
+    }
+    ~RunBuffers() {
+        calc_sparse_release();
+        calc_buffers_free();
+    }
     RunBuffers(const RunBuffers&) = delete;
     RunBuffers& operator=(const RunBuffers&) = delete;
 };
@@ -139,13 +150,19 @@ void calc_linear() {
             step("Gleichgewichtskontrolle");
             calc_linear_equilibrium();
             step("Gleichungssystem");
-            band_solve(nlc, code, place);
+            calc_solve_system(nlc, code, place, [] {
+                int again = MEMBER_OK, at = 0;
+                asm_system(LINEAR_TEXT, "", 0, again, at);
+                step("Gleichungssystem");
+            });
         }
 
         if (!member_failed && code == BAND_SOLVED) {
-            // The solutions are in the right-hand sides: the band's pages go back before the
-            // results take fresh memory, which can then take the same pages again.
+            // The solutions are in the right-hand sides: the band's (or the sparse factor's)
+            // pages go back before the results take fresh memory, which can then take the same
+            // pages again.
             g_band_matrix.release();
+            calc_sparse_release();
             g_calc_header.lin_status = calc_linear_store();
         } else {
             StlbRecord s;

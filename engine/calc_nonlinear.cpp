@@ -131,7 +131,12 @@ void index_results(int ic, ResultSlot slot) {
 // Releases the run buffers and the nonlinear state however the run ends.
 struct RunBuffers {
     RunBuffers() {
-        calc_buffers_allocate(1);
+        try {
+            calc_buffers_allocate(1, !calc_sparse_prepare());
+        } catch (...) {
+            calc_sparse_release();
+            throw;
+        }
         try {
             const size_t d = static_cast<size_t>(calc_dofs_per_node());
             const size_t nodes = static_cast<size_t>(std::max(dbm_nrec(CHAP_KNOT), 0));
@@ -149,6 +154,7 @@ struct RunBuffers {
     RunBuffers(const RunBuffers&) = delete;
     RunBuffers& operator=(const RunBuffers&) = delete;
     static void release() {
+        calc_sparse_release();
         calc_buffers_free();
         std::vector<int>().swap(g_nl_support_state);
         std::vector<int>().swap(g_nl_coupling_state);
@@ -187,6 +193,10 @@ Outcome iterate(const StnbRecord& coll, int j, int step_nr, int& evn1, double& v
                             step_nr, max_it);
         calc_clear_system();
         MemberFailure why = MemberFailure::none;
+        // The assembly moves the normal forces on; a system assembled again for the band starts
+        // from the same ones.
+        std::vector<NlMemberState> members_before;
+        if (calc_sparse_active()) members_before = g_nl_members;
         asm_system(NONLINEAR_TEXT, g_detail, coll.nr, o.code, o.place, &why);
         if (o.code != MEMBER_OK) {
             // Only the series' range depends on the load factor; other causes end the collective.
@@ -199,7 +209,12 @@ Outcome iterate(const StnbRecord& coll, int j, int step_nr, int& evn1, double& v
         step("Gleichgewichtskontrolle");
         if (first) calc_nonlinear_equilibrium(coll.nr);
         step("Gleichungssystem");
-        band_solve(1, o.code, o.place);
+        calc_solve_system(1, o.code, o.place, [&coll, &members_before] {
+            g_nl_members = members_before;
+            int again = MEMBER_OK, at = 0;
+            asm_system(NONLINEAR_TEXT, g_detail, coll.nr, again, at);
+            step("Gleichungssystem");
+        });
         if (first) {
             o.first_code = o.code;
             if (o.code == BAND_SOLVED) {

@@ -14,6 +14,7 @@
 #include "engine/band_solver.h"
 #include "engine/calc_run.h"
 #include "engine/run_messages.h"
+#include "engine/sparse_system.h"
 #include "engine/tall_products.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
@@ -70,16 +71,6 @@ struct SolverState {
 SolverState g_eigen;
 int g_sparse_mode = 0;
 bool g_solved_sparse = false;
-
-// The sparse form serves systems whose band factorisation takes at least this many
-// multiplications, where the sparse factor takes less room than the band and at most this share
-// of its operations. On smaller systems the band is as fast or faster (its narrower solves keep
-// the iteration's Krylov start, its blocks run faster than small fronts), and its bits are known.
-constexpr double SPARSE_MIN_BAND_WORK = 1e10;
-constexpr double SPARSE_FLOP_SHARE = 0.8;
-// A pivot this small against its diagonal shows a system near a mechanism, where the verdict
-// depends on the order of elimination: the band's judgement decides there, as it always has.
-constexpr double SPARSE_PIVOT_RATIO = 1e-11;
 
 const double PI = 4.0 * std::atan(1.0);
 
@@ -187,29 +178,8 @@ void assemble_band(double* band, int w, double shift, const std::vector<double>*
 // (index -1) are left out, as the band leaves out their equations.
 void assemble_sparse(SparseLdlt& k) {
     k.clear_values();
-    const int f = g_eigen.f;
-    std::vector<double> folded(idx(f * f));
-    for (const SolverState::Entry& e : g_eigen.entries) {
-        const double* m = g_eigen.values.data() + e.at;
-        const int count = e.size / f;
-        const std::array<int, 2> node = {e.a, count > 1 ? e.b : -1};
-        auto block = [&](int i, int j) { return m + idx(i * f * e.size + j * f); };
-        for (int i = 0; i < count; ++i) {
-            if (node[idx(i)] < 0) continue;
-            k.add_block(node[idx(i)], node[idx(i)], block(i, i), e.size);
-        }
-        if (count < 2 || node[0] < 0 || node[1] < 0) continue;
-        if (node[0] != node[1]) {
-            k.add_block(node[0], node[1], block(0, 1), e.size);
-            continue;
-        }
-        // Both ends on one node: the coupling blocks fold onto its diagonal block.
-        for (int r = 0; r < f; ++r)
-            for (int c = 0; c < f; ++c)
-                folded[idx(r * f + c)] =
-                    block(0, 1)[idx(r * e.size + c)] + block(1, 0)[idx(r * e.size + c)];
-        k.add_block(node[0], node[0], folded.data(), f);
-    }
+    for (const SolverState::Entry& e : g_eigen.entries)
+        sparse_add_matrix(k, g_eigen.values.data() + e.at, e.size, g_eigen.f, e.a, e.b);
 }
 
 // Condenses a row-major square matrix of `blocks` nodes (6 DOFs each) to the active DOFs.
@@ -1385,29 +1355,14 @@ bool eigen_sparse_prepare(int band_w) {
     g_eigen.sparse.reset();
     g_eigen.sparse_factorised = false;
     if (g_sparse_mode < 0 || g_eigen.p == 0 || g_eigen.neq == 0) return false;
-    // The band's factorisation takes about neq w^2 / 2 multiplications.
-    const double band_work =
-        0.5 * static_cast<double>(g_eigen.neq) * std::max(band_w, 1) * std::max(band_w, 1);
-    if (g_sparse_mode == 0 && band_work < SPARSE_MIN_BAND_WORK) return false;
-    try {
-        std::vector<std::array<int, 2>> pairs;
-        pairs.reserve(idx(g_eigen.elements));
-        for (int e = 0; e < g_eigen.elements; ++e) {
-            const int a = g_eigen.directory[idx(2 * e)], b = g_eigen.directory[idx(2 * e + 1)];
-            if (a >= 0 && b >= 0 && a != b) pairs.push_back({a, b});
-        }
-        auto k = std::make_unique<SparseLdlt>();
-        k->analyse(g_eigen.nodes, g_eigen.f, pairs);
-        const long long band = static_cast<long long>(g_eigen.neq) * std::max(band_w, 1);
-        if (g_sparse_mode == 0 &&
-            !(k->factor_entries() < band && k->factor_flops() < SPARSE_FLOP_SHARE * band_work))
-            return false;
-        g_eigen.sparse = std::move(k);
-    } catch (const std::bad_alloc&) {
-        // The band is the form that has always served; its own check of the room decides.
-        return false;
+    std::vector<std::array<int, 2>> pairs;
+    pairs.reserve(idx(g_eigen.elements));
+    for (int e = 0; e < g_eigen.elements; ++e) {
+        const int a = g_eigen.directory[idx(2 * e)], b = g_eigen.directory[idx(2 * e + 1)];
+        if (a >= 0 && b >= 0 && a != b) pairs.push_back({a, b});
     }
-    return true;
+    g_eigen.sparse = sparse_choose(g_sparse_mode, g_eigen.nodes, g_eigen.f, pairs, band_w);
+    return g_eigen.sparse != nullptr;
 }
 
 bool eigen_sparse_static(double* rhs, int stride, int nrhs, int threads) {
@@ -1422,8 +1377,7 @@ bool eigen_sparse_static(double* rhs, int stride, int nrhs, int threads) {
     k.factorise(0.0, nullptr, g_eigen.sparse_threads,
                 [](long long done, long long total) { run_progress(done, total); });
     g_eigen.sparse_factorised = true;
-    if (!(k.smallest_pivot() > PIVOT_MIN && k.smallest_pivot_ratio() > SPARSE_PIVOT_RATIO))
-        return false;
+    if (!sparse_pivots_sound(k, PIVOT_MIN)) return false;
     k.solve(rhs, nrhs, stride, g_eigen.sparse_threads);
     return true;
 }

@@ -225,9 +225,9 @@ int eigen_subspace_solve(EigenStiffness& k, const std::vector<double>& mass, int
 void eigen_lend_band(double* band, int w, bool factorised);
 
 // Where the dynamic run factorises its stiffness in sparse form instead of in the band: -1
-// never, 1 wherever the model allows it, 0 (the default) where the band's factorisation would
-// take 1e10 multiplications or more and the sparse factor takes less room than the band and at
-// most four fifths of its operations.
+// never, 1 wherever the model allows it, 0 (the default) by the rule of sparse_system.h (the
+// band's factorisation would take 1e10 multiplications or more, the sparse factor takes less room
+// than the band and at most four fifths of its operations).
 void eigen_set_sparse(int mode);
 
 // After EIGEN_SETUP: analyses the elements' graph and decides for the sparse form (true) or the
