@@ -11,10 +11,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/calc_nonlinear.h"
 #include "engine/calc_run.h"
@@ -23,6 +25,7 @@
 #include "engine/sparse_system.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
+#include "store/messages.h"
 #include "store/model_rules.h"
 #include "store/record_store.h"
 #include "store/records.h"
@@ -358,6 +361,72 @@ BENCHMARK(BM_SecondOrderBuildingForms)
     ->Iterations(1)
     ->ArgsProduct({{20}, {28}, {36}, {1, 4}, {0}, {3}})
     ->ArgsProduct({{20}, {28}, {36}, {4}, {-1}, {2}});
+
+// How long a cancel takes to end a linear job: another thread, as the window's would, asks for it
+// once the progress of the step "Gleichungssystem" has passed `percent` (Args: across, along,
+// levels, "Threads=", form, percent). cancel_s: from the request to the job's end.
+class CancelWatch final : public StatusBarSink, public ProgressSink {
+  public:
+    void set_text(int, int, std::string_view text) override {
+        if (text.find("Gleichungssystem") != std::string_view::npos) solving = true;
+    }
+    void clear() override {}
+    void set_position(int percent) override {
+        if (solving) reached = std::max(reached.load(), percent);
+    }
+    std::atomic<bool> solving{false};
+    std::atomic<int> reached{0};
+};
+
+void BM_LinearBuildingCancel(benchmark::State& state) {
+    const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1)),
+              levels = static_cast<int>(state.range(2)), threads = static_cast<int>(state.range(3));
+    const int percent = static_cast<int>(state.range(5));
+    set_threads(threads);
+    calc_set_sparse(static_cast<int>(state.range(4)));
+    double latency = -1;
+    int at = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        build_building(nx, ny, levels);
+        dbm_get(CHAP_RUMO, 1, &g_calc_header);
+        CancelWatch watch;
+        status_attach(&watch, &watch);
+        std::atomic<bool> done{false};
+        std::chrono::steady_clock::time_point asked{};
+        std::thread canceller([&] {
+            while (!done && watch.reached < percent)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (done) return;
+            at = watch.reached;
+            asked = std::chrono::steady_clock::now();
+            status_out(STATUS_CANCEL);
+        });
+        state.ResumeTiming();
+        const int rc = calc_thread(RUN_LINEAR);
+        const auto end = std::chrono::steady_clock::now();
+        done = true;
+        canceller.join();
+        state.PauseTiming();
+        status_attach(nullptr, nullptr);
+        status_cancel_reset();
+        if (rc != RUN_CANCELLED) state.SkipWithError("the job was not cancelled");
+        latency = std::chrono::duration<double>(end - asked).count();
+        state.ResumeTiming();
+    }
+    state.counters["cancel_s"] = latency;
+    state.counters["asked_at_percent"] = at;
+    state.counters["threads"] = threads;
+    set_threads(0);
+    calc_set_sparse(0);
+    dbm_free_chapters();
+}
+
+BENCHMARK(BM_LinearBuildingCancel)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->ArgsProduct({{20}, {28}, {36}, {1, 4}, {0}, {30, 85}})
+    ->ArgsProduct({{24}, {32}, {45}, {4}, {0}, {30, 85}});
 
 // The dynamic calculation of a building: the members' own weight and the loads of load case 1 as
 // masses. Args: nodes across, along, levels, modes, "Threads=". Peak memory as above: run alone.
