@@ -2,6 +2,8 @@
 
 #include <cblas.h>
 #include <metis.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -182,17 +185,22 @@ void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<d
     }
 }
 
-// The trees of `parent` (-1 at a root) in postorder, each vertex's children in ascending order;
-// only the vertices `in` takes part, and the parent of one that does takes part too.
-template <class In>
-std::vector<int> postorder(const std::vector<int>& parent, In in) {
+// The trees of `parent` (-1 at a root) in postorder, each vertex's children in the order
+// `before` gives (ascending by default); only the vertices `in` takes part, and the parent of
+// one that does takes part too.
+template <class In, class Before = std::less<int>>
+std::vector<int> postorder(const std::vector<int>& parent, In in, Before before = {}) {
     const int n = static_cast<int>(parent.size());
-    std::vector<int> head(sz(n), -1), next(sz(n), -1);
-    for (int k = n - 1; k >= 0; --k)
+    std::vector<int> head(sz(n), -1), next(sz(n), -1), by(sz(n));
+    for (int k = 0; k < n; ++k) by[sz(k)] = k;
+    std::sort(by.begin(), by.end(), before);
+    for (int q = n - 1; q >= 0; --q) {
+        const int k = by[sz(q)];
         if (in(k) && parent[sz(k)] != -1) {
             next[sz(k)] = head[sz(parent[sz(k)])];
             head[sz(parent[sz(k)])] = k;
         }
+    }
     std::vector<int> post, stack;
     post.reserve(sz(n));
     for (int r = 0; r < n; ++r) {
@@ -413,8 +421,7 @@ void front_forward(const double* l, int nr, int nc, double* x, int width, int th
     if (nr < kSolveBlockedRows) {
         cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, nc, width, 1.0,
                     l, nr, x, nr);
-        if (nr > nc)
-            solve_minus(nr - nc, width, nc, l + nc, nr, x, x + nc);
+        if (nr > nc) solve_minus(nr - nc, width, nc, l + nc, nr, x, x + nc);
         return;
     }
     auto diagonal = [&](int k0) {
@@ -443,8 +450,7 @@ void front_forward(const double* l, int nr, int nc, double* x, int width, int th
 void front_backward(const double* l, int nr, int nc, double* x, int width, int threads,
                     std::vector<double>& parts) {
     if (nr < kSolveBlockedRows) {
-        if (nr > nc)
-            solve_inner(nc, width, nr - nc, l + nc, nr, x + nc, x, nr, true);
+        if (nr > nc) solve_inner(nc, width, nr - nc, l + nc, nr, x + nc, x, nr, true);
         cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, nc, width, 1.0, l,
                     nr, x, nr);
         return;
@@ -459,8 +465,8 @@ void front_backward(const double* l, int nr, int nc, double* x, int width, int t
             const int chunks = solve_chunks(r0, nr);
             for (int c = t; c < chunks; c += shares) {
                 const int a = r0 + c * kSolveChunk, b = std::min(nr, a + kSolveChunk);
-                solve_inner(kb, width, b - a, lk + (a - k0), nr, x + a,
-                            parts.data() + sz(c) * part, kb, false);
+                solve_inner(kb, width, b - a, lk + (a - k0), nr, x + a, parts.data() + sz(c) * part,
+                            kb, false);
             }
             sync();
             if (t == 0) {
@@ -492,39 +498,64 @@ struct SparseLdlt::Work {
 
 // The update matrices' blocks, cut from large chunks that are kept for the next factorisation:
 // fresh memory costs a page fault per page (on virtual machines more than filling it), and a
-// factorisation goes through gigabytes of updates, growing towards the root. A block handed
-// back merges with its free neighbours, so that a larger update fits where smaller ones were,
-// and the memory ever touched stays near what is in use at once.
+// factorisation goes through gigabytes of updates, growing towards the root. A chunk is used
+// from its start like a stack: a block goes into the smallest free range inside the used part
+// that holds it (the lowest first), else on top of the used part; a block handed back merges
+// with its free neighbours, and the used part shrinks when its top is free. Only the pages once
+// used are touched, so the memory taken from the system stays near the most in use at once.
 struct SparseLdlt::Pool {
-    static constexpr size_t kChunk = size_t{8} << 20;  // doubles (64 MB)
-    static constexpr size_t kAlign = 8;                // doubles (a cache line)
+    static constexpr size_t kAlign = 8;                         // doubles (a cache line)
     static constexpr size_t kSharedClearing = size_t{1} << 19;  // doubles (4 MB)
 
     struct Chunk {
         LargeBlock memory;
         size_t length = 0;              // doubles
-        std::map<size_t, size_t> free;  // offset -> length of the free ranges, in doubles
+        size_t top = 0;                 // the used part, in doubles
+        size_t touched = 0;             // the most ever used
+        std::map<size_t, size_t> free;  // offset -> length of the free ranges below top
     };
     std::mutex lock;
     std::vector<Chunk> chunks;
     std::set<std::tuple<size_t, size_t, size_t>> by_length;  // (length, chunk, offset), free
 
-    // n zeros, in the smallest free range that holds them (the lowest first), else in a new
-    // chunk. At the top of the tree, where the updates are largest and the first touch of their
-    // pages is most of clearing them, `threads` share the clearing.
+    static size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+
+    // Room for `n` doubles at least, in one chunk, before a factorisation starts.
+    void reserve(size_t n) {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (const Chunk& c : chunks)
+            if (c.length >= n) return;
+        add_chunk(aligned(n));
+    }
+    // n zeros. At the top of the tree, where the updates are largest and the first touch of
+    // their pages is most of clearing them, `threads` share the clearing.
     UpdateBlock take(size_t n, int threads) {
-        const size_t len = (n + kAlign - 1) / kAlign * kAlign;
+        const size_t len = aligned(n);
         UpdateBlock b;
         {
             const std::lock_guard<std::mutex> guard(lock);
+            size_t c = 0, at = 0;
             auto it = by_length.lower_bound({len, 0, 0});
-            if (it == by_length.end()) it = add_chunk(len);
-            const auto [free_len, c, at] = *it;
-            by_length.erase(it);
-            Chunk& chunk = chunks[c];
-            chunk.free.erase(at);
-            if (free_len > len) mark_free(c, at + len, free_len - len);
-            b.p = reinterpret_cast<double*>(chunk.memory.get()) + at;
+            if (it != by_length.end()) {
+                size_t free_len = 0;
+                std::tie(free_len, c, at) = *it;
+                by_length.erase(it);
+                chunks[c].free.erase(at);
+                if (free_len > len) mark_free(c, at + len, free_len - len);
+            } else {
+                c = chunks.size();
+                for (size_t k = 0; k < chunks.size(); ++k)
+                    if (chunks[k].length - chunks[k].top >= len) {
+                        c = k;
+                        break;
+                    }
+                if (c == chunks.size()) add_chunk(len);
+                Chunk& chunk = chunks[c];
+                at = chunk.top;
+                chunk.top += len;
+                chunk.touched = std::max(chunk.touched, chunk.top);
+            }
+            b.p = reinterpret_cast<double*>(chunks[c].memory.get()) + at;
             b.length = len;
             b.chunk = c;
             b.at = at;
@@ -543,7 +574,8 @@ struct SparseLdlt::Pool {
     void give(UpdateBlock& b) {
         if (b.p == nullptr) return;
         const std::lock_guard<std::mutex> guard(lock);
-        std::map<size_t, size_t>& free = chunks[b.chunk].free;
+        Chunk& chunk = chunks[b.chunk];
+        std::map<size_t, size_t>& free = chunk.free;
         size_t at = b.at, len = b.length;
         auto next = free.lower_bound(at);
         if (next != free.end() && next->first == at + len) {
@@ -560,41 +592,45 @@ struct SparseLdlt::Pool {
                 free.erase(before);
             }
         }
-        mark_free(b.chunk, at, len);
+        if (at + len == chunk.top)
+            chunk.top = at;
+        else
+            mark_free(b.chunk, at, len);
         b = UpdateBlock();
     }
     // Before a factorisation: nothing in use (what a failed one held is free again).
     void begin() {
         const std::lock_guard<std::mutex> guard(lock);
         by_length.clear();
-        for (size_t c = 0; c < chunks.size(); ++c) {
-            chunks[c].free.clear();
-            mark_free(c, 0, chunks[c].length);
+        for (Chunk& c : chunks) {
+            c.free.clear();
+            c.top = 0;
         }
     }
+    // The memory touched.
     size_t bytes() {
         const std::lock_guard<std::mutex> guard(lock);
         size_t n = 0;
-        for (const Chunk& c : chunks) n += c.length;
+        for (const Chunk& c : chunks) n += c.touched;
         return n * sizeof(double);
     }
 
-private:
+  private:
     void mark_free(size_t c, size_t at, size_t len) {
         chunks[c].free.emplace(at, len);
         by_length.emplace(len, c, at);
     }
-    // A chunk of at least len doubles; its pages are touched only where blocks are used.
-    std::set<std::tuple<size_t, size_t, size_t>>::iterator add_chunk(size_t len) {
+    // A chunk of at least len doubles (a quarter of those there at least, so that a
+    // factorisation that outgrows its estimate adds few); its pages are touched only where
+    // blocks are used.
+    void add_chunk(size_t len) {
         size_t total = 0;
         for (const Chunk& c : chunks) total += c.length;
-        const size_t length = std::max({len, kChunk, total / 4}) / kAlign * kAlign + kAlign;
+        const size_t length = aligned(std::max(len, total / 4));
         Chunk chunk;
         chunk.memory = large_block(length * sizeof(double));
         chunk.length = length;
         chunks.push_back(std::move(chunk));
-        mark_free(chunks.size() - 1, 0, length);
-        return by_length.find({length, chunks.size() - 1, 0});
     }
 };
 
@@ -827,91 +863,131 @@ void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>
         for (int s = ns0 - 1; s >= 0; --s)
             if (rep[sz(s)] != s) rep[sz(s)] = rep[sz(rep[sz(s)])];
 
-        // The final supernodes in postorder, each with its columns in their present order.
+        // The final supernodes in postorder (fpost: the supernodes by their representatives),
+        // each with its columns in their present order.
         std::vector<int> final_parent(sz(ns0), -1);
         for (int s = 0; s < ns0; ++s)
             if (rep[sz(s)] == s && sparent[sz(s)] != -1)
                 final_parent[sz(s)] = rep[sz(sparent[sz(s)])];
-        const std::vector<int> fpost =
-            postorder(final_parent, [&rep](int r) { return rep[sz(r)] == r; });
-        const int nsn = static_cast<int>(fpost.size());
-        std::vector<int> index_of(sz(ns0), -1);
-        for (int i = 0; i < nsn; ++i) index_of[sz(fpost[sz(i)])] = i;
-        std::vector<int> member_start(sz(nsn) + 1, 0), members(sz(n));
-        for (int j = 0; j < n; ++j) ++member_start[sz(index_of[sz(rep[sz(sof[sz(j)])])]) + 1];
-        for (int i = 0; i < nsn; ++i) member_start[sz(i) + 1] += member_start[sz(i)];
-        {
-            std::vector<int> fill(member_start.begin(), member_start.end() - 1);
-            for (int j = 0; j < n; ++j)
-                members[sz(fill[sz(index_of[sz(rep[sz(sof[sz(j)])])])]++)] = j;
-        }
-        {
-            std::vector<int> np(sz(n));
-            for (int i = 0; i < n; ++i) np[sz(i)] = perm_[sz(members[sz(i)])];
-            perm_.swap(np);
-            for (int i = 0; i < n; ++i) iperm_[sz(perm_[sz(i)])] = i;
-        }
-        sn_.resize(sz(nsn));
-        for (int i = 0; i < nsn; ++i) {
-            Supernode& s = sn_[sz(i)];
-            s.first = member_start[sz(i)];
-            s.nodes = member_start[sz(i) + 1] - member_start[sz(i)];
-            const int fp = final_parent[sz(fpost[sz(i)])];
-            s.parent = fp == -1 ? -1 : index_of[sz(fp)];
-        }
-        child_start_.assign(sz(nsn) + 1, 0);
-        for (const Supernode& s : sn_)
-            if (s.parent != -1) ++child_start_[sz(s.parent) + 1];
-        for (int i = 0; i < nsn; ++i) child_start_[sz(i) + 1] += child_start_[sz(i)];
-        child_.resize(sz(child_start_[sz(nsn)]));
-        {
-            std::vector<int> fill(child_start_.begin(), child_start_.end() - 1);
-            for (int i = 0; i < nsn; ++i)
-                if (sn_[sz(i)].parent != -1) child_[sz(fill[sz(sn_[sz(i)].parent)]++)] = i;
-        }
-
-        // Row structure of each supernode: its columns, then the rows below them from its own
-        // columns of A and from its children's updates.
-        {
-            std::vector<int> mark(sz(n), -1), tmp;
-            size_t l_at = 0;
+        const std::vector<int> post_perm = perm_;
+        auto lay_out = [&](const std::vector<int>& fpost) {
+            const int nsn = static_cast<int>(fpost.size());
+            sn_.clear();
+            rows_.clear();
+            flops_ = 0;
+            std::vector<int> index_of(sz(ns0), -1);
+            for (int i = 0; i < nsn; ++i) index_of[sz(fpost[sz(i)])] = i;
+            std::vector<int> member_start(sz(nsn) + 1, 0), members(sz(n));
+            for (int j = 0; j < n; ++j) ++member_start[sz(index_of[sz(rep[sz(sof[sz(j)])])]) + 1];
+            for (int i = 0; i < nsn; ++i) member_start[sz(i) + 1] += member_start[sz(i)];
+            {
+                std::vector<int> fill(member_start.begin(), member_start.end() - 1);
+                for (int j = 0; j < n; ++j)
+                    members[sz(fill[sz(index_of[sz(rep[sz(sof[sz(j)])])])]++)] = j;
+            }
+            {
+                std::vector<int> np(sz(n));
+                for (int i = 0; i < n; ++i) np[sz(i)] = post_perm[sz(members[sz(i)])];
+                perm_.swap(np);
+                for (int i = 0; i < n; ++i) iperm_[sz(perm_[sz(i)])] = i;
+            }
+            sn_.resize(sz(nsn));
             for (int i = 0; i < nsn; ++i) {
                 Supernode& s = sn_[sz(i)];
-                const int last = s.first + s.nodes - 1;
-                tmp.clear();
-                for (int j = s.first; j <= last; ++j) {
-                    const int v = perm_[sz(j)];
-                    for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
-                        const int r = iperm_[sz(adj[sz(p)])];
-                        if (r > last && mark[sz(r)] != i) {
-                            mark[sz(r)] = i;
-                            tmp.push_back(r);
-                        }
-                    }
-                }
-                for (int q = child_start_[sz(i)]; q < child_start_[sz(i) + 1]; ++q) {
-                    const Supernode& c = sn_[sz(child_[sz(q)])];
-                    for (size_t t = c.row_at + sz(c.nodes); t < c.row_at + sz(c.rows); ++t) {
-                        const int r = rows_[t];
-                        if (r > last && mark[sz(r)] != i) {
-                            mark[sz(r)] = i;
-                            tmp.push_back(r);
-                        }
-                    }
-                }
-                std::sort(tmp.begin(), tmp.end());
-                s.row_at = rows_.size();
-                for (int j = s.first; j <= last; ++j) rows_.push_back(j);
-                rows_.insert(rows_.end(), tmp.begin(), tmp.end());
-                s.rows = s.nodes + static_cast<int>(tmp.size());
-                s.l_at = l_at;
-                l_at += sz(s.rows) * sz(s.nodes) * sz(f) * sz(f);
-                s.cost =
-                    front_cost(static_cast<double>(s.nodes) * f, static_cast<double>(s.rows) * f);
-                flops_ += s.cost;
+                s.first = member_start[sz(i)];
+                s.nodes = member_start[sz(i) + 1] - member_start[sz(i)];
+                const int fp = final_parent[sz(fpost[sz(i)])];
+                s.parent = fp == -1 ? -1 : index_of[sz(fp)];
             }
-            l_size_ = l_at;
+            child_start_.assign(sz(nsn) + 1, 0);
+            for (const Supernode& s : sn_)
+                if (s.parent != -1) ++child_start_[sz(s.parent) + 1];
+            for (int i = 0; i < nsn; ++i) child_start_[sz(i) + 1] += child_start_[sz(i)];
+            child_.resize(sz(child_start_[sz(nsn)]));
+            {
+                std::vector<int> fill(child_start_.begin(), child_start_.end() - 1);
+                for (int i = 0; i < nsn; ++i)
+                    if (sn_[sz(i)].parent != -1) child_[sz(fill[sz(sn_[sz(i)].parent)]++)] = i;
+            }
+
+            // Row structure of each supernode: its columns, then the rows below them from its own
+            // columns of A and from its children's updates.
+            {
+                std::vector<int> mark(sz(n), -1), tmp;
+                size_t l_at = 0;
+                for (int i = 0; i < nsn; ++i) {
+                    Supernode& s = sn_[sz(i)];
+                    const int last = s.first + s.nodes - 1;
+                    tmp.clear();
+                    for (int j = s.first; j <= last; ++j) {
+                        const int v = perm_[sz(j)];
+                        for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
+                            const int r = iperm_[sz(adj[sz(p)])];
+                            if (r > last && mark[sz(r)] != i) {
+                                mark[sz(r)] = i;
+                                tmp.push_back(r);
+                            }
+                        }
+                    }
+                    for (int q = child_start_[sz(i)]; q < child_start_[sz(i) + 1]; ++q) {
+                        const Supernode& c = sn_[sz(child_[sz(q)])];
+                        for (size_t t = c.row_at + sz(c.nodes); t < c.row_at + sz(c.rows); ++t) {
+                            const int r = rows_[t];
+                            if (r > last && mark[sz(r)] != i) {
+                                mark[sz(r)] = i;
+                                tmp.push_back(r);
+                            }
+                        }
+                    }
+                    std::sort(tmp.begin(), tmp.end());
+                    s.row_at = rows_.size();
+                    for (int j = s.first; j <= last; ++j) rows_.push_back(j);
+                    rows_.insert(rows_.end(), tmp.begin(), tmp.end());
+                    s.rows = s.nodes + static_cast<int>(tmp.size());
+                    s.l_at = l_at;
+                    l_at += sz(s.rows) * sz(s.nodes) * sz(f) * sz(f);
+                    s.cost = front_cost(static_cast<double>(s.nodes) * f,
+                                        static_cast<double>(s.rows) * f);
+                    flops_ += s.cost;
+                }
+                l_size_ = l_at;
+            }
+        };
+        const auto in = [&rep](int r) { return rep[sz(r)] == r; };
+        const std::vector<int> fpost = postorder(final_parent, in);
+        lay_out(fpost);
+        // Liu's order of the children: the update matrices wait on a stack until their parent
+        // takes them, and a subtree needs most while it runs (its peak) and its update after.
+        // Children taken by their peak less their update, the largest first, keep the stack
+        // lowest.
+        const int nsn = static_cast<int>(sn_.size());
+        std::vector<double> rank(sz(ns0), 0.0);
+        {
+            auto update_size = [&](int i) {
+                const int m = (sn_[sz(i)].rows - sn_[sz(i)].nodes) * f;
+                return m > 0 ? static_cast<double>(packed_size(m)) : 0.0;
+            };
+            std::vector<double> peak(sz(nsn), 0.0);
+            std::vector<int> kids;
+            for (int i = 0; i < nsn; ++i) {
+                kids.assign(child_.begin() + child_start_[sz(i)],
+                            child_.begin() + child_start_[sz(i) + 1]);
+                std::stable_sort(kids.begin(), kids.end(), [&](int x, int y) {
+                    return peak[sz(x)] - update_size(x) > peak[sz(y)] - update_size(y);
+                });
+                double held = 0;
+                for (const int c : kids) {
+                    peak[sz(i)] = std::max(peak[sz(i)], held + peak[sz(c)]);
+                    held += update_size(c);
+                }
+                peak[sz(i)] = std::max(peak[sz(i)], held + update_size(i));
+                rank[sz(fpost[sz(i)])] = update_size(i) - peak[sz(i)];
+            }
         }
+        const std::vector<int> liu = postorder(final_parent, in, [&rank](int x, int y) {
+            return rank[sz(x)] != rank[sz(y)] ? rank[sz(x)] < rank[sz(y)] : x < y;
+        });
+        if (liu != fpost) lay_out(liu);
 
         // A by node columns in the final order, its blocks at and below the diagonal.
         a_start_.assign(sz(n) + 1, 0);
@@ -1077,6 +1153,7 @@ SparseLdlt::Split SparseLdlt::split_tree(int threads) const {
         }
     }
     split.top.assign(sz(nsn), threads > 1 ? 0 : 1);
+    split.phase.assign(sz(nsn), 0);
     if (threads <= 1) return split;
     auto less = [&](int x, int y) {
         return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] < subtree[sz(y)] : x > y;
@@ -1104,7 +1181,63 @@ SparseLdlt::Split SparseLdlt::split_tree(int threads) const {
     std::sort(split.parts.begin(), split.parts.end(), [&](int x, int y) {
         return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] > subtree[sz(y)] : x < y;
     });
+    // The phases: the top's smallest subtrees with a subtree below for each thread.
+    std::vector<int> below(sz(nsn), 0);
+    for (const int r : split.parts) below[sz(r)] = 1;
+    std::vector<char> head(sz(nsn), 0), inside(sz(nsn), 0);
+    for (int s = 0; s < nsn; ++s) {
+        head[sz(s)] = split.top[sz(s)] && below[sz(s)] >= threads && !inside[sz(s)];
+        const int p = sn_[sz(s)].parent;
+        if (p != -1) {
+            below[sz(p)] += below[sz(s)];
+            if (head[sz(s)] || inside[sz(s)]) inside[sz(p)] = 1;
+        }
+    }
+    split.phase.assign(sz(nsn), -1);
+    split.phases = 0;
+    for (int s = 0; s < nsn; ++s)
+        if (head[sz(s)]) {
+            for (int d = split.first_desc[sz(s)]; d <= s; ++d) split.phase[sz(d)] = split.phases;
+            ++split.phases;
+        }
+    for (int& ph : split.phase)
+        if (ph == -1) ph = split.phases;
+    ++split.phases;
     return split;
+}
+
+size_t SparseLdlt::update_room(const Split& split, int threads) const {
+    double held = 0, most = 0, widest = 0;
+    auto run = [&](int s) {
+        const Supernode& sn = sn_[sz(s)];
+        const int m = (sn.rows - sn.nodes) * f_;
+        if (m > 0) held += static_cast<double>(Pool::aligned(packed_size(m)));
+        most = std::max(most, held);
+        for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
+            const Supernode& c = sn_[sz(child_[sz(q)])];
+            const int mc = (c.rows - c.nodes) * f_;
+            if (mc > 0) held -= static_cast<double>(Pool::aligned(packed_size(mc)));
+        }
+    };
+    // The subtrees one after the other, each with its own most beside what the others before
+    // it left; then the top of the tree. While a subtree runs, the others' threads may each
+    // hold as much as the widest subtree does.
+    for (int ph = 0; ph < split.phases; ++ph) {
+        for (const int root : split.parts) {
+            if (split.phase[sz(root)] != ph) continue;
+            const double before = held;
+            double part = 0;
+            for (int s = split.first_desc[sz(root)]; s <= root; ++s) {
+                run(s);
+                part = std::max(part, held - before);
+            }
+            widest = std::max(widest, part);
+        }
+        for (int s = 0; s < static_cast<int>(sn_.size()); ++s)
+            if (split.top[sz(s)] && split.phase[sz(s)] == ph) run(s);
+    }
+    const double room = most + (threads - 1) * widest;
+    return static_cast<size_t>(room + room / 8);
 }
 
 void SparseLdlt::factorise(double shift, const double* mass, int threads,
@@ -1148,8 +1281,10 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
             progress(now, total);
         }
     };
+    const Split split = split_tree(threads);
     if (!pool_) pool_ = std::make_unique<Pool>();
     pool_->begin();
+    pool_->reserve(update_room(split, threads));
     while (works_.size() < sz(threads)) works_.push_back(std::make_unique<Work>());
     auto work = [&](int t) -> Work& {
         Work& w = *works_[sz(t)];
@@ -1161,23 +1296,26 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
     };
     report();
 
-    const Split split = split_tree(threads);
     std::atomic<bool> stop{false};
-    run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
-        Work& w = work(t);
-        const int root = split.parts[i];
-        for (int s = split.first_desc[sz(root)]; s <= root && !stop; ++s) {
-            factor_supernode(s, w, shift, mass);
-            done += static_cast<long long>(sn_[sz(s)].cost);
-            if (t == 0) report();
-        }
-    });
-    {
+    std::vector<int> parts;
+    for (int ph = 0; ph < split.phases; ++ph) {
+        parts.clear();
+        for (const int r : split.parts)
+            if (split.phase[sz(r)] == ph) parts.push_back(r);
+        run_jobs(parts.size(), threads, stop, [&](size_t i, int t) {
+            Work& w = work(t);
+            const int root = parts[i];
+            for (int s = split.first_desc[sz(root)]; s <= root && !stop; ++s) {
+                factor_supernode(s, w, shift, mass);
+                done += static_cast<long long>(sn_[sz(s)].cost);
+                if (t == 0) report();
+            }
+        });
         Work& w = work(0);
         const BlasThreads blas(threads);
         w.threads = threads;
         for (int s = 0; s < nsn; ++s) {
-            if (!split.top[sz(s)]) continue;
+            if (!split.top[sz(s)] || split.phase[sz(s)] != ph) continue;
             factor_supernode(s, w, shift, mass);
             done += static_cast<long long>(sn_[sz(s)].cost);
             report();
@@ -1195,6 +1333,7 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
         }
         smallest_ratio_ = std::min(smallest_ratio_, p / std::fabs(shifted_[sz(e)]));
     }
+
     factorised_ = true;
     if (progress) progress(total, total);
 }

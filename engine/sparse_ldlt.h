@@ -106,8 +106,19 @@ class SparseLdlt {
         std::vector<int> parts;
         std::vector<int> first_desc;
         std::vector<char> top;
+        // The factorisation runs in phases, each its subtrees on the threads and then its
+        // supernodes of the top: a phase is a subtree of the top with enough subtrees below
+        // it for the threads (its supernodes are its phase), the last one all the rest. The
+        // updates of a phase's subtrees are taken up by the top of its phase before the next
+        // phase starts, not all held until the end.
+        std::vector<int> phase;
+        int phases = 1;
     };
     Split split_tree(int threads) const;
+    // Room (doubles) for the update matrices of a factorisation on `threads` threads: the most
+    // they take at once in the order of the split, with some to spare for the order in which
+    // the threads happen to finish.
+    size_t update_room(const Split& split, int threads) const;
 
     void reset();
     void factor_supernode(int s, Work& w, double shift, const double* mass);
