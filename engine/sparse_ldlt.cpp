@@ -41,6 +41,7 @@ struct UpdateBlock {
     size_t length = 0;  // doubles held
     size_t chunk = 0;
     size_t at = 0;
+    int side = -1;  // of the two stacks, -1 where the block is not on one
     double* data() const { return p; }
 };
 
@@ -493,7 +494,8 @@ struct SparseLdlt::Work {
     std::vector<double> wide;
     std::vector<UpdateBlock>* updates = nullptr;
     Pool* pool = nullptr;
-    int threads = 1;  // threads the BLAS has for this front
+    const std::vector<char>* sides = nullptr;  // the stack of each supernode's update
+    int threads = 1;                           // threads the BLAS has for this front
 };
 
 // The update matrices' blocks, cut from large chunks that are kept for the next factorisation:
@@ -518,6 +520,17 @@ struct SparseLdlt::Pool {
     std::vector<Chunk> chunks;
     std::set<std::tuple<size_t, size_t, size_t>> by_length;  // (length, chunk, offset), free
 
+    // On one thread the blocks go on two stacks at the ends of the first chunk's first
+    // `stack_length` doubles, growing towards each other, by the depth of their supernode in the
+    // tree: a supernode's children are then the top of their stack when it runs, and what it
+    // leaves goes on the other stack, so that no block leaves a gap. Sized by the most in use
+    // at once, the two never meet.
+    bool stacked = false;
+    size_t stack_length = 0;
+    std::array<size_t, 2> stack_top{};  // the low stack's end, the high stack's start
+    std::array<std::vector<std::pair<size_t, bool>>, 2> stack;  // (offset, given back)
+    size_t low_most = 0, high_least = 0;
+
     static size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 
     // Room for `n` doubles at least, in one chunk, before a factorisation starts.
@@ -529,9 +542,25 @@ struct SparseLdlt::Pool {
     }
     // n zeros. At the top of the tree, where the updates are largest and the first touch of
     // their pages is most of clearing them, `threads` share the clearing.
-    UpdateBlock take(size_t n, int threads) {
+    UpdateBlock take(size_t n, int threads, int side) {
         const size_t len = aligned(n);
         UpdateBlock b;
+        if (stacked && side >= 0 && stack_top[1] - stack_top[0] >= len) {
+            Chunk& chunk = chunks[0];
+            const size_t at = side == 0 ? stack_top[0] : stack_top[1] - len;
+            stack_top[sz(side)] = side == 0 ? at + len : at;
+            stack[sz(side)].emplace_back(at, false);
+            b.p = reinterpret_cast<double*>(chunk.memory.get()) + at;
+            b.length = len;
+            b.at = at;
+            b.side = side;
+            low_most = std::max(low_most, stack_top[0]);
+            high_least = std::min(high_least, stack_top[1]);
+            chunk.touched = std::max(chunk.touched,
+                                     std::min(stack_length, low_most + stack_length - high_least));
+            std::fill_n(b.p, n, 0.0);
+            return b;
+        }
         {
             const std::lock_guard<std::mutex> guard(lock);
             size_t c = 0, at = 0;
@@ -544,7 +573,7 @@ struct SparseLdlt::Pool {
                 if (free_len > len) mark_free(c, at + len, free_len - len);
             } else {
                 c = chunks.size();
-                for (size_t k = 0; k < chunks.size(); ++k)
+                for (size_t k = stacked ? 1 : 0; k < chunks.size(); ++k)
                     if (chunks[k].length - chunks[k].top >= len) {
                         c = k;
                         break;
@@ -573,6 +602,22 @@ struct SparseLdlt::Pool {
     }
     void give(UpdateBlock& b) {
         if (b.p == nullptr) return;
+        if (b.side >= 0) {
+            std::vector<std::pair<size_t, bool>>& on = stack[sz(b.side)];
+            for (auto it = on.rbegin(); it != on.rend(); ++it)
+                if (it->first == b.at) {
+                    it->second = true;
+                    break;
+                }
+            while (!on.empty() && on.back().second) {
+                stack_top[sz(b.side)] =
+                    b.side == 0 ? on.back().first
+                                : (on.size() > 1 ? on[on.size() - 2].first : stack_length);
+                on.pop_back();
+            }
+            b = UpdateBlock();
+            return;
+        }
         const std::lock_guard<std::mutex> guard(lock);
         Chunk& chunk = chunks[b.chunk];
         std::map<size_t, size_t>& free = chunk.free;
@@ -598,14 +643,26 @@ struct SparseLdlt::Pool {
             mark_free(b.chunk, at, len);
         b = UpdateBlock();
     }
-    // Before a factorisation: nothing in use (what a failed one held is free again).
-    void begin() {
+    // Before a factorisation: nothing in use (what a failed one held is free again). With
+    // `stack_room` the first chunk holds the two stacks in that many doubles.
+    void begin(size_t stack_room = 0) {
         const std::lock_guard<std::mutex> guard(lock);
         by_length.clear();
         for (Chunk& c : chunks) {
             c.free.clear();
             c.top = 0;
         }
+        stacked = stack_room > 0;
+        stack_length = aligned(stack_room);
+        if (stacked && (chunks.empty() || chunks[0].length < stack_length)) {
+            chunks.clear();
+            add_chunk(stack_length);
+        }
+        stack_top = {0, stack_length};
+        low_most = 0;
+        high_least = stack_length;
+        stack[0].clear();
+        stack[1].clear();
     }
     // The memory touched.
     size_t bytes() {
@@ -1098,7 +1155,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
 
     std::vector<UpdateBlock>& updates = *w.updates;
     UpdateBlock& u = updates[sz(s)];
-    if (m > 0) u = w.pool->take(packed_size(m), w.threads);
+    if (m > 0) u = w.pool->take(packed_size(m), w.threads, w.sides ? (*w.sides)[sz(s)] : -1);
 
     // Extend-add of the children's updates.
     for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
@@ -1236,6 +1293,8 @@ size_t SparseLdlt::update_room(const Split& split, int threads) const {
         for (int s = 0; s < static_cast<int>(sn_.size()); ++s)
             if (split.top[sz(s)] && split.phase[sz(s)] == ph) run(s);
     }
+    // On one thread exactly the most (the two stacks hold nothing else).
+    if (threads <= 1) return static_cast<size_t>(most);
     const double room = most + (threads - 1) * widest;
     return static_cast<size_t>(room + room / 8);
 }
@@ -1283,14 +1342,26 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
     };
     const Split split = split_tree(threads);
     if (!pool_) pool_ = std::make_unique<Pool>();
-    pool_->begin();
-    pool_->reserve(update_room(split, threads));
+    // On one thread the updates go on the two stacks by the depth of their supernode.
+    std::vector<char> sides;
+    if (threads == 1) {
+        sides.resize(sz(nsn));
+        for (int s = nsn - 1; s >= 0; --s) {
+            const int p = sn_[sz(s)].parent;
+            sides[sz(s)] = p == -1 ? 0 : static_cast<char>(1 - sides[sz(p)]);
+        }
+        pool_->begin(update_room(split, 1));
+    } else {
+        pool_->begin();
+        pool_->reserve(update_room(split, threads));
+    }
     while (works_.size() < sz(threads)) works_.push_back(std::make_unique<Work>());
     auto work = [&](int t) -> Work& {
         Work& w = *works_[sz(t)];
         w.where.resize(sz(nodes_));
         w.updates = &updates;
         w.pool = pool_.get();
+        w.sides = sides.empty() ? nullptr : &sides;
         w.threads = 1;
         return w;
     };

@@ -116,8 +116,8 @@ class SparseLdlt {
     };
     Split split_tree(int threads) const;
     // Room (doubles) for the update matrices of a factorisation on `threads` threads: the most
-    // they take at once in the order of the split, with some to spare for the order in which
-    // the threads happen to finish.
+    // they take at once in the order of the split; on more threads with some to spare for the
+    // order in which they happen to finish.
     size_t update_room(const Split& split, int threads) const;
 
     void reset();
