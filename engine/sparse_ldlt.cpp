@@ -2,8 +2,6 @@
 
 #include <cblas.h>
 #include <metis.h>
-#include <cstdio>
-#include <cstdlib>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -35,19 +34,62 @@
 namespace rumo {
 namespace {
 
-// An update matrix's block in the pool.
-struct UpdateBlock {
-    double* p = nullptr;
-    size_t length = 0;  // doubles held
-    size_t chunk = 0;
-    size_t at = 0;
-    int side = -1;  // of the two stacks, -1 where the block is not on one
-    double* data() const { return p; }
-};
-
 size_t sz(long long v) {
     return static_cast<size_t>(v);
 }
+
+// Two stacks of update blocks at the ends of a range of doubles, growing towards each other. A
+// block given back keeps its room until the blocks above it are given back too. Without a range
+// (base null, a length beyond any need) it only counts: `most` is then the room the same steps
+// need.
+struct TwoStacks {
+    double* base = nullptr;
+    size_t length = 0;
+    std::array<size_t, 2> top{};  // the low stack's end, the high one's start
+    std::array<std::vector<std::pair<size_t, bool>>, 2> on;  // (offset, given back)
+    size_t most = 0;
+
+    void reset(double* b, size_t n) {
+        base = b;
+        length = n;
+        top = {0, n};
+        on[0].clear();
+        on[1].clear();
+        most = 0;
+    }
+    size_t used() const { return top[0] + (length - top[1]); }
+    bool fits(size_t n) const { return top[1] - top[0] >= n; }
+    size_t push(size_t n, int side) {
+        const size_t at = side == 0 ? top[0] : top[1] - n;
+        top[sz(side)] = side == 0 ? at + n : at;
+        on[sz(side)].emplace_back(at, false);
+        most = std::max(most, used());
+        return at;
+    }
+    void pop(size_t at, int side) {
+        std::vector<std::pair<size_t, bool>>& s = on[sz(side)];
+        for (auto it = s.rbegin(); it != s.rend(); ++it)
+            if (it->first == at) {
+                it->second = true;
+                break;
+            }
+        while (!s.empty() && s.back().second) {
+            top[sz(side)] =
+                side == 0 ? s.back().first : (s.size() > 1 ? s[s.size() - 2].first : length);
+            s.pop_back();
+        }
+    }
+};
+
+// An update matrix's block: on two stacks, or apart.
+struct UpdateBlock {
+    double* p = nullptr;
+    size_t length = 0;  // doubles held
+    size_t at = 0;
+    TwoStacks* stacks = nullptr;
+    int side = -1;
+    double* data() const { return p; }
+};
 
 // Graphs smaller than this are kept in their natural order: nested dissection gains nothing
 // there, and some METIS versions stumble over very small graphs.
@@ -55,6 +97,9 @@ constexpr int kMetisMinNodes = 16;
 // Fixed seed: the same ordering every run.
 constexpr idx_t kMetisSeed = 4711;
 static_assert(std::is_same_v<idx_t, int>, "the node graph is handed to METIS as it is");
+
+// Subtrees a thread at most in one phase of a factorisation on several threads.
+constexpr size_t kWave = 2;
 
 // Columns per panel and per wide panel of the dense kernel, and columns per product of the
 // updates.
@@ -495,99 +540,59 @@ struct SparseLdlt::Work {
     std::vector<UpdateBlock>* updates = nullptr;
     Pool* pool = nullptr;
     const std::vector<char>* sides = nullptr;  // the stack of each supernode's update
+    TwoStacks* stacks = nullptr;               // where the updates go
     int threads = 1;                           // threads the BLAS has for this front
 };
 
-// The update matrices' blocks, cut from large chunks that are kept for the next factorisation:
-// fresh memory costs a page fault per page (on virtual machines more than filling it), and a
-// factorisation goes through gigabytes of updates, growing towards the root. A chunk is used
-// from its start like a stack: a block goes into the smallest free range inside the used part
-// that holds it (the lowest first), else on top of the used part; a block handed back merges
-// with its free neighbours, and the used part shrinks when its top is free. Only the pages once
-// used are touched, so the memory taken from the system stays near the most in use at once.
+// The blocks of the update matrices: fresh memory costs a page fault per page (on virtual
+// machines more than filling it), and a factorisation goes through gigabytes of updates, growing
+// towards the root. So one block, kept for the next factorisation, holds two stacks of them by
+// the depth of their supernode in the tree (its parity): a supernode's children are then on top
+// of their stack when it runs, and what it leaves goes on the other stack. A subtree that runs on
+// a thread of its own has two stacks in a range of its own in the middle, from which its root's
+// update moves onto the shared stacks when its phase ends. The block is sized beforehand by the
+// same steps done on counts alone, so that the updates never take more than the most they need
+// at once.
 struct SparseLdlt::Pool {
     static constexpr size_t kAlign = 8;                         // doubles (a cache line)
     static constexpr size_t kSharedClearing = size_t{1} << 19;  // doubles (4 MB)
 
-    struct Chunk {
-        LargeBlock memory;
-        size_t length = 0;              // doubles
-        size_t top = 0;                 // the used part, in doubles
-        size_t touched = 0;             // the most ever used
-        std::map<size_t, size_t> free;  // offset -> length of the free ranges below top
-    };
+    LargeBlock memory;
+    size_t length = 0;  // doubles
+    TwoStacks shared;
     std::mutex lock;
-    std::vector<Chunk> chunks;
-    std::set<std::tuple<size_t, size_t, size_t>> by_length;  // (length, chunk, offset), free
-
-    // On one thread the blocks go on two stacks at the ends of the first chunk's first
-    // `stack_length` doubles, growing towards each other, by the depth of their supernode in the
-    // tree: a supernode's children are then the top of their stack when it runs, and what it
-    // leaves goes on the other stack, so that no block leaves a gap. Sized by the most in use
-    // at once, the two never meet.
-    bool stacked = false;
-    size_t stack_length = 0;
-    std::array<size_t, 2> stack_top{};  // the low stack's end, the high stack's start
-    std::array<std::vector<std::pair<size_t, bool>>, 2> stack;  // (offset, given back)
-    size_t low_most = 0, high_least = 0;
+    std::map<double*, std::pair<LargeBlock, size_t>> spare;  // where the room ran out
 
     static size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 
-    // Room for `n` doubles at least, in one chunk, before a factorisation starts.
-    void reserve(size_t n) {
-        const std::lock_guard<std::mutex> guard(lock);
-        for (const Chunk& c : chunks)
-            if (c.length >= n) return;
-        add_chunk(aligned(n));
-    }
-    // n zeros. At the top of the tree, where the updates are largest and the first touch of
-    // their pages is most of clearing them, `threads` share the clearing.
-    UpdateBlock take(size_t n, int threads, int side) {
-        const size_t len = aligned(n);
-        UpdateBlock b;
-        if (stacked && side >= 0 && stack_top[1] - stack_top[0] >= len) {
-            Chunk& chunk = chunks[0];
-            const size_t at = side == 0 ? stack_top[0] : stack_top[1] - len;
-            stack_top[sz(side)] = side == 0 ? at + len : at;
-            stack[sz(side)].emplace_back(at, false);
-            b.p = reinterpret_cast<double*>(chunk.memory.get()) + at;
-            b.length = len;
-            b.at = at;
-            b.side = side;
-            low_most = std::max(low_most, stack_top[0]);
-            high_least = std::min(high_least, stack_top[1]);
-            chunk.touched = std::max(chunk.touched,
-                                     std::min(stack_length, low_most + stack_length - high_least));
-            std::fill_n(b.p, n, 0.0);
-            return b;
+    // Before a factorisation: `room` doubles for the stacks, nothing in use (what a failed one
+    // held is free again). A block much larger than needed is given back.
+    void begin(size_t room) {
+        if (length < room || length > room + room / 4) {
+            memory.reset();
+            length = 0;
+            if (room > 0) memory = large_block(room * sizeof(double));
+            length = room;
         }
-        {
+        shared.reset(reinterpret_cast<double*>(memory.get()), room);
+        spare.clear();
+    }
+    // n zeros on `side` of the stacks `on`. At the top of the tree, where the updates are largest
+    // and the first touch of their pages is most of clearing them, `threads` share the clearing.
+    UpdateBlock take(size_t n, int threads, TwoStacks* on, int side) {
+        UpdateBlock b;
+        b.length = aligned(n);
+        if (on->fits(b.length)) {
+            b.at = on->push(b.length, side);
+            b.p = on->base + b.at;
+            b.stacks = on;
+            b.side = side;
+        } else {
+            // Not with the room counted beforehand; kept apart all the same.
+            LargeBlock block = large_block(b.length * sizeof(double));
+            b.p = reinterpret_cast<double*>(block.get());
             const std::lock_guard<std::mutex> guard(lock);
-            size_t c = 0, at = 0;
-            auto it = by_length.lower_bound({len, 0, 0});
-            if (it != by_length.end()) {
-                size_t free_len = 0;
-                std::tie(free_len, c, at) = *it;
-                by_length.erase(it);
-                chunks[c].free.erase(at);
-                if (free_len > len) mark_free(c, at + len, free_len - len);
-            } else {
-                c = chunks.size();
-                for (size_t k = stacked ? 1 : 0; k < chunks.size(); ++k)
-                    if (chunks[k].length - chunks[k].top >= len) {
-                        c = k;
-                        break;
-                    }
-                if (c == chunks.size()) add_chunk(len);
-                Chunk& chunk = chunks[c];
-                at = chunk.top;
-                chunk.top += len;
-                chunk.touched = std::max(chunk.touched, chunk.top);
-            }
-            b.p = reinterpret_cast<double*>(chunks[c].memory.get()) + at;
-            b.length = len;
-            b.chunk = c;
-            b.at = at;
+            spare.emplace(b.p, std::make_pair(std::move(block), b.length));
         }
         if (threads > 1 && n >= kSharedClearing) {
             run_shares(threads, [&](int t) {
@@ -602,92 +607,39 @@ struct SparseLdlt::Pool {
     }
     void give(UpdateBlock& b) {
         if (b.p == nullptr) return;
-        if (b.side >= 0) {
-            std::vector<std::pair<size_t, bool>>& on = stack[sz(b.side)];
-            for (auto it = on.rbegin(); it != on.rend(); ++it)
-                if (it->first == b.at) {
-                    it->second = true;
-                    break;
-                }
-            while (!on.empty() && on.back().second) {
-                stack_top[sz(b.side)] =
-                    b.side == 0 ? on.back().first
-                                : (on.size() > 1 ? on[on.size() - 2].first : stack_length);
-                on.pop_back();
-            }
-            b = UpdateBlock();
-            return;
+        if (b.stacks != nullptr) {
+            b.stacks->pop(b.at, b.side);
+        } else {
+            const std::lock_guard<std::mutex> guard(lock);
+            spare.erase(b.p);
         }
-        const std::lock_guard<std::mutex> guard(lock);
-        Chunk& chunk = chunks[b.chunk];
-        std::map<size_t, size_t>& free = chunk.free;
-        size_t at = b.at, len = b.length;
-        auto next = free.lower_bound(at);
-        if (next != free.end() && next->first == at + len) {
-            len += next->second;
-            by_length.erase({next->second, b.chunk, next->first});
-            next = free.erase(next);
-        }
-        if (next != free.begin()) {
-            const auto before = std::prev(next);
-            if (before->first + before->second == at) {
-                at = before->first;
-                len += before->second;
-                by_length.erase({before->second, b.chunk, before->first});
-                free.erase(before);
-            }
-        }
-        if (at + len == chunk.top)
-            chunk.top = at;
-        else
-            mark_free(b.chunk, at, len);
         b = UpdateBlock();
     }
-    // Before a factorisation: nothing in use (what a failed one held is free again). With
-    // `stack_room` the first chunk holds the two stacks in that many doubles.
-    void begin(size_t stack_room = 0) {
+    // Moves a subtree root's update from its subtree's stacks onto the shared ones, on its side
+    // (apart where the room counted beforehand would not hold it).
+    void lift(UpdateBlock& b) {
+        if (b.p == nullptr || b.stacks == nullptr || b.stacks == &shared) return;
+        if (shared.fits(b.length)) {
+            const size_t at = shared.push(b.length, b.side);
+            std::memmove(shared.base + at, b.p, b.length * sizeof(double));
+            b.p = shared.base + at;
+            b.at = at;
+            b.stacks = &shared;
+            return;
+        }
+        LargeBlock block = large_block(b.length * sizeof(double));
+        double* p = reinterpret_cast<double*>(block.get());
+        std::memcpy(p, b.p, b.length * sizeof(double));
+        b.p = p;
+        b.stacks = nullptr;
         const std::lock_guard<std::mutex> guard(lock);
-        by_length.clear();
-        for (Chunk& c : chunks) {
-            c.free.clear();
-            c.top = 0;
-        }
-        stacked = stack_room > 0;
-        stack_length = aligned(stack_room);
-        if (stacked && (chunks.empty() || chunks[0].length < stack_length)) {
-            chunks.clear();
-            add_chunk(stack_length);
-        }
-        stack_top = {0, stack_length};
-        low_most = 0;
-        high_least = stack_length;
-        stack[0].clear();
-        stack[1].clear();
+        spare.emplace(p, std::make_pair(std::move(block), b.length));
     }
-    // The memory touched.
     size_t bytes() {
         const std::lock_guard<std::mutex> guard(lock);
-        size_t n = 0;
-        for (const Chunk& c : chunks) n += c.touched;
+        size_t n = length;
+        for (const auto& [p, block] : spare) n += block.second;
         return n * sizeof(double);
-    }
-
-  private:
-    void mark_free(size_t c, size_t at, size_t len) {
-        chunks[c].free.emplace(at, len);
-        by_length.emplace(len, c, at);
-    }
-    // A chunk of at least len doubles (a quarter of those there at least, so that a
-    // factorisation that outgrows its estimate adds few); its pages are touched only where
-    // blocks are used.
-    void add_chunk(size_t len) {
-        size_t total = 0;
-        for (const Chunk& c : chunks) total += c.length;
-        const size_t length = aligned(std::max(len, total / 4));
-        Chunk chunk;
-        chunk.memory = large_block(length * sizeof(double));
-        chunk.length = length;
-        chunks.push_back(std::move(chunk));
     }
 };
 
@@ -1155,7 +1107,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
 
     std::vector<UpdateBlock>& updates = *w.updates;
     UpdateBlock& u = updates[sz(s)];
-    if (m > 0) u = w.pool->take(packed_size(m), w.threads, w.sides ? (*w.sides)[sz(s)] : -1);
+    if (m > 0) u = w.pool->take(packed_size(m), w.threads, w.stacks, (*w.sides)[sz(s)]);
 
     // Extend-add of the children's updates.
     for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
@@ -1210,7 +1162,6 @@ SparseLdlt::Split SparseLdlt::split_tree(int threads) const {
         }
     }
     split.top.assign(sz(nsn), threads > 1 ? 0 : 1);
-    split.phase.assign(sz(nsn), 0);
     if (threads <= 1) return split;
     auto less = [&](int x, int y) {
         return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] < subtree[sz(y)] : x > y;
@@ -1238,65 +1189,95 @@ SparseLdlt::Split SparseLdlt::split_tree(int threads) const {
     std::sort(split.parts.begin(), split.parts.end(), [&](int x, int y) {
         return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] > subtree[sz(y)] : x < y;
     });
-    // The phases: the top's smallest subtrees with a subtree below for each thread.
-    std::vector<int> below(sz(nsn), 0);
-    for (const int r : split.parts) below[sz(r)] = 1;
-    std::vector<char> head(sz(nsn), 0), inside(sz(nsn), 0);
-    for (int s = 0; s < nsn; ++s) {
-        head[sz(s)] = split.top[sz(s)] && below[sz(s)] >= threads && !inside[sz(s)];
-        const int p = sn_[sz(s)].parent;
-        if (p != -1) {
-            below[sz(p)] += below[sz(s)];
-            if (head[sz(s)] || inside[sz(s)]) inside[sz(p)] = 1;
-        }
-    }
-    split.phase.assign(sz(nsn), -1);
-    split.phases = 0;
-    for (int s = 0; s < nsn; ++s)
-        if (head[sz(s)]) {
-            for (int d = split.first_desc[sz(s)]; d <= s; ++d) split.phase[sz(d)] = split.phases;
-            ++split.phases;
-        }
-    for (int& ph : split.phase)
-        if (ph == -1) ph = split.phases;
-    ++split.phases;
     return split;
 }
 
-size_t SparseLdlt::update_room(const Split& split, int threads) const {
-    double held = 0, most = 0, widest = 0;
-    auto run = [&](int s) {
+size_t SparseLdlt::plan_phases(Split& split, int threads, const std::vector<char>& sides,
+                               std::vector<size_t>& part_room) const {
+    constexpr size_t kUnbounded = size_t{1} << 60;
+    const int nsn = static_cast<int>(sn_.size());
+    std::vector<size_t> at(sz(nsn), 0);
+    auto length = [&](int s) {
         const Supernode& sn = sn_[sz(s)];
         const int m = (sn.rows - sn.nodes) * f_;
-        if (m > 0) held += static_cast<double>(Pool::aligned(packed_size(m)));
-        most = std::max(most, held);
+        return m > 0 ? Pool::aligned(packed_size(m)) : size_t{0};
+    };
+    auto run = [&](TwoStacks& on, int s) {
+        if (const size_t len = length(s); len > 0) at[sz(s)] = on.push(len, sides[sz(s)]);
         for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
-            const Supernode& c = sn_[sz(child_[sz(q)])];
-            const int mc = (c.rows - c.nodes) * f_;
-            if (mc > 0) held -= static_cast<double>(Pool::aligned(packed_size(mc)));
+            const int c = child_[sz(q)];
+            if (length(c) > 0) on.pop(at[sz(c)], sides[sz(c)]);
         }
     };
-    // The subtrees one after the other, each with its own most beside what the others before
-    // it left; then the top of the tree. While a subtree runs, the others' threads may each
-    // hold as much as the widest subtree does.
-    for (int ph = 0; ph < split.phases; ++ph) {
-        for (const int root : split.parts) {
-            if (split.phase[sz(root)] != ph) continue;
-            const double before = held;
-            double part = 0;
-            for (int s = split.first_desc[sz(root)]; s <= root; ++s) {
-                run(s);
-                part = std::max(part, held - before);
-            }
-            widest = std::max(widest, part);
-        }
-        for (int s = 0; s < static_cast<int>(sn_.size()); ++s)
-            if (split.top[sz(s)] && split.phase[sz(s)] == ph) run(s);
+    // The room of all supernodes one after the other; the phases may take an eighth more.
+    TwoStacks shared, own;
+    shared.reset(nullptr, kUnbounded);
+    for (int s = 0; s < nsn; ++s) run(shared, s);
+    const size_t budget = shared.most + shared.most / 8;
+    const size_t n = split.parts.size();
+    part_room.assign(n, 0);
+    std::vector<size_t> by_place(n);
+    for (size_t i = 0; i < n; ++i) {
+        by_place[i] = i;
+        own.reset(nullptr, kUnbounded);
+        const int root = split.parts[i];
+        for (int s = split.first_desc[sz(root)]; s <= root; ++s) run(own, s);
+        part_room[i] = own.most;
     }
-    // On one thread exactly the most (the two stacks hold nothing else).
-    if (threads <= 1) return static_cast<size_t>(most);
-    const double room = most + (threads - 1) * widest;
-    return static_cast<size_t>(room + room / 8);
+    std::sort(by_place.begin(), by_place.end(),
+              [&](size_t x, size_t y) { return split.parts[x] < split.parts[y]; });
+    // Each phase takes the next subtrees in the order of the tree, up to kWave a thread, while
+    // their ranges and what the shared stacks hold stay within the budget (one at least); then
+    // the supernodes of the top whose subtrees are all done.
+    split.phase.assign(sz(nsn), -1);
+    std::vector<char> dissolved(n, 0);
+    shared.reset(nullptr, kUnbounded);
+    size_t room = 0, next = 0;
+    int ph = 0, next_top = 0;
+    const size_t wave = sz(threads) * kWave;
+    for (;; ++ph) {
+        const size_t first = next;
+        size_t ranges = 0;
+        while (next < n &&
+               (next == first || (next - first < wave &&
+                                  shared.used() + ranges + part_room[by_place[next]] <= budget))) {
+            ranges += part_room[by_place[next]];
+            split.phase[sz(split.parts[by_place[next]])] = ph;
+            ++next;
+        }
+        if (next - first == 1 && threads > 1) {
+            // A subtree alone in its phase runs as the top does, on all threads.
+            const int root = split.parts[by_place[first]];
+            for (int s = split.first_desc[sz(root)]; s <= root; ++s) split.top[sz(s)] = 1;
+            dissolved[by_place[first]] = 1;
+            ranges = 0;
+        }
+        room = std::max(room, shared.used() + ranges);
+        for (size_t k = first; k < next; ++k) {
+            if (dissolved[by_place[k]]) continue;
+            const int root = split.parts[by_place[k]];
+            if (const size_t len = length(root); len > 0)
+                at[sz(root)] = shared.push(len, sides[sz(root)]);
+        }
+        const int ready = next < n ? split.first_desc[sz(split.parts[by_place[next]])] : nsn;
+        for (; next_top < ready; ++next_top)
+            if (split.top[sz(next_top)]) {
+                split.phase[sz(next_top)] = ph;
+                run(shared, next_top);
+            }
+        if (next == n) break;
+    }
+    split.phases = ph + 1;
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!dissolved[i]) {
+            split.parts[kept] = split.parts[i];
+            part_room[kept] = part_room[i];
+            ++kept;
+        }
+    split.parts.resize(kept);
+    part_room.resize(kept);
+    return std::max(room, shared.most);
 }
 
 void SparseLdlt::factorise(double shift, const double* mass, int threads,
@@ -1340,28 +1321,24 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
             progress(now, total);
         }
     };
-    const Split split = split_tree(threads);
+    Split split = split_tree(threads);
     if (!pool_) pool_ = std::make_unique<Pool>();
-    // On one thread the updates go on the two stacks by the depth of their supernode.
-    std::vector<char> sides;
-    if (threads == 1) {
-        sides.resize(sz(nsn));
-        for (int s = nsn - 1; s >= 0; --s) {
-            const int p = sn_[sz(s)].parent;
-            sides[sz(s)] = p == -1 ? 0 : static_cast<char>(1 - sides[sz(p)]);
-        }
-        pool_->begin(update_room(split, 1));
-    } else {
-        pool_->begin();
-        pool_->reserve(update_room(split, threads));
+    // The stack of each update by the depth of its supernode.
+    std::vector<char> sides(sz(nsn));
+    for (int s = nsn - 1; s >= 0; --s) {
+        const int p = sn_[sz(s)].parent;
+        sides[sz(s)] = p == -1 ? 0 : static_cast<char>(1 - sides[sz(p)]);
     }
+    std::vector<size_t> part_room;
+    pool_->begin(plan_phases(split, threads, sides, part_room));
+    TwoStacks& shared = pool_->shared;
     while (works_.size() < sz(threads)) works_.push_back(std::make_unique<Work>());
     auto work = [&](int t) -> Work& {
         Work& w = *works_[sz(t)];
         w.where.resize(sz(nodes_));
         w.updates = &updates;
         w.pool = pool_.get();
-        w.sides = sides.empty() ? nullptr : &sides;
+        w.sides = &sides;
         w.threads = 1;
         return w;
     };
@@ -1369,20 +1346,46 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
 
     std::atomic<bool> stop{false};
     std::vector<int> parts;
+    std::vector<std::pair<int, size_t>> wave;  // (root, index in split.parts)
+    std::vector<TwoStacks> own(split.parts.size());
     for (int ph = 0; ph < split.phases; ++ph) {
+        // The subtrees of the phase, costliest first, each with two stacks in a range of the
+        // middle of the shared block: in the order of the tree, those whose root goes on the low
+        // stack from its end up, the others from the high stack's start down.
         parts.clear();
-        for (const int r : split.parts)
-            if (split.phase[sz(r)] == ph) parts.push_back(r);
-        run_jobs(parts.size(), threads, stop, [&](size_t i, int t) {
+        wave.clear();
+        for (size_t i = 0; i < split.parts.size(); ++i)
+            if (split.phase[sz(split.parts[i])] == ph) {
+                parts.push_back(split.parts[i]);
+                wave.emplace_back(split.parts[i], i);
+            }
+        std::sort(wave.begin(), wave.end());
+        std::array<size_t, 2> edge = shared.top;
+        for (const auto& [root, i] : wave) {
+            const size_t len = part_room[i];
+            if (edge[1] - edge[0] < len) throw std::logic_error("SparseLdlt: update room");
+            const int side = sides[sz(root)];
+            if (side == 1) edge[1] -= len;
+            own[i].reset(shared.base + (side == 0 ? edge[0] : edge[1]), len);
+            if (side == 0) edge[0] += len;
+        }
+        run_jobs(parts.size(), threads, stop, [&](size_t j, int t) {
             Work& w = work(t);
-            const int root = parts[i];
+            const int root = parts[j];
+            size_t i = 0;
+            while (split.parts[i] != root) ++i;
+            w.stacks = &own[i];
             for (int s = split.first_desc[sz(root)]; s <= root && !stop; ++s) {
                 factor_supernode(s, w, shift, mass);
                 done += static_cast<long long>(sn_[sz(s)].cost);
                 if (t == 0) report();
             }
         });
+        // The roots' updates onto the shared stacks, in the order of the tree: each moves down
+        // the low stack or up the high one, never onto a range not yet moved.
+        for (const auto& [root, i] : wave) pool_->lift(updates[sz(root)]);
         Work& w = work(0);
+        w.stacks = &shared;
         const BlasThreads blas(threads);
         w.threads = threads;
         for (int s = 0; s < nsn; ++s) {
