@@ -98,9 +98,6 @@ constexpr int kMetisMinNodes = 16;
 constexpr idx_t kMetisSeed = 4711;
 static_assert(std::is_same_v<idx_t, int>, "the node graph is handed to METIS as it is");
 
-// Subtrees a thread at most in one phase of a factorisation on several threads.
-constexpr size_t kWave = 2;
-
 // Columns per panel and per wide panel of the dense kernel, and columns per product of the
 // updates.
 constexpr int kPanel = 64;
@@ -1226,21 +1223,20 @@ size_t SparseLdlt::plan_phases(Split& split, int threads, const std::vector<char
     }
     std::sort(by_place.begin(), by_place.end(),
               [&](size_t x, size_t y) { return split.parts[x] < split.parts[y]; });
-    // Each phase takes the next subtrees in the order of the tree, up to kWave a thread, while
-    // their ranges and what the shared stacks hold stay within the budget (one at least); then
-    // the supernodes of the top whose subtrees are all done.
+    // Each phase takes the next subtrees in the order of the tree while their ranges and what
+    // the shared stacks hold stay within the budget (one at least); then the supernodes of the
+    // top whose subtrees are all done. A tighter budget holds less at once but leaves threads
+    // idle more often.
     split.phase.assign(sz(nsn), -1);
     std::vector<char> dissolved(n, 0);
     shared.reset(nullptr, kUnbounded);
     size_t room = 0, next = 0;
     int ph = 0, next_top = 0;
-    const size_t wave = sz(threads) * kWave;
     for (;; ++ph) {
         const size_t first = next;
         size_t ranges = 0;
         while (next < n &&
-               (next == first || (next - first < wave &&
-                                  shared.used() + ranges + part_room[by_place[next]] <= budget))) {
+               (next == first || shared.used() + ranges + part_room[by_place[next]] <= budget)) {
             ranges += part_room[by_place[next]];
             split.phase[sz(split.parts[by_place[next]])] = ph;
             ++next;
