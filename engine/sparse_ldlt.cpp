@@ -19,11 +19,9 @@
 #include <new>
 #include <optional>
 #include <queue>
-#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
