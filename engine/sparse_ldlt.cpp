@@ -1142,7 +1142,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
     factor_front(a, nr, nc, u.data(), d_.data() + sz(sn.first) * sz(f), w.panel, w.wide);
 }
 
-SparseLdlt::Split SparseLdlt::split_tree(int threads) const {
+SparseLdlt::Split SparseLdlt::split_tree(int threads, int shares) const {
     const int nsn = static_cast<int>(sn_.size());
     Split split;
     std::vector<double> subtree(sz(nsn), 0.0);
@@ -1164,7 +1164,7 @@ SparseLdlt::Split SparseLdlt::split_tree(int threads) const {
     std::priority_queue<int, std::vector<int>, decltype(less)> heap(less);
     for (int s = 0; s < nsn; ++s)
         if (sn_[sz(s)].parent == -1) heap.push(s);
-    const double target = flops_ / (4.0 * threads);
+    const double target = flops_ / (static_cast<double>(shares) * threads);
     while (!heap.empty()) {
         const int s = heap.top();
         if (subtree[sz(s)] <= target) break;
@@ -1315,7 +1315,8 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
             progress(now, total);
         }
     };
-    Split split = split_tree(threads);
+    // Smaller subtrees than for the solve: more of them fit a phase's budget at once.
+    Split split = split_tree(threads, 8);
     if (!pool_) pool_ = std::make_unique<Pool>();
     // The stack of each update by the depth of its supernode.
     std::vector<char> sides(sz(nsn));
@@ -1488,7 +1489,7 @@ void SparseLdlt::solve(double* v, int width, int stride, int threads) const {
     // The subtrees on the threads, the top of the tree on the calling thread, which shares the
     // rows of its fronts among the threads: upwards in the forward pass, downwards in the
     // backward pass.
-    const Split split = split_tree(threads);
+    const Split split = split_tree(threads, 4);
     std::atomic<bool> stop{false};
     run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
         const int root = split.parts[i];

@@ -113,7 +113,8 @@ class SparseLdlt {
         std::vector<int> phase;
         int phases = 1;
     };
-    Split split_tree(int threads) const;
+    // Each subtree takes about a share of the work of 1 / (shares * threads) at most.
+    Split split_tree(int threads, int shares) const;
     // The phases of the split on `threads` threads, the update of supernode s on stack
     // sides[s], and the room (doubles) the updates take in them; part_room: the room of each
     // subtree of the split. A subtree that would be alone in its phase joins the top.
