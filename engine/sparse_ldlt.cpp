@@ -1315,8 +1315,6 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
             progress(now, total);
         }
     };
-    // Smaller subtrees than for the solve: more of them fit a phase's budget at once.
-    Split split = split_tree(threads, 8);
     if (!pool_) pool_ = std::make_unique<Pool>();
     // The stack of each update by the depth of its supernode.
     std::vector<char> sides(sz(nsn));
@@ -1324,8 +1322,22 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
         const int p = sn_[sz(s)].parent;
         sides[sz(s)] = p == -1 ? 0 : static_cast<char>(1 - sides[sz(p)]);
     }
+    // Subtrees half as large as the solve's fit a phase more often and so keep the threads
+    // busier; where they would need more room than the solve's, those are taken.
+    Split split = split_tree(threads, 8);
     std::vector<size_t> part_room;
-    pool_->begin(plan_phases(split, threads, sides, part_room));
+    size_t room = plan_phases(split, threads, sides, part_room);
+    if (threads > 1) {
+        Split larger = split_tree(threads, 4);
+        std::vector<size_t> larger_room;
+        const size_t need = plan_phases(larger, threads, sides, larger_room);
+        if (need < room) {
+            split = std::move(larger);
+            part_room.swap(larger_room);
+            room = need;
+        }
+    }
+    pool_->begin(room);
     TwoStacks& shared = pool_->shared;
     while (works_.size() < sz(threads)) works_.push_back(std::make_unique<Work>());
     auto work = [&](int t) -> Work& {
