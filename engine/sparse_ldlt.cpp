@@ -10,18 +10,18 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <queue>
-#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -32,18 +32,62 @@
 namespace rumo {
 namespace {
 
-// An update matrix's block in the pool.
-struct UpdateBlock {
-    double* p = nullptr;
-    size_t length = 0;  // doubles held
-    size_t chunk = 0;
-    size_t at = 0;
-    double* data() const { return p; }
-};
-
 size_t sz(long long v) {
     return static_cast<size_t>(v);
 }
+
+// Two stacks of update blocks at the ends of a range of doubles, growing towards each other. A
+// block given back keeps its room until the blocks above it are given back too. Without a range
+// (base null, a length beyond any need) it only counts: `most` is then the room the same steps
+// need.
+struct TwoStacks {
+    double* base = nullptr;
+    size_t length = 0;
+    std::array<size_t, 2> top{};  // the low stack's end, the high one's start
+    std::array<std::vector<std::pair<size_t, bool>>, 2> on;  // (offset, given back)
+    size_t most = 0;
+
+    void reset(double* b, size_t n) {
+        base = b;
+        length = n;
+        top = {0, n};
+        on[0].clear();
+        on[1].clear();
+        most = 0;
+    }
+    size_t used() const { return top[0] + (length - top[1]); }
+    bool fits(size_t n) const { return top[1] - top[0] >= n; }
+    size_t push(size_t n, int side) {
+        const size_t at = side == 0 ? top[0] : top[1] - n;
+        top[sz(side)] = side == 0 ? at + n : at;
+        on[sz(side)].emplace_back(at, false);
+        most = std::max(most, used());
+        return at;
+    }
+    void pop(size_t at, int side) {
+        std::vector<std::pair<size_t, bool>>& s = on[sz(side)];
+        for (auto it = s.rbegin(); it != s.rend(); ++it)
+            if (it->first == at) {
+                it->second = true;
+                break;
+            }
+        while (!s.empty() && s.back().second) {
+            top[sz(side)] =
+                side == 0 ? s.back().first : (s.size() > 1 ? s[s.size() - 2].first : length);
+            s.pop_back();
+        }
+    }
+};
+
+// An update matrix's block: on two stacks, or apart.
+struct UpdateBlock {
+    double* p = nullptr;
+    size_t length = 0;  // doubles held
+    size_t at = 0;
+    TwoStacks* stacks = nullptr;
+    int side = -1;
+    double* data() const { return p; }
+};
 
 // Graphs smaller than this are kept in their natural order: nested dissection gains nothing
 // there, and some METIS versions stumble over very small graphs.
@@ -182,17 +226,22 @@ void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<d
     }
 }
 
-// The trees of `parent` (-1 at a root) in postorder, each vertex's children in ascending order;
-// only the vertices `in` takes part, and the parent of one that does takes part too.
-template <class In>
-std::vector<int> postorder(const std::vector<int>& parent, In in) {
+// The trees of `parent` (-1 at a root) in postorder, each vertex's children in the order
+// `before` gives (ascending by default); only the vertices `in` takes part, and the parent of
+// one that does takes part too.
+template <class In, class Before = std::less<int>>
+std::vector<int> postorder(const std::vector<int>& parent, In in, Before before = {}) {
     const int n = static_cast<int>(parent.size());
-    std::vector<int> head(sz(n), -1), next(sz(n), -1);
-    for (int k = n - 1; k >= 0; --k)
+    std::vector<int> head(sz(n), -1), next(sz(n), -1), by(sz(n));
+    for (int k = 0; k < n; ++k) by[sz(k)] = k;
+    std::sort(by.begin(), by.end(), before);
+    for (int q = n - 1; q >= 0; --q) {
+        const int k = by[sz(q)];
         if (in(k) && parent[sz(k)] != -1) {
             next[sz(k)] = head[sz(parent[sz(k)])];
             head[sz(parent[sz(k)])] = k;
         }
+    }
     std::vector<int> post, stack;
     post.reserve(sz(n));
     for (int r = 0; r < n; ++r) {
@@ -413,8 +462,7 @@ void front_forward(const double* l, int nr, int nc, double* x, int width, int th
     if (nr < kSolveBlockedRows) {
         cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, nc, width, 1.0,
                     l, nr, x, nr);
-        if (nr > nc)
-            solve_minus(nr - nc, width, nc, l + nc, nr, x, x + nc);
+        if (nr > nc) solve_minus(nr - nc, width, nc, l + nc, nr, x, x + nc);
         return;
     }
     auto diagonal = [&](int k0) {
@@ -443,8 +491,7 @@ void front_forward(const double* l, int nr, int nc, double* x, int width, int th
 void front_backward(const double* l, int nr, int nc, double* x, int width, int threads,
                     std::vector<double>& parts) {
     if (nr < kSolveBlockedRows) {
-        if (nr > nc)
-            solve_inner(nc, width, nr - nc, l + nc, nr, x + nc, x, nr, true);
+        if (nr > nc) solve_inner(nc, width, nr - nc, l + nc, nr, x + nc, x, nr, true);
         cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, nc, width, 1.0, l,
                     nr, x, nr);
         return;
@@ -459,8 +506,8 @@ void front_backward(const double* l, int nr, int nc, double* x, int width, int t
             const int chunks = solve_chunks(r0, nr);
             for (int c = t; c < chunks; c += shares) {
                 const int a = r0 + c * kSolveChunk, b = std::min(nr, a + kSolveChunk);
-                solve_inner(kb, width, b - a, lk + (a - k0), nr, x + a,
-                            parts.data() + sz(c) * part, kb, false);
+                solve_inner(kb, width, b - a, lk + (a - k0), nr, x + a, parts.data() + sz(c) * part,
+                            kb, false);
             }
             sync();
             if (t == 0) {
@@ -487,47 +534,60 @@ struct SparseLdlt::Work {
     std::vector<double> wide;
     std::vector<UpdateBlock>* updates = nullptr;
     Pool* pool = nullptr;
-    int threads = 1;  // threads the BLAS has for this front
+    const std::vector<char>* sides = nullptr;  // the stack of each supernode's update
+    TwoStacks* stacks = nullptr;               // where the updates go
+    int threads = 1;                           // threads the BLAS has for this front
 };
 
-// The update matrices' blocks, cut from large chunks that are kept for the next factorisation:
-// fresh memory costs a page fault per page (on virtual machines more than filling it), and a
-// factorisation goes through gigabytes of updates, growing towards the root. A block handed
-// back merges with its free neighbours, so that a larger update fits where smaller ones were,
-// and the memory ever touched stays near what is in use at once.
+// The blocks of the update matrices: fresh memory costs a page fault per page (on virtual
+// machines more than filling it), and a factorisation goes through gigabytes of updates, growing
+// towards the root. So one block, kept for the next factorisation, holds two stacks of them by
+// the depth of their supernode in the tree (its parity): a supernode's children are then on top
+// of their stack when it runs, and what it leaves goes on the other stack. A subtree that runs on
+// a thread of its own has two stacks in a range of its own in the middle, from which its root's
+// update moves onto the shared stacks when its phase ends. The block is sized beforehand by the
+// same steps done on counts alone, so that the updates never take more than the most they need
+// at once.
 struct SparseLdlt::Pool {
-    static constexpr size_t kChunk = size_t{8} << 20;  // doubles (64 MB)
-    static constexpr size_t kAlign = 8;                // doubles (a cache line)
+    static constexpr size_t kAlign = 8;                         // doubles (a cache line)
     static constexpr size_t kSharedClearing = size_t{1} << 19;  // doubles (4 MB)
 
-    struct Chunk {
-        LargeBlock memory;
-        size_t length = 0;              // doubles
-        std::map<size_t, size_t> free;  // offset -> length of the free ranges, in doubles
-    };
+    LargeBlock memory;
+    size_t length = 0;  // doubles
+    TwoStacks shared;
     std::mutex lock;
-    std::vector<Chunk> chunks;
-    std::set<std::tuple<size_t, size_t, size_t>> by_length;  // (length, chunk, offset), free
+    std::map<double*, std::pair<LargeBlock, size_t>> spare;  // where the room ran out
 
-    // n zeros, in the smallest free range that holds them (the lowest first), else in a new
-    // chunk. At the top of the tree, where the updates are largest and the first touch of their
-    // pages is most of clearing them, `threads` share the clearing.
-    UpdateBlock take(size_t n, int threads) {
-        const size_t len = (n + kAlign - 1) / kAlign * kAlign;
+    static size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+
+    // Before a factorisation: `room` doubles for the stacks, nothing in use (what a failed one
+    // held is free again). A block much larger than needed is given back.
+    void begin(size_t room) {
+        if (length < room || length > room + room / 4) {
+            memory.reset();
+            length = 0;
+            if (room > 0) memory = large_block(room * sizeof(double));
+            length = room;
+        }
+        shared.reset(reinterpret_cast<double*>(memory.get()), room);
+        spare.clear();
+    }
+    // n zeros on `side` of the stacks `on`. At the top of the tree, where the updates are largest
+    // and the first touch of their pages is most of clearing them, `threads` share the clearing.
+    UpdateBlock take(size_t n, int threads, TwoStacks* on, int side) {
         UpdateBlock b;
-        {
+        b.length = aligned(n);
+        if (on->fits(b.length)) {
+            b.at = on->push(b.length, side);
+            b.p = on->base + b.at;
+            b.stacks = on;
+            b.side = side;
+        } else {
+            // Not with the room counted beforehand; kept apart all the same.
+            LargeBlock block = large_block(b.length * sizeof(double));
+            b.p = reinterpret_cast<double*>(block.get());
             const std::lock_guard<std::mutex> guard(lock);
-            auto it = by_length.lower_bound({len, 0, 0});
-            if (it == by_length.end()) it = add_chunk(len);
-            const auto [free_len, c, at] = *it;
-            by_length.erase(it);
-            Chunk& chunk = chunks[c];
-            chunk.free.erase(at);
-            if (free_len > len) mark_free(c, at + len, free_len - len);
-            b.p = reinterpret_cast<double*>(chunk.memory.get()) + at;
-            b.length = len;
-            b.chunk = c;
-            b.at = at;
+            spare.emplace(b.p, std::make_pair(std::move(block), b.length));
         }
         if (threads > 1 && n >= kSharedClearing) {
             run_shares(threads, [&](int t) {
@@ -542,59 +602,39 @@ struct SparseLdlt::Pool {
     }
     void give(UpdateBlock& b) {
         if (b.p == nullptr) return;
-        const std::lock_guard<std::mutex> guard(lock);
-        std::map<size_t, size_t>& free = chunks[b.chunk].free;
-        size_t at = b.at, len = b.length;
-        auto next = free.lower_bound(at);
-        if (next != free.end() && next->first == at + len) {
-            len += next->second;
-            by_length.erase({next->second, b.chunk, next->first});
-            next = free.erase(next);
+        if (b.stacks != nullptr) {
+            b.stacks->pop(b.at, b.side);
+        } else {
+            const std::lock_guard<std::mutex> guard(lock);
+            spare.erase(b.p);
         }
-        if (next != free.begin()) {
-            const auto before = std::prev(next);
-            if (before->first + before->second == at) {
-                at = before->first;
-                len += before->second;
-                by_length.erase({before->second, b.chunk, before->first});
-                free.erase(before);
-            }
-        }
-        mark_free(b.chunk, at, len);
         b = UpdateBlock();
     }
-    // Before a factorisation: nothing in use (what a failed one held is free again).
-    void begin() {
-        const std::lock_guard<std::mutex> guard(lock);
-        by_length.clear();
-        for (size_t c = 0; c < chunks.size(); ++c) {
-            chunks[c].free.clear();
-            mark_free(c, 0, chunks[c].length);
+    // Moves a subtree root's update from its subtree's stacks onto the shared ones, on its side
+    // (apart where the room counted beforehand would not hold it).
+    void lift(UpdateBlock& b) {
+        if (b.p == nullptr || b.stacks == nullptr || b.stacks == &shared) return;
+        if (shared.fits(b.length)) {
+            const size_t at = shared.push(b.length, b.side);
+            std::memmove(shared.base + at, b.p, b.length * sizeof(double));
+            b.p = shared.base + at;
+            b.at = at;
+            b.stacks = &shared;
+            return;
         }
+        LargeBlock block = large_block(b.length * sizeof(double));
+        double* p = reinterpret_cast<double*>(block.get());
+        std::memcpy(p, b.p, b.length * sizeof(double));
+        b.p = p;
+        b.stacks = nullptr;
+        const std::lock_guard<std::mutex> guard(lock);
+        spare.emplace(p, std::make_pair(std::move(block), b.length));
     }
     size_t bytes() {
         const std::lock_guard<std::mutex> guard(lock);
-        size_t n = 0;
-        for (const Chunk& c : chunks) n += c.length;
+        size_t n = length;
+        for (const auto& [p, block] : spare) n += block.second;
         return n * sizeof(double);
-    }
-
-private:
-    void mark_free(size_t c, size_t at, size_t len) {
-        chunks[c].free.emplace(at, len);
-        by_length.emplace(len, c, at);
-    }
-    // A chunk of at least len doubles; its pages are touched only where blocks are used.
-    std::set<std::tuple<size_t, size_t, size_t>>::iterator add_chunk(size_t len) {
-        size_t total = 0;
-        for (const Chunk& c : chunks) total += c.length;
-        const size_t length = std::max({len, kChunk, total / 4}) / kAlign * kAlign + kAlign;
-        Chunk chunk;
-        chunk.memory = large_block(length * sizeof(double));
-        chunk.length = length;
-        chunks.push_back(std::move(chunk));
-        mark_free(chunks.size() - 1, 0, length);
-        return by_length.find({length, chunks.size() - 1, 0});
     }
 };
 
@@ -827,91 +867,131 @@ void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>
         for (int s = ns0 - 1; s >= 0; --s)
             if (rep[sz(s)] != s) rep[sz(s)] = rep[sz(rep[sz(s)])];
 
-        // The final supernodes in postorder, each with its columns in their present order.
+        // The final supernodes in postorder (fpost: the supernodes by their representatives),
+        // each with its columns in their present order.
         std::vector<int> final_parent(sz(ns0), -1);
         for (int s = 0; s < ns0; ++s)
             if (rep[sz(s)] == s && sparent[sz(s)] != -1)
                 final_parent[sz(s)] = rep[sz(sparent[sz(s)])];
-        const std::vector<int> fpost =
-            postorder(final_parent, [&rep](int r) { return rep[sz(r)] == r; });
-        const int nsn = static_cast<int>(fpost.size());
-        std::vector<int> index_of(sz(ns0), -1);
-        for (int i = 0; i < nsn; ++i) index_of[sz(fpost[sz(i)])] = i;
-        std::vector<int> member_start(sz(nsn) + 1, 0), members(sz(n));
-        for (int j = 0; j < n; ++j) ++member_start[sz(index_of[sz(rep[sz(sof[sz(j)])])]) + 1];
-        for (int i = 0; i < nsn; ++i) member_start[sz(i) + 1] += member_start[sz(i)];
-        {
-            std::vector<int> fill(member_start.begin(), member_start.end() - 1);
-            for (int j = 0; j < n; ++j)
-                members[sz(fill[sz(index_of[sz(rep[sz(sof[sz(j)])])])]++)] = j;
-        }
-        {
-            std::vector<int> np(sz(n));
-            for (int i = 0; i < n; ++i) np[sz(i)] = perm_[sz(members[sz(i)])];
-            perm_.swap(np);
-            for (int i = 0; i < n; ++i) iperm_[sz(perm_[sz(i)])] = i;
-        }
-        sn_.resize(sz(nsn));
-        for (int i = 0; i < nsn; ++i) {
-            Supernode& s = sn_[sz(i)];
-            s.first = member_start[sz(i)];
-            s.nodes = member_start[sz(i) + 1] - member_start[sz(i)];
-            const int fp = final_parent[sz(fpost[sz(i)])];
-            s.parent = fp == -1 ? -1 : index_of[sz(fp)];
-        }
-        child_start_.assign(sz(nsn) + 1, 0);
-        for (const Supernode& s : sn_)
-            if (s.parent != -1) ++child_start_[sz(s.parent) + 1];
-        for (int i = 0; i < nsn; ++i) child_start_[sz(i) + 1] += child_start_[sz(i)];
-        child_.resize(sz(child_start_[sz(nsn)]));
-        {
-            std::vector<int> fill(child_start_.begin(), child_start_.end() - 1);
-            for (int i = 0; i < nsn; ++i)
-                if (sn_[sz(i)].parent != -1) child_[sz(fill[sz(sn_[sz(i)].parent)]++)] = i;
-        }
-
-        // Row structure of each supernode: its columns, then the rows below them from its own
-        // columns of A and from its children's updates.
-        {
-            std::vector<int> mark(sz(n), -1), tmp;
-            size_t l_at = 0;
+        const std::vector<int> post_perm = perm_;
+        auto lay_out = [&](const std::vector<int>& fpost) {
+            const int nsn = static_cast<int>(fpost.size());
+            sn_.clear();
+            rows_.clear();
+            flops_ = 0;
+            std::vector<int> index_of(sz(ns0), -1);
+            for (int i = 0; i < nsn; ++i) index_of[sz(fpost[sz(i)])] = i;
+            std::vector<int> member_start(sz(nsn) + 1, 0), members(sz(n));
+            for (int j = 0; j < n; ++j) ++member_start[sz(index_of[sz(rep[sz(sof[sz(j)])])]) + 1];
+            for (int i = 0; i < nsn; ++i) member_start[sz(i) + 1] += member_start[sz(i)];
+            {
+                std::vector<int> fill(member_start.begin(), member_start.end() - 1);
+                for (int j = 0; j < n; ++j)
+                    members[sz(fill[sz(index_of[sz(rep[sz(sof[sz(j)])])])]++)] = j;
+            }
+            {
+                std::vector<int> np(sz(n));
+                for (int i = 0; i < n; ++i) np[sz(i)] = post_perm[sz(members[sz(i)])];
+                perm_.swap(np);
+                for (int i = 0; i < n; ++i) iperm_[sz(perm_[sz(i)])] = i;
+            }
+            sn_.resize(sz(nsn));
             for (int i = 0; i < nsn; ++i) {
                 Supernode& s = sn_[sz(i)];
-                const int last = s.first + s.nodes - 1;
-                tmp.clear();
-                for (int j = s.first; j <= last; ++j) {
-                    const int v = perm_[sz(j)];
-                    for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
-                        const int r = iperm_[sz(adj[sz(p)])];
-                        if (r > last && mark[sz(r)] != i) {
-                            mark[sz(r)] = i;
-                            tmp.push_back(r);
-                        }
-                    }
-                }
-                for (int q = child_start_[sz(i)]; q < child_start_[sz(i) + 1]; ++q) {
-                    const Supernode& c = sn_[sz(child_[sz(q)])];
-                    for (size_t t = c.row_at + sz(c.nodes); t < c.row_at + sz(c.rows); ++t) {
-                        const int r = rows_[t];
-                        if (r > last && mark[sz(r)] != i) {
-                            mark[sz(r)] = i;
-                            tmp.push_back(r);
-                        }
-                    }
-                }
-                std::sort(tmp.begin(), tmp.end());
-                s.row_at = rows_.size();
-                for (int j = s.first; j <= last; ++j) rows_.push_back(j);
-                rows_.insert(rows_.end(), tmp.begin(), tmp.end());
-                s.rows = s.nodes + static_cast<int>(tmp.size());
-                s.l_at = l_at;
-                l_at += sz(s.rows) * sz(s.nodes) * sz(f) * sz(f);
-                s.cost =
-                    front_cost(static_cast<double>(s.nodes) * f, static_cast<double>(s.rows) * f);
-                flops_ += s.cost;
+                s.first = member_start[sz(i)];
+                s.nodes = member_start[sz(i) + 1] - member_start[sz(i)];
+                const int fp = final_parent[sz(fpost[sz(i)])];
+                s.parent = fp == -1 ? -1 : index_of[sz(fp)];
             }
-            l_size_ = l_at;
+            child_start_.assign(sz(nsn) + 1, 0);
+            for (const Supernode& s : sn_)
+                if (s.parent != -1) ++child_start_[sz(s.parent) + 1];
+            for (int i = 0; i < nsn; ++i) child_start_[sz(i) + 1] += child_start_[sz(i)];
+            child_.resize(sz(child_start_[sz(nsn)]));
+            {
+                std::vector<int> fill(child_start_.begin(), child_start_.end() - 1);
+                for (int i = 0; i < nsn; ++i)
+                    if (sn_[sz(i)].parent != -1) child_[sz(fill[sz(sn_[sz(i)].parent)]++)] = i;
+            }
+
+            // Row structure of each supernode: its columns, then the rows below them from its own
+            // columns of A and from its children's updates.
+            {
+                std::vector<int> mark(sz(n), -1), tmp;
+                size_t l_at = 0;
+                for (int i = 0; i < nsn; ++i) {
+                    Supernode& s = sn_[sz(i)];
+                    const int last = s.first + s.nodes - 1;
+                    tmp.clear();
+                    for (int j = s.first; j <= last; ++j) {
+                        const int v = perm_[sz(j)];
+                        for (int p = xadj[sz(v)]; p < xadj[sz(v) + 1]; ++p) {
+                            const int r = iperm_[sz(adj[sz(p)])];
+                            if (r > last && mark[sz(r)] != i) {
+                                mark[sz(r)] = i;
+                                tmp.push_back(r);
+                            }
+                        }
+                    }
+                    for (int q = child_start_[sz(i)]; q < child_start_[sz(i) + 1]; ++q) {
+                        const Supernode& c = sn_[sz(child_[sz(q)])];
+                        for (size_t t = c.row_at + sz(c.nodes); t < c.row_at + sz(c.rows); ++t) {
+                            const int r = rows_[t];
+                            if (r > last && mark[sz(r)] != i) {
+                                mark[sz(r)] = i;
+                                tmp.push_back(r);
+                            }
+                        }
+                    }
+                    std::sort(tmp.begin(), tmp.end());
+                    s.row_at = rows_.size();
+                    for (int j = s.first; j <= last; ++j) rows_.push_back(j);
+                    rows_.insert(rows_.end(), tmp.begin(), tmp.end());
+                    s.rows = s.nodes + static_cast<int>(tmp.size());
+                    s.l_at = l_at;
+                    l_at += sz(s.rows) * sz(s.nodes) * sz(f) * sz(f);
+                    s.cost = front_cost(static_cast<double>(s.nodes) * f,
+                                        static_cast<double>(s.rows) * f);
+                    flops_ += s.cost;
+                }
+                l_size_ = l_at;
+            }
+        };
+        const auto in = [&rep](int r) { return rep[sz(r)] == r; };
+        const std::vector<int> fpost = postorder(final_parent, in);
+        lay_out(fpost);
+        // Liu's order of the children: the update matrices wait on a stack until their parent
+        // takes them, and a subtree needs most while it runs (its peak) and its update after.
+        // Children taken by their peak less their update, the largest first, keep the stack
+        // lowest.
+        const int nsn = static_cast<int>(sn_.size());
+        std::vector<double> rank(sz(ns0), 0.0);
+        {
+            auto update_size = [&](int i) {
+                const int m = (sn_[sz(i)].rows - sn_[sz(i)].nodes) * f;
+                return m > 0 ? static_cast<double>(packed_size(m)) : 0.0;
+            };
+            std::vector<double> peak(sz(nsn), 0.0);
+            std::vector<int> kids;
+            for (int i = 0; i < nsn; ++i) {
+                kids.assign(child_.begin() + child_start_[sz(i)],
+                            child_.begin() + child_start_[sz(i) + 1]);
+                std::stable_sort(kids.begin(), kids.end(), [&](int x, int y) {
+                    return peak[sz(x)] - update_size(x) > peak[sz(y)] - update_size(y);
+                });
+                double held = 0;
+                for (const int c : kids) {
+                    peak[sz(i)] = std::max(peak[sz(i)], held + peak[sz(c)]);
+                    held += update_size(c);
+                }
+                peak[sz(i)] = std::max(peak[sz(i)], held + update_size(i));
+                rank[sz(fpost[sz(i)])] = update_size(i) - peak[sz(i)];
+            }
         }
+        const std::vector<int> liu = postorder(final_parent, in, [&rank](int x, int y) {
+            return rank[sz(x)] != rank[sz(y)] ? rank[sz(x)] < rank[sz(y)] : x < y;
+        });
+        if (liu != fpost) lay_out(liu);
 
         // A by node columns in the final order, its blocks at and below the diagonal.
         a_start_.assign(sz(n) + 1, 0);
@@ -1022,7 +1102,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
 
     std::vector<UpdateBlock>& updates = *w.updates;
     UpdateBlock& u = updates[sz(s)];
-    if (m > 0) u = w.pool->take(packed_size(m), w.threads);
+    if (m > 0) u = w.pool->take(packed_size(m), w.threads, w.stacks, (*w.sides)[sz(s)]);
 
     // Extend-add of the children's updates.
     for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
@@ -1062,7 +1142,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
     factor_front(a, nr, nc, u.data(), d_.data() + sz(sn.first) * sz(f), w.panel, w.wide);
 }
 
-SparseLdlt::Split SparseLdlt::split_tree(int threads) const {
+SparseLdlt::Split SparseLdlt::split_tree(int threads, int shares) const {
     const int nsn = static_cast<int>(sn_.size());
     Split split;
     std::vector<double> subtree(sz(nsn), 0.0);
@@ -1084,7 +1164,7 @@ SparseLdlt::Split SparseLdlt::split_tree(int threads) const {
     std::priority_queue<int, std::vector<int>, decltype(less)> heap(less);
     for (int s = 0; s < nsn; ++s)
         if (sn_[sz(s)].parent == -1) heap.push(s);
-    const double target = flops_ / (4.0 * threads);
+    const double target = flops_ / (static_cast<double>(shares) * threads);
     while (!heap.empty()) {
         const int s = heap.top();
         if (subtree[sz(s)] <= target) break;
@@ -1105,6 +1185,93 @@ SparseLdlt::Split SparseLdlt::split_tree(int threads) const {
         return subtree[sz(x)] != subtree[sz(y)] ? subtree[sz(x)] > subtree[sz(y)] : x < y;
     });
     return split;
+}
+
+size_t SparseLdlt::plan_phases(Split& split, int threads, const std::vector<char>& sides,
+                               std::vector<size_t>& part_room) const {
+    constexpr size_t kUnbounded = size_t{1} << 60;
+    const int nsn = static_cast<int>(sn_.size());
+    std::vector<size_t> at(sz(nsn), 0);
+    auto length = [&](int s) {
+        const Supernode& sn = sn_[sz(s)];
+        const int m = (sn.rows - sn.nodes) * f_;
+        return m > 0 ? Pool::aligned(packed_size(m)) : size_t{0};
+    };
+    auto run = [&](TwoStacks& on, int s) {
+        if (const size_t len = length(s); len > 0) at[sz(s)] = on.push(len, sides[sz(s)]);
+        for (int q = child_start_[sz(s)]; q < child_start_[sz(s) + 1]; ++q) {
+            const int c = child_[sz(q)];
+            if (length(c) > 0) on.pop(at[sz(c)], sides[sz(c)]);
+        }
+    };
+    // The room of all supernodes one after the other; the phases may take an eighth more.
+    TwoStacks shared, own;
+    shared.reset(nullptr, kUnbounded);
+    for (int s = 0; s < nsn; ++s) run(shared, s);
+    const size_t budget = shared.most + shared.most / 8;
+    const size_t n = split.parts.size();
+    part_room.assign(n, 0);
+    std::vector<size_t> by_place(n);
+    for (size_t i = 0; i < n; ++i) {
+        by_place[i] = i;
+        own.reset(nullptr, kUnbounded);
+        const int root = split.parts[i];
+        for (int s = split.first_desc[sz(root)]; s <= root; ++s) run(own, s);
+        part_room[i] = own.most;
+    }
+    std::sort(by_place.begin(), by_place.end(),
+              [&](size_t x, size_t y) { return split.parts[x] < split.parts[y]; });
+    // Each phase takes the next subtrees in the order of the tree while their ranges and what
+    // the shared stacks hold stay within the budget (one at least); then the supernodes of the
+    // top whose subtrees are all done. A tighter budget holds less at once but leaves threads
+    // idle more often.
+    split.phase.assign(sz(nsn), -1);
+    std::vector<char> dissolved(n, 0);
+    shared.reset(nullptr, kUnbounded);
+    size_t room = 0, next = 0;
+    int ph = 0, next_top = 0;
+    for (;; ++ph) {
+        const size_t first = next;
+        size_t ranges = 0;
+        while (next < n &&
+               (next == first || shared.used() + ranges + part_room[by_place[next]] <= budget)) {
+            ranges += part_room[by_place[next]];
+            split.phase[sz(split.parts[by_place[next]])] = ph;
+            ++next;
+        }
+        if (next - first == 1 && threads > 1) {
+            // A subtree alone in its phase runs as the top does, on all threads.
+            const int root = split.parts[by_place[first]];
+            for (int s = split.first_desc[sz(root)]; s <= root; ++s) split.top[sz(s)] = 1;
+            dissolved[by_place[first]] = 1;
+            ranges = 0;
+        }
+        room = std::max(room, shared.used() + ranges);
+        for (size_t k = first; k < next; ++k) {
+            if (dissolved[by_place[k]]) continue;
+            const int root = split.parts[by_place[k]];
+            if (const size_t len = length(root); len > 0)
+                at[sz(root)] = shared.push(len, sides[sz(root)]);
+        }
+        const int ready = next < n ? split.first_desc[sz(split.parts[by_place[next]])] : nsn;
+        for (; next_top < ready; ++next_top)
+            if (split.top[sz(next_top)]) {
+                split.phase[sz(next_top)] = ph;
+                run(shared, next_top);
+            }
+        if (next == n) break;
+    }
+    split.phases = ph + 1;
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!dissolved[i]) {
+            split.parts[kept] = split.parts[i];
+            part_room[kept] = part_room[i];
+            ++kept;
+        }
+    split.parts.resize(kept);
+    part_room.resize(kept);
+    return std::max(room, shared.most);
 }
 
 void SparseLdlt::factorise(double shift, const double* mass, int threads,
@@ -1149,35 +1316,87 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
         }
     };
     if (!pool_) pool_ = std::make_unique<Pool>();
-    pool_->begin();
+    // The stack of each update by the depth of its supernode.
+    std::vector<char> sides(sz(nsn));
+    for (int s = nsn - 1; s >= 0; --s) {
+        const int p = sn_[sz(s)].parent;
+        sides[sz(s)] = p == -1 ? 0 : static_cast<char>(1 - sides[sz(p)]);
+    }
+    // Subtrees half as large as the solve's fit a phase more often and so keep the threads
+    // busier; where they would need more room than the solve's, those are taken.
+    Split split = split_tree(threads, 8);
+    std::vector<size_t> part_room;
+    size_t room = plan_phases(split, threads, sides, part_room);
+    if (threads > 1) {
+        Split larger = split_tree(threads, 4);
+        std::vector<size_t> larger_room;
+        const size_t need = plan_phases(larger, threads, sides, larger_room);
+        if (need < room) {
+            split = std::move(larger);
+            part_room.swap(larger_room);
+            room = need;
+        }
+    }
+    pool_->begin(room);
+    TwoStacks& shared = pool_->shared;
     while (works_.size() < sz(threads)) works_.push_back(std::make_unique<Work>());
     auto work = [&](int t) -> Work& {
         Work& w = *works_[sz(t)];
         w.where.resize(sz(nodes_));
         w.updates = &updates;
         w.pool = pool_.get();
+        w.sides = &sides;
         w.threads = 1;
         return w;
     };
     report();
 
-    const Split split = split_tree(threads);
     std::atomic<bool> stop{false};
-    run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
-        Work& w = work(t);
-        const int root = split.parts[i];
-        for (int s = split.first_desc[sz(root)]; s <= root && !stop; ++s) {
-            factor_supernode(s, w, shift, mass);
-            done += static_cast<long long>(sn_[sz(s)].cost);
-            if (t == 0) report();
+    std::vector<int> parts;
+    std::vector<std::pair<int, size_t>> wave;  // (root, index in split.parts)
+    std::vector<TwoStacks> own(split.parts.size());
+    for (int ph = 0; ph < split.phases; ++ph) {
+        // The subtrees of the phase, costliest first, each with two stacks in a range of the
+        // middle of the shared block: in the order of the tree, those whose root goes on the low
+        // stack from its end up, the others from the high stack's start down.
+        parts.clear();
+        wave.clear();
+        for (size_t i = 0; i < split.parts.size(); ++i)
+            if (split.phase[sz(split.parts[i])] == ph) {
+                parts.push_back(split.parts[i]);
+                wave.emplace_back(split.parts[i], i);
+            }
+        std::sort(wave.begin(), wave.end());
+        std::array<size_t, 2> edge = shared.top;
+        for (const auto& [root, i] : wave) {
+            const size_t len = part_room[i];
+            if (edge[1] - edge[0] < len) throw std::logic_error("SparseLdlt: update room");
+            const int side = sides[sz(root)];
+            if (side == 1) edge[1] -= len;
+            own[i].reset(shared.base + (side == 0 ? edge[0] : edge[1]), len);
+            if (side == 0) edge[0] += len;
         }
-    });
-    {
+        run_jobs(parts.size(), threads, stop, [&](size_t j, int t) {
+            Work& w = work(t);
+            const int root = parts[j];
+            size_t i = 0;
+            while (split.parts[i] != root) ++i;
+            w.stacks = &own[i];
+            for (int s = split.first_desc[sz(root)]; s <= root && !stop; ++s) {
+                factor_supernode(s, w, shift, mass);
+                done += static_cast<long long>(sn_[sz(s)].cost);
+                if (t == 0) report();
+            }
+        });
+        // The roots' updates onto the shared stacks, in the order of the tree: each moves down
+        // the low stack or up the high one, never onto a range not yet moved.
+        for (const auto& [root, i] : wave) pool_->lift(updates[sz(root)]);
         Work& w = work(0);
+        w.stacks = &shared;
         const BlasThreads blas(threads);
         w.threads = threads;
         for (int s = 0; s < nsn; ++s) {
-            if (!split.top[sz(s)]) continue;
+            if (!split.top[sz(s)] || split.phase[sz(s)] != ph) continue;
             factor_supernode(s, w, shift, mass);
             done += static_cast<long long>(sn_[sz(s)].cost);
             report();
@@ -1195,6 +1414,7 @@ void SparseLdlt::factorise(double shift, const double* mass, int threads,
         }
         smallest_ratio_ = std::min(smallest_ratio_, p / std::fabs(shifted_[sz(e)]));
     }
+
     factorised_ = true;
     if (progress) progress(total, total);
 }
@@ -1281,7 +1501,7 @@ void SparseLdlt::solve(double* v, int width, int stride, int threads) const {
     // The subtrees on the threads, the top of the tree on the calling thread, which shares the
     // rows of its fronts among the threads: upwards in the forward pass, downwards in the
     // backward pass.
-    const Split split = split_tree(threads);
+    const Split split = split_tree(threads, 4);
     std::atomic<bool> stop{false};
     run_jobs(split.parts.size(), threads, stop, [&](size_t i, int t) {
         const int root = split.parts[i];

@@ -106,8 +106,20 @@ class SparseLdlt {
         std::vector<int> parts;
         std::vector<int> first_desc;
         std::vector<char> top;
+        // The factorisation runs in phases (plan_phases), each some subtrees on the threads
+        // and then the supernodes of the top they complete, so that the updates of the
+        // subtrees are taken up as they would be on one thread, not all held until the end.
+        // The phase of a subtree's root and of a supernode of the top.
+        std::vector<int> phase;
+        int phases = 1;
     };
-    Split split_tree(int threads) const;
+    // Each subtree takes about a share of the work of 1 / (shares * threads) at most.
+    Split split_tree(int threads, int shares) const;
+    // The phases of the split on `threads` threads, the update of supernode s on stack
+    // sides[s], and the room (doubles) the updates take in them; part_room: the room of each
+    // subtree of the split. A subtree that would be alone in its phase joins the top.
+    size_t plan_phases(Split& split, int threads, const std::vector<char>& sides,
+                       std::vector<size_t>& part_room) const;
 
     void reset();
     void factor_supernode(int s, Work& w, double shift, const double* mass);

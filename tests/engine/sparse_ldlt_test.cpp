@@ -402,6 +402,71 @@ TEST(SparseLdlt, RepeatedFactorisationsReuseTheirWorkingMemory) {
     EXPECT_LT(residual(fr, x, b, 2, 2), 1e-10);
 }
 
+// Working memory kept between factorisations: the update matrices' room, sized by the most they
+// take at once, and the threads' buffers.
+struct WorkCase {
+    const char* name;
+    FrameCase frame;
+    int threads;
+};
+
+void PrintTo(const WorkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SparseLdltWork : public ::testing::TestWithParam<WorkCase> {};
+
+// On grids of nodes the updates waiting for their parents take less than the factor does, even
+// where they take most, on a cube; memory taken by the chunk (of 64 MB, say) would outweigh a
+// small model's factor.
+TEST_P(SparseLdltWork, KeepsLessWorkingMemoryThanTheFactor) {
+    Frame fr;
+    fr.dense_copy = false;
+    build(fr, GetParam().frame, 23);
+    fr.ldlt.factorise(0.0, nullptr, GetParam().threads);
+    const double factor_bytes = 8.0 * static_cast<double>(fr.ldlt.factor_entries());
+    EXPECT_GT(fr.ldlt.work_bytes(), 0u);
+    EXPECT_LT(static_cast<double>(fr.ldlt.work_bytes()), factor_bytes);
+}
+
+// Given back, the working memory is gone while the factor still solves; the next factorisation
+// takes it again and gives the same bits as before.
+TEST_P(SparseLdltWork, ReleasedWorkingMemoryIsTakenAgainToTheSameBits) {
+    Frame fr;
+    fr.dense_copy = false;
+    build(fr, GetParam().frame, 29);
+    const int threads = GetParam().threads;
+    const std::vector<double> b = right_sides(fr, 3, 6);
+    auto solved = [&] {
+        std::vector<double> x = b;
+        fr.ldlt.solve(x.data(), 3, 3, threads);
+        return x;
+    };
+    fr.ldlt.factorise(0.0, nullptr, threads);
+    const size_t held = fr.ldlt.work_bytes();
+    const std::vector<double> first = solved();
+    EXPECT_LT(residual(fr, first, b, 3, 3), 1e-10);
+    fr.ldlt.release_work();
+    EXPECT_EQ(fr.ldlt.work_bytes(), 0u);
+    EXPECT_EQ(solved(), first);
+    fr.ldlt.factorise(0.0, nullptr, threads);
+    // On several threads the buffers of each follow the subtrees it happened to run.
+    if (threads == 1)
+        EXPECT_EQ(fr.ldlt.work_bytes(), held);
+    else
+        EXPECT_GT(fr.ldlt.work_bytes(), 0u);
+    EXPECT_EQ(solved(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, SparseLdltWork,
+    ::testing::Values(WorkCase{"cube_f6_1_thread", {"", Shape::Grid, 10, 10, 10, 6, 0}, 1},
+                      WorkCase{"cube_f6_4_threads", {"", Shape::Grid, 10, 10, 10, 6, 0}, 4},
+                      WorkCase{"tower_f6_1_thread", {"", Shape::Grid, 4, 4, 40, 6, 0}, 1},
+                      WorkCase{"tower_f6_4_threads", {"", Shape::Grid, 4, 4, 40, 6, 0}, 4},
+                      WorkCase{"cube_f3_3_threads", {"", Shape::Grid, 13, 12, 11, 3, 0}, 3}),
+    [](const ::testing::TestParamInfo<WorkCase>& info) { return std::string(info.param.name); });
+
 // The order, and with it every bit of the result, is the same from one analysis to the next.
 TEST(SparseLdlt, AnalysisIsRepeatable) {
     const FrameCase c{"grid", Shape::Grid, 6, 5, 4, 6, 0};
