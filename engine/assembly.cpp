@@ -221,14 +221,14 @@ bool element_pairs(int d, std::vector<std::array<int, 2>>& pairs) {
         StabRecord stab;
         if (dbm_sget(CHAP_STAB, s, &stab) <= 0) continue;
         int a = 0, b = 0;
-        if (!node_index(stab.node_a, a) || !node_index(stab.node_b, b)) continue;
+        if (!node_index(stab.node_a, a) || !node_index(stab.node_b, b)) return false;
         if (a != b) pairs.push_back({a, b});
     }
     for (int p = 1; p <= couplings; ++p) {
         KoppRecord c;
         if (dbm_sget(CHAP_KOPP, p, &c) <= 0) continue;
         int a = 0, b = 0;
-        if (!node_index(c.node_a, a) || !node_index(c.node_b, b)) continue;
+        if (!node_index(c.node_a, a) || !node_index(c.node_b, b)) return false;
         if (a != b) pairs.push_back({a, b});
     }
     return true;

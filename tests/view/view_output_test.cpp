@@ -429,6 +429,8 @@ TEST_P(OffScreenTest, PictureIsTheWindowsFrame) {
     const int corner = std::min({w, h, 200});
     EXPECT_EQ(differing(window, picture, corner), 0);
     EXPECT_LE(differing(window, picture), corner * corner / 20);
+    // The picture filled the batches the window draws from: the window draws as before.
+    EXPECT_EQ(differing(window, window_frame(), corner), 0);
     if (!r.node_labels) return;
 
     labels(0, 0);
