@@ -101,21 +101,29 @@ static_assert(std::is_same_v<idx_t, int>, "the node graph is handed to METIS as 
 constexpr int kPanel = 64;
 constexpr int kWide = 256;
 constexpr int kUpdateBlock = 256;
+static_assert(kWide == kUpdateBlock, "a wide panel of the front is one block of its columns");
 
 // An update matrix (m x m) keeps its lower triangle by blocks of kUpdateBlock columns, each block
 // from its diagonal down by columns. The index of column j's row 0 (rows from the block's first
-// column on are valid), and the size of the whole.
+// column on are valid), and the size of the whole. A supernode's columns of L (m rows) are kept
+// the same way, so that the upper triangles of its diagonal block take no room beyond those of
+// the blocks; its dense kernel works on them block by block (kWide columns).
 std::ptrdiff_t packed_column(int m, int j) {
     const std::ptrdiff_t b = j / kUpdateBlock, u0 = b * kUpdateBlock, bw = kUpdateBlock;
     const std::ptrdiff_t before = bw * (b * m - bw * b * (b - 1) / 2);
     return before + (j - u0) * (m - u0) - u0;
 }
 
+// Entries of the first n columns of m rows so kept.
+size_t packed_columns(int m, int n) {
+    size_t e = 0;
+    for (int u0 = 0; u0 < n; u0 += kUpdateBlock)
+        e += sz(m - u0) * sz(std::min(kUpdateBlock, n - u0));
+    return e;
+}
+
 size_t packed_size(int m) {
-    size_t n = 0;
-    for (int u0 = 0; u0 < m; u0 += kUpdateBlock)
-        n += sz(m - u0) * sz(std::min(kUpdateBlock, m - u0));
-    return n;
+    return packed_columns(m, m);
 }
 
 // Entries of a supernode's lower trapezoid: n columns, r rows (units of nodes or equations).
@@ -128,25 +136,27 @@ double front_cost(double nc, double nr) {
     return 0.5 * (nc * nr * nr - nr * nc * nc + nc * nc * nc / 3) + nc * nr;
 }
 
-// LDL^T of the first nc columns of a front (nr rows, by columns, leading dimension nr) and the
-// Schur complement of the remaining m = nr - nc rows added into u (m x m, lower triangle packed
-// by blocks as packed_column says). On return the columns hold L (unit diagonal implied) and d
-// the pivots. Blocked twice: a panel of kPanel columns is factorised column by column on its
+// LDL^T of the first nc columns of a front (nr rows, by blocks of columns as packed_column says)
+// and the Schur complement of the remaining m = nr - nc rows added into u (m x m, lower triangle
+// packed the same way). On return the columns hold L (unit diagonal implied) and d the pivots.
+// Blocked twice: a panel of kPanel columns is factorised column by column on its
 // diagonal block, with one triangular solve for the rows below, and updates the rest of its wide
 // panel (kWide columns); a wide panel updates the columns right of it with products of depth
 // kWide on W = L * D, the lower part only, in blocks wide enough for several BLAS threads.
 void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<double>& w,
                   std::vector<double>& wide) {
     const int m = nr - nc;
+    const auto col = [a, nr](int j) { return a + packed_column(nr, j); };  // its row 0
     w.resize(sz(nr) * sz(std::min(kPanel, nc)));
     for (int q0 = 0; q0 < nc; q0 += kWide) {
         const int qe = std::min(q0 + kWide, nc);
+        const int lq = nr - q0;  // the leading dimension of the wide panel's block
         for (int k0 = q0; k0 < qe; k0 += kPanel) {
             const int kb = std::min(kPanel, qe - k0);
             const int ke = k0 + kb;
             // The panel's diagonal block column by column...
             for (int j = k0; j < ke; ++j) {
-                double* cj = a + sz(j) * sz(nr);
+                double* cj = col(j);
                 const double pivot = cj[j];
                 d[j] = pivot;
                 const double inv = pivot != 0.0 ? 1.0 / pivot : 0.0;
@@ -159,7 +169,7 @@ void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<d
                 for (int c = j + 1; c < ke; ++c) {
                     const double wc = wj[c];
                     if (wc == 0.0) continue;
-                    double* cc = a + sz(c) * sz(nr);
+                    double* cc = col(c);
                     for (int i = c; i < ke; ++i) cc[i] -= cj[i] * wc;
                 }
             }
@@ -168,12 +178,11 @@ void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<d
             if (ke < nr) {
                 const int below = nr - ke;
                 for (int j = k0; j < ke; ++j)
-                    std::copy_n(a + sz(j) * sz(nr) + sz(ke), below,
-                                w.data() + sz(j - k0) * sz(nr) + sz(ke));
+                    std::copy_n(col(j) + ke, below, w.data() + sz(j - k0) * sz(nr) + sz(ke));
                 cblas_dtrsm(CblasColMajor, CblasRight, CblasLower, CblasTrans, CblasUnit, below, kb,
-                            1.0, a + sz(k0) * sz(nr) + sz(k0), nr, w.data() + ke, nr);
+                            1.0, col(k0) + k0, lq, w.data() + ke, nr);
                 for (int j = k0; j < ke; ++j) {
-                    double* const cj = a + sz(j) * sz(nr);
+                    double* const cj = col(j);
                     double* const wj = w.data() + sz(j - k0) * sz(nr);
                     if (d[j] != 0.0) {
                         const double inv = 1.0 / d[j];
@@ -189,15 +198,14 @@ void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<d
             for (int c0 = ke; c0 < qe; c0 += kPanel) {
                 const int cb = std::min(kPanel, qe - c0);
                 cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, nr - c0, cb, kb, -1.0,
-                            a + sz(k0) * sz(nr) + sz(c0), nr, w.data() + c0, nr, 1.0,
-                            a + sz(c0) * sz(nr) + sz(c0), nr);
+                            col(k0) + c0, lq, w.data() + c0, nr, 1.0, col(c0) + c0, lq);
             }
         }
         if (qe == nc) break;
         const int ld = nr - qe, qb = qe - q0;
         wide.resize(sz(ld) * sz(qb));
         for (int j = q0; j < qe; ++j) {
-            const double* lj = a + sz(j) * sz(nr) + sz(qe);
+            const double* lj = col(j) + qe;
             double* wj = wide.data() + sz(j - q0) * sz(ld);
             const double dj = d[j];
             for (int i = 0; i < ld; ++i) wj[i] = lj[i] * dj;
@@ -205,24 +213,26 @@ void factor_front(double* a, int nr, int nc, double* u, double* d, std::vector<d
         for (int c0 = qe; c0 < nc; c0 += kUpdateBlock) {
             const int cb = std::min(kUpdateBlock, nc - c0);
             cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, nr - c0, cb, qb, -1.0,
-                        a + sz(q0) * sz(nr) + sz(c0), nr, wide.data() + (c0 - qe), ld, 1.0,
-                        a + sz(c0) * sz(nr) + sz(c0), nr);
+                        col(q0) + c0, lq, wide.data() + (c0 - qe), ld, 1.0, col(c0) + c0, nr - c0);
         }
     }
     if (m == 0 || nc == 0) return;
-    // The update by blocks of columns, each with W = L21 * D of its rows: products of depth nc.
+    // The update by blocks of columns, each with W = L21 * D of its rows: a product for each
+    // block of L's columns.
     wide.resize(sz(std::min(kUpdateBlock, m)) * sz(nc));
     for (int u0 = 0; u0 < m; u0 += kUpdateBlock) {
         const int ub = std::min(kUpdateBlock, m - u0);
         for (int j = 0; j < nc; ++j) {
-            const double* lj = a + sz(j) * sz(nr) + sz(nc + u0);
+            const double* lj = col(j) + nc + u0;
             double* wj = wide.data() + sz(j) * sz(ub);
             const double dj = d[j];
             for (int i = 0; i < ub; ++i) wj[i] = lj[i] * dj;
         }
-        cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, m - u0, ub, nc, -1.0,
-                    a + sz(nc) + sz(u0), nr, wide.data(), ub, 1.0, u + (packed_column(m, u0) + u0),
-                    m - u0);
+        for (int b0 = 0; b0 < nc; b0 += kWide)
+            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasTrans, m - u0, ub,
+                        std::min(kWide, nc - b0), -1.0, col(b0) + nc + u0, nr - b0,
+                        wide.data() + sz(b0) * sz(ub), ub, 1.0, u + (packed_column(m, u0) + u0),
+                        m - u0);
     }
 }
 
@@ -390,6 +400,7 @@ constexpr int kSolveBlockedRows = 2048;
 constexpr int kSolveBlock = 256;
 constexpr int kSolveChunk = 256;
 static_assert(kSolveChunk >= kSolveBlock, "the first chunk of a step holds the next block");
+static_assert(kSolveBlock == kUpdateBlock, "a block of the solve is one block of L's columns");
 
 int solve_chunks(int r0, int nr) {
     return nr > r0 ? (nr - r0 + kSolveChunk - 1) / kSolveChunk : 0;
@@ -434,51 +445,63 @@ void in_step(int threads, const Step& step) {
     for (std::thread& t : pool) t.join();
 }
 
-// The products of the solves, x's rows (leading dimension nr) against a block of L: narrow blocks
-// of vectors in place, wider ones through the BLAS, which packs L first. y -= L x.
-void solve_minus(int m, int width, int k, const double* l, int nr, const double* x, double* y) {
+// The products of the solves, x's rows (leading dimension nr) against a block of L (leading
+// dimension ldl): narrow blocks of vectors in place, wider ones through the BLAS, which packs L
+// first. y -= L x.
+void solve_minus(int m, int width, int k, const double* l, int ldl, const double* x, double* y,
+                 int nr) {
     if (width <= kNarrowWidth)
-        narrow_minus_product(m, width, k, l, nr, x, nr, y, nr);
+        narrow_minus_product(m, width, k, l, ldl, x, nr, y, nr);
     else
-        cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, width, k, -1.0, l, nr, x, nr, 1.0,
-                    y, nr);
+        cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, width, k, -1.0, l, ldl, x, nr,
+                    1.0, y, nr);
 }
 
 // y (k x width, leading dimension ldy) = L^T x, or y -= L^T x with `subtract`.
-void solve_inner(int k, int width, int m, const double* l, int nr, const double* x, double* y,
-                 int ldy, bool subtract) {
+void solve_inner(int k, int width, int m, const double* l, int ldl, const double* x, int nr,
+                 double* y, int ldy, bool subtract) {
     if (width <= kNarrowWidth)
-        narrow_inner_product(k, width, m, l, nr, x, nr, y, ldy, subtract);
+        narrow_inner_product(k, width, m, l, ldl, x, nr, y, ldy, subtract);
     else
         cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, k, width, m, subtract ? -1.0 : 1.0, l,
-                    nr, x, nr, subtract ? 1.0 : 0.0, y, ldy);
+                    ldl, x, nr, subtract ? 1.0 : 0.0, y, ldy);
+}
+
+// The diagonal of the block of L's columns from k0 on, kept as packed_column says, with the
+// rows below it at leading dimension nr - k0.
+const double* l_block(const double* l, int nr, int k0) {
+    return l + packed_column(nr, k0) + k0;
 }
 
 // x (nr x width, column-major, leading dimension nr) := L^-1 x for the front's columns, and the
-// rows below them updated: L is the front's nr x nc trapezoid with a unit diagonal. Thread 0
-// takes the first chunk of each step, which holds the next block's rows, and solves that block
-// while the others finish.
+// rows below them updated: L is the front's nr x nc trapezoid with a unit diagonal, by blocks of
+// kSolveBlock columns. Thread 0 takes the first chunk of each step, which holds the next block's
+// rows, and solves that block while the others finish.
 void front_forward(const double* l, int nr, int nc, double* x, int width, int threads) {
-    if (nr < kSolveBlockedRows) {
-        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, nc, width, 1.0,
-                    l, nr, x, nr);
-        if (nr > nc) solve_minus(nr - nc, width, nc, l + nc, nr, x, x + nc);
-        return;
-    }
     auto diagonal = [&](int k0) {
         cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit,
-                    std::min(kSolveBlock, nc - k0), width, 1.0, l + k0 + sz(k0) * sz(nr), nr,
-                    x + k0, nr);
+                    std::min(kSolveBlock, nc - k0), width, 1.0, l_block(l, nr, k0), nr - k0, x + k0,
+                    nr);
     };
+    if (nr < kSolveBlockedRows) {
+        for (int k0 = 0; k0 < nc; k0 += kSolveBlock) {
+            const int kb = std::min(kSolveBlock, nc - k0), r0 = k0 + kb;
+            diagonal(k0);
+            if (nr > r0)
+                solve_minus(nr - r0, width, kb, l_block(l, nr, k0) + kb, nr - k0, x + k0, x + r0,
+                            nr);
+        }
+        return;
+    }
     in_step(threads, [&](int t, int shares, const auto& sync) {
         if (t == 0) diagonal(0);
         sync();
         for (int k0 = 0; k0 < nc; k0 += kSolveBlock) {
             const int kb = std::min(kSolveBlock, nc - k0), r0 = k0 + kb;
-            const double* const lk = l + k0 + sz(k0) * sz(nr);
+            const double* const lk = l_block(l, nr, k0);
             for (int c = t; c < solve_chunks(r0, nr); c += shares) {
                 const int a = r0 + c * kSolveChunk, b = std::min(nr, a + kSolveChunk);
-                solve_minus(b - a, width, kb, lk + (a - k0), nr, x + k0, x + a);
+                solve_minus(b - a, width, kb, lk + (a - k0), nr - k0, x + k0, x + a, nr);
             }
             if (t == 0 && r0 < nc) diagonal(r0);
             sync();
@@ -490,24 +513,29 @@ void front_forward(const double* l, int nr, int nc, double* x, int width, int th
 // holds the chunks' products, summed in their order.
 void front_backward(const double* l, int nr, int nc, double* x, int width, int threads,
                     std::vector<double>& parts) {
+    const int last = (nc - 1) / kSolveBlock * kSolveBlock;
     if (nr < kSolveBlockedRows) {
-        if (nr > nc) solve_inner(nc, width, nr - nc, l + nc, nr, x + nc, x, nr, true);
-        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, nc, width, 1.0, l,
-                    nr, x, nr);
+        for (int k0 = last; k0 >= 0; k0 -= kSolveBlock) {
+            const int kb = std::min(kSolveBlock, nc - k0), r0 = k0 + kb;
+            const double* const lk = l_block(l, nr, k0);
+            if (nr > r0)
+                solve_inner(kb, width, nr - r0, lk + kb, nr - k0, x + r0, nr, x + k0, nr, true);
+            cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, kb, width, 1.0,
+                        lk, nr - k0, x + k0, nr);
+        }
         return;
     }
-    const int last = (nc - 1) / kSolveBlock * kSolveBlock;
     parts.resize(sz(kSolveBlock) * sz(width) * sz(solve_chunks(std::min(nc, kSolveBlock), nr)));
     in_step(threads, [&](int t, int shares, const auto& sync) {
         for (int k0 = last; k0 >= 0; k0 -= kSolveBlock) {
             const int kb = std::min(kSolveBlock, nc - k0), r0 = k0 + kb;
-            const double* const lk = l + k0 + sz(k0) * sz(nr);
+            const double* const lk = l_block(l, nr, k0);
             const size_t part = sz(kb) * sz(width);
             const int chunks = solve_chunks(r0, nr);
             for (int c = t; c < chunks; c += shares) {
                 const int a = r0 + c * kSolveChunk, b = std::min(nr, a + kSolveChunk);
-                solve_inner(kb, width, b - a, lk + (a - k0), nr, x + a, parts.data() + sz(c) * part,
-                            kb, false);
+                solve_inner(kb, width, b - a, lk + (a - k0), nr - k0, x + a, nr,
+                            parts.data() + sz(c) * part, kb, false);
             }
             sync();
             if (t == 0) {
@@ -517,7 +545,7 @@ void front_backward(const double* l, int nr, int nc, double* x, int width, int t
                             x[sz(k0 + i) + sz(j) * sz(nr)] -=
                                 parts[sz(c) * part + sz(j) * sz(kb) + sz(i)];
                 cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasTrans, CblasUnit, kb, width,
-                            1.0, lk, nr, x + k0, nr);
+                            1.0, lk, nr - k0, x + k0, nr);
             }
             sync();
         }
@@ -949,7 +977,7 @@ void SparseLdlt::analyse(int nodes, int f, const std::vector<std::array<int, 2>>
                     rows_.insert(rows_.end(), tmp.begin(), tmp.end());
                     s.rows = s.nodes + static_cast<int>(tmp.size());
                     s.l_at = l_at;
-                    l_at += sz(s.rows) * sz(s.nodes) * sz(f) * sz(f);
+                    l_at += packed_columns(s.rows * f, s.nodes * f);
                     s.cost = front_cost(static_cast<double>(s.nodes) * f,
                                         static_cast<double>(s.rows) * f);
                     flops_ += s.cost;
@@ -1076,7 +1104,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
     const int f = f_;
     const int nc = sn.nodes * f, nr = sn.rows * f, m = nr - nc;
     double* a = l_.data() + sn.l_at;
-    std::fill(a, a + sz(nr) * sz(nc), 0.0);
+    std::fill(a, a + packed_columns(nr, nc), 0.0);
     const int* rows = rows_.data() + sn.row_at;
     for (int t = 0; t < sn.rows; ++t) w.where[sz(rows[t])] = t;
 
@@ -1087,12 +1115,12 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
             const int lr = w.where[sz(a_rows_[sz(p)])];
             const double* blk = a_.data() + sz(p) * sz(f) * sz(f);
             for (int kc = 0; kc < f; ++kc) {
-                double* dst = a + sz(c * f + kc) * sz(nr) + sz(lr * f);
+                double* dst = a + (packed_column(nr, c * f + kc) + lr * f);
                 for (int kr = lr == c ? kc : 0; kr < f; ++kr) dst[kr] += blk[kr * f + kc];
             }
         }
         for (int k = 0; k < f; ++k) {
-            double& diag = a[sz(c * f + k) * sz(nr) + sz(c * f + k)];
+            double& diag = a[packed_column(nr, c * f + k) + (c * f + k)];
             if (mass != nullptr && shift != 0.0)
                 diag -= shift * mass[sz(perm_[sz(col)]) * sz(f) + sz(k)];
             held_[sz(col * f + k)] = diag != 0.0;
@@ -1123,7 +1151,7 @@ void SparseLdlt::factor_supernode(int s, Work& w, double shift, const double* ma
                     // at to[base + i].
                     const std::ptrdiff_t from = packed_column(mc, tc * f + kc);
                     double* to = a;
-                    std::ptrdiff_t base = static_cast<std::ptrdiff_t>(pj) * nr;
+                    std::ptrdiff_t base = packed_column(nr, pj);
                     if (pj >= nc) {
                         to = u.data();
                         base = packed_column(m, pj - nc) - nc;

@@ -94,7 +94,7 @@ class SparseLdlt {
         int nodes = 0;      // nodes of its columns
         int rows = 0;       // nodes of its rows, its own first
         size_t row_at = 0;  // where its row nodes start in rows_
-        size_t l_at = 0;    // where its block of L starts (rows*f x nodes*f, by columns)
+        size_t l_at = 0;    // where its columns of L start (rows*f each, by blocks)
         int parent = -1;    // supernode
         double cost = 0;    // multiplications of its front
     };

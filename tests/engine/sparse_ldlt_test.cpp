@@ -335,6 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"grid_f3", Shape::Grid, 5, 4, 3, 3, 0},
                       FrameCase{"grid_f1", Shape::Grid, 7, 6, 5, 1, 0},
                       FrameCase{"tall_grid_f6", Shape::Grid, 3, 3, 10, 6, 0},
+                      // Its top front is wider than one block of columns.
+                      FrameCase{"wide_front_f6", Shape::Grid, 6, 6, 8, 6, 0},
                       FrameCase{"chain_f6", Shape::Chain, 30, 0, 0, 6, 0},
                       FrameCase{"short_chain_f3", Shape::Chain, 5, 0, 0, 3, 0},
                       FrameCase{"star_f3", Shape::Star, 26, 0, 0, 3, 0},
