@@ -668,8 +668,8 @@ int m_orthonormalise(const Columns& v, int neq, int from, const Columns& x, int 
         }
         tall_update_inner(neq, from, bb, v.v, static_cast<int>(v.ld), c.data(), x.v,
                           static_cast<int>(x.ld), mass.data(), c2.data(), threads);
-        tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c2.data(), bb, 1.0,
-                         x.v, static_cast<int>(x.ld), threads);
+        tall_times_small(neq, bb, from, -1.0, v.v, static_cast<int>(v.ld), c2.data(), bb, 1.0, x.v,
+                         static_cast<int>(x.ld), threads);
     }
     const int kept = gram_orthonormalise(x, neq, 0, bb, mass, scratch, threads)
                          ? bb
@@ -807,6 +807,24 @@ bool krylov_start(EigenStiffness& k, const std::vector<double>& diagonal,
     return true;
 }
 
+// The subspace's eigenproblem AR x = lambda BR x by a Cholesky factor of BR and a symmetric
+// eigensolver: the values ascending, the vectors BR-orthonormal in the columns of x (row-major).
+// For where the generalized Jacobi gives up on a sound subspace: when its eigenvalues come in equal
+// pairs (the two bending planes of a doubly symmetric member), the rotations of nearly equal pairs
+// are nearly singular, and rounding then leaves a diagonal entry that is not positive. False when
+// BR is not positive definite or an eigenvalue is not positive.
+bool projected_eigen(std::vector<double> a, std::vector<double> b, int q,
+                     std::vector<double>& values, std::vector<double>& x) {
+    std::vector<double> w(idx(q));
+    if (LAPACKE_dsygv(LAPACK_ROW_MAJOR, 1, 'V', 'U', q, a.data(), q, b.data(), q, w.data()) != 0)
+        return false;
+    if (!std::all_of(w.begin(), w.end(), [](double v) { return v > 0 && std::isfinite(v); }))
+        return false;
+    values = std::move(w);
+    x = std::move(a);
+    return true;
+}
+
 // One subspace iteration with q vectors on the factorised K; 0 when the p lowest eigenvalues
 // converged, -1 otherwise. A retry starts from the vectors the previous attempt reached (`warm`,
 // `warm_width` per equation).
@@ -871,9 +889,13 @@ int iterate(EigenStiffness& k, const std::vector<double>& diagonal, const std::v
                 file_protocol(file, " br: ij = %d brt = %e\n", j * q + l + 1, br[idx(j * q + l)]);
             }
 
+        const std::vector<double> ar_kept = ar, br_kept = br;
         const int jacobi = eigen_jacobi(ar, br, q, values, x);
         file_protocol(file, " RT(4801) = %d\n", jacobi);
-        if (jacobi != 0) return -1;
+        if (jacobi != 0) {
+            if (!projected_eigen(ar_kept, br_kept, q, values, x)) return -1;
+            file_protocol(file, " Cholesky und symmetrische Eigenwerte statt Jacobi\n");
+        }
 
         // Ascending order, columns of x with their values.
         std::vector<int> order(w);

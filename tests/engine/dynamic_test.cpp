@@ -122,6 +122,43 @@ class DynamicCalc : public LinearFixture {
             }
     }
 
+    // The stiffness (band, half band `bw`) and masses the next run hands the solver.
+    struct Handed {
+        int neq = 0, bw = 0;
+        std::vector<double> k, m;
+    };
+    void observe(Handed& h) {
+        eigen_set_observer(
+            [&h](int n, int width, const double* band, const std::vector<double>& m) {
+                h.neq = n;
+                h.bw = width;
+                h.k.assign(band, band + static_cast<size_t>(n) * static_cast<size_t>(width));
+                h.m = m;
+            });
+    }
+    // The eigenvalues omega^2 of what was handed, ascending, by LAPACK's generalized solver on
+    // the dense matrices (M phi = mu K phi, so that a singular M gives mu = 0, left out).
+    static std::vector<double> lapack_omega2(const Handed& h) {
+        const int neq = h.neq, bw = h.bw;
+        std::vector<double> kd(static_cast<size_t>(neq) * neq, 0.0), md(kd.size(), 0.0);
+        for (int i = 0; i < neq; ++i) {
+            for (int j = i; j < std::min(neq, i + bw); ++j) {
+                const double v = h.k[static_cast<size_t>(i * bw + j - i)];
+                kd[static_cast<size_t>(i * neq + j)] = kd[static_cast<size_t>(j * neq + i)] = v;
+            }
+            md[static_cast<size_t>(i * neq + i)] = h.m[static_cast<size_t>(i)];
+        }
+        std::vector<double> w(static_cast<size_t>(neq));
+        EXPECT_EQ(LAPACKE_dsygv(LAPACK_ROW_MAJOR, 1, 'N', 'U', neq, md.data(), neq, kd.data(), neq,
+                                w.data()),
+                  0);
+        std::vector<double> omega2;
+        for (double mu : w)
+            if (mu > 1e-13 * w.back()) omega2.push_back(1.0 / mu);
+        std::sort(omega2.begin(), omega2.end());
+        return omega2;
+    }
+
     // A column of height L along z on a fixed base with the weight W at its top (plane frame).
     void tip_mass_column(double L, double W) {
         use_system(SYS_PLANE_FRAME);
@@ -206,6 +243,40 @@ TEST_F(DynamicCalc, CantileverBendingFrequencies) {
     EXPECT_NEAR(mode(1).mass_ratio[2], 0.613, 0.01);
 }
 
+// A space-frame cantilever of a doubly symmetric section bends alike in both planes: its
+// eigenvalues come in equal pairs. Once the subspace has converged, the generalized Jacobi met
+// such pairs with nearly singular rotations and gave up ("Fehler in Iteration"); every eigenvalue
+// now equals LAPACK's on the matrices handed over, and the lowest pair the Euler-Bernoulli value.
+TEST_F(DynamicCalc, EqualPairsOfACantileverBendingAlikeInBothPlanes) {
+    use_system(SYS_SPACE_FRAME);
+    Section s;
+    s.i2 = s.i1;
+    const int n = 100, modes = 90;
+    const double L = 4.0, w = 10.0, mbar = w / 10.0;
+    section(1, s);
+    gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
+    node(1, 0, 0, 0, 1);
+    for (int i = 1; i <= n; ++i) {
+        node(i + 1, L * i / n, 0, 0);
+        member(i, i, i + 1);
+        node_force(i + 1, 1, 0, 0, w * L / n * (i == n ? 0.5 : 1.0));
+    }
+    Handed handed;
+    observe(handed);
+    ASSERT_EQ(run_dynamic(modes), RUN_OK) << ::testing::PrintToString(texts());
+    ASSERT_EQ(system().dyn_status, 0);
+    ASSERT_EQ(dbm_nrec(CHAP_DYNA), modes);
+    const std::vector<double> expected = lapack_omega2(handed);
+    ASSERT_GE(expected.size(), static_cast<size_t>(modes));
+    for (int i = 1; i <= modes; ++i)
+        EXPECT_TRUE(near_rel(mode(i).omega2, expected[static_cast<size_t>(i - 1)], 1e-7))
+            << "mode " << i;
+    const double first =
+        1.875104068711961 * 1.875104068711961 * std::sqrt(s.ei1() / (mbar * std::pow(L, 4)));
+    EXPECT_TRUE(near_rel(std::sqrt(mode(1).omega2), first, 1e-3));
+    EXPECT_TRUE(near_rel(std::sqrt(mode(2).omega2), first, 1e-3));
+}
+
 TEST_F(DynamicCalc, TwoStoreyShearFrame) {
     // Rigid floors on columns fixed at both ends: storey stiffness k = 2 * 12 EI / h^3 and
     // omega^2 = (3 -+ sqrt 5) / 2 * k / m; the effective masses of the sway modes follow from the
@@ -260,36 +331,15 @@ TEST_F(DynamicCalc, TwoStoreyShearFrame) {
 TEST_F(DynamicCalc, EveryEigenvalueOfASpaceFrameEqualsLapack) {
     coupled_space_frame(1);
 
-    int neq = 0, bw = 0;
-    std::vector<double> k_seen, m_seen;
-    eigen_set_observer([&](int n, int width, const double* band, const std::vector<double>& m) {
-        neq = n;
-        bw = width;
-        k_seen.assign(band, band + static_cast<size_t>(n) * static_cast<size_t>(width));
-        m_seen = m;
-    });
+    Handed handed;
+    observe(handed);
     ASSERT_EQ(run_dynamic(500), RUN_OK) << ::testing::PrintToString(texts());
     ASSERT_EQ(system().dyn_status, 0);
-    ASSERT_EQ(neq, 8 * 6);
+    ASSERT_EQ(handed.neq, 8 * 6);
     const int modes = dbm_nrec(CHAP_DYNA);
     EXPECT_EQ(modes, 5 * 3);
 
-    std::vector<double> kd(static_cast<size_t>(neq * neq), 0.0), md(kd.size(), 0.0);
-    for (int i = 0; i < neq; ++i) {
-        for (int j = i; j < std::min(neq, i + bw); ++j) {
-            const double v = k_seen[static_cast<size_t>(i * bw + j - i)];
-            kd[static_cast<size_t>(i * neq + j)] = kd[static_cast<size_t>(j * neq + i)] = v;
-        }
-        md[static_cast<size_t>(i * neq + i)] = m_seen[static_cast<size_t>(i)];
-    }
-    std::vector<double> w(static_cast<size_t>(neq));
-    ASSERT_EQ(
-        LAPACKE_dsygv(LAPACK_ROW_MAJOR, 1, 'N', 'U', neq, md.data(), neq, kd.data(), neq, w.data()),
-        0);
-    std::vector<double> expected;
-    for (double mu : w)
-        if (mu > 1e-13 * w.back()) expected.push_back(1.0 / mu);
-    std::sort(expected.begin(), expected.end());
+    const std::vector<double> expected = lapack_omega2(handed);
     ASSERT_EQ(static_cast<int>(expected.size()), modes);
     double sum[4] = {};
     for (int i = 1; i <= modes; ++i) {
