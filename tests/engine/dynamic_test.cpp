@@ -159,6 +159,17 @@ class DynamicCalc : public LinearFixture {
         return omega2;
     }
 
+    // A cantilever of n members along x, length L, on node 1 with support 1: its weight w per
+    // metre lumped at the nodes by load case 1, half a member's share at the tip.
+    void lumped_cantilever(int n, double L, double w) {
+        node(1, 0, 0, 0, 1);
+        for (int i = 1; i <= n; ++i) {
+            node(i + 1, L * i / n, 0, 0);
+            member(i, i, i + 1);
+            node_force(i + 1, 1, 0, 0, w * L / n * (i == n ? 0.5 : 1.0));
+        }
+    }
+
     // A column of height L along z on a fixed base with the weight W at its top (plane frame).
     void tip_mass_column(double L, double W) {
         use_system(SYS_PLANE_FRAME);
@@ -223,12 +234,7 @@ TEST_F(DynamicCalc, CantileverBendingFrequencies) {
     const double L = 4.0, w = 10.0, mbar = w / 10.0;
     section(1, s);
     gele(1, {RIGID, FREE, RIGID, FREE, RIGID, FREE});
-    node(1, 0, 0, 0, 1);
-    for (int i = 1; i <= n; ++i) {
-        node(i + 1, L * i / n, 0, 0);
-        member(i, i, i + 1);
-        node_force(i + 1, 1, 0, 0, w * L / n * (i == n ? 0.5 : 1.0));
-    }
+    lumped_cantilever(n, L, w);
     ASSERT_EQ(run_dynamic(6), RUN_OK) << ::testing::PrintToString(texts());
     ASSERT_EQ(system().dyn_status, 0);
     ASSERT_EQ(dbm_nrec(CHAP_DYNA), 6);
@@ -255,12 +261,7 @@ TEST_F(DynamicCalc, EqualPairsOfACantileverBendingAlikeInBothPlanes) {
     const double L = 4.0, w = 10.0, mbar = w / 10.0;
     section(1, s);
     gele(1, {RIGID, RIGID, RIGID, RIGID, RIGID, RIGID});
-    node(1, 0, 0, 0, 1);
-    for (int i = 1; i <= n; ++i) {
-        node(i + 1, L * i / n, 0, 0);
-        member(i, i, i + 1);
-        node_force(i + 1, 1, 0, 0, w * L / n * (i == n ? 0.5 : 1.0));
-    }
+    lumped_cantilever(n, L, w);
     Handed handed;
     observe(handed);
     ASSERT_EQ(run_dynamic(modes), RUN_OK) << ::testing::PrintToString(texts());
