@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/host/system_reason.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +46,53 @@ std::FILE* fopen_plain(const std::filesystem::path& path, bool& special) {
     std::FILE* f = ::fdopen(fd, "rb");
     if (!f) ::close(fd);
     return f;
+}
+
+std::string too_large_reason(std::uintmax_t limit) {
+    if (limit >= 1024 * 1024) return "größer als " + std::to_string(limit / (1024 * 1024)) + " MB";
+    return "größer als " + std::to_string((limit + 1023) / 1024) + " kB";
+}
+
+PlainRead read_plain_file(const std::filesystem::path& path, std::uintmax_t limit,
+                          std::string& bytes, std::string& why) {
+    bytes.clear();
+    why.clear();
+    bool special = false;
+    std::FILE* f = fopen_plain(path, special);
+    if (!f) {
+        if (special) {
+            why = kNotPlainFile;
+            return PlainRead::special;
+        }
+        const int error = errno;
+        why = system_reason(error);
+        return error == ENOENT ? PlainRead::missing : PlainRead::failed;
+    }
+    char buffer[64 * 1024];
+    bool too_large = false;
+    while (true) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        if (n == 0) break;
+        if (bytes.size() + n > limit) {
+            too_large = true;
+            break;
+        }
+        bytes.append(buffer, n);
+    }
+    const bool failed = !too_large && std::ferror(f);
+    const int error = errno;
+    std::fclose(f);
+    if (too_large) {
+        bytes.clear();
+        why = too_large_reason(limit);
+        return PlainRead::too_large;
+    }
+    if (failed) {
+        bytes.clear();
+        why = system_reason(error);
+        return PlainRead::failed;
+    }
+    return PlainRead::ok;
 }
 
 }  // namespace rumo

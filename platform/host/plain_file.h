@@ -3,6 +3,7 @@
 // before anything blocks.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,5 +28,18 @@ bool path_is_free(const std::filesystem::path& path);
 // opened or is not a plain file, with `special` telling the second case. When the file cannot be
 // opened, errno tells why.
 std::FILE* fopen_plain(const std::filesystem::path& path, bool& special);
+
+enum class PlainRead { ok, missing, special, too_large, failed };
+
+// Reads the whole of `path` into `bytes` when it is a plain file of at most `limit` bytes. Never
+// blocks on a pipe and never reads more than limit + 1 bytes, so a file that grows while it is read
+// (or a link to an endless device) cannot run away. On anything but ok, `bytes` is empty and `why`
+// holds the German reason for the user ("keine gewöhnliche Datei ...", "größer als 64 MB", or the
+// system's reason).
+PlainRead read_plain_file(const std::filesystem::path& path, std::uintmax_t limit,
+                          std::string& bytes, std::string& why);
+
+// The reason for a file beyond `limit` bytes: "größer als 64 MB" (kB below a megabyte).
+std::string too_large_reason(std::uintmax_t limit);
 
 }  // namespace rumo
