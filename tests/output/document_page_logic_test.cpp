@@ -458,7 +458,10 @@ class CreateDocument : public ::testing::TestWithParam<CreateRow> {
 };
 TEST_P(CreateDocument, KeepsTheOldDocumentUnlessARunSucceeded) {
     const CreateRow& r = GetParam();
-    const fs::path position = dir / "R.rmo";
+    // The position one folder down, so that "../x" stays inside this test's own folder.
+    const fs::path folder = dir / "pos";
+    fs::create_directory(folder);
+    const fs::path position = folder / "R.rmo";
     const fs::path target = document_path(position, r.name);
     const std::string old = "{\\rtf1\\ansi old document\\par}";
     if (!target.empty()) std::ofstream(target, std::ios::binary) << old;
@@ -482,8 +485,8 @@ TEST_P(CreateDocument, KeepsTheOldDocumentUnlessARunSucceeded) {
     EXPECT_FALSE(rtf_document_open());
     if (target.empty()) {
         EXPECT_EQ(runs, 0);
+        EXPECT_FALSE(fs::exists(folder / "x.rtf"));
         EXPECT_FALSE(fs::exists(dir / "x.rtf"));
-        EXPECT_FALSE(fs::exists(dir.path().parent_path() / "x.rtf"));
         return;
     }
     if (r.old_kept) {
@@ -495,8 +498,7 @@ TEST_P(CreateDocument, KeepsTheOldDocumentUnlessARunSucceeded) {
         EXPECT_NE(bytes_of(target).find("old document"), std::string::npos) << "continued";
     }
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        if (e.path().filename() != "config") left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, (std::vector<std::string>{target.filename().string()})) << "no temporary files";
 }
 // Records the status texts with the thread that set them.
