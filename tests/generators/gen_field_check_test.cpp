@@ -3,6 +3,7 @@
 // the field shows.
 #include "generators/gen_field_check.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,10 @@ struct FieldCase {
     std::string shown;
     double value;
 };
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GenFieldCheckTable : public ::testing::TestWithParam<FieldCase> {};
 
@@ -78,6 +83,10 @@ struct NameCase {
     std::string label;
     std::string expected;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GenFieldNameTable : public ::testing::TestWithParam<NameCase> {};
 

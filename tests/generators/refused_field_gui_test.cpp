@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,10 @@ struct RefusedCase {
     std::string corrected;
     std::function<void()> built;  // checks the model built with the corrected value
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 QDialog* hall(GenServices& gen) {
     frame_params() = FrameParams{};
