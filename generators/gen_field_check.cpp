@@ -64,12 +64,13 @@ std::string gen_field_name(std::string_view label) {
     std::string name;
     for (char c : label) name.push_back(c == '\n' || c == '\r' ? ' ' : c);
     std::string_view s = trimmed(name);
-    while (!s.empty() && (s.back() == ':' || s.back() == '=')) s = trimmed(s.substr(0, s.size() - 1));
+    while (!s.empty() && (s.back() == ':' || s.back() == '='))
+        s = trimmed(s.substr(0, s.size() - 1));
     return std::string(s);
 }
 
-GenFieldCheck gen_field_check(std::string_view name, std::string_view text, int p,
-                              double old_value, double min, double max) {
+GenFieldCheck gen_field_check(std::string_view name, std::string_view text, int p, double old_value,
+                              double min, double max) {
     GenFieldCheck r;
     std::string t(text);
     if (trimmed(t).empty()) t = "0";
@@ -86,8 +87,8 @@ GenFieldCheck gen_field_check(std::string_view name, std::string_view text, int 
     if (v < min || v > max) {
         std::string value = format_number(v, p);
         if (value.size() > kGenQuoteChars) value = gen_field_quote(trimmed(text));
-        r.message = named(name, value + (v < min ? " < " : " > ") +
-                                    format_number(v < min ? min : max, p) + " !");
+        r.message = named(
+            name, value + (v < min ? " < " : " > ") + format_number(v < min ? min : max, p) + " !");
         return r;
     }
     r.accepted = true;

@@ -33,7 +33,7 @@ std::string gen_field_name(std::string_view label);
 // finite number ("<name>: "<text>" ist keine Zahl !"), a value below min ("<name>: <value> <
 // <min> !") or above max ("<name>: <value> > <max> !"; a value too long to read is quoted as
 // typed). An accepted value is the one shown, rounded to the field's decimals.
-GenFieldCheck gen_field_check(std::string_view name, std::string_view text, int p,
-                              double old_value, double min, double max);
+GenFieldCheck gen_field_check(std::string_view name, std::string_view text, int p, double old_value,
+                              double min, double max);
 
 }  // namespace rumo

@@ -43,7 +43,7 @@ QLayoutItem* item_before(QLayout* layout, int index) {
     }
     if (auto* box = qobject_cast<QBoxLayout*>(layout))
         return index > 0 && box->direction() == QBoxLayout::LeftToRight ? box->itemAt(index - 1)
-                                                                         : nullptr;
+                                                                        : nullptr;
     return nullptr;
 }
 
@@ -89,7 +89,8 @@ class NumberField final : public QObject {
     }
 
     bool takes_input() const {
-        return field_->isEnabled() && !field_->isReadOnly() && field_->isVisibleTo(field_->window());
+        return field_->isEnabled() && !field_->isReadOnly() &&
+               field_->isVisibleTo(field_->window());
     }
 
     GenFieldCheck check() const {
@@ -172,7 +173,11 @@ NumberField* watcher_of(QLineEdit* field) {
 void gen_watch_number(QLineEdit* field, int p, double* value, double min, double max,
                       std::function<void(QLineEdit*)> on_change) {
     gen_watch_number(
-        field, [=] { return GenFieldRange{min, max, p}; }, value, std::move(on_change));
+        field,
+        [=] {
+            return GenFieldRange{min, max, p};
+        },
+        value, std::move(on_change));
 }
 
 void gen_watch_number(QLineEdit* field, std::function<GenFieldRange()> range, double* value,

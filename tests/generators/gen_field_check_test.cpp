@@ -94,15 +94,15 @@ TEST_P(GenFieldNameTable, LabelBecomesTheFieldsName) {
     EXPECT_EQ(gen_field_name(GetParam().label), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Labels, GenFieldNameTable,
-    ::testing::Values(NameCase{"Plain", "Gesamtbreite", "Gesamtbreite"},
-                      NameCase{"Blanks", " Feldlänge ", "Feldlänge"},
-                      NameCase{"LineBreak", "Anzahl der Pfetten\n(ohne Randpfetten)",
-                               "Anzahl der Pfetten (ohne Randpfetten)"},
-                      NameCase{"Colon", "Mit Belastung:", "Mit Belastung"},
-                      NameCase{"Equals", "H1 =", "H1"}),
-    GenRowName{});
+INSTANTIATE_TEST_SUITE_P(Labels, GenFieldNameTable,
+                         ::testing::Values(NameCase{"Plain", "Gesamtbreite", "Gesamtbreite"},
+                                           NameCase{"Blanks", " Feldlänge ", "Feldlänge"},
+                                           NameCase{"LineBreak",
+                                                    "Anzahl der Pfetten\n(ohne Randpfetten)",
+                                                    "Anzahl der Pfetten (ohne Randpfetten)"},
+                                           NameCase{"Colon", "Mit Belastung:", "Mit Belastung"},
+                                           NameCase{"Equals", "H1 =", "H1"}),
+                         GenRowName{});
 
 TEST(GenFieldQuote, ShortTextWhole) {
     EXPECT_EQ(gen_field_quote("15m"), "\"15m\"");

@@ -113,8 +113,7 @@ class RefusedField : public ::testing::TestWithParam<RefusedCase> {
         std::filesystem::create_directories(dir_ / "common");
         std::filesystem::create_directories(dir_ / "work");
         std::filesystem::copy_file(RUMO_YOKE_CATALOGUE, dir_ / "common" / "rumo.qbn");
-        std::filesystem::copy_file(RUMO_MATERIAL_DB,
-                                   dir_ / "common" / "standard.material.dat");
+        std::filesystem::copy_file(RUMO_MATERIAL_DB, dir_ / "common" / "standard.material.dat");
         host_set_suite_value("common", (dir_ / "common").string());
         host_set_suite_value("Profil2", RUMO_PROFILE_DB);
         RTFX_SetCurrentFile((dir_ / "work" / "Position.rmo").c_str());
@@ -235,9 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"CantileverFieldLengthNegative", cantilever_wall, "ctl_1400", "-12",
                     "Li [m]: -12.000 < 1.000 !", "6",
                     [] { EXPECT_DOUBLE_EQ(lsw_cant_params().field_lengths[0], 6.0); }},
-        RefusedCase{"YokeBearingNan", yoke, "ctl_2338", "nan",
-                    "exl [mm]: \"nan\" ist keine Zahl !", "300",
-                    [] { EXPECT_EQ(yoke_params().ex_left, 300); }}),
+        RefusedCase{"YokeBearingNan", yoke, "ctl_2338", "nan", "exl [mm]: \"nan\" ist keine Zahl !",
+                    "300", [] { EXPECT_EQ(yoke_params().ex_left, 300); }}),
     GenRowName{});
 
 }  // namespace
