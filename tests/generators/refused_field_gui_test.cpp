@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "generators/ui/frame_dialog.h"
+#include "generators/ui/insert_dialogs.h"
 #include "generators/ui/lsw_cantilever_dialog.h"
 #include "generators/ui/lsw_wall_dialog.h"
 #include "generators/ui/stair_dialog.h"
@@ -237,6 +238,38 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"YokeBearingNan", yoke, "ctl_2338", "nan", "exl [mm]: \"nan\" ist keine Zahl !",
                     "300", [] { EXPECT_EQ(yoke_params().ex_left, 300); }}),
     GenRowName{});
+
+// Dialog 170, asked when a structure is added: an offset refused names its row, OK keeps the
+// dialog with the focus there and the choice unchanged; corrected, OK takes the value shown.
+TEST_F(RefusedField, InsertSystemOffsetNamesItsRow) {
+    test::RecordingMessages boxes;
+    InsertChoice choice;
+    choice.offset[CHAP_KNOT] = 12;
+    InsertSystemDialog d(nullptr, choice);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    auto* nodes = d.findChild<QLineEdit*>(QString("ctl_%1").arg(1400 + CHAP_KNOT));
+    auto* ok = d.findChild<QPushButton*>("ctl_1");
+    ASSERT_NE(nodes, nullptr);
+    nodes->setFocus();
+    QApplication::processEvents();
+    type(nodes, "15m");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Knoten: \"15m\" ist keine Zahl !");
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), nodes);
+    EXPECT_EQ(choice.offset[CHAP_KNOT], 12);
+
+    type(nodes, "100");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().text;
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(choice.offset[CHAP_KNOT], 100);
+}
 
 }  // namespace
 }  // namespace rumo
