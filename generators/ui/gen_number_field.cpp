@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "generators/gen_field_check.h"
 #include "generators/gen_texts.h"
@@ -85,7 +87,7 @@ class NumberField final : public QObject {
           value_(value),
           on_change_(std::move(on_change)) {
         field->installEventFilter(this);
-        QObject::connect(field, &QLineEdit::textEdited, this, [this] { told_ = QString(); });
+        QObject::connect(field, &QLineEdit::textEdited, this, [this] { told_.reset(); });
     }
 
     bool takes_input() const {
@@ -103,8 +105,9 @@ class NumberField final : public QObject {
     // leaving the field for the OK button just did.
     void refuse(const GenFieldCheck& r, bool on_leaving) {
         const QString text = field_->text();
-        const bool told = !on_leaving && !told_.isNull() && told_ == text;
-        told_ = on_leaving ? (text.isNull() ? QString("") : text) : QString();
+        const bool told = !on_leaving && told_ == text;
+        told_.reset();
+        if (on_leaving) told_ = text;
         if (!told) {
             const QPointer<QLineEdit> alive(field_);
             show_box(BoxKind::warning, gen_translate("Unzulässiger Wert"), r.message);
@@ -115,7 +118,7 @@ class NumberField final : public QObject {
     }
 
     void take(const GenFieldCheck& r) {
-        told_ = QString();
+        told_.reset();
         if (field_->text() != QString::fromStdString(r.shown))
             field_->setText(QString::fromStdString(r.shown));
         *value_ = r.value;
@@ -151,14 +154,12 @@ class NumberField final : public QObject {
         return false;
     }
 
-    QLineEdit* field() const { return field_; }
-
   private:
     QLineEdit* field_;
     std::function<GenFieldRange()> range_;
     double* value_;
     std::function<void(QLineEdit*)> on_change_;
-    QString told_;  // the refused text last told in a box (null: none)
+    std::optional<QString> told_;  // the refused text last told in a box on leaving
     bool busy_ = false;
 };
 
