@@ -1,12 +1,15 @@
 // Every generator dialog on the offscreen platform, typed into as a user types: a refused text in
 // a field is named by the field's label in the box, OK then leaves the dialog open with the focus
 // on that field and builds nothing; with the value corrected, OK builds with the value shown.
+// Dialog 170 (adding a structure) does the same for its offsets, and every field of every dialog
+// has a label's name.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -16,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "generators/gen_field_check.h"
 #include "generators/ui/frame_dialog.h"
+#include "generators/ui/gen_number_field.h"
 #include "generators/ui/insert_dialogs.h"
 #include "generators/ui/lsw_cantilever_dialog.h"
 #include "generators/ui/lsw_wall_dialog.h"
@@ -106,9 +111,11 @@ QDialog* yoke(GenServices& gen) {
 
 const std::string k301Digits = "1" + std::string(300, '0');
 
-class RefusedField : public ::testing::TestWithParam<RefusedCase> {
-  protected:
-    void SetUp() override {
+// The host of a position in a temp folder, with the catalogues and databases the dialogs list,
+// and a model of one node that nothing built leaves alone.
+class DialogEnvironment {
+  public:
+    DialogEnvironment() {
         host_set_config_dir(dir_ / "config");
         RTFX_InitHost();
         std::filesystem::create_directories(dir_ / "common");
@@ -119,25 +126,32 @@ class RefusedField : public ::testing::TestWithParam<RefusedCase> {
         host_set_suite_value("Profil2", RUMO_PROFILE_DB);
         RTFX_SetCurrentFile((dir_ / "work" / "Position.rmo").c_str());
         model_init(SYS_SPACE_FRAME);
-        // One node of an earlier model: nothing built leaves it alone.
         KnotRecord k;
         k.nr = 1;
         k.x = 0.25;
         dbm_put(CHAP_KNOT, 1, &k);
     }
-    void TearDown() override {
+    ~DialogEnvironment() {
         dbm_free_chapters();
         RTFX_SetCurrentFile("");
         host_set_config_dir(dir_ / "gone");
     }
+    DialogEnvironment(const DialogEnvironment&) = delete;
+    DialogEnvironment& operator=(const DialogEnvironment&) = delete;
 
+  private:
+    test::TempDir dir_;
+};
+
+class RefusedField : public ::testing::TestWithParam<RefusedCase> {
+  protected:
     // Replaces the field's text by typing, as a user selects all and types.
     static void type(QLineEdit* field, const std::string& text) {
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, QString::fromStdString(text));
     }
 
-    test::TempDir dir_;
+    DialogEnvironment env_;
 };
 
 TEST_P(RefusedField, BoxNamesTheFieldOkKeepsItAndBuildsWithTheCorrectedValue) {
@@ -270,6 +284,48 @@ TEST_F(RefusedField, InsertSystemOffsetNamesItsRow) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(choice.offset[CHAP_KNOT], 100);
 }
+
+struct DialogKind {
+    std::string name;
+    std::function<QDialog*(GenServices&)> open;
+};
+
+void PrintTo(const DialogKind& k, std::ostream* os) {
+    *os << k.name;
+}
+
+class NamedFields : public ::testing::TestWithParam<DialogKind> {
+  protected:
+    DialogEnvironment env_;
+};
+
+// Every number field a user can type into is named by a label, never by the row number or value
+// shown beside it.
+TEST_P(NamedFields, EveryFieldHasTheNameOfALabel) {
+    FakeGenServices gen;
+    std::unique_ptr<QDialog> d(GetParam().open(gen));
+    d->show();
+    int fields = 0;
+    for (QLineEdit* e : d->findChildren<QLineEdit*>()) {
+        if (!e->isVisible() || !e->isEnabled() || e->isReadOnly()) continue;
+        const std::string name = gen_field_name(gen_field_name_of(e).toStdString());
+        EXPECT_FALSE(name.empty()) << e->objectName().toStdString();
+        EXPECT_TRUE(name.empty() || !std::isdigit(static_cast<unsigned char>(name[0])))
+            << e->objectName().toStdString() << ": " << name;
+        ++fields;
+    }
+    EXPECT_GT(fields, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, NamedFields,
+                         ::testing::Values(DialogKind{"Hall", hall},
+                                           DialogKind{"PlaneFrame", plane_frame},
+                                           DialogKind{"SpiralStair", spiral_stair},
+                                           DialogKind{"StraightStair", straight_stair},
+                                           DialogKind{"NoiseWall", noise_wall},
+                                           DialogKind{"CantileverWall", cantilever_wall},
+                                           DialogKind{"Yoke", yoke}),
+                         GenRowName{});
 
 }  // namespace
 }  // namespace rumo
