@@ -24,6 +24,7 @@
 #include "generators/hall.h"
 #include "generators/plane_frame.h"
 #include "generators/ui/gen_dialog_parts.h"
+#include "generators/ui/gen_number_field.h"
 #include "generators/ui/live_gen_services.h"
 #include "platform/text/cp1252.h"
 #include "store/material_db.h"
@@ -153,7 +154,7 @@ FrameHallDialog::FrameHallDialog(QWidget* owner, int kind, GenServices* services
         e->setAlignment(Qt::AlignRight);
         e->setFixedWidth(gen_number_width(e));
         const FrameRange* r = frame_range(id);
-        tool_watch_number(this, e, r->decimals, value, r->min, r->max);
+        gen_watch_number(e, r->decimals, value, r->min, r->max);
         grid->addWidget(e, row, column);
         return e;
     };
@@ -203,7 +204,7 @@ FrameHallDialog::FrameHallDialog(QWidget* owner, int kind, GenServices* services
     height->setAlignment(Qt::AlignRight);
     height->setFixedWidth(gen_number_width(height));
     const FrameRange* hr = frame_range(1415);
-    tool_watch_number(this, height, hr->decimals, &p_.altitude, hr->min, hr->max);
+    gen_watch_number(height, hr->decimals, &p_.altitude, hr->min, hr->max);
     altitude->addWidget(height);
     altitude->addWidget(gen_named_label(this, 2516, gen_tr(" m")));
     l->addLayout(altitude, 4, 3);
@@ -303,6 +304,7 @@ void FrameHallDialog::pick_section(int row, int code) {
 }
 
 void FrameHallDialog::ok() {
+    if (!gen_fields_accept(this)) return;
     const MateRecord material = material_->record();
     p_.bay_count = gen_whole_count(bays_);
     p_.purlins_per_side = gen_whole_count(purlins_);

@@ -18,6 +18,7 @@
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox_logic.h"
 #include "generators/gen_texts.h"
+#include "generators/ui/gen_number_field.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
 
@@ -156,7 +157,9 @@ InsertSystemDialog::InsertSystemDialog(QWidget* owner, InsertChoice& choice)
         edit->setAlignment(Qt::AlignRight);
         values_[r.chapter] = choice.offset[r.chapter];
         tool_set_number(edit, 1, "%.0lf", values_[r.chapter]);
-        tool_watch_number(this, edit, 0, &values_[r.chapter], 0, imp_chapter_limit(r.chapter));
+        gen_watch_number(edit, 0, &values_[r.chapter], 0, imp_chapter_limit(r.chapter));
+        // The label beside the field shows the highest number present; the row's name is its name.
+        gen_set_field_name(edit, tr_gen(r.label).trimmed());
         grid->addWidget(edit, row, 2);
         ++row;
     }
@@ -173,7 +176,7 @@ InsertSystemDialog::InsertSystemDialog(QWidget* owner, InsertChoice& choice)
     group->setObjectName("ctl_1421");
     group_ = choice.group + 1;
     tool_set_number(group, 1, "%.0lf", group_);
-    tool_watch_number(this, group, 0, &group_, 1, MAX_GROUPS);
+    gen_watch_number(group, 0, &group_, 1, MAX_GROUPS);
     names->addWidget(group, 1, 1);
     layout->addLayout(names);
     auto* keep = new QCheckBox(tr_gen("Gruppen, die im einzufügenden System definiert sind, werden "
@@ -205,20 +208,9 @@ InsertSystemDialog::InsertSystemDialog(QWidget* owner, InsertChoice& choice)
 
 void InsertSystemDialog::accept() {
     // A value typed but not yet left is checked like one left: a refused one keeps the dialog.
-    const auto checked = [this](QLineEdit* edit, double& value, double min, double max) {
-        if (!tool_number_check(edit->text().toStdString(), 0, value, min, max).accepted) {
-            tool_check_double(this, edit, FieldEvent::focus_out, 0, value, min, max);
-            return false;
-        }
-        tool_check_double(this, edit, FieldEvent::focus_out, 0, value, min, max);
-        return true;
-    };
-    for (const OffsetRow& r : kOffsetRows) {
-        auto* edit = findChild<QLineEdit*>(QString("ctl_%1").arg(1400 + r.chapter));
-        if (!checked(edit, values_[r.chapter], 0, imp_chapter_limit(r.chapter))) return;
+    if (!gen_fields_accept(this)) return;
+    for (const OffsetRow& r : kOffsetRows)
         edited_.offset[r.chapter] = gen_whole_count(values_[r.chapter]);
-    }
-    if (!checked(findChild<QLineEdit*>("ctl_1421"), group_, 1, MAX_GROUPS)) return;
     edited_.group = gen_whole_count(group_) - 1;
     choice_ = edited_;
     QDialog::accept();

@@ -20,6 +20,7 @@
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox_logic.h"
 #include "generators/gen_texts.h"
+#include "generators/ui/gen_number_field.h"
 #include "generators/ui/live_gen_services.h"
 #include "generators/ui/lsw_dialog_parts.h"
 #include "platform/text/c_format.h"
@@ -115,8 +116,13 @@ LswCantileverDialog::LswCantileverDialog(QWidget* owner, GenServices* services)
         g->addWidget(list, 0, 0, 1, 5);
         g->addWidget(lsw_label(this, number_id, QString()), 1, 0);
         int column = 1;
-        for (const auto& [id, value] : edits) g->addWidget(number(id, value), 1, column++);
+        std::vector<QLineEdit*> fields;
+        for (const auto& [id, value] : edits) {
+            fields.push_back(number(id, value));
+            g->addWidget(fields.back(), 1, column++);
+        }
         g->addWidget(lsw_label(this, number_id + 100, lsw_tr(units)), 2, 0, 1, 5);
+        lsw_name_fields(fields, lsw_tr(units));
         if (minus) {
             auto* b = new QVBoxLayout;
             buttons_[static_cast<size_t>(plus - 1600)] = button(plus, "+");
@@ -393,6 +399,7 @@ void LswCantileverDialog::show_values() {
 }
 
 void LswCantileverDialog::ok() {
+    if (!gen_fields_accept(this)) return;
     take_counts();
     p_.with_wind = wind_->isChecked() ? 1 : 0;
     if (!profiles_->current().empty()) p_.profile_name = profiles_->current();

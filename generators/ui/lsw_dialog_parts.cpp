@@ -17,6 +17,7 @@
 
 #include "frame/toolbox/dialog_toolbox.h"
 #include "generators/gen_texts.h"
+#include "generators/ui/gen_number_field.h"
 #include "platform/host/host.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/text/cp1252.h"
@@ -73,8 +74,14 @@ QLineEdit* lsw_number_edit(QWidget* dialog, int id, double* value, double min, d
     e->setObjectName(QString("ctl_%1").arg(id));
     e->setAlignment(Qt::AlignRight);
     e->setFixedWidth(number_width(e));
-    tool_watch_number(dialog, e, decimals, value, min, max, on_change);
+    gen_watch_number(e, decimals, value, min, max, on_change);
     return e;
+}
+
+void lsw_name_fields(const std::vector<QLineEdit*>& fields, const QString& names) {
+    const QStringList parts = names.split(',');
+    for (size_t i = 0; i < fields.size() && i < size_t(parts.size()); ++i)
+        gen_set_field_name(fields[i], parts[qsizetype(i)].trimmed());
 }
 
 QLabel* lsw_label(QWidget* dialog, int id, const QString& text) {

@@ -28,6 +28,8 @@ QString lsw_tr(const char* german);
 QLineEdit* lsw_number_edit(QWidget* dialog, int id, double* value, double min, double max,
                            int decimals, void (*on_change)(QLineEdit*) = nullptr);
 QLabel* lsw_label(QWidget* dialog, int id, const QString& text);
+// Names the edits of a row by the parts of the one label under them ("d [m], ko, ku [kN/m³]").
+void lsw_name_fields(const std::vector<QLineEdit*>& fields, const QString& names);
 
 // The dimensions of the parts in the parts grid, as both dialogs show them: each edit comes from
 // `number` (control id, value) behind its label.

@@ -18,6 +18,7 @@
 #include "frame/app_settings.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "generators/ui/gen_dialog_parts.h"
+#include "generators/ui/gen_number_field.h"
 #include "generators/ui/live_gen_services.h"
 #include "generators/ui/lsw_dialog_parts.h"
 #include "platform/text/c_format.h"
@@ -114,9 +115,9 @@ LswWallDialog::LswWallDialog(QWidget* owner, GenServices* services)
     soil_->setFixedHeight(soil_->fontMetrics().height() * 5);
     s->addWidget(soil_, 0, 0, 1, 5);
     s->addWidget(lsw_label(this, 2505, QString()), 1, 0);
-    s->addWidget(number(1403, &layer_[0]), 1, 1);
-    s->addWidget(number(1404, &layer_[1]), 1, 2);
-    s->addWidget(number(1405, &layer_[2]), 1, 3);
+    const std::vector<QLineEdit*> layer = {number(1403, &layer_[0]), number(1404, &layer_[1]),
+                                           number(1405, &layer_[2])};
+    for (size_t i = 0; i < layer.size(); ++i) s->addWidget(layer[i], 1, int(i) + 1);
     soil_minus_ = new QPushButton("-", this);
     soil_minus_->setObjectName("ctl_1600");
     soil_minus_->setAutoDefault(false);
@@ -128,6 +129,7 @@ LswWallDialog::LswWallDialog(QWidget* owner, GenServices* services)
     soil_buttons->addWidget(soil_minus_);
     s->addLayout(soil_buttons, 0, 5);
     s->addWidget(lsw_label(this, 2506, lsw_tr("d [m], ko, ku [kN/m³]")), 2, 0, 1, 5);
+    lsw_name_fields(layer, lsw_tr("d [m], ko, ku [kN/m³]"));
     top->addWidget(soil_box);
 
     auto* picture = lsw_label(this, 2510, QString());
@@ -276,6 +278,7 @@ void LswWallDialog::soil_remove() {
 }
 
 void LswWallDialog::ok() {
+    if (!gen_fields_accept(this)) return;
     take_counts();
     lsw_wall_with_loads() = loads_->isChecked() ? 1 : 0;
     p_.section_names[2] = profiles_->current().empty() ? p_.section_names[2] : profiles_->current();

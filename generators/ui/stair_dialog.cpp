@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +20,7 @@
 #include "frame/toolbox/dialog_toolbox.h"
 #include "generators/gen_texts.h"
 #include "generators/ui/gen_dialog_parts.h"
+#include "generators/ui/gen_number_field.h"
 #include "generators/ui/live_gen_services.h"
 #include "platform/host/sinks.h"
 #include "store/material_db.h"
@@ -141,33 +141,6 @@ int dlg_stair(QWidget* owner) {
     StairDialog dialog(owner, StairDialog::straight);
     return dialog.exec();
 }
-
-// The load offset's range follows the step width, so its field is watched here rather than with
-// a fixed range.
-class StairOffsetWatcher final : public QObject {
-  public:
-    StairOffsetWatcher(StairDialog* dialog, QLineEdit* field, double* offset, const double* width)
-        : QObject(field), dialog_(dialog), field_(field), offset_(offset), width_(width) {
-        field->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != field_ ||
-            (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut))
-            return false;
-        const FrameRange r = stair_offset_range(*width_);
-        const FieldEvent e =
-            event->type() == QEvent::FocusIn ? FieldEvent::focus_in : FieldEvent::focus_out;
-        if (tool_check_double(dialog_, field_, e, r.decimals, *offset_, r.min, r.max))
-            dialog_->changed(field_);
-        return false;
-    }
-
-  private:
-    StairDialog* dialog_;
-    QLineEdit* field_;
-    double* offset_;
-    const double* width_;
-};
 
 StairDialog::StairDialog(QWidget* owner, Kind kind, GenServices* services)
     : QDialog(owner),
@@ -294,8 +267,15 @@ StairDialog::StairDialog(QWidget* owner, Kind kind, GenServices* services)
             offset_->setObjectName("ctl_1409");
             offset_->setAlignment(Qt::AlignRight);
             offset_->setFixedWidth(gen_number_width(offset_));
-            new StairOffsetWatcher(this, offset_, load_values[i],
-                                   sp ? &sp_.step_width : &tp_.step_width);
+            // The offset's range follows the step width.
+            const double* width = sp ? &sp_.step_width : &tp_.step_width;
+            gen_watch_number(
+                offset_,
+                [width] {
+                    const FrameRange r = stair_offset_range(*width);
+                    return GenFieldRange{r.min, r.max, r.decimals};
+                },
+                load_values[i], [this](QLineEdit* f) { changed(f); });
             l->addWidget(offset_, i + 1, 2);
         } else {
             l->addWidget(number_edit(ll.id, load_values[i]), i + 1, 2);
@@ -392,9 +372,8 @@ QLineEdit* StairDialog::number_edit(int id, double* value) {
     e->setFixedWidth(gen_number_width(e));
     const FrameRange* r = kind_ == spiral ? spiral_range(id) : straight_range(id);
     if (r)
-        tool_watch_number(this, e, r->decimals, value, r->min, r->max, [](QLineEdit* field) {
-            if (auto* d = dynamic_cast<StairDialog*>(field->window())) d->changed(field);
-        });
+        gen_watch_number(e, r->decimals, value, r->min, r->max,
+                         [this](QLineEdit* field) { changed(field); });
     return e;
 }
 
@@ -492,6 +471,7 @@ void StairDialog::pick_section(int row, int code) {
 }
 
 void StairDialog::ok() {
+    if (!gen_fields_accept(this)) return;
     whole_counts();
     const MateRecord material = material_->record();
     int result = 0;

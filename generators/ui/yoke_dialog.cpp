@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +23,7 @@
 #include "engine/combinations.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "generators/gen_texts.h"
+#include "generators/ui/gen_number_field.h"
 #include "generators/ui/live_gen_services.h"
 #include "generators/yoke_build.h"
 #include "generators/yoke_pictures.h"
@@ -118,33 +118,6 @@ int length_mm(const YokeCatalogue& c, const YokeParams& p) {
 
 }  // namespace
 
-// An edit checked on leaving against its range; an accepted change runs `changed`.
-struct YokeDialog::NumberField final : QObject {
-    NumberField(YokeDialog* d, QLineEdit* e, int p, double mn, double mx, double* v,
-                std::function<void()> c)
-        : dialog(d), edit(e), decimals(p), min(mn), max(mx), value(v), changed(std::move(c)) {
-        e->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn)
-            tool_check_double(dialog, edit, FieldEvent::focus_in, decimals, *value, min, max);
-        else if (event->type() == QEvent::FocusOut)
-            check();
-        return false;
-    }
-    void check() {
-        if (tool_check_double(dialog, edit, FieldEvent::focus_out, decimals, *value, min, max) &&
-            changed)
-            changed();
-    }
-    YokeDialog* dialog;
-    QLineEdit* edit;
-    int decimals;
-    double min, max;
-    double* value;
-    std::function<void()> changed;
-};
-
 YokeParams& yoke_params() {
     static YokeParams p;
     return p;
@@ -166,8 +139,9 @@ QLineEdit* YokeDialog::number(int id, int decimals, double min, double max, doub
     e->setObjectName(QString("ctl_%1").arg(id));
     e->setAlignment(Qt::AlignRight);
     e->setFixedWidth(e->fontMetrics().horizontalAdvance("-1.00000e+15") + 16);
-    fields_.push_back(
-        std::make_unique<NumberField>(this, e, decimals, min, max, value, std::move(changed)));
+    std::function<void(QLineEdit*)> on_change;
+    if (changed) on_change = [changed = std::move(changed)](QLineEdit*) { changed(); };
+    gen_watch_number(e, decimals, value, min, max, std::move(on_change));
     return e;
 }
 
@@ -474,12 +448,15 @@ YokeDialog::YokeDialog(QWidget* owner, GenServices* services)
                  4, 3);
     auto* forces = new QHBoxLayout;
     forces->addWidget(new QLabel("Fx, Fy, Fz [kN]", this));
-    forces->addWidget(
-        load_field(2369, 3, -1000, 1000, &load_fx_, [](YokeLoad& l, double v) { l.fx = v; }));
-    forces->addWidget(
-        load_field(2370, 3, -1000, 1000, &load_fy_, [](YokeLoad& l, double v) { l.fy = v; }));
-    forces->addWidget(
-        load_field(2371, 3, -1000, 1000, &load_fz_, [](YokeLoad& l, double v) { l.fz = v; }));
+    QLineEdit* const force_fields[] = {
+        load_field(2369, 3, -1000, 1000, &load_fx_, [](YokeLoad& l, double v) { l.fx = v; }),
+        load_field(2370, 3, -1000, 1000, &load_fy_, [](YokeLoad& l, double v) { l.fy = v; }),
+        load_field(2371, 3, -1000, 1000, &load_fz_, [](YokeLoad& l, double v) { l.fz = v; })};
+    const char* const force_names[] = {"Fx [kN]", "Fy [kN]", "Fz [kN]"};
+    for (int i = 0; i < 3; ++i) {
+        forces->addWidget(force_fields[i]);
+        gen_set_field_name(force_fields[i], force_names[i]);
+    }
     s->addLayout(forces, 5, 2, 1, 3);
     layout->addWidget(singles);
 
@@ -660,9 +637,7 @@ void YokeDialog::list_command(void (*op)(YokeLoadList&)) {
 
 // An edit still holding the focus is taken before the list or the generation acts.
 void YokeDialog::store_current() {
-    QWidget* focus = focusWidget();
-    for (const auto& f : fields_)
-        if (f->edit == focus) f->check();
+    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) gen_field_leave(edit);
 }
 
 bool YokeDialog::loads_fit_the_yoke() {
@@ -684,6 +659,7 @@ bool YokeDialog::loads_fit_the_yoke() {
 // The report of the current values; loads the yoke cannot carry were refused before and are
 // left out.
 void YokeDialog::write_report(int close_flag) {
+    if (close_flag == 1 && !gen_fields_accept(this)) return;
     store_current();
     take_choices();
     std::vector<YokeLoad> on_yoke;
@@ -697,6 +673,7 @@ void YokeDialog::write_report(int close_flag) {
 }
 
 void YokeDialog::ok() {
+    if (!gen_fields_accept(this)) return;
     store_current();
     take_choices();
     if (catalogue_.types.empty() || !yoke_find_type(catalogue_, p_.type_name)) {

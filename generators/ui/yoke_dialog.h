@@ -48,7 +48,6 @@ class YokeDialog final : public QDialog {
     const YokeCatalogue& catalogue() const { return catalogue_; }
 
   private:
-    struct NumberField;
     QLineEdit* number(int id, int decimals, double min, double max, double* value,
                       std::function<void()> changed = {});
     void show_rule();
@@ -66,7 +65,6 @@ class YokeDialog final : public QDialog {
     YokeCatalogue catalogue_;
     YokeLineLoads line_loads_;
     int code_ = 0;
-    std::vector<std::unique_ptr<NumberField>> fields_;
     // Doubles for the int fields and the selected load while they are edited.
     double ex_left_ = 0, ex_right_ = 0;
     double load_ex_ = 0, load_ez_ = 0, load_fx_ = 0, load_fy_ = 0, load_fz_ = 0;

@@ -134,7 +134,7 @@ TEST(FrameDialog, RangesAreCheckedOnLeaving) {
     d.findChild<QLineEdit*>("ctl_1402")->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "0.300 < 0.500 !");
+    EXPECT_EQ(boxes.boxes[0].text, "Gesamtbreite: 0.300 < 0.500 !");
     EXPECT_EQ(frame_params().width, 12.0);
 }
 

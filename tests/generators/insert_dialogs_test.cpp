@@ -143,7 +143,7 @@ TEST(GenInsertDialog, ValuesAreTakenAndRefusedOnesKeepTheDialog) {
         // Refused with the range message; the dialog is still open.
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].caption, "Unzulässiger Wert");
-        EXPECT_EQ(boxes.boxes[0].text, "10001 > 10000 !");
+        EXPECT_EQ(boxes.boxes[0].text, "Koordinatensysteme: 10001 > 10000 !");
         EXPECT_TRUE(d->isVisible());
         kosy->setText("20");
         gen_child<QLineEdit>(d, "ctl_1420")->setText("Neu");

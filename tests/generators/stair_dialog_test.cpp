@@ -205,7 +205,7 @@ TEST(SpiralStairDialog, ANarrowerStepKeepsTheOffsetOnIt) {
     // Beyond the edge of the step: refused with the step's own range.
     sd_type(&d, "ctl_1409", "0.7", "ctl_1408");
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "0.70 > 0.50 !");
+    EXPECT_EQ(boxes.boxes[0].text, "Ausmitte: 0.70 > 0.50 !");
     d.findChild<QLineEdit*>("ctl_1409")->setText("0.50");
     sd_type(&d, "ctl_1401", "0.6", "ctl_1408");
     EXPECT_EQ(sd_text(&d, "ctl_1409"), "0.30");

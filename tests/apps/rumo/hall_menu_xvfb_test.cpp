@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -16,6 +17,8 @@
 #include "apps/rumo/commands.h"
 #include "apps/rumo/main_window.h"
 #include "frame/toolbox/work_dialog.h"
+#include "generators/ui/frame_dialog.h"
+#include "platform/qt/qt_sinks.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "tests/apps/rumo/generator_menu_fixture.h"
@@ -78,6 +81,64 @@ TEST_F(HallMenu, GeneratesTheHallFromTheMenuAndShowsIt) {
     // the picture, with a member drawn at each.
     ASSERT_NO_FATAL_FAILURE(
         expect_in_view("hall_menu_view.png", {101, 117, 301, 317, 109, 309, 102, 316}));
+}
+
+// A width the hall cannot take, typed and confirmed with OK as a user does: the program's own box
+// names the field, OK keeps the dialog with the focus on the field and builds nothing; corrected,
+// the hall is built as wide as the field shows.
+TEST_F(HallMenu, ARefusedWidthIsNamedAndNothingIsBuiltUntilItIsCorrected) {
+    QtSinksInstalled sinks;
+    frame_params() = FrameParams{};     // the hall's values of an earlier test stay for the run
+    ASSERT_EQ(dbm_nrec(CHAP_KNOT), 4);  // the sample's portal
+    QStringList boxes;
+    bool filled = false;
+    test::on_modal([&](QWidget* d) {
+        ASSERT_EQ(d->objectName(), "dlg_172");
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        auto* width = d->findChild<QLineEdit*>("ctl_1401");
+        auto* ok = d->findChild<QPushButton*>("ctl_1");
+        ASSERT_NE(width, nullptr);
+        ASSERT_NE(ok, nullptr);
+        const auto type = [width](const char* text) {
+            QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(width, text);
+        };
+        const auto confirm_box = [&boxes] {
+            test::on_modal([&boxes](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                boxes << box->text();
+                ASSERT_FALSE(box->buttons().isEmpty());
+                QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+            });
+        };
+        width->setFocus();
+        QApplication::processEvents();
+        type("nan");
+        confirm_box();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes, QStringList{"Gesamtbreite: \"nan\" ist keine Zahl !"});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), width);
+        EXPECT_EQ(width->text(), "nan");
+        EXPECT_EQ(dbm_nrec(CHAP_KNOT), 4);
+
+        type("15");
+        test::answer_replace();
+        filled = true;
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ASSERT_EQ(app_command(40042), 1);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(boxes.size(), 1);
+    // Three bays of 17 nodes a frame; the right eaves 15 m from the left.
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), 4 * 17);
+    KnotRecord left, right;
+    ASSERT_GT(dbm_get(CHAP_KNOT, 101, &left), 0);
+    ASSERT_GT(dbm_get(CHAP_KNOT, 117, &right), 0);
+    EXPECT_DOUBLE_EQ(right.x - left.x, 15.0);
 }
 
 }  // namespace
