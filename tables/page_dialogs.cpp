@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/text/c_format.h"
+#include "store/value_limits.h"
 #include "tables/cell_text.h"
 #include "tables/table_page.h"
 
@@ -51,6 +52,12 @@ GeneratorCheck out_of_range(int field, int lo, int hi) {
         field};
 }
 
+GeneratorCheck beyond_limit(int field) {
+    return {format_c(page_format("Geben Sie eine Zahl zwischen %g und %g ein.").c_str(),
+                     -INPUT_REAL_MAX, INPUT_REAL_MAX),
+            field};
+}
+
 }  // namespace
 
 GeneratorCheck read_generator(const GeneratorForm& setup, const std::string& count,
@@ -77,6 +84,15 @@ GeneratorCheck read_generator(const GeneratorForm& setup, const std::string& cou
                 return {format_c(page_format("Geben Sie eine Zahl zwischen %g und %g ein.").c_str(),
                                  line.lo, line.hi),
                         field};
+            if (!input_real_fits(a)) return beyond_limit(field);
+            // The values run linearly from the first to the last: both ends inside, all inside.
+            const double last = a + (v.count > 1 ? (v.count - 1) * d : 0.0);
+            if (!input_real_fits(last))
+                return {format_c(page_format("Der letzte erzeugte Wert %s liegt außerhalb des "
+                                             "zulässigen Bereichs.")
+                                     .c_str(),
+                                 short_value(last).c_str()),
+                        field + 1};
         } else {
             if (!whole_int(first[i], a)) return not_int(field);
             if (line.has_step && !whole_int(step[i], d)) return not_int(field + 1);
@@ -91,6 +107,7 @@ GeneratorCheck read_generator(const GeneratorForm& setup, const std::string& cou
         double a = 0;
         if (i >= fields.size() || !whole_real(fields[i], a))
             return {page_text("Geben Sie eine Zahl ein."), field};
+        if (!input_real_fits(a)) return beyond_limit(field);
         v.fields.push_back(a);
     }
     out = std::move(v);
