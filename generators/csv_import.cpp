@@ -63,10 +63,10 @@ std::vector<std::string> split_fields(std::string_view line) {
 
 enum class Number { none, fits, beyond };
 
-// A number with a decimal point or a decimal comma: `fits` (into `out`) within the input limit,
+// A number with a decimal point or a decimal comma: `fits` (into `out`) within -max .. max,
 // `beyond` for one past it (also infinity, "nan" and one past the range of a double), `none` for
 // anything else.
-Number read_number(std::string_view text, double& out) {
+Number read_number(std::string_view text, double& out, double max = INPUT_REAL_MAX) {
     std::string s(trim(text));
     if (s.empty()) return Number::none;
     std::replace(s.begin(), s.end(), ',', '.');
@@ -77,7 +77,7 @@ Number read_number(std::string_view text, double& out) {
     if (end != s.data() + s.size()) return Number::none;
     if (ec == std::errc::result_out_of_range) return Number::beyond;
     if (ec != std::errc()) return Number::none;
-    if (!input_real_fits(v)) return Number::beyond;
+    if (!input_fits(v, max)) return Number::beyond;
     out = v;
     return Number::fits;
 }
@@ -139,9 +139,10 @@ class Reader {
     // Field `column` (1-based) as a number into `value`; an empty field or one that is no
     // number keeps the previous line's value (the latter is noted). A number past the input
     // limit is refused: the import will not be done.
-    void value(const std::vector<std::string>& f, int column, double& value, int line) {
+    void value(const std::vector<std::string>& f, int column, double& value, int line,
+               double max = INPUT_REAL_MAX) {
         if (column > static_cast<int>(f.size()) || trim(f[column - 1]).empty()) return;
-        const Number n = read_number(f[column - 1], value);
+        const Number n = read_number(f[column - 1], value, max);
         if (n == Number::beyond)
             refuse(line, column, f[column - 1]);
         else if (n == Number::none)
@@ -245,9 +246,9 @@ void read_rows(int table, const std::vector<std::string_view>& lines, Reader& r,
                     break;
                 }
                 node.nr = nr;
-                r.value(f, 4, node.x, line);
-                r.value(f, 5, node.y, line);
-                r.value(f, 6, node.z, line);
+                r.value(f, 4, node.x, line, INPUT_COORD_MAX);
+                r.value(f, 5, node.y, line, INPUT_COORD_MAX);
+                r.value(f, 6, node.z, line, INPUT_COORD_MAX);
                 t.nodes.push_back(node);
                 break;
             }

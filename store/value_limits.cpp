@@ -16,8 +16,8 @@ constexpr std::size_t kCutAt = 20;
 
 }  // namespace
 
-bool input_real_fits(double value) {
-    return std::isfinite(value) && std::fabs(value) <= INPUT_REAL_MAX;
+bool input_fits(double value, double max) {
+    return std::isfinite(value) && std::fabs(value) <= max;
 }
 
 std::string short_value(double value, int decimals) {

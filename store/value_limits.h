@@ -1,7 +1,8 @@
-// The limit every input path puts on the real values of the input chapters (coordinates, angles,
+// The limits every input path puts on the real values of the input chapters (coordinates, angles,
 // springs, material and section values, load values, lengths): a finite number no larger in
-// magnitude than a float holds, as the editors keep these values in single precision. Beyond it the
-// geometry overflows (a coordinate of 1e300 gives members of infinite length). The table input,
+// magnitude than a float holds, as the editors keep these values in single precision, and for
+// node coordinates less, so that member lengths fit too. Beyond them the geometry overflows (a
+// coordinate of 1e300 gives members of infinite length). The table input,
 // the object dialogs, the CSV import and the merge of another position all refuse by this one
 // limit, and quote a refused value in the short form below.
 #pragma once
@@ -14,8 +15,12 @@ namespace rumo {
 // The largest magnitude of a real input value (FLT_MAX).
 inline constexpr double INPUT_REAL_MAX = 3.4028234663852886e38;
 
-// True when `value` is finite and within -INPUT_REAL_MAX .. INPUT_REAL_MAX.
-bool input_real_fits(double value);
+// The largest magnitude of a node coordinate: the distance of two nodes (at most 2 * sqrt(3)
+// times it) must still fit the float of a segment length.
+inline constexpr double INPUT_COORD_MAX = 1e37;
+
+// True when `value` is finite and within -max .. max.
+bool input_fits(double value, double max = INPUT_REAL_MAX);
 
 // A value for a message: fixed with `decimals` below 1e9 in magnitude, else the short "%g" form
 // ("1e+300", "-3.40282e+38", "inf", "nan").

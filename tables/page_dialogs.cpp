@@ -52,9 +52,9 @@ GeneratorCheck out_of_range(int field, int lo, int hi) {
         field};
 }
 
-GeneratorCheck beyond_limit(int field) {
-    return {format_c(page_format("Geben Sie eine Zahl zwischen %g und %g ein.").c_str(),
-                     -INPUT_REAL_MAX, INPUT_REAL_MAX),
+GeneratorCheck beyond_limit(int field, double max) {
+    return {format_c(page_format("Geben Sie eine Zahl zwischen %g und %g ein.").c_str(), -max,
+                     max),
             field};
 }
 
@@ -84,10 +84,10 @@ GeneratorCheck read_generator(const GeneratorForm& setup, const std::string& cou
                 return {format_c(page_format("Geben Sie eine Zahl zwischen %g und %g ein.").c_str(),
                                  line.lo, line.hi),
                         field};
-            if (!input_real_fits(a)) return beyond_limit(field);
+            if (!input_fits(a, line.magnitude_max)) return beyond_limit(field, line.magnitude_max);
             // The values run linearly from the first to the last: both ends inside, all inside.
             const double last = a + (v.count > 1 ? (v.count - 1) * d : 0.0);
-            if (!input_real_fits(last))
+            if (!input_fits(last, line.magnitude_max))
                 return {format_c(page_format("Der letzte erzeugte Wert %s liegt außerhalb des "
                                              "zulässigen Bereichs.")
                                      .c_str(),
@@ -107,7 +107,8 @@ GeneratorCheck read_generator(const GeneratorForm& setup, const std::string& cou
         double a = 0;
         if (i >= fields.size() || !whole_real(fields[i], a))
             return {page_text("Geben Sie eine Zahl ein."), field};
-        if (!input_real_fits(a)) return beyond_limit(field);
+        if (!input_fits(a, setup.fields[i].magnitude_max))
+            return beyond_limit(field, setup.fields[i].magnitude_max);
         v.fields.push_back(a);
     }
     out = std::move(v);

@@ -582,7 +582,7 @@ std::string refused_number(const GridModel& grid, int row, int col, const std::s
                  (ec == std::errc() || ec == std::errc::result_out_of_range) && !std::isnan(v);
         const double limit = magnitude_max > 0 ? magnitude_max : INPUT_REAL_MAX;
         // Infinity is read as a number, but no field holds it.
-        in_range = ec == std::errc() && input_real_fits(v) && std::fabs(v) <= limit;
+        in_range = ec == std::errc() && input_fits(v, limit);
     }
     if (!number)
         return format_c(page_format("Zeile %d, Spalte \"%s\": \"%s\" ist keine Zahl").c_str(), row,

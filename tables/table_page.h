@@ -70,6 +70,11 @@ struct TableColumn {
         magnitude_max = INPUT_REAL_MAX;
         return *this;
     }
+    // A node coordinate: a value beyond the coordinate limit is refused.
+    TableColumn& coordinate() {
+        magnitude_max = INPUT_COORD_MAX;
+        return *this;
+    }
 
     const char* heading = "";
     bool translated = false;  // the heading passes through the translation
