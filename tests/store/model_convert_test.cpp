@@ -364,12 +364,17 @@ std::vector<Row> v2_rows() {
                         [] {
                             KosyRecord k = from_pattern<KosyRecord>(17);
                             k.nr = 8;
+                            k.phi_x = 15.0;
+                            k.phi_y = -30.0;
+                            k.phi_z = 45.0;
                             return k;
                         }),
         row<GeleRecord>("GELE 2", CHAP_GELE, 6,
                         [] {
                             GeleRecord g = from_pattern<GeleRecord>(19);
                             g.nr = 6;
+                            const double springs[6] = {-1.0, 0.0, 1500.0, 2.5, 0.0, -1.0};
+                            std::copy(springs, springs + 6, g.spring);
                             return g;
                         }),
         row<MateRecord>("MATE 2 H", CHAP_MATE, 7,
@@ -468,6 +473,11 @@ std::vector<Row> v2_rows() {
                             l.lc = 1;
                             l.type = 9;
                             l.ref = 7;
+                            l.a = 0.5;
+                            l.b = 2.0;
+                            l.x = -1.5;
+                            l.y = 3.25;
+                            l.z = 7.0;
                             return l;
                         }),
         row<LastRecord>("LAST 2 node load", CHAP_LAST, 2,
@@ -478,6 +488,11 @@ std::vector<Row> v2_rows() {
                             l.lc = 2;
                             l.type = 5;
                             l.ref = 0;
+                            l.a = 0.0;
+                            l.b = 0.0;
+                            l.x = 10.0;
+                            l.y = -20.0;
+                            l.z = 30.0;
                             return l;
                         }),
         row<KollRecord>("KOLL 2", CHAP_KOLL, 3,

@@ -258,8 +258,12 @@ def as_stored(size, seed, fields):
     return r
 
 
-def last_v2(seed, lc, typ, target_kind, ref):
-    return as_stored(128, seed, [("5i", 0, target_kind, 1, lc, typ, ref)])
+def last_v2(seed, lc, typ, target_kind, ref, values=None):
+    """values: a, b, x, y, z, else left to the pattern."""
+    fields = [("5i", 0, target_kind, 1, lc, typ, ref)]
+    if values:
+        fields.append(("5d", 24) + tuple(values))
+    return as_stored(128, seed, fields)
 
 
 def result(seed, case, kind, obj):
@@ -324,14 +328,18 @@ def main():
     ])
     files["v2.rmo"] = rmo([
         ("RUMO", 2, 288, [rumo_full(11.5, 3, 3, 1.5)]),
-        ("KOSY", 2, 104, [as_stored(104, 17, [("i", 0, 8)])]),
-        ("GELE", 2, 112, [as_stored(112, 19, [("i", 0, 6)])]),
+        # Angles, springs and load values within what the input takes, so the position can be
+        # merged as a whole.
+        ("KOSY", 2, 104, [as_stored(104, 17, [("i", 0, 8), ("3d", 8, 15.0, -30.0, 45.0)])]),
+        ("GELE", 2, 112, [as_stored(112, 19, [("i", 0, 6),
+                                              ("6d", 16, -1.0, 0.0, 1500.0, 2.5, 0.0, -1.0)])]),
         ("MATE", 2, 136, [mate_v2(7)]),
         ("QUER", 2, 248, [quer_v2_static(9)]),
         ("KNOT", 2, 80, [knot_v2(5)]),
         ("KOPP", 2, 144, [kopp_v2(3)]),
         ("STAB", 2, 256, [stab_v2(4, 3)]),
-        ("LAST", 2, 128, [last_v2(23, 1, 9, 2, 7), last_v2(24, 2, 5, 1, 0)]),
+        ("LAST", 2, 128, [last_v2(23, 1, 9, 2, 7, (0.5, 2.0, -1.5, 3.25, 7.0)),
+                          last_v2(24, 2, 5, 1, 0, (0.0, 0.0, 10.0, -20.0, 30.0))]),
         ("KOLL", 2, 4016, [as_stored(4016, 29, [("ii", 0, 3, 5)])]),
         ("STLB", 2, 160, [as_stored(160, 31, [("i", 0, 1), ("iiii", 144, 20, 0, 0, 2)]),
                           as_stored(160, 32, [("i", 0, 2), ("iiii", 144, -1, 0, 0, 5)])]),
