@@ -579,12 +579,34 @@ MateRecord mate_v3(int seed, int nr, double fvk, double extra1, double extra3, i
                    int timber_kind) {
     MateRecord m = from_pattern<MateRecord>(seed);
     m.nr = nr;
+    m.E = 11000.0;
+    m.G = 690.0;
+    m.alpha_t = 5e-6;
+    m.gamma = 4.2;
+    m.gamma_m = 1.3;
+    m.strength[0] = 14.0;
+    m.strength[1] = 21.0;
+    m.strength[2] = 24.0;
     m.strength[3] = fvk;
     m.extra1 = extra1;
     m.extra3 = extra3;
     m.service_class = service;
     m.timber_kind = timber_kind;
     return m;
+}
+
+// The section values the generator sets within the input limits.
+void quer_v3_values(QuerRecord& q) {
+    q.dphi = 0.0;
+    q.phi_y1 = 0.0;
+    q.hy = 20.0;
+    q.hz = 20.0;
+    q.Ax = 78.1;
+    q.A1 = 10.0;
+    q.A2 = 30.0;
+    q.Ix = 59.3;
+    q.I1 = 5696.0;
+    q.I2 = 2003.0;
 }
 
 std::vector<Row> v3_rows() {
@@ -627,6 +649,7 @@ std::vector<Row> v3_rows() {
                             q.npro = 11;
                             q.btyp = 0x401;
                             q.brny = q.brnz = 7;
+                            quer_v3_values(q);
                             for (int32_t& h : q.pro) h = -1;
                             return q;
                         }),
@@ -639,6 +662,7 @@ std::vector<Row> v3_rows() {
                             q.btyp = 0x402;
                             q.brny = 5;
                             q.brnz = 7;
+                            quer_v3_values(q);
                             for (int32_t& h : q.pro) h = -1;
                             return q;
                         }),
@@ -646,6 +670,10 @@ std::vector<Row> v3_rows() {
                         [] {
                             KnotRecord k = from_pattern<KnotRecord>(113);
                             k.nr = 3;
+                            k.x = 1.5;
+                            k.y = -2.0;
+                            k.z = 3.0;
+                            k.mass = 0.5;
                             return k;
                         }),
         row<KoppRecord>("KOPP 3, new-object bit cleared", CHAP_KOPP, 2,
@@ -670,6 +698,7 @@ std::vector<Row> v3_rows() {
                             s.seg_len[1] = 1.0f;
                             std::memcpy(reinterpret_cast<unsigned char*>(&s) + 88, old.data() + 40,
                                         112);
+                            s.phi_x = 0.5;
                             s.grp.bits[9] = 0x2;
                             return s;
                         }),
