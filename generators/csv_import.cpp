@@ -501,7 +501,7 @@ std::array<double, 3>& csv_signs() {
 int csv_import(GenServices& s, CsvTables t, const std::array<double, 3>& signs) {
     if (!t.refused.empty()) {
         std::string text = gen_translate(
-            "Der Import wird nicht ausgeführt, das Modell bleibt unverändert. Diese Werte "
+            "Der Import wird nicht ausgeführt, das Modell bleibt unverändert.\nDiese Werte "
             "liegen außerhalb dessen, was die Eingabe annimmt:");
         for (const std::string& r : t.refused) text += "\n  " + r;
         s.message(text);

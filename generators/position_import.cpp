@@ -225,7 +225,7 @@ std::unique_ptr<PositionSource> imp_read_source(GenServices& s, const std::strin
         !beyond.empty()) {
         std::string text =
             format_c(gen_translate_format("Die Position \"%s\" wird nicht importiert, das Modell "
-                                          "bleibt unverändert. Diese Werte liegen außerhalb des "
+                                          "bleibt unverändert.\nDiese Werte liegen außerhalb des "
                                           "zulässigen Bereichs:")
                          .c_str(),
                      path.c_str());
