@@ -53,8 +53,7 @@ GeneratorCheck out_of_range(int field, int lo, int hi) {
 }
 
 GeneratorCheck beyond_limit(int field, double max) {
-    return {format_c(page_format("Geben Sie eine Zahl zwischen %g und %g ein.").c_str(), -max,
-                     max),
+    return {format_c(page_format("Geben Sie eine Zahl zwischen %g und %g ein.").c_str(), -max, max),
             field};
 }
 

@@ -444,12 +444,13 @@ TEST_P(ScaleLimit, ScalingPastTheCoordinateLimitIsRefused) {
                                    " liegt außerhalb des zulässigen Bereichs");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ScaleLimit,
-    ::testing::Values(ScaleLimitRow{"past_the_limit", 1e35, "1000", "Knoten 2, x: 1e+38"},
-                      ScaleLimitRow{"negative_past_the_limit", -2e34, "1000", "Knoten 2, x: -2e+37"},
-                      ScaleLimitRow{"just_inside", 1e34, "1000", nullptr}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ScaleLimit,
+                         ::testing::Values(ScaleLimitRow{"past_the_limit", 1e35, "1000",
+                                                         "Knoten 2, x: 1e+38"},
+                                           ScaleLimitRow{"negative_past_the_limit", -2e34, "1000",
+                                                         "Knoten 2, x: -2e+37"},
+                                           ScaleLimitRow{"just_inside", 1e34, "1000", nullptr}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace rumo

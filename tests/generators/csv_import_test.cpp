@@ -282,8 +282,7 @@ TEST_P(CsvLimit, APastValueRefusesTheImportByLineAndColumn) {
     const std::string x = row.material ? "4" : row.value;
     const std::string e = row.material ? row.value : "210000";
     file("k.csv", "Knoten;\nNr;Typ;Name;x;y;z\n1;0;K1;0;0;0\n2;0;K2;" + x + ";0;0\n");
-    file("m.csv",
-         "Material;\nNr;Name;E;G;gamma;alpha;gM\n1;S 235;" + e + ";81000;78.5;1e-5;1.1\n");
+    file("m.csv", "Material;\nNr;Name;E;G;gamma;alpha;gM\n1;S 235;" + e + ";81000;78.5;1e-5;1.1\n");
     file("q.csv", "Quersch.;\nh\n1;A;1;1;1;1;1;0;0;0;0\n2;B;1;1;1;1;1;0;0;0;0\n");
     file("s.csv", "Stab;\nh\n1;a;1;2;;0;1;2;0;0\n");
     KnotRecord k;

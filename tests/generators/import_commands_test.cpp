@@ -108,7 +108,8 @@ TEST(PositionImportCheck, ACutSourceIsNamedAndRefusedOnTheUsersNo) {
 // and the model stays as it was.
 TEST(CsvImportCommand, ACoordinatePastTheLimitIsRefusedThroughTheDialog) {
     test::TempDir dir;
-    std::ofstream(dir / "knoten.csv") << "Knoten;\nNr;Typ;Name;x;y;z\n1;0;K1;0;0;0\n2;0;K2;1e300;0;0\n";
+    std::ofstream(dir / "knoten.csv")
+        << "Knoten;\nNr;Typ;Name;x;y;z\n1;0;K1;0;0;0\n2;0;K2;1e300;0;0\n";
     model_init(SYS_SPACE_FRAME);
     KnotRecord k;
     k.nr = 7;

@@ -392,7 +392,9 @@ void pi_change(RecordStore& src, int ic, int nr, const std::function<void(R&)>& 
 
 const PiLimitRow kPiLimitRows[] = {
     {"node_x_1e300",
-     [](RecordStore& s) { pi_change<KnotRecord>(s, CHAP_KNOT, 2, [](KnotRecord& k) { k.x = 1e300; }); },
+     [](RecordStore& s) {
+         pi_change<KnotRecord>(s, CHAP_KNOT, 2, [](KnotRecord& k) { k.x = 1e300; });
+     },
      "Knoten 2, x: 1e+300"},
     {"node_z_minus_infinity",
      [](RecordStore& s) {
@@ -405,10 +407,14 @@ const PiLimitRow kPiLimitRows[] = {
      },
      "Knoten 1, y: nan"},
     {"node_x_past_the_coordinate_limit",
-     [](RecordStore& s) { pi_change<KnotRecord>(s, CHAP_KNOT, 2, [](KnotRecord& k) { k.x = 2e37; }); },
+     [](RecordStore& s) {
+         pi_change<KnotRecord>(s, CHAP_KNOT, 2, [](KnotRecord& k) { k.x = 2e37; });
+     },
      "Knoten 2, x: 2e+37"},
     {"node_x_just_inside",
-     [](RecordStore& s) { pi_change<KnotRecord>(s, CHAP_KNOT, 2, [](KnotRecord& k) { k.x = 1e37; }); },
+     [](RecordStore& s) {
+         pi_change<KnotRecord>(s, CHAP_KNOT, 2, [](KnotRecord& k) { k.x = 1e37; });
+     },
      nullptr},
     {"material_e_infinite",
      [](RecordStore& s) {
@@ -422,8 +428,9 @@ const PiLimitRow kPiLimitRows[] = {
      nullptr},
     {"segment_length_infinite",
      [](RecordStore& s) {
-         pi_change<StabRecord>(s, CHAP_STAB, 1,
-                               [](StabRecord& m) { m.seg_len[0] = std::numeric_limits<float>::infinity(); });
+         pi_change<StabRecord>(s, CHAP_STAB, 1, [](StabRecord& m) {
+             m.seg_len[0] = std::numeric_limits<float>::infinity();
+         });
      },
      "Stab 1, L.1: inf"},
     {"load_value_1e39",
@@ -496,8 +503,7 @@ TEST_P(PositionMergeLimit, AValuePastTheInputIsNamedAndNothingChanges) {
     const std::string& text = gen.messages[0];
     EXPECT_NE(text.find("wird nicht importiert, das Modell bleibt unverändert"), std::string::npos)
         << text;
-    EXPECT_NE((text + "\n").find(std::string("\n  ") + GetParam().named + "\n"),
-              std::string::npos)
+    EXPECT_NE((text + "\n").find(std::string("\n  ") + GetParam().named + "\n"), std::string::npos)
         << text;
     // The whole path (imp_read_model, as the menu runs it) changes nothing either.
     EXPECT_EQ(imp_read_model(gen, path.string(), 1), -1);

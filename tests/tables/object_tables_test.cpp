@@ -609,9 +609,9 @@ struct NodeGeneratorLimitRow {
     const char* name;
     bool polar;
     const char* count;
-    const char* first;   // x, or the radius
-    const char* step;    // of x or the radius
-    const char* centre;  // x.m of the polar generator
+    const char* first;    // x, or the radius
+    const char* step;     // of x or the radius
+    const char* centre;   // x.m of the polar generator
     const char* message;  // empty: accepted
     int field;
 };
@@ -641,9 +641,9 @@ TEST_P(NodeGeneratorLimit, KeepsEveryNodeWithinTheCoordinateLimit) {
     const GeneratorForm setup =
         row.polar ? KnotTable::polar_generator() : KnotTable::linear_generator();
     GeneratorValues out;
-    const auto check = read_generator(setup, row.count, {"1", "0", "0", row.first, "0", "0"},
-                                      {"1", "0", "0", row.step, "0", "0"}, out,
-                                      {row.centre, "0", "0"});
+    const auto check =
+        read_generator(setup, row.count, {"1", "0", "0", row.first, "0", "0"},
+                       {"1", "0", "0", row.step, "0", "0"}, out, {row.centre, "0", "0"});
     EXPECT_EQ(check.message, row.message);
     EXPECT_EQ(check.field, row.field);
     if (!check.accepted()) return;

@@ -244,8 +244,7 @@ TEST_P(RefusedCoordinate, IsRefusedWithRowAndColumnNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Pasted, RefusedCoordinate,
     ::testing::Values(Refused{"nan", "nan", "\"nan\" ist keine Zahl"}, Refused{"inf", "inf", "inf"},
-                      Refused{"minus_1e400", "-1e400", "-1e400"},
-                      Refused{"e300", "1e300", "1e300"},
+                      Refused{"minus_1e400", "-1e400", "-1e400"}, Refused{"e300", "1e300", "1e300"},
                       Refused{"digits_301", k301Digits.c_str(), "1e+300 liegt"},
                       Refused{"past_the_coordinate_limit", "-2e37", "-2e37"},
                       Refused{"words", "1,5 m", "\"1.5 m\" ist keine Zahl"},
@@ -262,7 +261,8 @@ TEST_F(UserInputGui, ACoordinateJustInsideIsTakenAndOnePastTypedIsRefused) {
     EXPECT_TRUE(messages.boxes.empty()) << last_box();
     type(page, 2, KNOT_X, ("1" + std::string(38, '0')).c_str());
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(last_box(), "Zeile 2, Spalte \"x[m]\": 1e+38 liegt außerhalb des zulässigen Bereichs");
+    EXPECT_EQ(last_box(),
+              "Zeile 2, Spalte \"x[m]\": 1e+38 liegt außerhalb des zulässigen Bereichs");
     EXPECT_EQ(shown(page, 2, KNOT_X), "0.000");
     EXPECT_TRUE(host.grab().save(test::shot_path("knot_page_refused_coordinate.png")));
     g.set_current_cell(1, 1);
