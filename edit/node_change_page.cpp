@@ -1,6 +1,7 @@
 // Presenter of the node change page; see node_change_page.h.
 #include "edit/node_change_page.h"
 
+#include "edit/edit_texts.h"
 #include "frame/toolbox_logic.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
@@ -106,6 +107,16 @@ bool NodeChangePage::on_pick(int number, int kind, int /*modifier*/) {
 
 bool NodeChangePage::ok() {
     if (mode() == 0) return false;
+    // Scaled past the coordinate limit, members would get lengths no float holds.
+    if (mode() == 2) {
+        if (const std::string refused = tbx_scale_refusal(factor(), current_group());
+            !refused.empty()) {
+            services_.message(tbx_translate("Das Skalieren wird nicht ausgeführt:") + "\n" +
+                              refused + " " +
+                              tbx_translate("liegt außerhalb des zulässigen Bereichs"));
+            return false;
+        }
+    }
     services_.push_undo();
     if (mode() == 1)
         tbx_node_merge(0, distance(), services_);

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "edit/edit_texts.h"
 #include "edit/record_ops.h"
+#include "platform/text/c_format.h"
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/record_order.h"
 #include "store/record_store.h"
+#include "store/value_limits.h"
 #include "view/member_geometry.h"
 
 namespace rumo {
@@ -358,6 +361,19 @@ std::vector<int> tbx_merge_candidates(double distance, int current_group) {
         if (marked[i]) out.push_back(nodes[i].nr);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::string tbx_scale_refusal(double factor, int current_group) {
+    for (int n : dbm_pack_order(CHAP_KNOT)) {
+        KnotRecord k;
+        if (!read_record(CHAP_KNOT, n, k) || !in_group(k.grp, current_group)) continue;
+        const double xyz[3] = {k.x * factor, k.y * factor, k.z * factor};
+        for (int i = 0; i < 3; ++i)
+            if (!input_fits(xyz[i], INPUT_COORD_MAX))
+                return format_c("%s %d, %c: ", tbx_translate("Knoten").c_str(), k.nr, "xyz"[i]) +
+                       short_value(xyz[i]);
+    }
+    return {};
 }
 
 void tbx_scale_group(double factor, EditServices& services) {

@@ -7,6 +7,7 @@
 // exist is left as it is.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "edit/edit_services.h"
@@ -32,6 +33,11 @@ std::vector<int> tbx_merge_candidates(double distance, int current_group);
 // lengths of its members and the absolute positions (not "L.rel ") of loads on its nodes and
 // members; then the member geometry, the display lists and the view's fit.
 void tbx_scale_group(double factor, EditServices& services);
+
+// Empty when every node of the group scaled by `factor` keeps its coordinates within the
+// coordinate limit (store/value_limits.h); else the first node and coordinate that would not
+// ("Knoten 5, x: 1e+40").
+std::string tbx_scale_refusal(double factor, int current_group);
 
 // Lines between the end nodes' positions times `factor` for every member of the current group.
 void tbx_preview_lines_scaled(double factor, int current_group, ToolboxPreview& out);

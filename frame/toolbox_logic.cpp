@@ -12,6 +12,7 @@
 #include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
+#include "store/value_limits.h"
 
 namespace rumo {
 
@@ -35,8 +36,9 @@ bool parse_finite(std::string_view text, double& out) {
 
 std::string format_compare(const char* op, double value, double limit, int p) {
     const int d = p < 0 ? -p : p;
-    return p < 0 ? format_c("%.*le %s %.*le !", d, value, op, d, limit)
-                 : format_c("%.*lf %s %.*lf !", d, value, op, d, limit);
+    if (p < 0) return format_c("%.*le %s %.*le !", d, value, op, d, limit);
+    // A huge value in the fixed form would run to hundreds of digits.
+    return short_value(value, d) + " " + op + " " + short_value(limit, d) + " !";
 }
 
 // Up to four numeric parts separated by '.' or ','; missing parts are 0.
@@ -78,7 +80,7 @@ NumberCheck tool_number_check(std::string_view text, int p, double old_value, do
     if (max < min) max = min;
     if (!parse_finite(t, r.value)) {
         r.value = 0;
-        r.message = typed + " !";
+        r.message = short_value_text(typed) + " !";
         return r;
     }
     if (r.value < min) {

@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "generators/gen_texts.h"
 #include "generators/gen_writers.h"
+#include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
+#include "store/value_limits.h"
 
 namespace rumo {
 
@@ -61,18 +61,29 @@ std::vector<std::string> split_fields(std::string_view line) {
     return out;
 }
 
-// A number with a decimal point or a decimal comma; false for anything else.
-bool parse_number(std::string_view text, double& out) {
+enum class Number { none, fits, beyond };
+
+// A number with a decimal point or a decimal comma: `fits` (into `out`) within -max .. max,
+// `beyond` for one past it (also infinity, "nan" and one past the range of a double), `none` for
+// anything else.
+Number read_number(std::string_view text, double& out, double max = INPUT_REAL_MAX) {
     std::string s(trim(text));
-    if (s.empty()) return false;
+    if (s.empty()) return Number::none;
     std::replace(s.begin(), s.end(), ',', '.');
     size_t from = s[0] == '+' ? 1 : 0;
-    if (from == s.size()) return false;
+    if (from == s.size() || s[from] == '+') return Number::none;
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data() + from, s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
+    if (end != s.data() + s.size()) return Number::none;
+    if (ec == std::errc::result_out_of_range) return Number::beyond;
+    if (ec != std::errc()) return Number::none;
+    if (!input_fits(v, max)) return Number::beyond;
     out = v;
-    return true;
+    return Number::fits;
+}
+
+bool parse_number(std::string_view text, double& out) {
+    return read_number(text, out) == Number::fits;
 }
 
 bool parse_int(std::string_view text, int& out) {
@@ -126,14 +137,31 @@ class Reader {
     }
 
     // Field `column` (1-based) as a number into `value`; an empty field or one that is no
-    // number keeps the previous line's value (the latter is noted).
-    void value(const std::vector<std::string>& f, int column, double& value, int line) {
+    // number keeps the previous line's value (the latter is noted). A number past the input
+    // limit is refused: the import will not be done.
+    void value(const std::vector<std::string>& f, int column, double& value, int line,
+               double max = INPUT_REAL_MAX) {
         if (column > static_cast<int>(f.size()) || trim(f[column - 1]).empty()) return;
-        if (!parse_number(f[column - 1], value))
+        const Number n = read_number(f[column - 1], value, max);
+        if (n == Number::beyond)
+            refuse(line, column, f[column - 1]);
+        else if (n == Number::none)
             note(line, format_c(gen_translate_format("Spalte %i ist keine Zahl (\"%s\"), der "
                                                      "Wert der vorigen Zeile gilt")
                                     .c_str(),
                                 column, f[column - 1].substr(0, 40).c_str()));
+    }
+
+    void refuse(int line, int column, std::string_view text) {
+        if (t_.refused.size() < kMaxNotes)
+            t_.refused.push_back(
+                format_c("%s, ", label_.c_str()) +
+                format_c(gen_translate_format("Zeile %i, Spalte %i: %s liegt außerhalb des "
+                                              "zulässigen Bereichs")
+                             .c_str(),
+                         line, column, short_value_text(text).c_str()));
+        else if (t_.refused.size() == kMaxNotes)
+            t_.refused.push_back("...");
     }
     void value(const std::vector<std::string>& f, int column, int& out, int line) {
         if (column > static_cast<int>(f.size()) || trim(f[column - 1]).empty()) return;
@@ -218,9 +246,9 @@ void read_rows(int table, const std::vector<std::string_view>& lines, Reader& r,
                     break;
                 }
                 node.nr = nr;
-                r.value(f, 4, node.x, line);
-                r.value(f, 5, node.y, line);
-                r.value(f, 6, node.z, line);
+                r.value(f, 4, node.x, line, INPUT_COORD_MAX);
+                r.value(f, 5, node.y, line, INPUT_COORD_MAX);
+                r.value(f, 6, node.z, line, INPUT_COORD_MAX);
                 t.nodes.push_back(node);
                 break;
             }
@@ -370,18 +398,16 @@ CsvTables csv_read_files(const std::vector<std::filesystem::path>& files) {
     std::vector<std::string> labels;
     for (const std::filesystem::path& file : files) {
         const std::string label = file.filename().string();
-        std::ifstream in(file, std::ios::binary);
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(file, ec);
-        if (!in || ec || size > kMaxFileBytes) {
+        // The user names the files: a pipe or a device among them must not hang the program.
+        std::string text, why;
+        if (read_plain_file(file, kMaxFileBytes, text, why) != PlainRead::ok) {
             tables.notes.push_back(label + ": " +
                                    gen_translate("die Datei kann nicht gelesen "
-                                                 "werden"));
+                                                 "werden") +
+                                   (why.empty() ? std::string() : ": " + why));
             continue;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        texts.push_back({-1, text.str()});
+        texts.push_back({-1, std::move(text)});
         labels.push_back(label);
     }
     // Tables in their fixed order, each from the first file that names it.
@@ -473,6 +499,14 @@ std::array<double, 3>& csv_signs() {
 }
 
 int csv_import(GenServices& s, CsvTables t, const std::array<double, 3>& signs) {
+    if (!t.refused.empty()) {
+        std::string text = gen_translate(
+            "Der Import wird nicht ausgeführt, das Modell bleibt unverändert.\nDiese Werte "
+            "liegen außerhalb dessen, was die Eingabe annimmt:");
+        for (const std::string& r : t.refused) text += "\n  " + r;
+        s.message(text);
+        return 0;
+    }
     if (!t.any()) {
         std::string text = gen_translate(
             "Die gewählten Dateien enthalten keine Tabelle, die "

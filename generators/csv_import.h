@@ -5,7 +5,9 @@
 // Every file is read and checked before the replace-or-add question, so a set of files that holds
 // nothing usable changes nothing. Numbers take a decimal point or a decimal comma; lines are read
 // whole; numbers outside their chapter's range and references to objects the tables do not hold
-// are left out. Everything left out is reported with its file and line.
+// are left out. Everything left out is reported with its file and line. A value past what the
+// input takes (1e300, inf, nan) refuses the whole import with its file, line and column: nothing
+// changes then. Only plain files of at most 64 MB are read.
 #pragma once
 
 #include <array>
@@ -81,6 +83,9 @@ struct CsvTables {
     std::vector<CsvMember> members;
     int hinge_offset = 0;  // the largest hinge-type number: supports follow the hinge types
     std::vector<std::string> notes;  // "<file>, Zeile <n>: ..." for everything left out
+    // "<file>, Zeile <n>, Spalte <c>: <value> liegt außerhalb ..." for every number past the input
+    // limit (store/value_limits.h); any of them refuses the whole import.
+    std::vector<std::string> refused;
 
     bool any() const;
     // Objects per chapter for the limits of an insertion.
@@ -108,7 +113,7 @@ std::array<double, 3>& csv_signs();
 // Imports checked tables: the replace-or-add question as a source of system data only, the
 // objects through the record writers, the new members in the main group "csv-Import", the
 // report of what was left out. Returns the absolute mode, 0 when nothing was imported (nothing
-// changed then).
+// changed then): also when the tables hold refused values, which are named without a question.
 int csv_import(GenServices& services, CsvTables tables, const std::array<double, 3>& signs);
 
 }  // namespace rumo

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "generators/gen_framework.h"
 #include "store/record_store.h"
@@ -25,7 +26,13 @@ struct PositionSource {
 // Reads the model file at `path`; nullptr after the failure was reported through `services`. A
 // file that did not read completely (records cut off by its end, chapters skipped or refused) is
 // named with what it lost, and nullptr is returned unless the user agrees to import what was read.
+// A source whose input values lie past the input limits (store/value_limits.h) is refused with
+// each such value named.
 std::unique_ptr<PositionSource> imp_read_source(GenServices& services, const std::string& path);
+
+// The input values of `source` past the input limits, one line each ("Knoten 5, x: 1e+300"),
+// at most 20 and "..."; empty when all fit.
+std::vector<std::string> imp_values_beyond_limits(const RecordStore& source);
 
 // Merges the source into the model prepared by imp_ask_mode (with_loads 1: loads and load cases
 // too). Section definitions the position's database holds under the same name with other content

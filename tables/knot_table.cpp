@@ -26,9 +26,9 @@ TableSetup knot_setup() {
     setup.limit = MAX_OBJECT_NR;
     setup.columns = {
         TableColumn("Knoten", 50).translate(),
-        TableColumn("x[m]", 80, "%.3lf"),
-        TableColumn("y[m]", 80, "%.3lf").hide_for(HIDE_PLANE),
-        TableColumn("z[m]", 80, "%.3lf").hide_for(HIDE_GRILLAGE),
+        TableColumn("x[m]", 80, "%.3lf").coordinate(),
+        TableColumn("y[m]", 80, "%.3lf").hide_for(HIDE_PLANE).coordinate(),
+        TableColumn("z[m]", 80, "%.3lf").hide_for(HIDE_GRILLAGE).coordinate(),
         TableColumn("Koord.- system", 60, "%d").translate().refers_to(CHAP_KOSY),
         TableColumn("Lagertyp", 60, "%d").translate().refers_to(CHAP_GELE),
         TableColumn("Show", 100, "%d").internal_only().with_look(text_allowed()),
@@ -102,9 +102,9 @@ GeneratorForm KnotTable::linear_generator() {
     g.lines = {GeneratorLine(" Knoten", false, 1, 1),
                GeneratorLine(" Ko.-System", false, 0, 0),
                GeneratorLine(" Lager", false, 0, 0),
-               GeneratorLine(" x [m]", true, 0, 0),
-               GeneratorLine(" y [m]", true, 0, 0, type != SYS_PLANE_FRAME),
-               GeneratorLine(" z [m]", true, 0, 0, type != SYS_GRILLAGE)};
+               GeneratorLine(" x [m]", true, 0, 0).coordinate(),
+               GeneratorLine(" y [m]", true, 0, 0, type != SYS_PLANE_FRAME).coordinate(),
+               GeneratorLine(" z [m]", true, 0, 0, type != SYS_GRILLAGE).coordinate()};
     g.count = 1;
     g.count_min = 0;
     g.count_max = MAX_OBJECT_NR;
@@ -125,6 +125,9 @@ GeneratorForm KnotTable::polar_generator() {
     g.fields = {GeneratorField(" x.m [m]", 1184, 1484, 0, true),
                 GeneratorField(" y.m [m]", 1185, 1482, 0, type != SYS_PLANE_FRAME),
                 GeneratorField(" z.m [m]", 1186, 1483, 0, type != SYS_GRILLAGE)};
+    // Centre plus radius, each within half the coordinate limit: every polar node within it.
+    g.lines[3].magnitude_max = INPUT_COORD_MAX / 2;
+    for (GeneratorField& f : g.fields) f.magnitude_max = INPUT_COORD_MAX / 2;
     return g;
 }
 

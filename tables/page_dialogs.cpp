@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/text/c_format.h"
+#include "store/value_limits.h"
 #include "tables/cell_text.h"
 #include "tables/table_page.h"
 
@@ -51,6 +52,11 @@ GeneratorCheck out_of_range(int field, int lo, int hi) {
         field};
 }
 
+GeneratorCheck beyond_limit(int field, double max) {
+    return {format_c(page_format("Geben Sie eine Zahl zwischen %g und %g ein.").c_str(), -max, max),
+            field};
+}
+
 }  // namespace
 
 GeneratorCheck read_generator(const GeneratorForm& setup, const std::string& count,
@@ -77,6 +83,15 @@ GeneratorCheck read_generator(const GeneratorForm& setup, const std::string& cou
                 return {format_c(page_format("Geben Sie eine Zahl zwischen %g und %g ein.").c_str(),
                                  line.lo, line.hi),
                         field};
+            if (!input_fits(a, line.magnitude_max)) return beyond_limit(field, line.magnitude_max);
+            // The values run linearly from the first to the last: both ends inside, all inside.
+            const double last = a + (v.count > 1 ? (v.count - 1) * d : 0.0);
+            if (!input_fits(last, line.magnitude_max))
+                return {format_c(page_format("Der letzte erzeugte Wert %s liegt außerhalb des "
+                                             "zulässigen Bereichs.")
+                                     .c_str(),
+                                 short_value(last).c_str()),
+                        field + 1};
         } else {
             if (!whole_int(first[i], a)) return not_int(field);
             if (line.has_step && !whole_int(step[i], d)) return not_int(field + 1);
@@ -91,6 +106,8 @@ GeneratorCheck read_generator(const GeneratorForm& setup, const std::string& cou
         double a = 0;
         if (i >= fields.size() || !whole_real(fields[i], a))
             return {page_text("Geben Sie eine Zahl ein."), field};
+        if (!input_fits(a, setup.fields[i].magnitude_max))
+            return beyond_limit(field, setup.fields[i].magnitude_max);
         v.fields.push_back(a);
     }
     out = std::move(v);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/value_limits.h"
+
 namespace rumo::tables {
 
 struct GeneratorLine {
@@ -25,6 +27,11 @@ struct GeneratorLine {
         has_step = false;
         return *this;
     }
+    // A coordinate: its values keep to the coordinate limit.
+    GeneratorLine& coordinate() {
+        magnitude_max = INPUT_COORD_MAX;
+        return *this;
+    }
 
     std::string label;  // German, translated when shown
     bool real = false;  // a double shown "%.3lf"; otherwise an integer
@@ -35,6 +42,8 @@ struct GeneratorLine {
     double lo = 0;
     double hi = 0;
     bool has_step = true;
+    // Every generated value, from the first to the last, lies within this magnitude.
+    double magnitude_max = INPUT_REAL_MAX;
 };
 
 // A single real field below the lines (the centre of the polar node generator).
@@ -50,6 +59,7 @@ struct GeneratorField {
     int edit_id = 0;
     double value = 0;
     bool shown = true;
+    double magnitude_max = INPUT_REAL_MAX;
 };
 
 struct GeneratorForm {
@@ -84,7 +94,8 @@ struct GeneratorCheck {
 };
 
 // Reads the count and each line's first value and step: integers must be whole numbers of int
-// range, reals numbers; the count and the first number must lie in their ranges. Blanks around a
+// range, reals numbers; the count and the first number must lie in their ranges, and a real
+// line's first and last generated value (and each field) within its magnitude. Blanks around a
 // number are allowed. `out` is filled only when everything is accepted.
 GeneratorCheck read_generator(const GeneratorForm& setup, const std::string& count,
                               const std::vector<std::string>& first,

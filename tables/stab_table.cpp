@@ -174,7 +174,7 @@ StabTable::StabTable() : RecordTablePage(stab_setup()) {
     // Segment lengths are kept in single precision.
     const auto refused = [this](int row, int col, const std::string& text) {
         return refused_number(segments_, row, col, text,
-                              col == SEGMENT_LENGTH ? static_cast<double>(FLT_MAX) : 0.0,
+                              col == SEGMENT_LENGTH ? INPUT_REAL_MAX : 0.0,
                               heading_line(segments_, col));
     };
     segments_.set_paste_check([refused](const std::vector<GridModel::PastedRow>& rows) {

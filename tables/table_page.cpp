@@ -580,18 +580,18 @@ std::string refused_number(const GridModel& grid, int row, int col, const std::s
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
         number = end == digits.data() + digits.size() &&
                  (ec == std::errc() || ec == std::errc::result_out_of_range) && !std::isnan(v);
-        const double limit = magnitude_max > 0 ? magnitude_max : DBL_MAX;
+        const double limit = magnitude_max > 0 ? magnitude_max : INPUT_REAL_MAX;
         // Infinity is read as a number, but no field holds it.
-        in_range = ec == std::errc() && std::isfinite(v) && std::fabs(v) <= limit;
+        in_range = ec == std::errc() && input_fits(v, limit);
     }
     if (!number)
         return format_c(page_format("Zeile %d, Spalte \"%s\": \"%s\" ist keine Zahl").c_str(), row,
-                        column.c_str(), std::string(t).c_str());
+                        column.c_str(), short_value_text(t).c_str());
     if (!in_range)
         return format_c(
             page_format("Zeile %d, Spalte \"%s\": %s liegt außerhalb des zulässigen Bereichs")
                 .c_str(),
-            row, column.c_str(), std::string(t).c_str());
+            row, column.c_str(), short_value_text(t).c_str());
     return {};
 }
 

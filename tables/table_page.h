@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "store/group_mask.h"
+#include "store/value_limits.h"
 #include "tables/grid_model.h"
 
 namespace rumo::tables {
@@ -66,7 +67,12 @@ struct TableColumn {
     }
     // A field kept in single precision: a value beyond the range of a float is refused.
     TableColumn& single_precision() {
-        magnitude_max = 3.4028234663852886e38;
+        magnitude_max = INPUT_REAL_MAX;
+        return *this;
+    }
+    // A node coordinate: a value beyond the coordinate limit is refused.
+    TableColumn& coordinate() {
+        magnitude_max = INPUT_COORD_MAX;
         return *this;
     }
 
@@ -83,7 +89,7 @@ struct TableColumn {
     bool zero_is_missing = false;
     CellStyle look;  // alignment, colour, font beyond the kind
     // The largest magnitude a numeric cell of the column may hold; 0: what its field type holds
-    // (an int for an integer format, any finite double otherwise).
+    // (an int for an integer format, the input limit of store/value_limits.h otherwise).
     double magnitude_max = 0;
 };
 

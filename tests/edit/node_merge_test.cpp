@@ -406,5 +406,51 @@ TEST_F(NodeMergeFixture, ScalingDoublesTheGroupAndKeepsRelativePositions) {
     EXPECT_FALSE(page.commit(IDC_NCHG_DISTANCE, "0.02").accepted);  // not this mode's field
 }
 
+// Scaling that would carry a node past the coordinate limit (members of lengths no float holds) is
+// refused with the node, the coordinate and the value in a short form; nothing changes, not even
+// the undo ring. Just inside, it is done.
+struct ScaleLimitRow {
+    const char* name;
+    double x;
+    const char* factor;
+    const char* refused;  // nullptr: scaled
+};
+
+class ScaleLimit : public NodeMergeFixture, public ::testing::WithParamInterface<ScaleLimitRow> {};
+
+TEST_P(ScaleLimit, ScalingPastTheCoordinateLimitIsRefused) {
+    const ScaleLimitRow& row = GetParam();
+    node(1, 0, 0, 0);
+    node(2, row.x, 0, 0);
+    member(1, 1, 2);
+    NodeChangePage page(svc);
+    page.set_radio(IDC_NCHG_RADIO + 2);
+    ASSERT_TRUE(page.commit(IDC_NCHG_FACTOR, row.factor).accepted);
+    const double factor = std::stod(row.factor);
+    if (!row.refused) {
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(get<KnotRecord>(CHAP_KNOT, 2).x,
+                  static_cast<double>(static_cast<float>(row.x * factor)));
+        EXPECT_TRUE(std::isfinite(get<StabRecord>(CHAP_STAB, 1).seg_len[0]));
+        return;
+    }
+    const float length = get<StabRecord>(CHAP_STAB, 1).seg_len[0];
+    EXPECT_FALSE(page.ok());
+    EXPECT_EQ(get<KnotRecord>(CHAP_KNOT, 2).x, row.x);
+    EXPECT_EQ(get<StabRecord>(CHAP_STAB, 1).seg_len[0], length);
+    EXPECT_EQ(svc.undo_pushes, 0);
+    ASSERT_EQ(svc.messages.size(), 1u);
+    EXPECT_EQ(svc.messages[0], std::string("Das Skalieren wird nicht ausgeführt:\n") + row.refused +
+                                   " liegt außerhalb des zulässigen Bereichs");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScaleLimit,
+                         ::testing::Values(ScaleLimitRow{"past_the_limit", 1e35, "1000",
+                                                         "Knoten 2, x: 1e+38"},
+                                           ScaleLimitRow{"negative_past_the_limit", -2e34, "1000",
+                                                         "Knoten 2, x: -2e+37"},
+                                           ScaleLimitRow{"just_inside", 1e34, "1000", nullptr}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace rumo

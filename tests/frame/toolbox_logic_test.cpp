@@ -46,6 +46,13 @@ TEST(NumberCheck, TableOfEntries) {
         {"negative infinity refused", "-Infinity", 2, 1, -1e300, 1e300, false, 0, "-Infinity !",
          false},
         {"overflow refused", "1e999", 2, 1, -1e300, 1e300, false, 0, "1e999 !", false},
+        // A huge value is quoted short, not in hundreds of fixed digits.
+        {"huge above max quoted short", "1e300", 3, 1, -1e4, 1e4, false, 1e300,
+         "1e+300 > 10000.000 !", false},
+        {"huge below min quoted short", "-2.5e20", 3, 1, -1e4, 1e4, false, -2.5e20,
+         "-2.5e+20 < -10000.000 !", false},
+        {"long text cut", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 2, 1, 0, 10, false, 0,
+         "xxxxxxxxxxxxxxxxxxxx... !", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

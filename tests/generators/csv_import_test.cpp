@@ -1,7 +1,8 @@
 // The CSV import from files the test writes: the fixed table order, signs, the value carried from
 // the previous line, decimal commas, whole long lines, supports behind the largest hinge type,
-// coordinate systems, members of two sections, references the tables do not hold, and files
-// that hold nothing usable.
+// coordinate systems, members of two sections, references the tables do not hold, files that
+// hold nothing usable, values past the input limits, and files that are no plain files.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "tests/generators/gen_fakes.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -241,6 +243,122 @@ TEST_F(CsvImport, AnAddMapsEveryReference) {
     EXPECT_EQ(m.node_b, 22);
     EXPECT_EQ(field_text(m.name, sizeof m.name), "A_1");
 }
+
+// A value past what the input takes, in a node's coordinate or a material's value, refuses the
+// whole import with file, line and column and the value in a short form; the model stays as it
+// was and nothing is asked. A value just inside is taken, and the member it bounds keeps a finite
+// length.
+struct CsvLimitRow {
+    const char* name;
+    bool material;      // in the E column of the material table, else in x of node 2
+    std::string value;  // as written in the file
+    bool refused;
+    const char* quoted;  // how the message quotes it
+};
+
+const CsvLimitRow kCsvLimitRows[] = {
+    {"coordinate_1e300", false, "1e300", true, "1e300"},
+    {"coordinate_inf", false, "inf", true, "inf"},
+    {"coordinate_minus_infinity", false, "-Infinity", true, "-Infinity"},
+    {"coordinate_nan", false, "nan", true, "nan"},
+    {"coordinate_of_301_digits", false, "1" + std::string(300, '0'), true, "1e+300"},
+    {"coordinate_past_a_double", false, "1e400", true, "1e400"},
+    {"coordinate_past_the_limit", false, "1.1e37", true, "1.1e37"},
+    {"coordinate_just_inside", false, "1e37", false, ""},
+    {"coordinate_just_inside_with_comma", false, "-9,9e36", false, ""},
+    {"material_past_a_float", true, "3.5e38", true, "3.5e38"},
+    {"material_of_301_digits", true, "-" + std::string(301, '9'), true, "-1e+301"},
+    {"material_just_inside", true, "3.4e38", false, ""},
+};
+
+void PrintTo(const CsvLimitRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class CsvLimit : public CsvImport, public ::testing::WithParamInterface<CsvLimitRow> {};
+
+TEST_P(CsvLimit, APastValueRefusesTheImportByLineAndColumn) {
+    const CsvLimitRow& row = GetParam();
+    const std::string x = row.material ? "4" : row.value;
+    const std::string e = row.material ? row.value : "210000";
+    file("k.csv", "Knoten;\nNr;Typ;Name;x;y;z\n1;0;K1;0;0;0\n2;0;K2;" + x + ";0;0\n");
+    file("m.csv", "Material;\nNr;Name;E;G;gamma;alpha;gM\n1;S 235;" + e + ";81000;78.5;1e-5;1.1\n");
+    file("q.csv", "Quersch.;\nh\n1;A;1;1;1;1;1;0;0;0;0\n2;B;1;1;1;1;1;0;0;0;0\n");
+    file("s.csv", "Stab;\nh\n1;a;1;2;;0;1;2;0;0\n");
+    KnotRecord k;
+    k.nr = 9;
+    k.x = 1;
+    dbm_put(CHAP_KNOT, 9, &k);
+    const std::string before = gen_store_bytes();
+    FakeGenServices gen;
+    gen.generate_answer = IMPORT_ADD_SYSTEM;
+    if (row.refused) {
+        EXPECT_EQ(import(gen), 0);
+        EXPECT_EQ(gen_store_bytes(), before);
+        EXPECT_EQ(gen.undo_pushes, 0);
+        EXPECT_TRUE(gen.generate_flags.empty());  // not even asked
+        ASSERT_EQ(gen.messages.size(), 1u);
+        const std::string& text = gen.messages[0];
+        const std::string where =
+            row.material ? "m.csv, Zeile 3, Spalte 3: " : "k.csv, Zeile 4, Spalte 4: ";
+        EXPECT_NE(text.find(where + row.quoted + " liegt außerhalb des zulässigen Bereichs"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("das Modell bleibt unverändert"), std::string::npos) << text;
+        // Every line fits a message box.
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            EXPECT_LE(end - start, 120u) << text.substr(start, end - start);
+            start = end + 1;
+        }
+        return;
+    }
+    ASSERT_EQ(import(gen), 2) << ::testing::PrintToString(gen.messages);
+    std::string point = row.value;
+    std::replace(point.begin(), point.end(), ',', '.');
+    const double value = std::stod(point);
+    StabRecord m;
+    ASSERT_EQ(dbm_nrec(CHAP_STAB), 1);
+    ASSERT_GT(dbm_sget(CHAP_STAB, 1, &m), 0);
+    ASSERT_EQ(m.nseg, 2);
+    if (row.material) {
+        MateRecord mat;
+        ASSERT_EQ(dbm_get(CHAP_MATE, 1, &mat), 1);
+        EXPECT_EQ(mat.E, value);
+        EXPECT_EQ(m.seg_len[0], 2.0f);  // half of the 4 m between the nodes
+    } else {
+        // x is reversed by the default signs; the member's halves are half the distance.
+        EXPECT_EQ(node(m.node_b).x, -value);
+        EXPECT_TRUE(std::isfinite(m.seg_len[0]));
+        EXPECT_FLOAT_EQ(m.seg_len[0], static_cast<float>(std::fabs(value) / 2));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CsvLimit, ::testing::ValuesIn(kCsvLimitRows),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A file the user names that is a folder, a pipe or a link to an endless device is named with
+// the reason and left out; the other files are imported, and nothing waits on the pipe.
+class CsvOddFile : public CsvImport, public ::testing::WithParamInterface<test::OddFile> {};
+
+TEST_P(CsvOddFile, IsNamedWithItsReasonAndLeftOut) {
+    file("k.csv", kCsvNodes);
+    const fs::path odd = dir_ / "stab.csv";
+    test::make_odd_file(odd, GetParam());
+    files_.push_back(odd);
+    FakeGenServices gen;
+    ASSERT_EQ(import(gen), 1);
+    EXPECT_EQ(node(12).x, -2.0);
+    ASSERT_EQ(gen.messages.size(), 1u);
+    EXPECT_NE(gen.messages[0].find("stab.csv: die Datei kann nicht gelesen werden: keine "
+                                   "gewöhnliche Datei (Ordner, Pipe oder Gerät)"),
+              std::string::npos)
+        << gen.messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CsvOddFile, ::testing::ValuesIn(test::kOddFiles),
+                         [](const auto& p) { return test::odd_file_name(p.param); });
 
 TEST(CsvTableNames, FirstLine) {
     EXPECT_EQ(csv_table_of("Knoten;;;"), CSV_NODES);

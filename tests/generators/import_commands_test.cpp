@@ -1,5 +1,6 @@
 // The CSV open dialog on the offscreen platform: the hint and the direction boxes beside the file
-// list, several files chosen at once, the signs the boxes give.
+// list, several files chosen at once, the signs the boxes give; a file with a value past the input
+// limit named in the dialog and refused.
 #include "generators/ui/import_commands.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <fstream>
 #include <iterator>
@@ -98,6 +100,60 @@ TEST(PositionImportCheck, ACutSourceIsNamedAndRefusedOnTheUsersNo) {
     boxes.answer(1);
     EXPECT_TRUE(gen_position_import().check(cut.string()));
     EXPECT_EQ(boxes.boxes.size(), 2u);
+    messages_reset();
+}
+
+// "Import aus MS-Excel" with a node table holding a coordinate of 1e300: the file is named in the
+// open dialog with the keys and Return, the import refuses with file, line, column and the value,
+// and the model stays as it was.
+TEST(CsvImportCommand, ACoordinatePastTheLimitIsRefusedThroughTheDialog) {
+    test::TempDir dir;
+    std::ofstream(dir / "knoten.csv")
+        << "Knoten;\nNr;Typ;Name;x;y;z\n1;0;K1;0;0;0\n2;0;K2;1e300;0;0\n";
+    model_init(SYS_SPACE_FRAME);
+    KnotRecord k;
+    k.nr = 7;
+    k.x = 1.5;
+    dbm_put(CHAP_KNOT, 7, &k);
+    test::RecordingMessages boxes;
+    msg_out('I', "rumo");
+    auto* poll = new QTimer;
+    const QString folder = QString::fromStdString(dir.path().string());
+    QObject::connect(poll, &QTimer::timeout, [poll, folder] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        poll->stop();
+        poll->deleteLater();
+        d->setDirectory(folder);
+        auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) {
+            ADD_FAILURE() << "no file name field";
+            d->reject();
+            return;
+        }
+        name->setFocus();
+        QTest::keyClicks(name, "knoten.csv");
+        QTest::keyClick(name, Qt::Key_Return);
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            d->reject();
+        }
+    });
+    poll->start(20);
+    EXPECT_EQ(csv_import_command(nullptr), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string& text = boxes.boxes[0].text;
+    EXPECT_NE(text.find("Der Import wird nicht ausgeführt, das Modell bleibt unverändert."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("knoten.csv, Zeile 4, Spalte 4: 1e300 liegt außerhalb des zulässigen "
+                        "Bereichs"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), 1);
+    KnotRecord kept;
+    ASSERT_EQ(dbm_get(CHAP_KNOT, 7, &kept), 7);
+    EXPECT_EQ(kept.x, 1.5);
     messages_reset();
 }
 

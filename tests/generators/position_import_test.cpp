@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -367,6 +368,150 @@ TEST(PositionMergeComplete, ACompleteSourceAsksNothing) {
     EXPECT_TRUE(gen.messages.empty());
     EXPECT_EQ(source->store->nrec(CHAP_KNOT), 4);
 }
+
+// A source position whose input value lies past what the input takes is refused before anything
+// is asked, with the object, the field and the value in a short form; the model stays as it was.
+// A value just inside comes along.
+struct PiLimitRow {
+    const char* name;
+    std::function<void(RecordStore&)> change;  // on the source of two nodes, a member, a load
+    const char* named;                         // the line naming the value; nullptr: taken
+};
+
+void PrintTo(const PiLimitRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+template <class R>
+void pi_change(RecordStore& src, int ic, int nr, const std::function<void(R&)>& f) {
+    R r;
+    ASSERT_GT(src.get(ic, nr, &r), 0);
+    f(r);
+    src.put(ic, nr, &r);
+}
+
+const PiLimitRow kPiLimitRows[] = {
+    {"node_x_1e300",
+     [](RecordStore& s) {
+         pi_change<KnotRecord>(s, CHAP_KNOT, 2, [](KnotRecord& k) { k.x = 1e300; });
+     },
+     "Knoten 2, x: 1e+300"},
+    {"node_z_minus_infinity",
+     [](RecordStore& s) {
+         pi_change<KnotRecord>(s, CHAP_KNOT, 1, [](KnotRecord& k) { k.z = -HUGE_VAL; });
+     },
+     "Knoten 1, z: -inf"},
+    {"node_y_nan",
+     [](RecordStore& s) {
+         pi_change<KnotRecord>(s, CHAP_KNOT, 1, [](KnotRecord& k) { k.y = std::nan(""); });
+     },
+     "Knoten 1, y: nan"},
+    {"node_x_past_the_coordinate_limit",
+     [](RecordStore& s) {
+         pi_change<KnotRecord>(s, CHAP_KNOT, 2, [](KnotRecord& k) { k.x = 2e37; });
+     },
+     "Knoten 2, x: 2e+37"},
+    {"node_x_just_inside",
+     [](RecordStore& s) {
+         pi_change<KnotRecord>(s, CHAP_KNOT, 2, [](KnotRecord& k) { k.x = 1e37; });
+     },
+     nullptr},
+    {"material_e_infinite",
+     [](RecordStore& s) {
+         pi_change<MateRecord>(s, CHAP_MATE, 1, [](MateRecord& m) { m.E = HUGE_VAL; });
+     },
+     "Material 1, E: inf"},
+    {"material_e_just_inside",
+     [](RecordStore& s) {
+         pi_change<MateRecord>(s, CHAP_MATE, 1, [](MateRecord& m) { m.E = 3.4e38; });
+     },
+     nullptr},
+    {"segment_length_infinite",
+     [](RecordStore& s) {
+         pi_change<StabRecord>(s, CHAP_STAB, 1, [](StabRecord& m) {
+             m.seg_len[0] = std::numeric_limits<float>::infinity();
+         });
+     },
+     "Stab 1, L.1: inf"},
+    {"load_value_1e39",
+     [](RecordStore& s) {
+         LastRecord l;
+         ASSERT_GT(s.sget(CHAP_LAST, 1, &l), 0);
+         l.x = 1e39;
+         s.sput(CHAP_LAST, 1, &l);
+     },
+     "Last 1, X: 1e+39"},
+};
+
+class PositionMergeLimit : public ::testing::TestWithParam<PiLimitRow> {};
+
+TEST_P(PositionMergeLimit, AValuePastTheInputIsNamedAndNothingChanges) {
+    test::TempDir dir;
+    RecordStore src;
+    model_init(src, SYS_SPACE_FRAME);
+    for (int nr : {1, 2}) {
+        KnotRecord k;
+        k.nr = nr;
+        k.x = nr * 4.0;
+        src.put(CHAP_KNOT, nr, &k);
+    }
+    MateRecord mat;
+    mat.nr = 1;
+    mat.E = 210000;
+    src.put(CHAP_MATE, 1, &mat);
+    StabRecord m;
+    m.nr = 1;
+    m.node_a = 1;
+    m.node_b = 2;
+    m.nseg = 1;
+    m.seg_len[0] = 4;
+    src.put(CHAP_STAB, 1, &m);
+    StlbRecord lc;
+    lc.nr = 1;
+    src.put(CHAP_STLB, 1, &lc);
+    LastRecord load;
+    load.target_kind = LOAD_ON_NODE;
+    load.target = 2;
+    load.lc = 1;
+    load.x = 10;
+    src.put(CHAP_LAST, 0, &load);
+    for (int ic : {CHAP_KNOT, CHAP_MATE, CHAP_STAB, CHAP_STLB, CHAP_LAST}) src.sort(ic, "pack");
+    GetParam().change(src);
+    const fs::path path = dir / "quelle.rmo";
+    ASSERT_EQ(write_model_file(src, path.string()), 1);
+
+    model_init(SYS_SPACE_FRAME);
+    KnotRecord ours;
+    ours.nr = 7;
+    ours.x = 1;
+    dbm_put(CHAP_KNOT, 7, &ours);
+    const std::string before = gen_store_bytes();
+    FakeGenServices gen;
+    gen.generate_answer = IMPORT_ADD_ALL;
+    test::RecordingMessages boxes;
+    const std::unique_ptr<PositionSource> source = imp_read_source(gen, path.string());
+    if (!GetParam().named) {
+        ASSERT_NE(source, nullptr) << ::testing::PrintToString(gen.messages);
+        EXPECT_TRUE(gen.messages.empty());
+        return;
+    }
+    EXPECT_EQ(source, nullptr);
+    EXPECT_TRUE(gen.generate_flags.empty());
+    EXPECT_EQ(gen.undo_pushes, 0);
+    EXPECT_EQ(gen_store_bytes(), before);
+    ASSERT_EQ(gen.messages.size(), 1u);
+    const std::string& text = gen.messages[0];
+    EXPECT_NE(text.find("wird nicht importiert, das Modell bleibt unverändert"), std::string::npos)
+        << text;
+    EXPECT_NE((text + "\n").find(std::string("\n  ") + GetParam().named + "\n"), std::string::npos)
+        << text;
+    // The whole path (imp_read_model, as the menu runs it) changes nothing either.
+    EXPECT_EQ(imp_read_model(gen, path.string(), 1), -1);
+    EXPECT_EQ(gen_store_bytes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PositionMergeLimit, ::testing::ValuesIn(kPiLimitRows),
+                         GenRowName{});
 
 // A source position with one section "HEB 200" whose definition differs from the position's.
 class PositionMergeSections : public ::testing::Test {

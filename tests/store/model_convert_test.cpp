@@ -364,12 +364,17 @@ std::vector<Row> v2_rows() {
                         [] {
                             KosyRecord k = from_pattern<KosyRecord>(17);
                             k.nr = 8;
+                            k.phi_x = 15.0;
+                            k.phi_y = -30.0;
+                            k.phi_z = 45.0;
                             return k;
                         }),
         row<GeleRecord>("GELE 2", CHAP_GELE, 6,
                         [] {
                             GeleRecord g = from_pattern<GeleRecord>(19);
                             g.nr = 6;
+                            const double springs[6] = {-1.0, 0.0, 1500.0, 2.5, 0.0, -1.0};
+                            std::copy(springs, springs + 6, g.spring);
                             return g;
                         }),
         row<MateRecord>("MATE 2 H", CHAP_MATE, 7,
@@ -468,6 +473,11 @@ std::vector<Row> v2_rows() {
                             l.lc = 1;
                             l.type = 9;
                             l.ref = 7;
+                            l.a = 0.5;
+                            l.b = 2.0;
+                            l.x = -1.5;
+                            l.y = 3.25;
+                            l.z = 7.0;
                             return l;
                         }),
         row<LastRecord>("LAST 2 node load", CHAP_LAST, 2,
@@ -478,6 +488,11 @@ std::vector<Row> v2_rows() {
                             l.lc = 2;
                             l.type = 5;
                             l.ref = 0;
+                            l.a = 0.0;
+                            l.b = 0.0;
+                            l.x = 10.0;
+                            l.y = -20.0;
+                            l.z = 30.0;
                             return l;
                         }),
         row<KollRecord>("KOLL 2", CHAP_KOLL, 3,
@@ -564,12 +579,34 @@ MateRecord mate_v3(int seed, int nr, double fvk, double extra1, double extra3, i
                    int timber_kind) {
     MateRecord m = from_pattern<MateRecord>(seed);
     m.nr = nr;
+    m.E = 11000.0;
+    m.G = 690.0;
+    m.alpha_t = 5e-6;
+    m.gamma = 4.2;
+    m.gamma_m = 1.3;
+    m.strength[0] = 14.0;
+    m.strength[1] = 21.0;
+    m.strength[2] = 24.0;
     m.strength[3] = fvk;
     m.extra1 = extra1;
     m.extra3 = extra3;
     m.service_class = service;
     m.timber_kind = timber_kind;
     return m;
+}
+
+// The section values the generator sets within the input limits.
+void quer_v3_values(QuerRecord& q) {
+    q.dphi = 0.0;
+    q.phi_y1 = 0.0;
+    q.hy = 20.0;
+    q.hz = 20.0;
+    q.Ax = 78.1;
+    q.A1 = 10.0;
+    q.A2 = 30.0;
+    q.Ix = 59.3;
+    q.I1 = 5696.0;
+    q.I2 = 2003.0;
 }
 
 std::vector<Row> v3_rows() {
@@ -612,6 +649,7 @@ std::vector<Row> v3_rows() {
                             q.npro = 11;
                             q.btyp = 0x401;
                             q.brny = q.brnz = 7;
+                            quer_v3_values(q);
                             for (int32_t& h : q.pro) h = -1;
                             return q;
                         }),
@@ -624,6 +662,7 @@ std::vector<Row> v3_rows() {
                             q.btyp = 0x402;
                             q.brny = 5;
                             q.brnz = 7;
+                            quer_v3_values(q);
                             for (int32_t& h : q.pro) h = -1;
                             return q;
                         }),
@@ -631,6 +670,10 @@ std::vector<Row> v3_rows() {
                         [] {
                             KnotRecord k = from_pattern<KnotRecord>(113);
                             k.nr = 3;
+                            k.x = 1.5;
+                            k.y = -2.0;
+                            k.z = 3.0;
+                            k.mass = 0.5;
                             return k;
                         }),
         row<KoppRecord>("KOPP 3, new-object bit cleared", CHAP_KOPP, 2,
@@ -655,6 +698,7 @@ std::vector<Row> v3_rows() {
                             s.seg_len[1] = 1.0f;
                             std::memcpy(reinterpret_cast<unsigned char*>(&s) + 88, old.data() + 40,
                                         112);
+                            s.phi_x = 0.5;
                             s.grp.bits[9] = 0x2;
                             return s;
                         }),

@@ -602,5 +602,62 @@ TEST_F(Tables, CouplingGeneratorSkipsEqualNodesAndNamesNewRecords) {
     EXPECT_EQ(check.field, 11);
 }
 
+// The node generators keep every node within the coordinate limit: the first value, the last one
+// the steps reach, and for the polar nodes centre and radius each within half of it. A refusal
+// names the field to go back to; the last value is quoted short.
+struct NodeGeneratorLimitRow {
+    const char* name;
+    bool polar;
+    const char* count;
+    const char* first;    // x, or the radius
+    const char* step;     // of x or the radius
+    const char* centre;   // x.m of the polar generator
+    const char* message;  // empty: accepted
+    int field;
+};
+
+void PrintTo(const NodeGeneratorLimitRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const NodeGeneratorLimitRow kNodeGeneratorLimitRows[] = {
+    {"first_past_the_limit", false, "1", "1e38", "0", "0",
+     "Geben Sie eine Zahl zwischen -1e+37 und 1e+37 ein.", 7},
+    {"last_past_the_limit", false, "99999", "0", "1e33", "0",
+     "Der letzte erzeugte Wert 9.9998e+37 liegt außerhalb des zulässigen Bereichs.", 8},
+    {"last_just_inside", false, "2", "9e36", "1e36", "0", "", -1},
+    {"radius_past_half_the_limit", true, "1", "6e36", "0", "0",
+     "Geben Sie eine Zahl zwischen -5e+36 und 5e+36 ein.", 7},
+    {"centre_past_half_the_limit", true, "1", "1", "0", "-6e36",
+     "Geben Sie eine Zahl zwischen -5e+36 und 5e+36 ein.", 13},
+    {"polar_just_inside", true, "1", "5e36", "0", "5e36", "", -1},
+};
+
+class NodeGeneratorLimit : public Tables,
+                           public ::testing::WithParamInterface<NodeGeneratorLimitRow> {};
+
+TEST_P(NodeGeneratorLimit, KeepsEveryNodeWithinTheCoordinateLimit) {
+    const NodeGeneratorLimitRow& row = GetParam();
+    const GeneratorForm setup =
+        row.polar ? KnotTable::polar_generator() : KnotTable::linear_generator();
+    GeneratorValues out;
+    const auto check =
+        read_generator(setup, row.count, {"1", "0", "0", row.first, "0", "0"},
+                       {"1", "0", "0", row.step, "0", "0"}, out, {row.centre, "0", "0"});
+    EXPECT_EQ(check.message, row.message);
+    EXPECT_EQ(check.field, row.field);
+    if (!check.accepted()) return;
+    auto page = open<KnotTable>();
+    ASSERT_TRUE(row.polar ? page->generate_polar(out) : page->generate_linear(out));
+    for (int nr = 1; nr <= dbm_mrec(CHAP_KNOT); ++nr) {
+        KnotRecord k;
+        if (dbm_get(CHAP_KNOT, nr, &k) < 1) continue;
+        EXPECT_LE(std::fabs(k.x), INPUT_COORD_MAX) << "node " << nr;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NodeGeneratorLimit, ::testing::ValuesIn(kNodeGeneratorLimitRows),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace rumo::tables

@@ -265,8 +265,9 @@ TEST_F(StabPage, ALengthPastTheRangeOfTheRecordsFloatIsRefused) {
     type_segment(*page, 1, SEGMENT_LENGTH, "2.5");
     type_segment(*page, 1, SEGMENT_LENGTH, "1" + std::string(40, '0'));  // 1e40
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, "Zeile 1, Spalte \"L.i[m]\": 1" + std::string(40, '0') +
-                                          " liegt außerhalb des zulässigen Bereichs");
+    // The 41 digits are quoted in the short form.
+    EXPECT_EQ(messages.boxes[0].text,
+              "Zeile 1, Spalte \"L.i[m]\": 1e+40 liegt außerhalb des zulässigen Bereichs");
     EXPECT_EQ(s.value(1, SEGMENT_LENGTH), "2.5");
     s.set_current_cell(1, 1);
     EXPECT_FALSE(s.paste("1\tinf\n"));

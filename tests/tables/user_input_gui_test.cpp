@@ -216,30 +216,60 @@ TEST_F(UserInputGui, ATypedRenumberingStillCarriesTheReferences) {
 
 struct Refused {
     const char* name;
-    const char* cell;  // the text in the x column of node 1
+    const char* cell;    // the text in the x column of node 1
+    const char* quoted;  // how the box quotes it
 };
+
+const std::string k301Digits = "1" + std::string(300, '0');
 
 class RefusedCoordinate : public UserInputGui, public ::testing::WithParamInterface<Refused> {};
 
-// A value no coordinate can hold is refused with row and column named; the node keeps its x.
+// A value no coordinate can hold is refused with row and column named and the value quoted in a
+// short form; the node keeps its x.
 TEST_P(RefusedCoordinate, IsRefusedWithRowAndColumnNamed) {
     auto* page = show<KnotTablePage>();
     GridModel& g = page->controller().grid();
     g.set_current_cell(1, 1);
     paste(page, std::string("1\t") + GetParam().cell + "\t0\t0\t1\n");
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_TRUE(contains(last_box(), "Zeile 1, Spalte \"x[m]\"")) << last_box();
+    EXPECT_TRUE(contains(last_box(), std::string("Zeile 1, Spalte \"x[m]\": ") + GetParam().quoted))
+        << last_box();
+    for (const QString& line : QString::fromStdString(last_box()).split('\n'))
+        EXPECT_LE(line.size(), 100) << line.toStdString();
     EXPECT_EQ(shown(page, 1, KNOT_X), "0.000");
     ASSERT_TRUE(page->save());
     EXPECT_EQ(stored<KnotRecord>(CHAP_KNOT, 1).x, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pasted, RefusedCoordinate,
-                         ::testing::Values(Refused{"nan", "nan"}, Refused{"inf", "inf"},
-                                           Refused{"minus_1e400", "-1e400"},
-                                           Refused{"words", "1,5 m"},
-                                           Refused{"two_points", "1.2.3"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pasted, RefusedCoordinate,
+    ::testing::Values(Refused{"nan", "nan", "\"nan\" ist keine Zahl"}, Refused{"inf", "inf", "inf"},
+                      Refused{"minus_1e400", "-1e400", "-1e400"}, Refused{"e300", "1e300", "1e300"},
+                      Refused{"digits_301", k301Digits.c_str(), "1e+300 liegt"},
+                      Refused{"past_the_coordinate_limit", "-2e37", "-2e37"},
+                      Refused{"words", "1,5 m", "\"1.5 m\" ist keine Zahl"},
+                      Refused{"two_points", "1.2.3", "\"1.2.3\""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A coordinate just inside the limit is taken as pasted; a 1 and 38 zeros typed with the keys (a
+// cell takes no exponent) is refused, quoted short, and the grid and the node keep what they had.
+TEST_F(UserInputGui, ACoordinateJustInsideIsTakenAndOnePastTypedIsRefused) {
+    auto* page = show<KnotTablePage>();
+    GridModel& g = page->controller().grid();
+    g.set_current_cell(1, 1);
+    paste(page, "1\t1e37\t0\t0\t1\n");
+    EXPECT_TRUE(messages.boxes.empty()) << last_box();
+    type(page, 2, KNOT_X, ("1" + std::string(38, '0')).c_str());
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(last_box(),
+              "Zeile 2, Spalte \"x[m]\": 1e+38 liegt außerhalb des zulässigen Bereichs");
+    EXPECT_EQ(shown(page, 2, KNOT_X), "0.000");
+    EXPECT_TRUE(host.grab().save(test::shot_path("knot_page_refused_coordinate.png")));
+    g.set_current_cell(1, 1);
+    ASSERT_TRUE(page->save());
+    EXPECT_EQ(stored<KnotRecord>(CHAP_KNOT, 1).x, 1e37);
+    EXPECT_EQ(stored<KnotRecord>(CHAP_KNOT, 2).x, 0.0);
+}
 
 // A load value is kept in single precision: 1e308 is refused when pasted, and so are 45 nines
 // typed; 1e38 still fits.

@@ -258,8 +258,12 @@ def as_stored(size, seed, fields):
     return r
 
 
-def last_v2(seed, lc, typ, target_kind, ref):
-    return as_stored(128, seed, [("5i", 0, target_kind, 1, lc, typ, ref)])
+def last_v2(seed, lc, typ, target_kind, ref, values=None):
+    """values: a, b, x, y, z, else left to the pattern."""
+    fields = [("5i", 0, target_kind, 1, lc, typ, ref)]
+    if values:
+        fields.append(("5d", 24) + tuple(values))
+    return as_stored(128, seed, fields)
 
 
 def result(seed, case, kind, obj):
@@ -271,16 +275,25 @@ def list_v2(section_view, leading_mask, divisions, spacing, step, decimals):
                                ("dd", 24, spacing, step), ("ii", 200, leading_mask, decimals)])
 
 
-def stab_v3(m, nseg, seed):
+def stab_v3(m, nseg, seed, phi_x=None):
     """A version-3 member record with m segment slots: 136 + 8m bytes."""
     r = pattern(136 + 8 * m, seed)
     put(r, "6i", 0, 1, 1, 2, 0, 0, nseg)
+    if phi_x is not None:
+        put(r, "d", 24 + 8 * m + 8, phi_x)
     for k in range(m):
         put(r, "i", 24 + 4 * k, 10 + k)
         put(r, "f", 24 + 4 * m + 4 * k, 0.5 * (k + 1))
     grp_word9 = 24 + 8 * m + 112 - 4            # the group mask's last word, new-object bit 0x1000
     put(r, "I", grp_word9, 0x1000 | 0x2)
     return r
+
+
+# The values of version-3 materials and sections that the input limits: within them, so the
+# position can be merged as a whole (the other bytes stay the pattern).
+MATE_V3_VALUES = ("5d", 40, 11000.0, 690.0, 5e-6, 4.2, 1.3)
+MATE_V3_STRENGTHS = ("3d", 80, 14.0, 21.0, 24.0)
+QUER_V3_VALUES = ("10d", 56, 0.0, 0.0, 20.0, 20.0, 78.1, 10.0, 30.0, 59.3, 5696.0, 2003.0)
 
 
 def main():
@@ -324,14 +337,18 @@ def main():
     ])
     files["v2.rmo"] = rmo([
         ("RUMO", 2, 288, [rumo_full(11.5, 3, 3, 1.5)]),
-        ("KOSY", 2, 104, [as_stored(104, 17, [("i", 0, 8)])]),
-        ("GELE", 2, 112, [as_stored(112, 19, [("i", 0, 6)])]),
+        # Angles, springs and load values within what the input takes, so the position can be
+        # merged as a whole.
+        ("KOSY", 2, 104, [as_stored(104, 17, [("i", 0, 8), ("3d", 8, 15.0, -30.0, 45.0)])]),
+        ("GELE", 2, 112, [as_stored(112, 19, [("i", 0, 6),
+                                              ("6d", 16, -1.0, 0.0, 1500.0, 2.5, 0.0, -1.0)])]),
         ("MATE", 2, 136, [mate_v2(7)]),
         ("QUER", 2, 248, [quer_v2_static(9)]),
         ("KNOT", 2, 80, [knot_v2(5)]),
         ("KOPP", 2, 144, [kopp_v2(3)]),
         ("STAB", 2, 256, [stab_v2(4, 3)]),
-        ("LAST", 2, 128, [last_v2(23, 1, 9, 2, 7), last_v2(24, 2, 5, 1, 0)]),
+        ("LAST", 2, 128, [last_v2(23, 1, 9, 2, 7, (0.5, 2.0, -1.5, 3.25, 7.0)),
+                          last_v2(24, 2, 5, 1, 0, (0.0, 0.0, 10.0, -20.0, 30.0))]),
         ("KOLL", 2, 4016, [as_stored(4016, 29, [("ii", 0, 3, 5)])]),
         ("STLB", 2, 160, [as_stored(160, 31, [("i", 0, 1), ("iiii", 144, 20, 0, 0, 2)]),
                           as_stored(160, 32, [("i", 0, 2), ("iiii", 144, -1, 0, 0, 5)])]),
@@ -350,26 +367,33 @@ def main():
     files["v3.rmo"] = rmo([
         ("RUMO", 3, 288, [rumo_full(12.10, 101, 2, 0.0)]),
         ("MATE", 3, 168, [
-            as_stored(168, 103, [("i", 0, 1), ("d", 104, 4.0), ("d", 112, 0.0), ("d", 128, 0.0),
+            as_stored(168, 103, [("i", 0, 1), MATE_V3_VALUES, MATE_V3_STRENGTHS,
+                                 ("d", 104, 4.0), ("d", 112, 0.0), ("d", 128, 0.0),
                                  ("ii", 160, 2, 9)]),
-            as_stored(168, 104, [("i", 0, 2), ("d", 104, 2.5), ("d", 112, 0.0), ("d", 128, 0.75),
+            as_stored(168, 104, [("i", 0, 2), MATE_V3_VALUES, MATE_V3_STRENGTHS,
+                                 ("d", 104, 2.5), ("d", 112, 0.0), ("d", 128, 0.75),
                                  ("ii", 160, 1, 1)]),
-            as_stored(168, 105, [("i", 0, 3), ("d", 104, 2.5), ("d", 112, 0.0), ("d", 128, 1.0),
+            as_stored(168, 105, [("i", 0, 3), MATE_V3_VALUES, MATE_V3_STRENGTHS,
+                                 ("d", 104, 2.5), ("d", 112, 0.0), ("d", 128, 1.0),
                                  ("ii", 160, 1, 3)]),
-            as_stored(168, 106, [("i", 0, 4), ("d", 104, 0.0), ("d", 112, 0.0), ("d", 128, 1.0),
+            as_stored(168, 106, [("i", 0, 4), MATE_V3_VALUES, MATE_V3_STRENGTHS,
+                                 ("d", 104, 0.0), ("d", 112, 0.0), ("d", 128, 1.0),
                                  ("ii", 160, 1, 0)]),
-            as_stored(168, 107, [("i", 0, 5), ("d", 112, 0.0), ("d", 128, 0.5),
+            as_stored(168, 107, [("i", 0, 5), MATE_V3_VALUES, MATE_V3_STRENGTHS,
+                                 ("d", 112, 0.0), ("d", 128, 0.5),
                                  ("ii", 160, 0, 0)]),
         ]),
         ("QUER", 3, 304, [
-            as_stored(304, 109, [("ii", 0, 1, 100), ("i", 208, 11), ("i", 256, 0x1),
+            as_stored(304, 109, [("ii", 0, 1, 100), QUER_V3_VALUES,
+                                 ("i", 208, 11), ("i", 256, 0x1),
                                  ("dd", 288, 5.0, 7.0)]),
-            as_stored(304, 110, [("ii", 0, 2, 300), ("i", 208, 1), ("i", 256, 0x402),
+            as_stored(304, 110, [("ii", 0, 2, 300), QUER_V3_VALUES,
+                                 ("i", 208, 1), ("i", 256, 0x402),
                                  ("dd", 288, 5.0, 7.0)]),
         ]),
-        ("KNOT", 3, 120, [as_stored(120, 113, [("i", 0, 3)])]),
+        ("KNOT", 3, 120, [as_stored(120, 113, [("i", 0, 3), ("4d", 24, 1.5, -2.0, 3.0, 0.5)])]),
         ("KOPP", 3, 184, [as_stored(184, 127, [("i", 0, 2), ("I", 180, 0x1000 | 0x4)])]),
-        ("STAB", 3, 152, [stab_v3(2, 2, 131)]),
+        ("STAB", 3, 152, [stab_v3(2, 2, 131, 0.5)]),
     ])
     files["stab_v3_m1.rmo"] = rmo([("STAB", 3, 144, [stab_v3(1, 5, 137)])])
     files["stab_v3_bad.rmo"] = rmo([
