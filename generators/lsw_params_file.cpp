@@ -300,7 +300,7 @@ std::vector<std::string> lsw_params_read(const std::string& path, LswCantileverP
     std::vector<std::string> notes;
     if (!path.empty() && !ini.load(path))
         notes.push_back(gen_translate("Die Parameterdatei kann nicht gelesen werden:") + " " +
-                        path);
+                        path + "\n" + ini.error());
     std::vector<std::string> more = lsw_params_parse(ini.text(), p);
     notes.insert(notes.end(), more.begin(), more.end());
     return notes;

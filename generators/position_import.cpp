@@ -49,8 +49,20 @@ std::vector<std::pair<std::string, std::string>> merge_sections(GenServices& s,
     std::vector<std::pair<std::string, std::string>> renamed;
     const int project = g_section_db.project;
     if (project < 0) return renamed;
-    const int db = TEQ_DB_Open(section_db_path(model_path), TEQ_DB_OPEN);
-    if (db < 0) return renamed;
+    const std::string teq = section_db_path(model_path);
+    const int db = TEQ_DB_Open(teq, TEQ_DB_OPEN);
+    if (db < 0) {
+        // None at all is the usual case; one that is there but cannot be read is named.
+        std::error_code ec;
+        if (std::filesystem::exists(teq, ec) || std::filesystem::is_symlink(teq, ec))
+            s.message(format_c(gen_translate_format("Die Querschnittsdatenbank %s kann nicht "
+                                                    "gelesen werden:")
+                                   .c_str(),
+                               teq.c_str()) +
+                      "\n" + TEQ_DB_LastError() + "\n" +
+                      gen_translate("Die Querschnitte werden ohne ihre Definitionen übernommen."));
+        return renamed;
+    }
     std::vector<std::string> done;
     each_record<QuerRecord>(src, CHAP_QUER, [&](const QuerRecord& q) {
         const std::string name = name_of(q.name, sizeof q.name);

@@ -2,9 +2,6 @@
 #include "generators/private_profile.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/plain_file.h"
@@ -68,17 +65,18 @@ std::string PrivateProfile::text() const {
 
 bool PrivateProfile::load(const std::filesystem::path& path) {
     lines_.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return !ec;
-    if (is_special_file(path)) return false;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxFileSize) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    parse(text);
-    return true;
+    error_.clear();
+    std::string text;
+    switch (read_plain_file(path, kMaxFileSize, text, error_)) {
+        case PlainRead::ok:
+            parse(text);
+            return true;
+        case PlainRead::missing:
+            error_.clear();
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool PrivateProfile::save(const std::filesystem::path& path) const {

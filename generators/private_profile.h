@@ -22,8 +22,11 @@ class PrivateProfile {
     static constexpr std::uintmax_t kMaxFileSize = 1 << 20;
 
     // Reads the file; a missing file gives an empty profile and true. A file that cannot be read,
-    // is not a plain file or exceeds kMaxFileSize gives false and an empty profile.
+    // is not a plain file or exceeds kMaxFileSize gives false, an empty profile and the reason in
+    // error().
     bool load(const std::filesystem::path& path);
+    // Why the last load failed (German), empty after a success.
+    const std::string& error() const { return error_; }
     // Writes a temporary file beside `path` and renames it over `path`; false (old file kept)
     // when that failed.
     bool save(const std::filesystem::path& path) const;
@@ -44,6 +47,7 @@ class PrivateProfile {
         std::string key;      // empty for lines that hold no key
     };
     std::vector<Line> lines_;
+    std::string error_;
 };
 
 }  // namespace rumo

@@ -2,12 +2,12 @@
 #include "generators/yoke_catalogue.h"
 
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
 #include "generators/gen_texts.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 
 namespace rumo {
@@ -182,22 +182,19 @@ YokeCatalogue yoke_catalogue_parse(std::string_view text) {
 
 bool yoke_catalogue_load(const std::filesystem::path& path, YokeCatalogue& out,
                          std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in) {
-        error = gen_translate("Der Jochkatalog kann nicht gelesen werden:") + "\n" + path.string();
-        return false;
+    std::string text, why;
+    switch (read_plain_file(path, YOKE_CATALOGUE_MAX_BYTES, text, why)) {
+        case PlainRead::ok:
+            out = yoke_catalogue_parse(text);
+            return true;
+        case PlainRead::too_large:
+            error = gen_translate("Der Jochkatalog ist zu groß:") + "\n" + path.string();
+            return false;
+        default:
+            error = gen_translate("Der Jochkatalog kann nicht gelesen werden:") + "\n" +
+                    path.string() + (why.empty() ? "" : ": " + why);
+            return false;
     }
-    if (size > YOKE_CATALOGUE_MAX_BYTES) {
-        error = gen_translate("Der Jochkatalog ist zu groß:") + "\n" + path.string();
-        return false;
-    }
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    out = yoke_catalogue_parse(text);
-    return true;
 }
 
 std::filesystem::path yoke_catalogue_path() {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "generators/yoke_catalogue.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"
 
@@ -403,18 +403,21 @@ YokeParamsRead yoke_params_parse(std::string_view text, YokeParams& p) {
 }
 
 YokeParamsRead yoke_params_load(const std::filesystem::path& path, YokeParams& p) {
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) {
-        yoke_params_defaults(p);
-        return {};
-    }
     // The longest sound file is ten short lines and 1000 load lines; a few MB is no such file.
-    constexpr size_t kMax = 8u << 20;
-    std::string text(kMax + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > kMax) text.resize(kMax);
-    return yoke_params_parse(text, p);
+    constexpr std::uintmax_t kMax = 8u << 20;
+    std::string text, why;
+    const PlainRead read =
+        path.empty() ? PlainRead::missing : read_plain_file(path, kMax, text, why);
+    if (read == PlainRead::ok) return yoke_params_parse(text, p);
+    yoke_params_defaults(p);
+    YokeParamsRead r;
+    if (read != PlainRead::missing)
+        r.notes.push_back(
+            format_c(
+                gen_translate_format("Die Jochparameter %s können nicht gelesen werden:").c_str(),
+                path.c_str()) +
+            "\n" + why + "\n" + gen_translate("Es gelten die Vorgaben."));
+    return r;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "handover/handover_files.h"
+#include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
@@ -127,6 +128,10 @@ int chain_build(int group, int mode, MemberChain& chain, std::string& message) {
     if (mode == CHAIN_DESIGN) {
         const std::filesystem::path path = handover_template(TEMPLATE_NAME);
         std::error_code ec;
+        if (std::string why; !is_plain_file(path, why)) {
+            message = path.string() + ": " + why;
+            return 0;
+        }
         if (!std::filesystem::is_regular_file(path, ec)) {
             message = path.string() + gen_translate(" fehlt!");
             return 0;

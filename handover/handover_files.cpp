@@ -3,13 +3,12 @@
 
 #include <unistd.h>
 
-#include <fstream>
-
 #include "frame/position_names.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
+#include "platform/xml/kvdom.h"
 
 namespace rumo {
 
@@ -45,16 +44,29 @@ std::filesystem::path handover_file(std::string_view suffix) {
     return std::filesystem::path(position_base(position).string() + std::string(suffix));
 }
 
+PlainRead handover_read_template(const std::filesystem::path& from, std::string& bytes,
+                                 std::string& why) {
+    std::string reason;
+    const PlainRead read = read_plain_file(from, KVDOM_MAX_FILE_SIZE, bytes, reason);
+    if (read == PlainRead::ok) {
+        why.clear();
+        return read;
+    }
+    why = format_c(file_format("Die Vorlage %s kann nicht gelesen werden.").c_str(), from.c_str());
+    if (read != PlainRead::missing) why += "\n" + reason;
+    return read;
+}
+
 bool handover_copy_template(const std::filesystem::path& from, const std::filesystem::path& target,
                             std::string* why) {
-    if (copy_file_replacing(from, target)) return true;
-    if (why) {
-        if (!std::ifstream(from, std::ios::binary))
-            *why = format_c(file_format("Die Vorlage %s kann nicht gelesen werden.").c_str(),
-                            from.c_str());
-        else
-            *why = handover_write_failure(target);
+    // Read first, so that no pipe or device in the template's place is ever copied from.
+    std::string bytes, reason;
+    if (handover_read_template(from, bytes, reason) != PlainRead::ok) {
+        if (why) *why = reason;
+        return false;
     }
+    if (copy_file_replacing(from, target)) return true;
+    if (why) *why = handover_write_failure(target);
     return false;
 }
 

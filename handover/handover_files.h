@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/plain_file.h"
+
 namespace rumo {
 
 // The suite's template folder: "gets/vorlagendir", else "gets/common" + "vorlagen", else empty.
@@ -17,6 +19,12 @@ std::filesystem::path handover_template(std::string_view name);
 // The current position's path without its extension followed by `suffix` ("~BD-001.kvx"); empty
 // when no position is current.
 std::filesystem::path handover_file(std::string_view suffix);
+
+// Reads a template whole when it is a plain file of sane size. Otherwise `bytes` is empty and
+// `why` says "Die Vorlage ... kann nicht gelesen werden." followed, unless the template is
+// missing, by the reason on a line of its own (a folder, pipe or device in its place included).
+PlainRead handover_read_template(const std::filesystem::path& from, std::string& bytes,
+                                 std::string& why);
 
 // Copies the template onto `target` through a temporary file beside it, so that `target` is the
 // old file or the whole template. False when it failed; `why` then names the file that could not

@@ -2,8 +2,6 @@
 #include "handover/member_design.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,7 +86,7 @@ class PositionWriter {
     // Fills the position from the template and writes it with its section database; `why` names
     // the file that could not be written and the reason.
     int write(const std::filesystem::path& path, const std::filesystem::path& template_file,
-              std::string& why);
+              const std::string& template_bytes, std::string& why);
 
   private:
     bool nb() const { return letter_ >= 0; }
@@ -516,18 +514,12 @@ void PositionWriter::write_loads(KvdomElement input) {
 }
 
 int PositionWriter::write(const std::filesystem::path& path,
-                          const std::filesystem::path& template_file, std::string& why) {
+                          const std::filesystem::path& template_file,
+                          const std::string& template_bytes, std::string& why) {
     build_chain();
     // The position is filled from the template in memory and written at the end, so that a
     // failure leaves the former position as it was.
-    std::ifstream in(template_file, std::ios::binary);
-    if (!in.is_open()) {
-        why = format_c(quil_translate("Die Vorlage %s kann nicht gelesen werden.").c_str(),
-                       template_file.c_str());
-        return MEMBER_DESIGN_NOT_WRITTEN;
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    const int doc = kvdom_open_buffer(bytes.data(), bytes.size(), path.c_str());
+    const int doc = kvdom_open_buffer(template_bytes.data(), template_bytes.size(), path.c_str());
     if (doc <= 0) {
         why = template_file.string() + ": " + kvdom_last_error();
         return MEMBER_DESIGN_NOT_WRITTEN;
@@ -567,10 +559,21 @@ int write_position(int letter, int group, int plastic, int load_point, double fo
                    double moment_limit, std::string* why) {
     std::string reason;
     const std::filesystem::path template_file = handover_template(MEMBER_DESIGN_TEMPLATE);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(template_file, ec)) return MEMBER_DESIGN_NOT_WRITTEN;
+    // A missing template has been named when the chain was built; anything else there that is
+    // no template is named here, before the question.
+    std::string template_bytes;
+    switch (handover_read_template(template_file, template_bytes, reason)) {
+        case PlainRead::ok:
+            break;
+        case PlainRead::missing:
+            return MEMBER_DESIGN_NOT_WRITTEN;
+        default:
+            if (why) *why = reason;
+            return MEMBER_DESIGN_NOT_WRITTEN;
+    }
     const std::filesystem::path path = member_design_path(group, letter);
     if (path.empty()) return MEMBER_DESIGN_NOT_WRITTEN;
+    std::error_code ec;
     // The engineer's settings in an existing position would be lost: ask first. A folder of that
     // name is no position; writing reports it.
     if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec)) {
@@ -582,7 +585,7 @@ int write_position(int letter, int group, int plastic, int load_point, double fo
     SystemRecord sys;
     dbm_get(CHAP_RUMO, 1, &sys);
     PositionWriter writer(sys, group, plastic, load_point, force_limit, moment_limit, letter);
-    const int result = writer.write(path, template_file, reason);
+    const int result = writer.write(path, template_file, template_bytes, reason);
     if (why) *why = reason;
     return result;
 }

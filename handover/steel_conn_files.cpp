@@ -12,6 +12,7 @@
 #include "engine/matrix.h"
 #include "handover/handover_files.h"
 #include "handover/material_block.h"
+#include "platform/host/plain_file.h"
 #include "platform/sections/teq.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/sections_db/section_db_objects.h"
@@ -255,10 +256,20 @@ std::string connection_label(const std::array<const SteelConnEnd*, SLOT_COUNT>& 
 
 // Opens the file; 0 when it cannot be read (`why` then says so).
 int open_position(const std::filesystem::path& path, KvdomElement& root, std::string* why) {
+    std::error_code ec;
+    // A pipe or device of that name is never opened; a folder is named as what stands in the way
+    // of writing.
+    if (std::string special;
+        !std::filesystem::is_directory(path, ec) && !is_plain_file(path, special)) {
+        root = nullptr;
+        if (why)
+            *why = plox_translate("Die Position kann nicht gelesen werden: ") + path.string() +
+                   ": " + special;
+        return 0;
+    }
     const int doc = KVDOM_OpenDoc(path.c_str());
     root = doc > 0 ? KVDOM_GetRootElement(doc) : nullptr;
     if (doc <= 0 && why) {
-        std::error_code ec;
         *why =
             std::filesystem::is_directory(path, ec)
                 ? handover_write_failure(path)
@@ -696,6 +707,11 @@ int steel_conn_write_positions(int code, const std::string& text) {
         std::string why;
         if (!std::filesystem::exists(path, ec)) {
             const std::filesystem::path file = steel_conn_template(entry.type);
+            if (std::string special; !is_plain_file(file, special)) {
+                if (warned.insert(entry.type).second)
+                    msg_out(MSGKIND_WARNING, (file.string() + ": " + special).c_str());
+                continue;
+            }
             if (!std::filesystem::is_regular_file(file, ec)) {
                 if (warned.insert(entry.type).second)
                     msg_out(MSGKIND_WARNING, (file.string() + plox_translate(" fehlt!")).c_str());

@@ -11,6 +11,7 @@
 #include "output/output_codes.h"
 #include "platform/combinations/ladex.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -428,7 +429,11 @@ DocumentResult document_create(const DocumentCreate& r) {
     const int mode = document_open_mode(exists, exists && r.ask ? r.ask() : DocumentAnswer::cancel);
     if (mode < 0) return DocumentResult::stopped;
     if (RTFX_OpenDoc(path.string().c_str(), mode, r.first_page, r.options.c_str()) == 0) {
-        RTFX_MessageBox(("w Das Dokument kann nicht geöffnet werden:\n" + path.string()).c_str());
+        // A pipe or device of that name is never read to be continued: say so.
+        std::string why;
+        const std::string reason = is_plain_file(path, why) ? std::string() : ": " + why;
+        RTFX_MessageBox(
+            ("w Das Dokument kann nicht geöffnet werden:\n" + path.string() + reason).c_str());
         return DocumentResult::open_failed;
     }
     const int rc = r.run ? r.run(RUN_DOCUMENT) : calc_run(RUN_DOCUMENT);

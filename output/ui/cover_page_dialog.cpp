@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/rtf/rtf_cover.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/translate/translate.h"
@@ -35,8 +36,10 @@ int cover_page_dialog(QWidget* parent) {
     }
     CoverData data;
     if (!cover_data_load(path, data)) {
+        std::string why;
+        const std::string reason = is_plain_file(path, why) ? std::string() : ": " + why;
         warn(tr_dlg("Die Projektdaten können nicht gelesen werden:").toStdString() + "\n" +
-             path.string());
+             path.string() + reason);
         return 0;
     }
 

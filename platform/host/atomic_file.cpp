@@ -1,4 +1,5 @@
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
 #include "platform/host/system_reason.h"
 
 #include <algorithm>
@@ -91,7 +92,11 @@ void roll_back(std::span<const fs::path> targets, const std::vector<int>& existe
 
 // The targets' flags from a journal; empty when it is not one of ours for this many targets.
 std::vector<int> read_journal(const fs::path& journal, size_t count) {
-    std::ifstream in(journal);
+    // Ours is a head line and a flag per target; anything else, a pipe or a device in its
+    // place included, is not read at all.
+    std::string bytes, why;
+    if (read_plain_file(journal, 4096, bytes, why) != PlainRead::ok) return {};
+    std::istringstream in(bytes);
     std::string head;
     if (!std::getline(in, head) || head != kJournalHead) return {};
     std::vector<int> existed;

@@ -18,7 +18,9 @@
 #include "generators/lsw_params_file.h"
 #include "generators/private_profile.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "tests/generators/gen_fakes.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -357,6 +359,54 @@ TEST(LswParamsRefused, AnUnreadableLineLeavesNothingThatCannotBeWrittenAndReadBa
     EXPECT_EQ(p.element_t, d.element_t);
     LswCantileverParams back = p;
     EXPECT_EQ(lsw_params_parse(lsw_params_text("", p), back), std::vector<std::string>{});
+}
+
+// A folder, a pipe nobody writes into or a link to an endless device in place of the parameter
+// file: the profile is empty and says why, and the generator's parameters are the defaults with
+// one note naming the file and the reason; nothing blocks or runs away.
+class LswOddFile : public ::testing::TestWithParam<test::OddFile> {
+  protected:
+    test::TempDir dir;
+};
+
+TEST_P(LswOddFile, ProfileIsEmptyAndSaysWhy) {
+    const auto file = dir / "Wand~lsw.gen";
+    test::make_odd_file(file, GetParam());
+    PrivateProfile ini;
+    EXPECT_FALSE(ini.load(file));
+    EXPECT_EQ(ini.error(), kNotPlainFile);
+    EXPECT_EQ(ini.text(), "");
+}
+
+TEST_P(LswOddFile, ParametersAreTheDefaultsWithOneNote) {
+    const auto file = dir / "Wand~lsw.gen";
+    test::make_odd_file(file, GetParam());
+    LswCantileverParams p;
+    const std::vector<std::string> notes = lsw_params_read(file.string(), p);
+    ASSERT_EQ(notes.size(), 1u) << ::testing::PrintToString(notes);
+    EXPECT_EQ(notes[0], "Die Parameterdatei kann nicht gelesen werden: " + file.string() + "\n" +
+                            kNotPlainFile);
+    EXPECT_EQ(p.pile_segments, 11);
+    EXPECT_EQ(p.field_count, lsw_cant_defaults().field_count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LswOddFile, ::testing::ValuesIn(test::kOddFiles),
+                         [](const auto& kind) { return test::odd_file_name(kind.param); });
+
+TEST(LswOddFile, AFileBeyondTheLimitIsRefusedWithItsSize) {
+    test::TempDir dir;
+    const auto file = dir / "gross~lsw.gen";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[Kragarm]\r\n";
+        out << std::string(PrivateProfile::kMaxFileSize, ';');
+    }
+    PrivateProfile ini;
+    EXPECT_FALSE(ini.load(file));
+    EXPECT_EQ(ini.error(), "größer als 1 MB");
+    PrivateProfile missing;
+    EXPECT_TRUE(missing.load(dir / "fehlt~lsw.gen"));
+    EXPECT_EQ(missing.error(), "");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
 #include "generators/position_import.h"
+#include "platform/host/plain_file.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
@@ -28,6 +29,7 @@
 #include "store/record_store.h"
 #include "store/section_link.h"
 #include "tests/generators/gen_fakes.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -569,6 +571,56 @@ TEST_F(PositionMergeSections, AClashingSectionKeepsBothDefinitionsApart) {
     ASSERT_EQ(gen.messages.size(), 1u);
     EXPECT_NE(gen.messages[0].find("HEB 200 -> A_HEB 200"), std::string::npos) << gen.messages[0];
 }
+
+// A folder, a pipe nobody writes into or a link to an endless device in place of the source's
+// section database: the records come in without their definitions, and one message names the
+// database and why; nothing blocks or runs away.
+class PositionMergeOddSections : public ::testing::TestWithParam<test::OddFile> {
+  protected:
+    void TearDown() override {
+        if (g_section_db.project >= 0) TEQ_DB_Close(g_section_db.project);
+        g_section_db.project = -1;
+    }
+    test::TempDir dir_;
+};
+
+TEST_P(PositionMergeOddSections, RecordsComeWithoutDefinitionsAndTheReasonIsNamed) {
+    RecordStore src;
+    model_init(src, SYS_PLANE_FRAME);
+    QuerRecord q;
+    q.nr = 1;
+    q.IQT = 100;
+    set_field_text(q.name, sizeof q.name, "HEB 200");
+    src.put(CHAP_QUER, 1, &q);
+    src.sort(CHAP_QUER, "pack");
+    const fs::path model = dir_ / "quelle.rmo";
+    ASSERT_EQ(write_model_file(src, model.string()), 1);
+    const fs::path teq = section_db_path(model.string());
+    test::make_odd_file(teq, GetParam());
+
+    g_section_db.project = TEQ_DB_Open((dir_ / "ziel.teq").string(), TEQ_DB_CREATE);
+    ASSERT_GE(g_section_db.project, 0);
+    test::RecordingMessages boxes;
+    FakeGenServices gen;
+    pi_merge_with_offset(gen, model.string(), 0);
+
+    QuerRecord got;
+    ASSERT_GT(dbm_get(CHAP_QUER, 51, &got), 0);
+    EXPECT_EQ(pi_name(got.name, sizeof got.name), "HEB 200");
+    SectionEntry entry;
+    EXPECT_NE(TEQ_DB_GetProject(g_section_db.project, "\\HEB 200", entry), 0);
+    ASSERT_EQ(gen.messages.size(), 1u) << ::testing::PrintToString(gen.messages);
+    EXPECT_EQ(gen.messages[0].rfind(
+                  "Die Querschnittsdatenbank " + teq.string() + " kann nicht gelesen werden:\n", 0),
+              0u)
+        << gen.messages[0];
+    EXPECT_NE(gen.messages[0].find(kNotPlainFile), std::string::npos) << gen.messages[0];
+    EXPECT_NE(gen.messages[0].find("Die Querschnitte werden ohne ihre Definitionen übernommen."),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PositionMergeOddSections, ::testing::ValuesIn(test::kOddFiles),
+                         [](const auto& kind) { return test::odd_file_name(kind.param); });
 
 std::vector<std::string> pi_texts(const test::RecordingMessages& boxes) {
     std::vector<std::string> t;

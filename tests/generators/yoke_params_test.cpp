@@ -18,8 +18,10 @@
 #include "generators/yoke_catalogue.h"
 #include "generators/yoke_params.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/text/cp1252.h"
 #include "tests/generators/gen_fakes.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -610,6 +612,54 @@ TEST(YokeParamsFile, BesideThePositionAndAFailedSaveKeepsTheOldFile) {
     }
     RTFX_SetCurrentFile("");
     host_set_config_dir(dir / "gone");
+}
+
+// A folder, a pipe nobody writes into or a link to an endless device in place of the parameter
+// file or the catalogue: nothing blocks or runs away, the parameters are the defaults, the loads
+// none, and the note or the error names the file and why.
+class YokeOddFile : public ::testing::TestWithParam<test::OddFile> {
+  protected:
+    test::TempDir dir;
+};
+
+TEST_P(YokeOddFile, ParameterFileGivesTheDefaultsAndSaysWhy) {
+    const auto file = dir / "Joch.gen";
+    test::make_odd_file(file, GetParam());
+    YokeParams p = yoke_sample_params();
+    const YokeParamsRead r = yoke_params_load(file, p);
+    YokeParams defaults = yoke_sample_params();
+    yoke_params_defaults(defaults);
+    EXPECT_FALSE(r.found);
+    EXPECT_TRUE(r.loads.empty());
+    EXPECT_EQ(p.ex_left, defaults.ex_left);
+    EXPECT_EQ(p.site_height, defaults.site_height);
+    EXPECT_EQ(p.type_name, "");
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(r.notes[0], "Die Jochparameter " + file.string() + " können nicht gelesen werden:\n" +
+                              kNotPlainFile + "\nEs gelten die Vorgaben.");
+}
+
+TEST_P(YokeOddFile, CatalogueIsRefusedWithTheReason) {
+    const auto file = dir / "rumo.qbn";
+    test::make_odd_file(file, GetParam());
+    YokeCatalogue c;
+    std::string error;
+    EXPECT_FALSE(yoke_catalogue_load(file, c, error));
+    EXPECT_TRUE(c.types.empty());
+    EXPECT_EQ(error, "Der Jochkatalog kann nicht gelesen werden:\n" + file.string() + ": " +
+                         kNotPlainFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, YokeOddFile, ::testing::ValuesIn(test::kOddFiles),
+                         [](const auto& kind) { return test::odd_file_name(kind.param); });
+
+TEST(YokeOddFile, AMissingParameterFileIsNoFault) {
+    test::TempDir dir;
+    YokeParams p = yoke_sample_params();
+    const YokeParamsRead r = yoke_params_load(dir / "fehlt.gen", p);
+    EXPECT_FALSE(r.found);
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_EQ(p.ex_left, 50);
 }
 
 }  // namespace

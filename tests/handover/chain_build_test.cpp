@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "store/records.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -353,6 +355,26 @@ INSTANTIATE_TEST_SUITE_P(
                       DesignRow{"timber", true, IQT_THIN_WALLED, MAT_TIMBER,
                                 " Kein Stabzug, unzulässiges Material, Stab  1/1"}),
     ChainRowName{});
+
+// A folder, a pipe or a link to an endless device in place of the member-design template: no
+// chain, and the message names the template and what stands there instead.
+class ChainOddTemplate : public ::testing::TestWithParam<test::OddFile> {};
+
+TEST_P(ChainOddTemplate, IsNamedWithWhatStandsThere) {
+    test::TempDir dir;
+    const std::filesystem::path file = dir / "KV-QUIL_S3 Vorbelegung.kvx";
+    test::make_odd_file(file, GetParam());
+    host_set_suite_value("vorlagendir", dir.path().string());
+    ChainFixture f;
+    f.straight_run(2);
+    const ChainOutcome out = build_chain(-1, CHAIN_DESIGN);
+    host_set_suite_value("vorlagendir", "");
+    EXPECT_EQ(out.n, 0);
+    EXPECT_EQ(out.message, file.string() + ": " + kNotPlainFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChainOddTemplate, ::testing::ValuesIn(test::kOddFiles),
+                         [](const auto& kind) { return test::odd_file_name(kind.param); });
 
 }  // namespace
 }  // namespace rumo

@@ -4,10 +4,13 @@
 #include "handover/handover_files.h"
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/host/plain_file.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -59,6 +62,44 @@ TEST(HandoverCopyTemplate, AMissingTemplateIsNamed) {
     EXPECT_FALSE(handover_copy_template(dir / "keine.kvx", dir / "pos~S3-1au.kvx", &why));
     EXPECT_EQ(why, "Die Vorlage " + (dir / "keine.kvx").string() + " kann nicht gelesen werden.");
     EXPECT_FALSE(fs::exists(dir / "pos~S3-1au.kvx"));
+}
+
+// A folder, a pipe nobody writes into or a link to an endless device in place of a template: it
+// is never copied from, nothing is written, and why says what stands there.
+class HandoverOddTemplate : public ::testing::TestWithParam<test::OddFile> {
+  protected:
+    test::TempDir dir;
+};
+
+TEST_P(HandoverOddTemplate, IsNeitherReadNorCopied) {
+    const fs::path from = dir / "KV-PLOX_S3 Vorbelegung.kvx";
+    test::make_odd_file(from, GetParam());
+    const std::string said =
+        "Die Vorlage " + from.string() + " kann nicht gelesen werden.\n" + kNotPlainFile;
+    std::string bytes = "alt", why;
+    EXPECT_EQ(handover_read_template(from, bytes, why), PlainRead::special);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(why, said);
+    why.clear();
+    EXPECT_FALSE(handover_copy_template(from, dir / "pos~S3-1au.kvx", &why));
+    EXPECT_EQ(why, said);
+    EXPECT_FALSE(fs::exists(dir / "pos~S3-1au.kvx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HandoverOddTemplate, ::testing::ValuesIn(test::kOddFiles),
+                         [](const auto& kind) { return test::odd_file_name(kind.param); });
+
+TEST(HandoverCopyTemplate, APlainTemplateIsCopiedWhole) {
+    test::TempDir dir;
+    const std::string text = "<?xml version=\"1.0\"?><root/>\n";
+    std::ofstream(dir / "vorlage.kvx", std::ios::binary) << text;
+    std::string bytes, why = "alt";
+    EXPECT_EQ(handover_read_template(dir / "vorlage.kvx", bytes, why), PlainRead::ok);
+    EXPECT_EQ(bytes, text);
+    EXPECT_EQ(why, "");
+    EXPECT_TRUE(handover_copy_template(dir / "vorlage.kvx", dir / "pos~S3-1au.kvx", &why));
+    std::ifstream in(dir / "pos~S3-1au.kvx", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
 }  // namespace

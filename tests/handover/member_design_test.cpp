@@ -16,6 +16,7 @@
 
 #include "handover/material_block.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/sections_db/section_db_objects.h"
 #include "platform/xml/kvdom.h"
@@ -24,6 +25,7 @@
 #include "store/model_rules.h"
 #include "store/record_store.h"
 #include "store/section_link.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -597,6 +599,33 @@ TEST_F(MemberDesign, AMissingTemplateWritesNothing) {
     EXPECT_FALSE(fs::exists(lb_file()));
     EXPECT_TRUE(boxes_.boxes.empty());
 }
+
+// A folder, a pipe nobody writes into or a link to an endless device in place of the template:
+// nothing is asked or written, and why names the template and what stands there; an existing
+// position stays as it was.
+class MemberDesignOddTemplate : public MemberDesign,
+                                public ::testing::WithParamInterface<test::OddFile> {};
+
+TEST_P(MemberDesignOddTemplate, WritesNothingAndSaysWhy) {
+    chain();
+    const fs::path templates = dir_ / "vorlagen";
+    fs::create_directories(templates);
+    const fs::path file = templates / MEMBER_DESIGN_TEMPLATE;
+    test::make_odd_file(file, GetParam());
+    host_set_suite_value("vorlagendir", templates.string());
+    const fs::path f = lb_file();
+    std::ofstream(f) << "<eigene/>";
+    std::string why;
+    EXPECT_EQ(member_design_write_lb(-1, 0, 0, 1, 1, &why), MEMBER_DESIGN_NOT_WRITTEN);
+    EXPECT_EQ(why,
+              "Die Vorlage " + file.string() + " kann nicht gelesen werden.\n" + kNotPlainFile);
+    EXPECT_TRUE(boxes_.boxes.empty()) << "no question before the refusal";
+    EXPECT_EQ(read_file(f), "<eigene/>");
+    EXPECT_FALSE(fs::exists(dir_ / "projekt" / "pos~BD-000.teq"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MemberDesignOddTemplate, ::testing::ValuesIn(test::kOddFiles),
+                         [](const auto& kind) { return test::odd_file_name(kind.param); });
 
 struct LoadPointRow {
     const char* name;

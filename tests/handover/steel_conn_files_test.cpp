@@ -14,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include "handover/handover_files.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/sections_db/section_db_objects.h"
 #include "platform/xml/kvdom.h"
 #include "store/section_link.h"
 #include "tests/engine/model_fixture.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -351,6 +354,49 @@ TEST_F(ConnFiles, AMissingTemplateWarnsOncePerType) {
     EXPECT_EQ(warnings, 2) << "frame corners and splices share the template, each warns once";
     EXPECT_FALSE(fs::exists(dir_ / "pos~S1-2al-3ar-1eu.kvx"));
 }
+
+// A folder, a pipe nobody writes into or a link to an endless device in place of the template
+// or of the position file: nothing is read from it, nothing blocks, and the warning names the
+// file and what stands there (a folder in place of the position is what stops its writing).
+class ConnOddFile : public ConnFiles, public ::testing::WithParamInterface<test::OddFile> {
+  protected:
+    std::string warnings() const {
+        std::string all;
+        for (const auto& b : boxes.boxes) all += b.text + "\n";
+        return all;
+    }
+};
+
+TEST_P(ConnOddFile, InPlaceOfTheTemplate) {
+    corner();
+    const fs::path templates = dir_ / "vorlagen";
+    fs::create_directories(templates);
+    const fs::path file = templates / "KV-PLOX_S1 Vorbelegung.kvx";
+    test::make_odd_file(file, GetParam());
+    host_set_suite_value("vorlagendir", templates.string());
+    steel_conn_add_position({CONN_CORNER, {-2, -3, 1, 0}});
+    EXPECT_EQ(steel_conn_write_positions(0, "x"), 0);
+    EXPECT_NE(warnings().find(file.string() + ": " + kNotPlainFile), std::string::npos)
+        << warnings();
+    EXPECT_FALSE(fs::exists(dir_ / "pos~S1-2al-3ar-1eu.kvx"));
+}
+
+TEST_P(ConnOddFile, InPlaceOfThePosition) {
+    corner();
+    const fs::path f = dir_ / "pos~S1-2al-3ar-1eu.kvx";
+    test::make_odd_file(f, GetParam());
+    steel_conn_add_position({CONN_CORNER, {-2, -3, 1, 0}});
+    EXPECT_EQ(steel_conn_write_positions(0, "x"), 0);
+    const std::string said =
+        GetParam() == test::OddFile::folder
+            ? handover_write_failure(f)
+            : "Die Position kann nicht gelesen werden: " + f.string() + ": " + kNotPlainFile;
+    EXPECT_NE(warnings().find(said), std::string::npos) << warnings();
+    EXPECT_FALSE(fs::is_regular_file(f)) << "left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ConnOddFile, ::testing::ValuesIn(test::kOddFiles),
+                         [](const auto& kind) { return test::odd_file_name(kind.param); });
 
 TEST_F(ConnFiles, BeamOfTheMainGirdersOwnProfileIsNotchedByTheFlangeAndRadius) {
     node(1, 0, 0, 0);

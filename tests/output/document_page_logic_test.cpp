@@ -17,10 +17,12 @@
 #include "output/output_codes.h"
 #include "output/result_document.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/rtf/rtf_document.h"
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/record_store.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -501,6 +503,48 @@ TEST_P(CreateDocument, KeepsTheOldDocumentUnlessARunSucceeded) {
     for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, (std::vector<std::string>{target.filename().string()})) << "no temporary files";
 }
+// A folder, a pipe nobody writes into or a link to an endless device under the document's name,
+// and the document to be continued: it is never read, nothing runs, and the message names the
+// document and what stands there.
+class ContinueOddDocument : public ::testing::TestWithParam<test::OddFile> {
+  protected:
+    void SetUp() override {
+        host_set_config_dir(dir / "config");
+        model_init(SYS_SPACE_FRAME);
+    }
+    void TearDown() override {
+        rtf_discard_document();
+        dbm_free_chapters();
+    }
+    test::TempDir dir;
+    test::RecordingMessages messages;
+};
+TEST_P(ContinueOddDocument, IsRefusedWithTheReason) {
+    const fs::path position = dir / "R.rmo";
+    const fs::path target = document_path(position, "");
+    test::make_odd_file(target, GetParam());
+    const std::vector<DokuRecord> recs = output_list_pack({OUT_SYSTEM_PROTOCOL});
+    dbm_put(CHAP_DOKU, 1, &recs[0]);
+    int runs = 0;
+    DocumentCreate request;
+    request.position = position;
+    request.options = document_option_block("KV-RUMO", "T", 0);
+    request.ask = [] { return DocumentAnswer::yes; };
+    request.run = [&](int) {
+        ++runs;
+        return RUN_OK;
+    };
+    EXPECT_EQ(document_create(request), DocumentResult::open_failed);
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(rtf_document_open());
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, "Das Dokument kann nicht geöffnet werden:\n" +
+                                          target.string() + ": " + kNotPlainFile);
+    EXPECT_FALSE(fs::is_regular_file(target)) << "left as it was";
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, ContinueOddDocument, ::testing::ValuesIn(test::kOddFiles),
+                         [](const auto& kind) { return test::odd_file_name(kind.param); });
+
 // Records the status texts with the thread that set them.
 class RecordingBar final : public StatusBarSink {
   public:

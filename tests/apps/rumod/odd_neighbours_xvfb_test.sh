@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Runs the real rumod under an X server (tests/support/xvfb_run.sh) as rumo starts it, on a working
+# copy of the sample position, with something other than a plain file beside the position under
+# each name rumod reads at its start: the section database "<name>.teq", the journal of a paired
+# save "<name>.rmo.~pair" and the lock "<name>.rmo.~lck"; each of them a folder, a named pipe
+# nobody writes into and a link to /dev/zero. In every case each box is answered (the section
+# database's warning names the file and why), the sheet comes up with the position in its title
+# and the program stays alive; "Abbrechen" asks whether to save, "Nein" ends it with 0,
+# and the position file is byte for byte what it was; the odd ".teq" is still there as it was made,
+# and under the program's own names of the journal and the lock no file is left in its place.
+# Usage: odd_neighbours_xvfb_test.sh <rumod> <window_shot> <sample.rmo>
+set -uo pipefail
+rumod=$1 shot=$2 sample=$3
+program=rumod
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
+
+make_odd() {  # path kind
+  rm -rf "$1"
+  case $2 in
+    folder) mkdir "$1" ;;
+    fifo) mkfifo "$1" ;;
+    endless) ln -s /dev/zero "$1" ;;
+  esac
+}
+
+still_odd() {  # path kind
+  case $2 in
+    folder) [ -d "$1" ] && [ ! -L "$1" ] ;;
+    fifo) [ -p "$1" ] ;;
+    endless) [ "$(readlink "$1")" = /dev/zero ] ;;
+  esac
+}
+
+# Presses `key` in the window until the window named `gone` is no longer shown.
+press_until_gone() {  # window id, key, name pattern
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key --clearmodifiers "$2"
+    sleep 1
+    xdotool search --onlyvisible --name "$3" >/dev/null 2>&1 || return 0
+  done
+  return 1
+}
+
+cases=0
+for neighbour in teq rmo.~pair rmo.~lck; do
+  for kind in folder fifo endless; do
+    case_dir="$work/$neighbour-$kind"
+    mkdir -p "$case_dir"
+    pos="$case_dir/Pos 1.rmo"
+    cp "$sample" "$pos"
+    before=$(md5sum < "$pos")
+    odd="$case_dir/Pos 1.$neighbour"
+    make_odd "$odd" "$kind"
+    # rumo hands the position over through the host settings.
+    mkdir -p "$work/config"
+    printf '[host]\ncurrent=%s\n' "$pos" > "$work/config/host.ini"
+    what="$neighbour as $kind"
+
+    "$rumod" 2>"$case_dir/stderr" &
+    pid=$!
+    if [ "$neighbour" = teq ]; then
+      # The database cannot be read: the warning names it and why, and OK goes on.
+      box=$(find_window "^KV-RUMO\$") || fail "$what: no warning about the section database"
+      "$shot" "$box" "$out/rumod_odd_${neighbour}_$kind.png" >/dev/null || true
+      press_until_gone "$box" Return "^KV-RUMO\$" || fail "$what: the warning did not close with OK"
+    fi
+    sheet=$(find_window "^KV-RUMO - $pos\$") || fail "$what: no sheet with the position in its title"
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "$what: rumod ended with its sheet"
+    "$shot" "$sheet" "$out/rumod_odd_sheet_${neighbour}_$kind.png" || fail "$what: the sheet is blank"
+    # "Abbrechen", the last button at the sheet's lower right, asks whether to save; No ends
+    # without writing.
+    eval "$(xdotool getwindowgeometry --shell "$sheet")"
+    question=""
+    for _ in 1 2 3 4 5; do
+      xdotool mousemove --window "$sheet" $((WIDTH - 50)) $((HEIGHT - 22)) click 1
+      question=$(find_window "^KV-RUMO\$" 10) && break
+    done
+    [ -n "$question" ] || fail "$what: Abbrechen asked nothing"
+    for _ in 1 2 3 4 5; do
+      xdotool windowfocus --sync "$question" 2>/dev/null || true
+      xdotool key alt+n
+      sleep 1
+      kill -0 "$pid" 2>/dev/null || break
+    done
+    wait_exit
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "$what: rumod ended with $rc"
+    [ "$(md5sum < "$pos")" = "$before" ] || fail "$what: the position file changed"
+    # Under the program's own names of the journal and the lock a leftover may be cleared, but no
+    # file may be left in its place; the section database stays as it was.
+    if [ "$neighbour" != teq ]; then
+      [ -f "$odd" ] && [ ! -L "$odd" ] && fail "$what: a file was made in its place"
+    else
+      still_odd "$odd" "$kind" || fail "$what: the odd file was not left as it was"
+    fi
+    cases=$((cases + 1))
+  done
+done
+echo "$cases passed, 0 failed"
