@@ -58,9 +58,11 @@ bool copy_pair(const fs::path& model_from, const fs::path& sections_from, const 
 bool copy_leftover(std::string_view name, std::string_view copy_name) {
     if (name.size() <= copy_name.size() || name.substr(0, copy_name.size()) != copy_name)
         return false;
+    // The temporary file of an AtomicFile ends in six characters of its own.
+    constexpr std::string_view temp = ".~savXXXXXX";
     const std::string_view rest = name.substr(copy_name.size());
     return rest == ".~old" || rest == ".~pair" ||
-           (rest.size() == std::string_view(".~savXXXXXX").size() && rest.substr(0, 5) == ".~sav");
+           (rest.size() == temp.size() && rest.rfind(temp.substr(0, 5), 0) == 0);
 }
 
 }  // namespace
