@@ -170,14 +170,17 @@ fs::path defaults_template(const fs::path& fallback_folder, bool* configured) {
     return fallback_folder / name;
 }
 
-bool copy_file_replacing(const fs::path& from, const fs::path& to) {
+bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string* why) {
     std::ifstream in(from, std::ios::binary);
     if (!in) return false;
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     if (in.bad()) return false;
     std::error_code ec;
     if (fs::exists(to, ec)) fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
-    return write_file_atomic(to, bytes);
+    AtomicFile out(to);
+    if (out.write(bytes) && out.commit()) return true;
+    if (why) *why = out.error();
+    return false;
 }
 
 bool move_file(const fs::path& from, const fs::path& to) {

@@ -1,9 +1,12 @@
 // Opening, saving and importing positions, and the undo ring of the open one.
 #include "frame/position_start.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,10 +18,12 @@
 #include "frame/position_names.h"
 #include "frame/reaction_export.h"
 #include "frame/undo_ring.h"
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/plain_file.h"
 #include "platform/host/position_lock.h"
 #include "platform/host/sinks.h"
+#include "platform/host/system_reason.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -80,7 +85,29 @@ struct Claim {
     bool keep = false;  // the open position itself: its lock stays
     std::unique_ptr<PositionLock> lock;
     fs::path read_only;
+    std::string unwritable;  // why the position cannot be written where it is
 };
+
+// Why the position `rmo` cannot be saved where it is: its model file or section database, or
+// the folder, is write-protected. Empty when it can. As for the files, the folder's mode bits
+// decide even where the system would let the caller write (root).
+std::string unwritable_reason(const fs::path& rmo) {
+    for (const fs::path& file : {rmo, fs::path(section_db_path(rmo.string()))}) {
+        if (target_writable(file)) continue;
+        const int error = errno;
+        return "Die Datei " + file.string() + " ist schreibgeschützt: " + system_reason(error);
+    }
+    const fs::path folder = rmo.has_parent_path() ? rmo.parent_path() : fs::path(".");
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    int error = 0;
+    if ((st.st_mode & 0222) == 0)
+        error = EACCES;
+    else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+        error = errno;
+    if (error == 0) return {};
+    return "Der Ordner " + folder.string() + " ist schreibgeschützt: " + system_reason(error);
+}
 
 // Takes the lock of the position `rmo`; when another program holds it the user is told who and
 // may open it read-only. Not granted when the user declines.
@@ -96,6 +123,13 @@ Claim claim_position(const fs::path& rmo) {
         // A lock that cannot be made at all (a read-only medium) does not keep anyone out.
         if (result == PositionLock::Result::failed) c.lock.reset();
         c.granted = true;
+        // A position that cannot be written where it is opens read-only, as one that another
+        // program holds; it is said once, when it is open.
+        c.unwritable = unwritable_reason(rmo);
+        if (!c.unwritable.empty()) {
+            c.lock.reset();
+            c.read_only = rmo;
+        }
         return c;
     }
     const std::string text =
@@ -348,6 +382,11 @@ Opening open_chosen(const fs::path& chosen, const fs::path& old) {
     // another program holds (this one reads it only) are the holder's.
     if (const fs::path mine = old.empty() ? chosen : old; may_write(mine))
         undo_ring().clear(names_of(mine), g_undo_max);
+    if (!claim.unwritable.empty())
+        warn_file(
+            "Die Position \"%s\" kann hier nicht gespeichert werden; sie ist schreibgeschützt "
+            "geöffnet.",
+            with_extension(chosen, ".rmo"), claim.unwritable);
     adopt_claim(claim);
     RTFX_SetCurrentFile((with_extension(chosen, ".rmo").string() + " /p").c_str());
     header_read();
@@ -355,17 +394,19 @@ Opening open_chosen(const fs::path& chosen, const fs::path& old) {
     return Opening::opened;
 }
 
-// Writes the position's model and section database (with the preview and the support-reaction
-// export before). The open section database then belongs to the saved files, also after an
+// Writes the position's model and section database (with the support-reaction export before and
+// the preview after). The open section database then belongs to the saved files, also after an
 // import or a save under another name.
 bool save_position(const fs::path& position) {
     // A position opened read-only is left alone, its companions too; the store says why.
     if (read_only_open()) return model_save(position.c_str()) == 1;
-    if (g_preview) g_preview(300);
     file_export_reactions(g_header);
     header_store();
     if (model_save(position.c_str()) != 1) return false;
     model_bind_section_db(position.c_str());
+    // The preview follows the saved model: a preview that cannot be written (reported) costs
+    // the model nothing.
+    if (g_preview) g_preview(300);
     return true;
 }
 

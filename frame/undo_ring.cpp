@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 #include "frame/position_names.h"
 #include "platform/host/atomic_file.h"
@@ -33,7 +34,7 @@ std::optional<std::string> read_all(const fs::path& p) {
 // Copies a model file and its section database onto another pair as one unit: both targets
 // change, or neither.
 bool copy_pair(const fs::path& model_from, const fs::path& sections_from, const fs::path& model_to,
-               const fs::path& sections_to) {
+               const fs::path& sections_to, std::string* why = nullptr) {
     const auto model = read_all(model_from);
     const auto sections = read_all(sections_from);
     if (!model || !sections) return false;
@@ -44,9 +45,24 @@ bool copy_pair(const fs::path& model_from, const fs::path& sections_from, const 
         if (fs::exists(p, ec))
             fs::permissions(p, fs::perms::owner_write, fs::perm_options::add, ec);
     AtomicFile a(model_to), b(sections_to);
-    if (!a.write(*model) || !b.write(*sections)) return false;
+    if (!a.write(*model) || !b.write(*sections)) {
+        if (why) *why = a.error().empty() ? b.error() : a.error();
+        return false;
+    }
     AtomicFile* files[] = {&a, &b};
-    return commit_together(files);
+    return commit_together(files, why);
+}
+
+// Whether `name` is what a write of copy `copy_name` left behind when the program died in it:
+// its temporary file, the kept old copy or the journal of the pair.
+bool copy_leftover(std::string_view name, std::string_view copy_name) {
+    if (name.size() <= copy_name.size() || name.substr(0, copy_name.size()) != copy_name)
+        return false;
+    // The temporary file of an AtomicFile ends in six characters of its own.
+    constexpr std::string_view temp = ".~savXXXXXX";
+    const std::string_view rest = name.substr(copy_name.size());
+    return rest == ".~old" || rest == ".~pair" ||
+           (rest.size() == temp.size() && rest.rfind(temp.substr(0, 5), 0) == 0);
 }
 
 }  // namespace
@@ -66,10 +82,27 @@ UndoRing& undo_ring() {
 
 void UndoRing::clear(const UndoNames& names, int levels) {
     std::error_code ec;
+    std::vector<std::string> copies;
     for (int k = 0; k < UNDO_LEVELS_MAX; ++k) {
-        fs::remove(undo_model_copy(names.undo_base, k), ec);
-        fs::remove(undo_section_copy(names.undo_base, k), ec);
+        for (const fs::path& copy :
+             {undo_model_copy(names.undo_base, k), undo_section_copy(names.undo_base, k)}) {
+            fs::remove(copy, ec);
+            copies.push_back(copy.filename().string());
+        }
     }
+    // A program that died while writing a copy left its temporary files beside it.
+    const std::string stem = names.undo_base.filename().string() + "~";
+    const fs::path folder =
+        names.undo_base.has_parent_path() ? names.undo_base.parent_path() : fs::path(".");
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, stem.size(), stem) != 0) continue;
+        for (const std::string& copy : copies)
+            if (copy_leftover(name, copy)) leftovers.push_back(it->path());
+    }
+    for (const fs::path& p : leftovers) fs::remove(p, ec);
     levels_ = clamp_undo_levels(levels);
     last_ = count_ = current_ = selection_ = 0;
     rebuild();
@@ -80,11 +113,8 @@ bool UndoRing::push(UndoStore& store, const UndoNames& names) {
     int next = copy_at(current_) + 1;
     if (next >= levels_) next = 1;
     // The new copy is complete before the undone states it replaces are deleted.
-    if (!store.save_copy(undo_model_copy(names.undo_base, next))) {
-        warn_file("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").",
-                  undo_model_copy(names.undo_base, next));
-        return false;
-    }
+    // A copy that cannot be written was reported by the store, with its reason.
+    if (!store.save_copy(undo_model_copy(names.undo_base, next))) return false;
     std::error_code ec;
     for (int i = 0; i < current_; ++i) {
         const int n = copy_at(i);
@@ -139,14 +169,18 @@ bool UndoRing::take_initial(UndoStore& store, const UndoNames& names) {
     std::error_code ec;
     const bool have_model = fs::is_regular_file(names.model(), ec);
     const bool have_sections = fs::is_regular_file(names.sections(), ec);
-    bool ok = have_model && have_sections
-                  ? copy_pair(names.model(), names.sections(), model, sections)
-                  : store.save_copy(model);
+    std::string why;
+    const bool copied = have_model && have_sections;
+    bool ok = copied ? copy_pair(names.model(), names.sections(), model, sections, &why)
+                     : store.save_copy(model);
+    // A copy that the store could not write was reported by the store, with its reason.
+    const bool reported = !ok && !copied;
     if (ok && have_model != have_sections)
-        ok = have_model ? copy_file_replacing(names.model(), model)
-                        : copy_file_replacing(names.sections(), sections);
+        ok = have_model ? copy_file_replacing(names.model(), model, &why)
+                        : copy_file_replacing(names.sections(), sections, &why);
     if (!ok) {
-        warn_file("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").", model);
+        if (!reported)
+            warn_file("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").", model, why);
         rebuild();
         return false;
     }

@@ -20,7 +20,7 @@ class UndoStore {
     virtual ~UndoStore() = default;
     // Writes the model in memory into the model file `path` and its section database into the
     // file named by section_db_path(path), without moving the open database's own file. True
-    // when both are complete on disk.
+    // when both are complete on disk; a failure is reported by the store, with its reason.
     virtual bool save_copy(const std::filesystem::path& path) = 0;
     // Makes the model file `path` with the section database beside it the model in memory. False
     // leaves the model and its open database as they were.
@@ -51,7 +51,8 @@ class UndoRing {
     // is the size M from now on.
     void clear(const UndoNames& names, int levels);
     // Stores the current model as a new copy; the states undone since the last push are
-    // discarded. False when the copy could not be written (reported; the ring is then as before).
+    // discarded. False when the copy could not be written (reported by the store; the ring is
+    // then as before).
     bool push(UndoStore& store, const UndoNames& names);
     // Restores the state selected in the list. Both copy files are checked and the copy is loaded
     // before anything else changes; on failure the model and the ring stay as they were (reported).

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/host/atomic_file.h"
 #include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"
 
@@ -136,9 +137,9 @@ uint32_t bmp_image_size(const BmpInfoHeader& info) {
     return static_cast<uint32_t>(uint64_t(std::abs(info.height)) * row);
 }
 
-int gl_write_bmp(const char* path, const BmpInfoHeader& info, const uint8_t* pixels) {
-    std::FILE* f = path ? std::fopen(path, "wb") : nullptr;
-    if (!f) return -1;
+int gl_write_bmp(const char* path, const BmpInfoHeader& info, const uint8_t* pixels,
+                 std::string* why) {
+    if (!path) return -1;
     const uint32_t image = bmp_image_size(info);
     std::vector<uint8_t> file;
     file.push_back('B');
@@ -159,10 +160,11 @@ int gl_write_bmp(const char* path, const BmpInfoHeader& info, const uint8_t* pix
     put32(head, static_cast<uint32_t>(info.y_ppm));
     put32(head, info.colours_used);
     put32(head, info.colours_important);
-    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    ok = ok && std::fwrite(head.data(), 1, head.size(), f) == head.size();
-    ok = ok && (image == 0 || (pixels && std::fwrite(pixels, 1, image, f) == image));
-    ok = std::fclose(f) == 0 && ok;
+    // A picture that could not be written completely never replaces the one before.
+    AtomicFile out(path);
+    const bool ok = out.write(file.data(), file.size()) && out.write(head.data(), head.size()) &&
+                    (image == 0 || (pixels && out.write(pixels, image))) && out.commit();
+    if (!ok && why) *why = out.error();
     return ok ? 0 : -1;
 }
 

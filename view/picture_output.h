@@ -95,8 +95,10 @@ struct BmpInfoHeader {
 uint32_t bmp_image_size(const BmpInfoHeader& info);
 
 // Writes file header, information header and pixels (blue, green, red; rows as the header says).
-// 0 written, -1 the file could not be opened or a write fell short.
-int gl_write_bmp(const char* path, const BmpInfoHeader& info, const uint8_t* pixels);
+// 0 written, -1 the file could not be made or a write fell short (`why` then says why, in German;
+// a file of that name before stays as it was).
+int gl_write_bmp(const char* path, const BmpInfoHeader& info, const uint8_t* pixels,
+                 std::string* why = nullptr);
 
 // A BMP file read for drawing: 24 bits, rows bottom-up padded to 4 bytes, blue-green-red.
 struct BmpPicture {

@@ -269,7 +269,11 @@ int gl_save_bitmap(int width) {
     BmpInfoHeader info;
     info.width = size.w;
     info.height = size.h;
-    gl_write_bmp(path.c_str(), info, pixels.data());
+    std::string why;
+    if (gl_write_bmp(path.c_str(), info, pixels.data(), &why) != 0) {
+        RTFX_MessageBox(("W " + why).c_str());
+        return 0;
+    }
     return 1;
 }
 

@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/qt/gui_thread.h"
 #include "platform/translate/translate.h"
 
@@ -22,10 +25,23 @@ QString button_text(std::string_view german) {
     return QString::fromStdString(LOC_Translate("Brix Eingabe", "rumo_i", "rumo", german));
 }
 
+// Every box is also appended to the file that RUMO_MESSAGE_LOG names, when set: tests of the
+// running program read there what its boxes said.
+void log_box(std::string_view caption, std::string_view text) {
+    const char* path = std::getenv("RUMO_MESSAGE_LOG");
+    if (!path || !*path) return;
+    std::FILE* log = std::fopen(path, "a");
+    if (!log) return;
+    std::fprintf(log, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+    std::fclose(log);
+}
+
 }  // namespace
 
 int QtMessageSink::show(BoxKind kind, std::string_view caption, std::string_view text) {
     int result = 0;
+    log_box(caption, text);
     const QString title = qs(caption);
     const QString body = qs(text);
     run_on_gui_thread([&] {

@@ -217,6 +217,25 @@ TEST_F(PositionStart, SaveQuestionOnClosing) {
     EXPECT_EQ(k.x, 7.5);
 }
 
+// The preview picture is written after the model, so that a preview that fails costs the model
+// nothing: when it is written the position's file holds the change already.
+TEST_F(PositionStart, PreviewFollowsTheSavedModel) {
+    RTFX_SetCurrentFile((dir / "portal.rmo").c_str());
+    ASSERT_EQ(file_open(0), 1);
+    const std::string opened = bytes_of(dir / "portal.rmo");
+    std::vector<std::string> seen;
+    set_preview_writer([&](int) { seen.push_back(bytes_of(dir / "portal.rmo")); });
+    KnotRecord k;
+    dbm_get(CHAP_KNOT, 3, &k);
+    k.x = 7.5;
+    dbm_put(CHAP_KNOT, 3, &k);
+    EXPECT_EQ(file_save(4), 1);
+    set_preview_writer(nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0], opened) << "the preview came before the model";
+    EXPECT_EQ(seen[0], bytes_of(dir / "portal.rmo"));
+}
+
 TEST_F(PositionStart, FailedSaveKeepsTheProgramOpen) {
     RTFX_SetCurrentFile((dir / "fehlt" / "portal.rmo").c_str());
     set_yes_no_cancel([](const std::string&, const std::string&) { return 1; });

@@ -183,6 +183,19 @@ TEST_F(ReactionExport, SimplySupportedBeamOnSave) {
     EXPECT_EQ(e.values.at({"Knoten 12", "Lastfall 3"}).size(), 1u);  // the roller takes no Ax
 }
 
+// An export that cannot be written is said with its reason; the save of the position goes on.
+TEST_F(ReactionExport, ExportThatCannotBeWrittenIsReported) {
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
+    fs::create_directories(file() / "belegt");
+    header_read();
+    boxes.boxes.clear();
+    EXPECT_EQ(file_save(4), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << ::testing::PrintToString(texts());
+    EXPECT_EQ(boxes.boxes[0].text, "Die Auflagerkräfte können nicht nach \"" + file().string() +
+                                       "\" exportiert werden.\nIst ein Verzeichnis");
+    EXPECT_TRUE(fs::is_directory(file() / "belegt"));
+}
+
 TEST_F(ReactionExport, WithoutResultsTheOldFileGoes) {
     std::ofstream(file()) << "<old/>";
     EXPECT_EQ(file_export_reactions(system()), 0);

@@ -2,6 +2,7 @@
 // the model file and the section database (named by the store's own rule), load reads both back.
 #include "frame/undo_ring.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/position_names.h"
+#include "platform/host/atomic_file.h"
 #include "store/messages.h"
 #include "store/model_load.h"
 #include "tests/support/recording_sinks.h"
@@ -213,6 +215,46 @@ TEST_F(Ring, ClearRemovesCopiesOfALargerFormerRing) {
     ring.clear(names, 5);
     EXPECT_TRUE(fs::is_empty(dir / "undo"));
     EXPECT_EQ(ring.levels(), 5);
+}
+
+// What a program killed while writing a copy left beside the copies goes with them; other files
+// of the position, and copies of another position, stay.
+TEST_F(Ring, ClearRemovesWhatAKilledWriteOfACopyLeft) {
+    const fs::path undo = dir / "undo";
+    const char* const left[] = {"pos~00.~rmo.~savAb3xYz", "pos~00.~teq.~savQ9w8e7",
+                                "pos~07.~rmo.~old",       "pos~00.~rmo.~pair",
+                                "pos~99.~teq.~sav123456", "pos~00.~rmo"};
+    const char* const kept[] = {"pos~notiz.txt", "pos~00.~rmo.txt", "pos~00.~rmo.~savkurz",
+                                "other~00.~rmo.~savAb3xYz", "pos.rmo.~savAb3xYz"};
+    for (const char* name : left) std::ofstream(undo / name) << "x";
+    for (const char* name : kept) std::ofstream(undo / name) << "x";
+    ring.clear(names, 100);
+    for (const char* name : left) EXPECT_FALSE(fs::exists(undo / name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(undo / name)) << name;
+}
+
+// A copy that cannot be written (here: the file-size limit) is reported once with the system's
+// reason; the ring stays empty and no part of the copy is left.
+TEST_F(Ring, AFailedFirstCopyNamesTheReason) {
+    std::ofstream(names.model()) << "model";
+    std::ofstream(names.sections()) << "teq model";
+    AtomicFile::set_write_hook([](int, const void*, size_t) -> ssize_t {
+        errno = EFBIG;
+        return -1;
+    });
+    ring.clear(names, 10);
+    const bool taken = ring.take_initial(store, names);
+    AtomicFile::set_write_hook(nullptr);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(listed(), "");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("Der Bearbeitungsstand kann nicht gesichert werden"),
+              std::string::npos)
+        << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[0].text.find("kann nicht geschrieben werden: Datei zu groß"),
+              std::string::npos)
+        << boxes.boxes[0].text;
+    EXPECT_TRUE(fs::is_empty(dir / "undo"));
 }
 
 TEST_F(Ring, MoveTakesEveryCopyAlong) {

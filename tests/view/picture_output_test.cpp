@@ -4,14 +4,18 @@
 #include "view/picture_output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cfenv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "platform/host/atomic_file.h"
 #include "platform/host/fpu_guard.h"
 #include "tests/support/temp_dir.h"
 
@@ -214,6 +218,38 @@ TEST(Bmp, WritesTheLayoutFieldByFieldAndReadsItBack) {
     EXPECT_EQ(back.bgr, pixels);
     EXPECT_EQ(bmp_bits_per_pixel(path.string()), 24);
     EXPECT_EQ(gl_write_bmp((dir / "missing" / "a.bmp").c_str(), info, pixels.data()), -1);
+}
+
+// A picture that cannot be written completely (here: beyond the file-size limit) leaves the one
+// before as it was and no part of itself; the reason is the system's, in German.
+TEST(Bmp, AFailedWriteKeepsThePictureBefore) {
+    test::TempDir dir;
+    std::vector<uint8_t> pixels(300 * 225 * 3, 0x7f);
+    BmpInfoHeader info;
+    info.width = 4;
+    info.height = 1;
+    const fs::path path = dir / "portal.bmp";
+    ASSERT_EQ(gl_write_bmp(path.c_str(), info, pixels.data()), 0);
+    const std::string before = file_bytes(path);
+    size_t room = 1000;  // bytes the limit lets through
+    AtomicFile::set_write_hook([&room](int fd, const void* data, size_t size) -> ssize_t {
+        if (room == 0) {
+            errno = EFBIG;
+            return -1;
+        }
+        const size_t n = std::min(room, size);
+        room -= n;
+        return ::write(fd, data, n);
+    });
+    info.width = 300;
+    info.height = 225;
+    std::string why;
+    const int written = gl_write_bmp(path.c_str(), info, pixels.data(), &why);
+    AtomicFile::set_write_hook(nullptr);
+    EXPECT_EQ(written, -1);
+    EXPECT_EQ(why, "Die Datei " + path.string() + " kann nicht geschrieben werden: Datei zu groß");
+    EXPECT_EQ(file_bytes(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 // A BMP header of 14 + 40 bytes followed by `pixel_bytes` zero bytes.

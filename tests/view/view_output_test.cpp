@@ -16,11 +16,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,11 +31,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/sinks.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "store/records.h"
 #include "tests/support/office_read_back.h"
+#include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 #include "view/camera.h"
 #include "view/picture_output.h"
@@ -213,6 +219,33 @@ TEST_F(ViewOutputTest, PreviewIsA24BitBottomUpBitmapBesideThePosition) {
     picture_settings()[PIC_PREVIEW] = 0;
     EXPECT_EQ(gl_save_bitmap(300), 0);
     EXPECT_FALSE(fs::exists(bmp));
+}
+
+// A preview that cannot be written (beyond the file-size limit) is reported with the reason and
+// leaves the preview before as it was, with nothing else beside it.
+TEST_F(ViewOutputTest, PreviewThatCannotBeWrittenIsReportedAndKeepsTheOldOne) {
+    const fs::path bmp = dir_ / "halle.bmp";
+    std::ofstream(bmp) << "alt";
+    test::RecordingMessages boxes;
+    AtomicFile::set_write_hook([](int, const void*, size_t) -> ssize_t {
+        errno = EFBIG;
+        return -1;
+    });
+    const int written = gl_save_bitmap(300);
+    AtomicFile::set_write_hook(nullptr);
+    EXPECT_EQ(written, 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, BoxKind::warning);
+    EXPECT_NE(boxes.boxes[0].text.find("halle.bmp kann nicht geschrieben werden: Datei zu groß"),
+              std::string::npos)
+        << boxes.boxes[0].text;
+    std::ifstream in(bmp, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "alt");
+    std::vector<std::string> beside;
+    for (const auto& f : fs::directory_iterator(dir_.path()))
+        if (f.path().filename().string().find("halle.bmp") != std::string::npos)
+            beside.push_back(f.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"halle.bmp"});
 }
 
 // The PNG of every picture in the RTF text: width and height from its IHDR chunk.

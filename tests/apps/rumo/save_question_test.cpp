@@ -310,6 +310,74 @@ TEST_F(SaveQuestion, ReadOnlyPositionIsMarkedAndOffersNoWritingCommand) {
     EXPECT_TRUE(questions.empty());
 }
 
+struct Unwritable {
+    const char* name;
+    bool folder;         // the folder is write-protected, else the position file
+    const char* reason;  // what the one box says why
+};
+
+void PrintTo(const Unwritable& u, std::ostream* out) {
+    *out << u.name;
+}
+
+class UnwritablePosition : public SaveQuestion, public ::testing::WithParamInterface<Unwritable> {};
+
+// A position that cannot be written where it is opens read-only as one that another program
+// holds: one box says why, the title is marked and the commands that write are greyed. The mode
+// bits decide, so that this holds for root too.
+TEST_P(UnwritablePosition, IsMarkedOnceAndOffersNoWritingCommand) {
+    const fs::path folder = dir / "schutz";
+    fs::create_directories(folder);
+    const fs::path target = folder / "portal.rmo";
+    fs::copy_file(pos(), target);
+    const fs::path writable = GetParam().folder ? folder : target;
+    const fs::perms before = fs::status(writable).permissions();
+    fs::permissions(writable,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::string bytes = sq_bytes_of(target);
+    files.choice = target.string();
+    choose(40053);
+    fs::permissions(writable, before);
+
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("kann hier nicht gespeichert werden"), std::string::npos)
+        << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[0].text.find(GetParam().reason), std::string::npos)
+        << boxes.boxes[0].text;
+    ASSERT_TRUE(position_read_only());
+    const QString title = window->windowTitle();
+    EXPECT_TRUE(title.endsWith(QString::fromStdString(target.string()) + " (schreibgeschützt)"))
+        << title.toStdString();
+    for (const int id : {1626, 1630, 1634}) {
+        QAbstractButton* b = window->buttons()->button(id);
+        ASSERT_NE(b, nullptr) << id;
+        EXPECT_FALSE(b->isEnabled()) << id;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    for (const int command : {40054, 40048}) {
+        QAction* a = find_command(window->menuBar(), command);
+        ASSERT_NE(a, nullptr) << command;
+        EXPECT_FALSE(a->isEnabled()) << command;
+    }
+    EXPECT_TRUE(find_command(window->menuBar(), 40055)->isEnabled());
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "the greyed buttons led nowhere";
+    EXPECT_EQ(sq_bytes_of(target), bytes);
+    std::vector<fs::path> made;
+    for (const auto& f : fs::directory_iterator(folder))
+        if (f.path() != target) made.push_back(f.path());
+    EXPECT_TRUE(made.empty()) << made.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnwritablePosition,
+                         ::testing::Values(Unwritable{"WriteProtectedFile", false,
+                                                      "ist schreibgeschützt: Zugriff verweigert"},
+                                           Unwritable{"WriteProtectedFolder", true, "Der Ordner"}),
+                         [](const ::testing::TestParamInfo<Unwritable>& p) {
+                             return std::string(p.param.name);
+                         });
+
 struct Unreadable {
     const char* name;
     std::function<void(const fs::path&)> make;

@@ -10,6 +10,10 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -116,6 +120,27 @@ TEST(QtMessageSink, WarningsAndErrorsHaveTheirIcons) {
     run_as_worker([] { show_box(BoxKind::error, "RUMO", "Fehler"); });
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_TRUE(error.on_gui_thread);
+}
+
+// With RUMO_MESSAGE_LOG set, every box is also appended to that file, caption and text, so that
+// a test of the running program can read what it said; without it nothing is written.
+TEST(QtMessageSink, BoxesAreLoggedWhereTheEnvironmentSays) {
+    QtSinksInstalled sinks;
+    test::TempDir dir;
+    const std::filesystem::path log = dir / "boxes.log";
+    qputenv("RUMO_MESSAGE_LOG", log.string().c_str());
+    for (const char* text : {"Erste Zeile\nzweite Zeile", "Datei zu groß"}) {
+        SeenBox seen;
+        answer_next_box(seen, "OK");
+        show_box(BoxKind::warning, "KV-RUMO", text);
+    }
+    qunsetenv("RUMO_MESSAGE_LOG");
+    SeenBox unlogged;
+    answer_next_box(unlogged, "OK");
+    show_box(BoxKind::warning, "KV-RUMO", "nicht protokolliert");
+    std::ifstream in(log, std::ios::binary);
+    const std::string logged{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(logged, "[KV-RUMO] Erste Zeile\nzweite Zeile\n[KV-RUMO] Datei zu groß\n");
 }
 
 TEST(QtFileDialogSink, ChosenNameIsReturnedAndCancelLeavesThePath) {
