@@ -261,6 +261,7 @@ void CMainFrame::UpdateCommandUi() {
     FrameInputs in = FrameInputsOf(area ? &area->Logic() : nullptr, drawing);
     in.viewBarShown = viewBar_ && viewBar_->isVisibleTo(this);
     in.optionBarShown = panes_.optionBar && panes_.optionBar->isVisibleTo(this);
+    in.readOnly = DrawingReadOnly();
     for (const auto& [id, action] : actions_) {
         if (id == ID_VIEW_TOOLBAR) {
             action->setChecked(standardBar_->isVisibleTo(this));
