@@ -173,7 +173,9 @@ int LoadDimStyles() {
 int SaveDimStyles(const std::filesystem::path& file) {
     std::string bytes;
     for (const CDimStyle& s : g_dimStyles) bytes += s.Write();
-    if (!write_file_atomic(file, bytes)) return 0;
+    std::string why;
+    // A folder, pipe or device in the file's place is not the user's style file to replace.
+    if (!is_plain_file(file, why) || !write_file_atomic(file, bytes)) return 0;
     return static_cast<int>(g_dimStyles.size());
 }
 

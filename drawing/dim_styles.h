@@ -65,7 +65,8 @@ inline constexpr std::uintmax_t kDimStyleFileLimit = 4u * 1024 * 1024;
 int LoadDimStyles(const std::filesystem::path& file);
 // The same for "DRAFBem.def" in g_cfDir.
 int LoadDimStyles();
-// Writes every style of g_dimStyles to `file` (replacing it) and returns their count.
+// Writes every style of g_dimStyles to `file` (replacing it) and returns their count; 0 when it
+// cannot, or when a folder, pipe or device stands in its place.
 int SaveDimStyles(const std::filesystem::path& file);
 
 // What the CAD device answers: the count (loading the file while the list is empty), and the

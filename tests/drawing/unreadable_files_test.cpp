@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <system_error>
 
@@ -92,6 +93,10 @@ bool read_window_settings(const fs::path& file) {
     return none && !WriteProfileString("Settings", "ColSettings", "1,2,3,4,5,6,7");
 }
 
+void PrintTo(const Reader& reader, std::ostream* os) {
+    *os << reader.name;
+}
+
 const Reader kReaders[] = {
     {"Drawing", "Pos 1.dwo", read_drawing, "Fehler beim Öffnen der RUMO/ZE-Datei\n\" %1\".",
      "Die Zeichnung beginnt mit der Grundansicht; an diese Stelle wird sie nicht gespeichert."},
@@ -150,9 +155,14 @@ TEST_P(OddReaderRows, SaysWhyGoesOnAndLeavesTheFile) {
     // The drawing's save says why it refuses too; the others say it once.
     const size_t boxes = reader.name == "Drawing" ? 2u : 1u;
     ASSERT_EQ(messages.boxes.size(), boxes) << messages.boxes.back().text;
-    if (boxes == 2u)
+    if (boxes == 2u) {
         EXPECT_EQ(messages.boxes[1].text,
                   with_path(reader.first, file) + "\n" + std::string(kNotPlainFile));
+    }
+    // Nor does saving the styles put a file in its place.
+    if (reader.name == "DimStyles") {
+        EXPECT_EQ(SaveDimStyles(file), 0);
+    }
     EXPECT_EQ(kind_at(file), before);
     EXPECT_FALSE(fs::exists(fs::path(file.string() + ".bak")));
 }
@@ -160,9 +170,9 @@ TEST_P(OddReaderRows, SaysWhyGoesOnAndLeavesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Rumoze, OddReaderRows,
                          ::testing::Combine(::testing::ValuesIn(kReaders),
                                             ::testing::ValuesIn(test::kOddFiles)),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).name +
-                                    test::odd_file_name(std::get<1>(info.param));
+                         [](const auto& row) {
+                             return std::get<0>(row.param).name +
+                                    test::odd_file_name(std::get<1>(row.param));
                          });
 
 // A plain file beyond its reader's limit is not read into memory; it is named with the limit.
@@ -186,7 +196,7 @@ TEST_P(LargeReaderRows, IsRefusedWithItsLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rumoze, LargeReaderRows, ::testing::ValuesIn(kReaders),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 // A drawing file that cannot be opened is named with the system's reason; a save then asks
 // before it replaces the file.
@@ -196,6 +206,10 @@ struct UnopenableRow {
     std::string reason;
     bool skipAsRoot;  // root opens a file without permissions all the same
 };
+
+void PrintTo(const UnopenableRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class UnopenableDrawing : public ReaderFixture, public ::testing::TestWithParam<UnopenableRow> {};
 
@@ -227,7 +241,7 @@ const UnopenableRow kUnopenable[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rumoze, UnopenableDrawing, ::testing::ValuesIn(kUnopenable),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 // "Ausgabe" on a drawing read incompletely, "Nein" to replacing its file: the CAD drawing is
 // written, and the report says so and that the drawing file was kept, not that the output failed.
