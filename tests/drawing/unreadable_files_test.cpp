@@ -2,7 +2,7 @@
 // nobody writes into or a link to /dev/zero in its place: the reader neither hangs nor runs away,
 // says why in German and what follows, goes on with what it promised and leaves the odd file as it
 // is. Also files that are too large or cannot be opened, and the output's report when the drawing
-// file was kept at the user's wish.
+// file was kept at the user's wish or could not be written while the CAD drawing was.
 #include <unistd.h>
 
 #include <filesystem>
@@ -293,6 +293,21 @@ TEST(OutputOfAnIncompleteDrawing, NoKeepsTheDrawingFileAndSaysTheCadDrawingWasWr
     const OutputReport again = RunDrawingOutput(drawing, dwo, "");
     EXPECT_TRUE(again.Ok()) << again.Message();
     EXPECT_EQ(test::slurp_bytes(dwo.string() + ".bak"), cut);
+
+    // A folder in the drawing file's place: it stays, the CAD drawing is written all the same,
+    // and the report says both.
+    const fs::path odd = dir / "Pos 2.dwo";
+    test::make_odd_file(odd, test::OddFile::folder);
+    messages.boxes.clear();
+    const OutputReport folder = RunDrawingOutput(drawing, odd, "");
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text,
+              DrawString(MSG_DWO_OPEN, odd.string()) + "\n" + std::string(kNotPlainFile));
+    EXPECT_TRUE(folder.cadWritten);
+    EXPECT_TRUE(fs::is_directory(odd));
+    EXPECT_EQ(folder.Message(), DrawString(MSG_OUTPUT_CAD_DONE, (dir / "Pos 2.dxf").string()) +
+                                    "\n" + DrawString(MSG_OUTPUT_DWO, odd.string()) +
+                                    "\nDas Programm bleibt geöffnet.");
     g_cad.Disconnect();
     g_cad.SetDeviceFactory({});
     g_dimStyles.clear();
