@@ -193,7 +193,9 @@ int CCadContext::Output(const std::function<int()>& exportViews, const std::stri
     if (exportViews && !exportViews()) fail(CadOutputStage::exportViews, "export");
     if (!Update(0)) fail(CadOutputStage::flush, "flush");
     const std::string path = pathStem + device_->FileExtension();
-    if (first == CadOutputStage::none && !SaveAs(path)) fail(CadOutputStage::save, "save " + path);
+    // The save's error is the device's reason, for the user.
+    if (first == CadOutputStage::none && !SaveAs(path))
+        fail(CadOutputStage::save, device_->SaveError());
     if (!EndOutput()) fail(CadOutputStage::end, "flush");
     if (failed) *failed = first;
     return first == CadOutputStage::none ? 1 : 0;

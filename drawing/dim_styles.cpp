@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "drawing/draw_messages.h"
 #include "drawing/draw_paths.h"
 #include "drawing/draw_settings.h"
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
+#include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
 
 namespace rumo {
@@ -145,16 +146,22 @@ std::vector<CDimStyle> DefaultDimStyles() {
 }
 
 int LoadDimStyles(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-        const std::string bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
+    std::string bytes, why;
+    const PlainRead read = read_plain_file(file, kDimStyleFileLimit, bytes, why);
+    if (read == PlainRead::ok) {
         g_dimStyles = ParseDimStyles(bytes);
+        return static_cast<int>(g_dimStyles.size());
+    }
+    g_dimStyles = DefaultDimStyles();
+    if (read == PlainRead::missing) {
+        std::string text;
+        for (const CDimStyle& s : g_dimStyles) text += s.Write();
+        write_file_atomic(file, text);
     } else {
-        g_dimStyles = DefaultDimStyles();
-        std::string bytes;
-        for (const CDimStyle& s : g_dimStyles) bytes += s.Write();
-        write_file_atomic(file, bytes);
+        // A file that is there but cannot be read is the user's: it is left as it is.
+        show_box(BoxKind::warning, "KV-RUMO/ZE",
+                 DrawString(MSG_DIM_STYLES_UNREAD, file.string()) + "\n" + why +
+                     "\nEs gelten die Standard-Bemaßungstypen; die Datei bleibt unverändert.");
     }
     return static_cast<int>(g_dimStyles.size());
 }
@@ -166,7 +173,9 @@ int LoadDimStyles() {
 int SaveDimStyles(const std::filesystem::path& file) {
     std::string bytes;
     for (const CDimStyle& s : g_dimStyles) bytes += s.Write();
-    if (!write_file_atomic(file, bytes)) return 0;
+    std::string why;
+    // A folder, pipe or device in the file's place is not the user's style file to replace.
+    if (!is_plain_file(file, why) || !write_file_atomic(file, bytes)) return 0;
     return static_cast<int>(g_dimStyles.size());
 }
 

@@ -4,6 +4,7 @@
 // the other fields are kept and written back.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -54,12 +55,18 @@ std::vector<CDimStyle> ParseDimStyles(std::string_view bytes);
 // default values.
 std::vector<CDimStyle> DefaultDimStyles();
 
-// Fills g_dimStyles from `file` and returns their count. A file that cannot be opened gives
-// the default styles and is created with them; an empty file gives no styles.
+// Beyond this a style file is not read.
+inline constexpr std::uintmax_t kDimStyleFileLimit = 4u * 1024 * 1024;
+
+// Fills g_dimStyles from `file` and returns their count. A missing file gives the default
+// styles and is created with them; one that cannot be read (not a plain file, larger than
+// kDimStyleFileLimit, no permission) gives them after a warning and stays as it is; an empty
+// file gives no styles.
 int LoadDimStyles(const std::filesystem::path& file);
 // The same for "DRAFBem.def" in g_cfDir.
 int LoadDimStyles();
-// Writes every style of g_dimStyles to `file` (replacing it) and returns their count.
+// Writes every style of g_dimStyles to `file` (replacing it) and returns their count; 0 when it
+// cannot, or when a folder, pipe or device stands in its place.
 int SaveDimStyles(const std::filesystem::path& file);
 
 // What the CAD device answers: the count (loading the file while the list is empty), and the

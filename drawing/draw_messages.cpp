@@ -35,6 +35,22 @@ const char* raw_string(int id) {
         case MSG_DWO_BACKUP:
             return "Die Sicherungskopie \"%1\" kann nicht angelegt werden.\n"
                    "Die Zeichnungsdatei wurde nicht überschrieben.";
+        case MSG_DWO_UNREAD_DRAWING:
+            return "Die Zeichnung beginnt mit der Grundansicht.";
+        case MSG_DWO_UNREAD_KEPT:
+            return "Die Zeichnung beginnt mit der Grundansicht. Vor dem nächsten Speichern wird "
+                   "gefragt; die alte Datei bleibt dann als \"%1.bak\" erhalten.";
+        case MSG_DWO_NOT_PLAIN_DRAWING:
+            return "Die Zeichnung beginnt mit der Grundansicht; an diese Stelle wird sie nicht "
+                   "gespeichert.";
+        case MSG_DWO_UNREAD_SETTINGS:
+            return "Die Einstellungen bleiben, wie sie sind.";
+        case MSG_DIM_STYLES_UNREAD:
+            return "Die Bemaßungstypen \"%1\" können nicht gelesen werden:";
+        case MSG_HATCHES_UNREAD:
+            return "Die Schraffurmuster \"%1\" können nicht gelesen werden:";
+        case MSG_WINDOW_SETTINGS_UNREAD:
+            return "Die Fenstereinstellungen \"%1\" können nicht gelesen werden:";
         case MSG_OUTPUT_INCOMPLETE:
             return "Die Ausgabe wurde nicht abgeschlossen:\n%1\nDas Programm bleibt geöffnet.";
         case MSG_OUTPUT_DWO:
@@ -47,6 +63,13 @@ const char* raw_string(int id) {
             return "Das CAD hat die Zeichenbefehle nicht ausgeführt.";
         case MSG_OUTPUT_SAVE:
             return "Die CAD-Zeichnung \"%1\" wurde nicht gespeichert.";
+        case MSG_OUTPUT_CAD_DONE:
+            return "Die Übersichtszeichnung wurde in \"%1\" ausgegeben.";
+        case MSG_OUTPUT_DWO_KEPT:
+            return "Die Zeichnungsdatei \"%1\" wurde wie gewünscht nicht überschrieben; die "
+                   "Anordnung der Ansichten ist darin nicht gespeichert.";
+        case MSG_OUTPUT_SAVE_WHY:
+            return "Die CAD-Zeichnung \"%1\" wurde nicht gespeichert:";
         case MSG_SAVE_CHANGES:
             return "Änderungen in \"%1\" speichern?";
         case STR_UNDO_CHANGE:

@@ -18,6 +18,13 @@ std::string DrawingWriteRefusal() {
     return why;
 }
 
+bool DrawingReadOnly() {
+    const std::filesystem::path model = host_current_position();
+    if (model.empty()) return false;
+    const PositionAccess access = position_access(model);
+    return access == PositionAccess::read_only || access == PositionAccess::other;
+}
+
 bool SaveDrawingFile(const std::filesystem::path& dwoPath, CDrawing* drawing) {
     const std::string why = DrawingWriteRefusal();
     if (!why.empty()) {

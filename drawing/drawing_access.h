@@ -13,6 +13,9 @@ class CDrawing;
 // Empty when the drawing of the current position may be written; else the German reason, with
 // who holds the position when that can be told.
 std::string DrawingWriteRefusal();
+// True while the drawing of the current position may not be written: the title is marked and
+// what writes it is greyed.
+bool DrawingReadOnly();
 
 // The drawing saved to `dwoPath` (WriteDwoFile), unless the position is open read-only: that is
 // reported with the holder and nothing is written. True when the file was written.

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <set>
 
 #include "drawing/draw_messages.h"
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
 #include "platform/host/sinks.h"
 
 namespace rumo {
@@ -309,22 +308,31 @@ void mark_not_read_fully(const std::string& path) {
     not_read_fully().insert(path_key(path));
 }
 
+enum class Replace { go, declined, failed };
+
 // Asks before a file that was not read fully is replaced, and keeps it as "<name>.bak" first.
-// False when it must not be replaced.
-bool keep_unread_original(const std::string& path) {
+Replace keep_unread_original(const std::string& path) {
     const std::string key = path_key(path);
     std::error_code ec;
-    if (!not_read_fully().contains(key)) return true;
-    if (!std::filesystem::exists(path, ec)) return true;
+    if (!not_read_fully().contains(key)) return Replace::go;
+    if (!std::filesystem::exists(path, ec)) return Replace::go;
     const std::string bak = path + ".bak";
     if (show_box(BoxKind::question, "KV-RUMO/ZE", DrawString(MSG_DWO_REPLACE_UNREAD, path)) != 1)
-        return false;
+        return Replace::declined;
     std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
         DrawError(MSG_DWO_BACKUP, bak);
-        return false;
+        return Replace::failed;
     }
-    return true;
+    return Replace::go;
+}
+
+// Message 2008 with the reason below it.
+void open_error(const std::string& path, const std::string& why, const std::string& then = {}) {
+    std::string text = DrawString(MSG_DWO_OPEN, path);
+    if (!why.empty()) text += "\n" + why;
+    if (!then.empty()) text += "\n" + then;
+    show_box(BoxKind::error, "KV-RUMO/ZE", text);
 }
 
 }  // namespace
@@ -378,17 +386,17 @@ int ReadDwoBytes(std::span<const uint8_t> bytes, const std::string& path, CDrawi
 }
 
 int ReadDwoFile(const std::string& path, CDrawing* drawing) {
-    std::ifstream file(path, std::ios::binary);
-    std::error_code ec;
-    if (!file) {
-        if (std::filesystem::exists(path, ec)) mark_not_read_fully(path);
-        DrawError(MSG_DWO_OPEN, path);
-        return 0;
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        mark_not_read_fully(path);
-        DrawError(MSG_DWO_OPEN, path);
+    std::string bytes, why;
+    // Only a plain file of a drawing's size is read: a pipe would never end, a device never stop.
+    const PlainRead read = read_plain_file(path, DWO_FILE_LIMIT, bytes, why);
+    if (read != PlainRead::ok) {
+        if (read != PlainRead::missing) mark_not_read_fully(path);
+        int then = MSG_DWO_UNREAD_SETTINGS;
+        if (drawing != nullptr)
+            then = read == PlainRead::missing   ? MSG_DWO_UNREAD_DRAWING
+                   : read == PlainRead::special ? MSG_DWO_NOT_PLAIN_DRAWING
+                                                : MSG_DWO_UNREAD_KEPT;
+        open_error(path, why, DrawString(then, path));
         return 0;
     }
     return ReadDwoBytes(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
@@ -403,12 +411,27 @@ std::string DwoFileBytes(const CDrawing* drawing) {
     return out.bytes();
 }
 
-int WriteDwoFile(const std::string& path, const CDrawing* drawing) {
-    if (!keep_unread_original(path)) return 0;
+int WriteDwoFile(const std::string& path, const CDrawing* drawing, bool* declined) {
+    if (declined != nullptr) *declined = false;
+    std::string why;
+    // A folder, pipe or device in the file's place stays: it was never the drawing.
+    if (!is_plain_file(path, why)) {
+        open_error(path, why);
+        return 0;
+    }
+    switch (keep_unread_original(path)) {
+        case Replace::go:
+            break;
+        case Replace::declined:
+            if (declined != nullptr) *declined = true;
+            return 0;
+        case Replace::failed:
+            return 0;
+    }
     const std::string bytes = DwoFileBytes(drawing);
     AtomicFile file(path);
     if (!file.ok() || !file.write(bytes) || !file.commit()) {
-        DrawError(MSG_DWO_OPEN, path);
+        open_error(path, file.error());
         return 0;
     }
     not_read_fully().erase(path_key(path));

@@ -10,20 +10,30 @@
 namespace rumo {
 
 std::string OutputReport::Message() const {
-    if (failures.empty()) return {};
-    std::string lines;
+    if (Ok()) return {};
+    std::string lines = dwoKept;
     for (const std::string& f : failures) {
         if (!lines.empty()) lines += '\n';
         lines += f;
     }
+    // Only the drawing file missed: the output itself is done, and saying otherwise would send
+    // the user to repeat it.
+    if (cadWritten)
+        return DrawString(MSG_OUTPUT_CAD_DONE, cadPath.string()) + "\n" + lines +
+               "\nDas Programm bleibt geöffnet.";
     return DrawString(MSG_OUTPUT_INCOMPLETE, lines);
 }
 
 OutputReport RunDrawingOutput(CDrawing& drawing, const std::filesystem::path& dwoPath,
                               const std::string& sectionDb) {
     OutputReport report;
-    if (!WriteDwoFile(dwoPath.string(), &drawing))
-        report.failures.push_back(DrawString(MSG_OUTPUT_DWO, dwoPath.string()));
+    bool declined = false;
+    if (!WriteDwoFile(dwoPath.string(), &drawing, &declined)) {
+        if (declined)
+            report.dwoKept = DrawString(MSG_OUTPUT_DWO_KEPT, dwoPath.string());
+        else
+            report.failures.push_back(DrawString(MSG_OUTPUT_DWO, dwoPath.string()));
+    }
 
     // The extension is cut within the file name only, never at a dot of a folder.
     const std::filesystem::path stem = std::filesystem::path(dwoPath).replace_extension();
@@ -34,6 +44,7 @@ OutputReport RunDrawingOutput(CDrawing& drawing, const std::filesystem::path& dw
     g_cad.Output([&] { return exporter.Run(drawing, sectionDb); }, stem.string(), error, &failed);
     switch (failed) {
         case CadOutputStage::none:
+            report.cadWritten = true;
             break;
         case CadOutputStage::begin:
             report.failures.push_back(DrawString(MSG_OUTPUT_BEGIN));
@@ -46,7 +57,10 @@ OutputReport RunDrawingOutput(CDrawing& drawing, const std::filesystem::path& dw
             report.failures.push_back(DrawString(MSG_OUTPUT_FLUSH));
             break;
         case CadOutputStage::save:
-            report.failures.push_back(DrawString(MSG_OUTPUT_SAVE, report.cadPath.string()));
+            report.failures.push_back(
+                error.empty()
+                    ? DrawString(MSG_OUTPUT_SAVE, report.cadPath.string())
+                    : DrawString(MSG_OUTPUT_SAVE_WHY, report.cadPath.string()) + " " + error + ".");
             break;
     }
     return report;

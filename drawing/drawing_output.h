@@ -15,11 +15,15 @@ namespace rumo {
 struct OutputReport {
     // One text per failed stage (string table 2041..2045), in stage order.
     std::vector<std::string> failures;
-    // The CAD drawing that was to be written.
+    // The drawing file the user would not let replace (it was not read fully): message 2047.
+    std::string dwoKept;
+    // The CAD drawing that was to be written, and whether it was.
     std::filesystem::path cadPath;
+    bool cadWritten = false;
 
-    bool Ok() const { return failures.empty(); }
-    // Message 2040 with the failed stages; empty when all succeeded.
+    bool Ok() const { return failures.empty() && dwoKept.empty(); }
+    // Empty when all succeeded. When the CAD drawing was written, message 2046 naming it, then
+    // what became of the drawing file; otherwise message 2040 with the failed stages.
     std::string Message() const;
 };
 

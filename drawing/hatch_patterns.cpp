@@ -1,10 +1,11 @@
 #include "drawing/hatch_patterns.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "drawing/draw_messages.h"
 #include "drawing/draw_paths.h"
+#include "platform/host/plain_file.h"
+#include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
 
 namespace rumo {
@@ -93,10 +94,15 @@ void CHatchLibrary::Parse(std::string_view bytes) {
 
 void CHatchLibrary::Read(const std::filesystem::path& file) {
     patterns.clear();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Parse(bytes);
+    std::string bytes, why;
+    const PlainRead read = read_plain_file(file, kHatchFileLimit, bytes, why);
+    if (read == PlainRead::ok) {
+        Parse(bytes);
+    } else if (read != PlainRead::missing) {
+        show_box(BoxKind::warning, "KV-RUMO/ZE",
+                 DrawString(MSG_HATCHES_UNREAD, file.string()) + "\n" + why +
+                     "\nEs werden keine Schraffurmuster angeboten; die Datei bleibt unverändert.");
+    }
 }
 
 std::string CHatchLibrary::GetName(int i) const {

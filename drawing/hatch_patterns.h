@@ -3,6 +3,7 @@
 // line definitions of comma-separated numbers; ';' comments). Only the names are used.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,8 +30,10 @@ class CHatchLibrary {
   public:
     // Replaces the patterns by those of the file's bytes (a CR before a line feed is dropped).
     void Parse(std::string_view bytes);
-    // Reads `file`; a file that cannot be opened leaves the library empty, without a message.
+    // Reads `file`; a missing file leaves the library empty without a message, one that cannot
+    // be read (not a plain file, larger than kHatchFileLimit, no permission) after a warning.
     void Read(const std::filesystem::path& file);
+    static constexpr std::uintmax_t kHatchFileLimit = 4u * 1024 * 1024;
 
     int GetCount() const { return static_cast<int>(patterns.size()); }
     // The name of pattern i, "Unknown" for an index out of range.

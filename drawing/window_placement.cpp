@@ -4,9 +4,13 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <set>
 
+#include "drawing/draw_messages.h"
 #include "platform/host/host.h"
 #include "platform/host/ini_file.h"
+#include "platform/host/plain_file.h"
+#include "platform/host/sinks.h"
 
 namespace rumo {
 
@@ -14,6 +18,28 @@ namespace {
 
 std::filesystem::path profile_path() {
     return host_config_dir() / "rumoze.ini";
+}
+
+// Far more than the few values the program keeps.
+constexpr std::uintmax_t kProfileLimit = 1024 * 1024;
+
+// The settings file as it is; false when it is there but cannot be read (said once per file and
+// run): it is then neither read nor replaced.
+bool load_profile(IniFile& ini) {
+    const std::filesystem::path path = profile_path();
+    std::string text, why;
+    const PlainRead read = read_plain_file(path, kProfileLimit, text, why);
+    if (read == PlainRead::ok || read == PlainRead::missing) {
+        ini.parse(text);
+        return true;
+    }
+    static std::set<std::string> told;
+    if (told.insert(path.string()).second)
+        show_box(BoxKind::warning, "KV-RUMO/ZE",
+                 DrawString(MSG_WINDOW_SETTINGS_UNREAD, path.string()) + "\n" + why +
+                     "\nDie Fenster erscheinen, wie sie voreingestellt sind; ihre Einstellungen "
+                     "werden nicht gespeichert, die Datei bleibt unverändert.");
+    return false;
 }
 
 // One number as "%u" or "%d" read it: blanks skipped, an optional sign, digits; false when there
@@ -50,14 +76,14 @@ const char* value_name(int which) {
 
 std::optional<std::string> GetProfileString(const std::string& section, const std::string& name) {
     IniFile ini;
-    if (!ini.load(profile_path())) return std::nullopt;
+    if (!load_profile(ini)) return std::nullopt;
     return ini.get(section, name);
 }
 
 bool WriteProfileString(const std::string& section, const std::string& name,
                         const std::string& value) {
     IniFile ini;
-    if (!ini.load(profile_path())) return false;
+    if (!load_profile(ini)) return false;
     ini.set(section, name, value);
     return ini.save(profile_path());
 }

@@ -185,7 +185,7 @@ std::optional<CommandUi> FrameCommandUi(int id, const FrameInputs& in) {
             return CommandUi{false, false, AREA_MODE_MOVE};
         case ID_OUTPUT:
         case ID_SAVE:
-            return CommandUi{in.viewCount >= 1};
+            return CommandUi{in.viewCount >= 1 && !in.readOnly};
         case ID_VIEW_BAR:
             return CommandUi{true, in.viewBarShown};
         case ID_OPTION_BAR:

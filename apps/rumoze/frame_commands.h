@@ -107,6 +107,7 @@ struct FrameInputs {
     bool screenLabels = false;
     bool viewBarShown = false;
     bool optionBarShown = false;
+    bool readOnly = false;  // the position is open read-only: nothing writes its drawing
 };
 // The inputs from the first pane's area and drawing (either may be missing); the bars' flags stay
 // false for the caller to fill.

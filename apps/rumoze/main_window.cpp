@@ -77,6 +77,8 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::Create() {
     if (!CreateClient() || !CreateBars()) return false;
     BuildMenu();
+    // Decided when the position was opened; asked once rather than at every idle update.
+    readOnly_ = DrawingReadOnly();
     doc_.firstPaneDrawing = Drawing();
     if (factory_.initialUpdate) factory_.initialUpdate(panes_);
     LoadScreenColours();
@@ -261,6 +263,7 @@ void CMainFrame::UpdateCommandUi() {
     FrameInputs in = FrameInputsOf(area ? &area->Logic() : nullptr, drawing);
     in.viewBarShown = viewBar_ && viewBar_->isVisibleTo(this);
     in.optionBarShown = panes_.optionBar && panes_.optionBar->isVisibleTo(this);
+    in.readOnly = readOnly_;
     for (const auto& [id, action] : actions_) {
         if (id == ID_VIEW_TOOLBAR) {
             action->setChecked(standardBar_->isVisibleTo(this));

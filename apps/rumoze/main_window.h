@@ -86,6 +86,7 @@ class CMainFrame final : public QMainWindow {
     QSplitter* inner_ = nullptr;
     QTimer* idle_ = nullptr;
     bool placingView_ = false;
+    bool readOnly_ = false;  // the position is open read-only: what writes is greyed
     int paneWidth_ = 0;
     int paneHeight_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "apps/rumoze/main_window.h"
 #include "drawing/cad_context.h"
 #include "drawing/draw_paths.h"
+#include "drawing/drawing_access.h"
 #include "drawing/drawing_file.h"
 #include "drawing/dwo_doc.h"
 #include "drawing/view_layout.h"
@@ -62,8 +63,9 @@ PositionClaim ClaimPosition(const std::filesystem::path& model, PositionLock& lo
 }
 
 std::string FrameTitle() {
+    // A position that another program holds is marked, so that the two windows differ.
     return host_get("KV-Name/").value_or("") + host_get("KV-Version/").value_or("") + " - " +
-           host_get("file/dpfe").value_or("");
+           host_get("file/dpfe").value_or("") + (DrawingReadOnly() ? " (schreibgeschützt)" : "");
 }
 
 void InstallQtTranslations() {

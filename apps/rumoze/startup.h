@@ -39,7 +39,8 @@ PositionClaim ClaimPosition(const std::filesystem::path& model, PositionLock& lo
 // program's own texts are; once per run.
 void InstallQtTranslations();
 
-// The title "%s%s - %s": program name and version from the host, then the model's full path.
+// The title "%s%s - %s": program name and version from the host, then the model's full path;
+// " (schreibgeschützt)" after it while the position is open read-only.
 std::string FrameTitle();
 
 // rumoze's exit codes.

@@ -386,7 +386,9 @@ bool CDwoView1::RunOutput() {
     if (RefuseDrawingOutput()) return false;
     const OutputReport report = RunDrawingOutput(drawing_, g_dwoPath, CurrentSectionDb());
     if (!report.Ok()) {
-        show_box(BoxKind::error, "KV-RUMO/ZE", report.Message());
+        // With the CAD drawing written only the drawing file is amiss: a warning, not an error.
+        show_box(report.cadWritten ? BoxKind::warning : BoxKind::error, "KV-RUMO/ZE",
+                 report.Message());
         Q_EMIT stateChanged();
         return false;
     }

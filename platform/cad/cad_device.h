@@ -49,6 +49,8 @@ class CCadDevice {
     virtual std::string GetHatchName(int i);
     virtual int GetHatchCount();
     virtual int SaveAs(const std::string& path);
+    // Why the last SaveAs failed, in German for the user; empty when the device cannot tell.
+    virtual std::string SaveError() const { return {}; }
     virtual double GetDimStyleScale(int i);
     virtual std::string GetDimStyleName(int i);
     virtual int GetDimStyleCount();

@@ -182,8 +182,10 @@ void CDxfDevice::BeginOutput() {
 
 int CDxfDevice::SaveAs(const std::string& path) {
     std::string error;
+    saveError_.clear();
     if (!drawing_.Save(path, error)) {
-        lastError_ = error;
+        lastError_ = "\"" + path + "\": " + error;
+        saveError_ = error;
         return 0;
     }
     return 1;

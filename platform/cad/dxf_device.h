@@ -49,8 +49,9 @@ class CDxfDevice : public CBufferDevice {
 
     int Connect() override;
     void BeginOutput() override;
-    // Writes the drawing; 0 when the file could not be written (LastError says why).
+    // Writes the drawing; 0 when the file could not be written (LastError and SaveError say why).
     int SaveAs(const std::string& path) override;
+    std::string SaveError() const override { return saveError_; }
     std::string FileExtension() const override { return ".dxf"; }
 
     const CDxfDrawing& Drawing() const { return drawing_; }
@@ -61,6 +62,7 @@ class CDxfDevice : public CBufferDevice {
     std::function<CadLists()> loadLists_;
     CDxfDrawing drawing_;
     CDxfExecutor executor_;
+    std::string saveError_;
 };
 
 }  // namespace rumo

@@ -353,7 +353,10 @@ TEST_F(DrawingFile, MessagesReadByteForByte) {
     const std::string missing = (dir / "nope.dwo").string();
     EXPECT_EQ(ReadDwoFile(missing, &drawing), 0);
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_OPEN, missing));
+    // The reason, and what follows for the drawing.
+    EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_OPEN, missing) +
+                                          "\nDatei oder Verzeichnis nicht gefunden"
+                                          "\nDie Zeichnung beginnt mit der Grundansicht.");
 }
 
 // Offsets in a file of the settings below and two views: members {0, 1, 2} and {1}.
@@ -600,7 +603,10 @@ TEST_F(DrawingFile, AFailedSaveKeepsTheOldFileAndTheChecksum) {
     EXPECT_EQ(test::slurp_bytes(path), before);
     EXPECT_EQ(g_drawingChecksum, saved);
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_OPEN, path));
+    EXPECT_EQ(messages.boxes[0].text,
+              DrawString(MSG_DWO_OPEN, path) + "\nDie Datei " + path +
+                  " kann nicht geschrieben werden: Auf dem Gerät ist kein Speicherplatz mehr "
+                  "verfügbar");
     // Nothing but the file is left in the folder.
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;

@@ -256,8 +256,11 @@ TEST_F(DrawingOutputTest, IntoAFolderThatCannotBeWrittenEveryFailedStageIsNamed)
     EXPECT_FALSE(report.Ok());
     ASSERT_EQ(report.failures.size(), 2u);
     EXPECT_EQ(report.failures[0], DrawString(MSG_OUTPUT_DWO, g_dwoPath.string()));
-    EXPECT_EQ(report.failures[1],
-              DrawString(MSG_OUTPUT_SAVE, (dir / "gone" / "deeper" / "portal_frame.dxf").string()));
+    // The CAD drawing's line says why.
+    EXPECT_EQ(
+        report.failures[1],
+        DrawString(MSG_OUTPUT_SAVE_WHY, (dir / "gone" / "deeper" / "portal_frame.dxf").string()) +
+            " Datei oder Verzeichnis nicht gefunden.");
     const std::string text = report.Message();
     EXPECT_NE(text.find("Die Ausgabe wurde nicht abgeschlossen"), std::string::npos) << text;
     EXPECT_NE(text.find(report.failures[0]), std::string::npos);
@@ -265,7 +268,9 @@ TEST_F(DrawingOutputTest, IntoAFolderThatCannotBeWrittenEveryFailedStageIsNamed)
     EXPECT_NE(text.find("Das Programm bleibt geöffnet."), std::string::npos);
     // The drawing file's own message came first; the checksum still asks at closing.
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_OPEN, g_dwoPath.string()));
+    EXPECT_TRUE(messages.boxes[0].text.starts_with(DrawString(MSG_DWO_OPEN, g_dwoPath.string()) +
+                                                   "\nDie Datei "))
+        << messages.boxes[0].text;
     EXPECT_NE(g_drawingChecksum, drawing.Checksum());
     EXPECT_FALSE(fs::exists(dir / "gone"));
 }
@@ -275,7 +280,8 @@ TEST_F(DrawingOutputTest, ACadDrawingThatCannotBeSavedKeepsTheLastGoodOne) {
     fs::create_directories(dir / "pos" / "portal_frame.dxf");
     const OutputReport report = RunDrawingOutput(drawing, g_dwoPath, CurrentSectionDb());
     ASSERT_EQ(report.failures.size(), 1u);
-    EXPECT_EQ(report.failures[0], DrawString(MSG_OUTPUT_SAVE, report.cadPath.string()));
+    EXPECT_EQ(report.failures[0],
+              DrawString(MSG_OUTPUT_SAVE_WHY, report.cadPath.string()) + " Ist ein Verzeichnis.");
     EXPECT_EQ(g_drawingChecksum, drawing.Checksum());
     EXPECT_TRUE(fs::is_directory(report.cadPath));
 }

@@ -240,14 +240,16 @@ TEST_F(DwoDocTest, TheDefaultsFileIsReadAfterTheModel) {
     EXPECT_EQ(g_settings.viewScale, 0.2);
     EXPECT_TRUE(messages.boxes.empty());
 
-    // Without the file: message 2008, the loading still succeeds and the settings stay.
+    // Without the file: message 2008 with why, the loading still succeeds and the settings stay.
     fs::remove(g_cfDir / "RUMOZE.CFG");
     g_settings.viewScale = 0.4;
     CDwoDoc again;
     ASSERT_TRUE(again.OnNewDocument());
     EXPECT_EQ(g_settings.viewScale, 0.4);
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_OPEN, (g_cfDir / "RUMOZE.CFG").string()));
+    EXPECT_EQ(messages.boxes[0].text, DrawString(MSG_DWO_OPEN, (g_cfDir / "RUMOZE.CFG").string()) +
+                                          "\nDatei oder Verzeichnis nicht gefunden"
+                                          "\nDie Einstellungen bleiben, wie sie sind.");
 }
 
 struct BadModelRow {

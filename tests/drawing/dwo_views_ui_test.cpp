@@ -28,6 +28,7 @@
 #include "drawing/view_panes.h"
 #include "platform/cad/dxf_device.h"
 #include "platform/text/cp1252.h"
+#include "tests/drawing/geometry_struct_io.h"
 #include "tests/drawing/panes_fixture.h"
 #include "tests/support/shot_folder.h"
 
@@ -353,6 +354,27 @@ TEST_F(PanesUi, OutputClosesOnlyWhenEveryStageSucceeded) {
     EXPECT_NE(text.find(DrawString(MSG_OUTPUT_DWO, g_dwoPath.string())), std::string::npos) << text;
     EXPECT_NE(text.find("Die CAD-Zeichnung"), std::string::npos) << text;
     EXPECT_NE(text.find("Das Programm bleibt geöffnet."), std::string::npos) << text;
+
+    // A drawing file read incompletely, and "Nein" to replacing it: the CAD drawing is written,
+    // the program stays open, and the warning says so instead of an output that did not finish.
+    g_dwoPath = dir / "Halle.dwo";
+    std::string cut = test::slurp_bytes(g_dwoPath.string());
+    cut.resize(cut.size() - 4);
+    test::spill_bytes(g_dwoPath.string(), cut);
+    ASSERT_EQ(ReadDwoFile(g_dwoPath.string(), &drawing()), 1);
+    fs::remove(dir / "Halle.dxf");
+    messages.boxes.clear();
+    messages.answer(0);
+    EXPECT_FALSE(first->RunOutput());
+    EXPECT_EQ(closing.count(), 1);
+    ASSERT_EQ(messages.boxes.size(), 2u) << "the question, then the report";
+    EXPECT_EQ(messages.boxes[1].kind, BoxKind::warning);
+    EXPECT_TRUE(messages.boxes[1].text.starts_with(
+        DrawString(MSG_OUTPUT_CAD_DONE, (dir / "Halle.dxf").string())))
+        << messages.boxes[1].text;
+    EXPECT_EQ(messages.boxes[1].text.find("nicht abgeschlossen"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "Halle.dxf"));
+    EXPECT_EQ(test::slurp_bytes(g_dwoPath.string()), cut);
     g_cad.Disconnect();
     g_cad.SetDeviceFactory({});
 }

@@ -123,6 +123,41 @@ class RumozeFrame : public ::testing::Test {
     CDrawing& drawing() { return *frame->Drawing(); }
     EditAreaLogic& area() { return frame->Area()->Logic(); }
 
+    // A frame on a position open read-only: the title says so; "Speichern" and "Ausgabe" are
+    // greyed in the menu and on the bar, and neither Strg+S nor a click on them writes or says
+    // anything.
+    void expect_read_only_frame() {
+        EXPECT_EQ(FrameTitle(), "KV-RUMO" + host_get("KV-Version/").value_or("?") + " - " +
+                                    pos.string() + " (schreibgeschützt)");
+        frame->UpdateCommandUi();
+        ASSERT_GE(drawing().GetViewCount(), 1) << "with a view both would be offered";
+        auto* file = frame->menuBar()->findChild<QMenu*>("&Datei");
+        ASSERT_TRUE(file);
+        int greyed = 0;
+        for (QAction* a : file->actions()) {
+            const int id = a->data().toInt();
+            if (id == ID_SAVE || id == ID_OUTPUT) {
+                EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+                ++greyed;
+            } else if (id == ID_OPTIONS) {
+                EXPECT_TRUE(a->isEnabled()) << "only what writes is greyed";
+            }
+        }
+        EXPECT_EQ(greyed, 2);
+        messages.boxes.clear();
+        for (const int id : {ID_SAVE, ID_OUTPUT}) {
+            QWidget* button = frame->StandardBar()->widgetForAction(frame->Action(id));
+            ASSERT_TRUE(button) << id;
+            EXPECT_FALSE(button->isEnabled()) << id;
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        frame->activateWindow();
+        QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.boxes.empty()) << messages.boxes[0].text;
+        EXPECT_TRUE(frame->isVisible());
+    }
+
     // Three undoable actions on the frame's drawing: a new view, a change of it, a new view.
     void three_actions() {
         CDrawing& d = drawing();
@@ -951,8 +986,8 @@ class RumozeProcess {
 };
 
 // Two rumoze on one position: the second is told which rumoze holds it; it ends, or opens the
-// position read-only, where saving, closing with "Ja" and the output are refused with the
-// holder's name and the drawing file stays as the holder has it.
+// position read-only, marked in its title, with saving and the output greyed; closing with "Ja"
+// is refused with the holder's name and the drawing file stays as the holder has it.
 TEST_F(RumozeFrame, ASecondRumozeIsToldWhoHoldsThePositionAndOnlyReads) {
     RumozeProcess holder(pos, false);
     ASSERT_TRUE(holder.HoldsLock(pos)) << "the first rumoze took the lock";
@@ -980,20 +1015,7 @@ TEST_F(RumozeFrame, ASecondRumozeIsToldWhoHoldsThePositionAndOnlyReads) {
     std::ofstream(g_dwoPath, std::ios::binary) << "the holder's drawing";
     open_frame();
     three_actions();
-    messages.boxes.clear();
-    frame->activateWindow();
-    QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(messages.boxes.size(), 1u) << "Strg+S";
-    EXPECT_EQ(messages.boxes[0].kind, BoxKind::error);
-    EXPECT_NE(messages.boxes[0].text.find("wird nicht gespeichert"), std::string::npos);
-    EXPECT_NE(messages.boxes[0].text.find("Sie wird von " + who), std::string::npos)
-        << messages.boxes[0].text;
-    messages.boxes.clear();
-    frame->Action(ID_OUTPUT)->trigger();
-    ASSERT_EQ(messages.boxes.size(), 1u) << "Ausgabe";
-    EXPECT_NE(messages.boxes[0].text.find("Die Ausgabe ist nicht möglich"), std::string::npos);
-    EXPECT_NE(messages.boxes[0].text.find(who), std::string::npos) << messages.boxes[0].text;
-    EXPECT_TRUE(frame->isVisible()) << "the refused output keeps the program open";
+    expect_read_only_frame();
     EXPECT_FALSE(fs::exists(fs::path(g_dwoPath).replace_extension(g_cad.FileExtension())));
     // Closing with "Ja" cannot save: the window stays; "Nein" closes.
     answers = {SAVE_YES, SAVE_NO};
@@ -1029,7 +1051,7 @@ TEST_F(RumozeFrame, ASecondRumozeProcessLeavesAHeldPositionAlone) {
 }
 
 // While rumo holds its position (outside a launch of rumoze), rumoze says that rumo has it; opened
-// read-only, its drawing is neither saved nor output.
+// read-only, its title says so and its drawing is neither saved nor output.
 TEST_F(RumozeFrame, APositionRumoHoldsOpensOnlyReadOnly) {
     // rumo in a process of its own: it takes the lock as rumo does and holds it until told.
     int ready[2], go[2];
@@ -1057,12 +1079,16 @@ TEST_F(RumozeFrame, APositionRumoHoldsOpensOnlyReadOnly) {
     EXPECT_NE(messages.boxes[0].text.find("wird gerade von " + who), std::string::npos)
         << messages.boxes[0].text;
     open_frame();
+    expect_read_only_frame();
+    // Closing with "Ja" cannot save either, and says who has the position.
+    answers = {SAVE_YES, SAVE_NO};
+    drawing().gridOn = !drawing().gridOn;
     messages.boxes.clear();
-    frame->Action(ID_SAVE)->trigger();
-    frame->Action(ID_OUTPUT)->trigger();
-    ASSERT_EQ(messages.boxes.size(), 2u) << messages.boxes[0].text;
-    for (const auto& box : messages.boxes)
-        EXPECT_NE(box.text.find("Sie wird von " + who), std::string::npos) << box.text;
+    EXPECT_FALSE(frame->close());
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_NE(messages.boxes[0].text.find("Sie wird von " + who), std::string::npos)
+        << messages.boxes[0].text;
+    EXPECT_TRUE(frame->close());
     EXPECT_FALSE(fs::exists(g_dwoPath));
     position_mark_read_only(pos, false);
     const char g = 'g';

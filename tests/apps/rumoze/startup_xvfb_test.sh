@@ -11,8 +11,9 @@
 #  4. unattended (RUMO_EXIT_AFTER_START), with the flag "-FromDRAF": the title is printed and
 #     the program ends with 0;
 #  5. two rumoze on the position: the second asks whether to open it read-only, naming the first
-#     by its process; "Ja" opens it, and Ctrl+S there is refused with the holder's name and leaves
-#     the drawing file alone; both end with 0.
+#     by its process; "Ja" opens it with "(schreibgeschützt)" in its title, where "Speichern" and
+#     "Ausgabe" are greyed: Ctrl+S and their letters in "Datei" do nothing and the drawing file
+#     stays alone; both end with 0.
 # Usage: startup_xvfb_test.sh <rumoze> <window_shot> <sample.rmo>
 set -uo pipefail
 rumoze=$1 shot=$2 sample=$3
@@ -138,28 +139,23 @@ for _ in 1 2 3 4 5; do
   sleep 1
   xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" >/dev/null 2>&1 || break
 done
-copy=""
-for _ in $(seq 1 60); do
-  copy=$(xdotool search --onlyvisible --name "^KV-RUMO.* - $work/Pos 1.rmo\$" 2>/dev/null | grep -v "^$main\$" | head -1)
-  [ -n "$copy" ] && break
-  sleep 0.5
-done
-[ -n "$copy" ] || fail "Ja opened no read-only window"
-refusal=""
-for _ in 1 2 3 4 5; do
+# The title's mark, "(schreibgeschützt)", in a pattern that does not depend on the locale.
+copy=$(find_window "^KV-RUMO.* - $work/Pos 1.rmo \\(schreibgesch.{1,2}tzt\\)\$") \
+  || fail "Ja opened no window marked read-only"
+[ "$copy" != "$main" ] || fail "the holder's window is marked read-only"
+# "Speichern" and "Ausgabe" are greyed: Ctrl+S and their letters in "Datei" do nothing.
+for keys in ctrl+s "alt+d p" "alt+d a"; do
   xdotool windowfocus --sync "$copy" 2>/dev/null || true
-  xdotool key --clearmodifiers ctrl+s
-  refusal=$(find_window "^KV-RUMO/ZE\$" 10) && break
-done
-[ -n "$refusal" ] || fail "Ctrl+S in the read-only window said nothing"
-"$shot" "$refusal" "$out/rumoze_read_only_save.png" >/dev/null || true
-[ "$(md5sum < "$work/Pos 1.dwo")" = "$saved" ] || fail "the read-only rumoze wrote the drawing file"
-for _ in 1 2 3 4 5; do
-  xdotool windowfocus --sync "$refusal" 2>/dev/null || true
-  xdotool key Return
+  # shellcheck disable=SC2086
+  xdotool key --clearmodifiers $keys
   sleep 1
-  xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" >/dev/null 2>&1 || break
+  [ "$keys" = "alt+d a" ] && "$shot" "$copy" "$out/rumoze_read_only_menu.png" >/dev/null 2>&1
+  xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" >/dev/null 2>&1 && fail "$keys in the read-only window was not greyed"
+  xdotool key Escape Escape
+  kill -0 "$pid" 2>/dev/null || fail "$keys ended the read-only rumoze"
 done
+[ "$(md5sum < "$work/Pos 1.dwo")" = "$saved" ] || fail "the read-only rumoze wrote the drawing file"
+[ -e "$work/Pos 1.dxf" ] && fail "the read-only rumoze wrote a CAD drawing"
 quit_through_menu "$copy" "" || fail "the read-only rumoze did not end"
 wait_exit
 rc=$?
