@@ -59,8 +59,11 @@ std::filesystem::path defaults_template(const std::filesystem::path& fallback_fo
                                         bool* configured = nullptr);
 
 // Copies `from` onto `to` through a temporary file beside `to`, so that `to` is either the old or
-// the complete new file. A read-only target is made writable first. False when it failed.
-bool copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// the complete new file. A read-only target is made writable first. False when it failed. Only a
+// plain file of at most the size of the largest model file is read; when `from` is refused for
+// being anything else, `refused` (when given) receives the reason.
+bool copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                         std::string* refused = nullptr);
 
 // Moves a file, across file systems too; false when it failed (the source then stays).
 bool move_file(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -1,11 +1,11 @@
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
 #include "platform/host/system_reason.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -91,7 +91,10 @@ void roll_back(std::span<const fs::path> targets, const std::vector<int>& existe
 
 // The targets' flags from a journal; empty when it is not one of ours for this many targets.
 std::vector<int> read_journal(const fs::path& journal, size_t count) {
-    std::ifstream in(journal);
+    // A journal holds a line per target: anything larger, or no plain file, is none of ours.
+    std::string text, why;
+    if (read_plain_file(journal, 64 * 1024, text, why) != PlainRead::ok) return {};
+    std::istringstream in(text);
     std::string head;
     if (!std::getline(in, head) || head != kJournalHead) return {};
     std::vector<int> existed;

@@ -6,6 +6,7 @@
 // tolerates unknown lines; it never fails on content, only on I/O.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,11 +15,15 @@
 
 namespace rumo {
 
+// Settings files are small; anything beyond this is no settings file of ours.
+inline constexpr std::uintmax_t kMaxIniFileBytes = 1024 * 1024;
+
 class IniFile {
 public:
-    // Reads the file; a missing file gives an empty set and true, an unreadable one or one that is
-    // not a plain file (never opened) false.
-    bool load(const std::filesystem::path& path);
+    // Reads the file; a missing file gives an empty set and true, an unreadable one, one that is
+    // not a plain file (never opened) or one beyond kMaxIniFileBytes false, with the reason for
+    // the user in `why` when given.
+    bool load(const std::filesystem::path& path, std::string* why = nullptr);
     // Writes a temporary file beside `path`, flushes it and renames it over `path`. On failure the
     // old file stays as it was and the result is false.
     bool save(const std::filesystem::path& path) const;
