@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/odd_files.h"
 
 namespace rumo {
 namespace {
@@ -453,6 +454,21 @@ TEST(Kvdom, DeletingAnElementTakesEverythingBelowIt) {
     EXPECT_EQ(KVDOM_FindFirstChild(root, "a"), nullptr);
     KVDOM_CloseDoc(doc);
 }
+
+// A folder, a pipe or a link to /dev/zero where a document is expected: refused at once.
+class OddDocumentFile : public ::testing::TestWithParam<test::OddFile> {};
+
+TEST_P(OddDocumentFile, IsRefusedWithTheReason) {
+    test::TempDir dir;
+    const auto path = dir / "Halle.xml";
+    test::make_odd_file(path, GetParam());
+    EXPECT_EQ(KVDOM_OpenDoc(path.c_str()), 0);
+    EXPECT_NE(kvdom_last_error().find("keine gewöhnliche Datei"), std::string::npos)
+        << kvdom_last_error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddDocumentFile, ::testing::ValuesIn(test::kOddFiles),
+                         [](const auto& info) { return test::odd_file_name(info.param); });
 
 }  // namespace
 }  // namespace rumo
