@@ -173,8 +173,7 @@ bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string* 
     std::string bytes, why;
     const PlainRead read = read_plain_file(from, MODEL_FILE_MAX_BYTES, bytes, why);
     if (read != PlainRead::ok) {
-        if (refused && (read == PlainRead::special || read == PlainRead::too_large))
-            *refused = why;
+        if (refused && (read == PlainRead::special || read == PlainRead::too_large)) *refused = why;
         return false;
     }
     std::error_code ec;

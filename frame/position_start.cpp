@@ -145,10 +145,14 @@ std::string file_bytes(const fs::path& path, std::uintmax_t limit) {
     std::string bytes, why;
     switch (read_plain_file(path, limit, bytes, why)) {
         case PlainRead::ok:
-        case PlainRead::missing: return bytes;
-        case PlainRead::special: return std::string(1, '\0') + "special";
-        case PlainRead::too_large: return std::string(1, '\0') + "too large";
-        case PlainRead::failed: break;
+        case PlainRead::missing:
+            return bytes;
+        case PlainRead::special:
+            return std::string(1, '\0') + "special";
+        case PlainRead::too_large:
+            return std::string(1, '\0') + "too large";
+        case PlainRead::failed:
+            break;
     }
     return std::string(1, '\0') + "unreadable";
 }
@@ -222,7 +226,8 @@ std::optional<PositionImage> written_image() {
 
 PositionImage disk_image(const fs::path& position) {
     return {file_bytes(position, MODEL_FILE_MAX_BYTES),
-            file_bytes(section_db_path(position.string()), static_cast<std::uintmax_t>(teq_schema::kMaxFileBytes))};
+            file_bytes(section_db_path(position.string()),
+                       static_cast<std::uintmax_t>(teq_schema::kMaxFileBytes))};
 }
 
 // The program's store behind the undo ring.
@@ -467,8 +472,8 @@ int save_as() {
         const size_t stem = old_base.filename().string().size();
         for (const fs::path& p : save_as_companions(old_base)) {
             std::string why;
-            copy_file_replacing(
-                p, fs::path(new_base.string() + p.filename().string().substr(stem)), &why);
+            copy_file_replacing(p, fs::path(new_base.string() + p.filename().string().substr(stem)),
+                                &why);
             if (!why.empty()) warn_file("Die Datei \"%s\" wird nicht mitkopiert.", p, why);
         }
         copy_generator_file(old_base, new_base);

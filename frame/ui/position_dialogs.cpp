@@ -92,9 +92,8 @@ void PositionOpenDialog::show_preview(const QString& path) {
     QPixmap picture;
     std::string bytes, why;
     const QString preview = info.path() + "/" + info.completeBaseName() + ".bmp";
-    if (!path.isEmpty() &&
-        read_plain_file(preview.toLocal8Bit().constData(), kMaxBmpFileBytes, bytes, why) ==
-            PlainRead::ok)
+    if (!path.isEmpty() && read_plain_file(preview.toLocal8Bit().constData(), kMaxBmpFileBytes,
+                                           bytes, why) == PlainRead::ok)
         picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
                              static_cast<uint>(bytes.size()), "BMP");
     const bool shown = !path.isEmpty() && !picture.isNull();

@@ -69,9 +69,8 @@ void ensure_loaded(HostState& s) {
         s.loaded = true;
         // The program goes on with its defaults; the reason is told unless it is merely
         // unreadable, which the first save of the settings reports.
-        if (std::string why;
-            !s.ini.load(path, &why) &&
-            (why == kNotPlainFile || why == too_large_reason(kMaxIniFileBytes)))
+        if (std::string why; !s.ini.load(path, &why) &&
+                             (why == kNotPlainFile || why == too_large_reason(kMaxIniFileBytes)))
             show_box(BoxKind::warning, "KV-RUMO",
                      "Die Einstellungsdatei " + path.string() + " ist " + why +
                          " und wird nicht gelesen.");

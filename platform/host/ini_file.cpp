@@ -96,11 +96,15 @@ bool IniFile::load(const std::filesystem::path& path, std::string* why) {
     // A pipe or device would block or never end: only plain files of a sane size are read.
     std::string text, reason;
     switch (read_plain_file(path, kMaxIniFileBytes, text, reason)) {
-        case PlainRead::ok: parse(text); return true;
-        case PlainRead::missing: return true;
+        case PlainRead::ok:
+            parse(text);
+            return true;
+        case PlainRead::missing:
+            return true;
         case PlainRead::special:
         case PlainRead::too_large:
-        case PlainRead::failed: break;
+        case PlainRead::failed:
+            break;
     }
     if (why) *why = reason;
     return false;

@@ -1,7 +1,7 @@
 // The style template calls: choosing the template file, opening it for editing, and the hook for
 // the program's cover-page dialog.
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <system_error>

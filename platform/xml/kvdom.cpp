@@ -299,7 +299,8 @@ int KVDOM_OpenDoc(const char* path) {
     const fs::path file(path);
     std::string bytes, why;
     switch (rumo::read_plain_file(file, rumo::KVDOM_MAX_FILE_SIZE, bytes, why)) {
-        case rumo::PlainRead::ok: break;
+        case rumo::PlainRead::ok:
+            break;
         case rumo::PlainRead::too_large:
             t_last_error = std::string(path) + ": Datei zu groß";
             return 0;

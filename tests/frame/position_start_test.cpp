@@ -135,7 +135,8 @@ class OddNeighbour
 
 bool told(const test::RecordingMessages& boxes, const std::string& text) {
     for (const auto& b : boxes.boxes)
-        if (b.text.find(text) != std::string::npos && b.text.find(kNotPlainFile) != std::string::npos)
+        if (b.text.find(text) != std::string::npos &&
+            b.text.find(kNotPlainFile) != std::string::npos)
             return true;
     return false;
 }

@@ -268,9 +268,12 @@ enum class OddPlace { initial_model, initial_sections, position_sections };
 
 std::string odd_place_name(OddPlace place) {
     switch (place) {
-        case OddPlace::initial_model: return "CopyZeroModel";
-        case OddPlace::initial_sections: return "CopyZeroSections";
-        case OddPlace::position_sections: return "PositionSections";
+        case OddPlace::initial_model:
+            return "CopyZeroModel";
+        case OddPlace::initial_sections:
+            return "CopyZeroSections";
+        case OddPlace::position_sections:
+            return "PositionSections";
     }
     return "Unknown";
 }

@@ -51,9 +51,9 @@ bool load_background(const std::string& path, bool stored = false) {
     if (!bmp_read(path, next, &why)) {
         if (stored && is_special_file(path))
             msg_out('W', format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
-                                                          "Das Hintergrundbild \"%s\" wird nicht "
-                                                          "geladen:\n%s")
-                                          .c_str(),
+                                                      "Das Hintergrundbild \"%s\" wird nicht "
+                                                      "geladen:\n%s")
+                                      .c_str(),
                                   path.c_str(), kNotPlainFile)
                              .c_str());
         return false;

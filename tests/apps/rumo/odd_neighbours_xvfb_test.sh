@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real rumo under an X server (tests/support/xvfb_run.sh) on a copy of the sample
-# position beside which one file the program reads is no plain file: a folder, a named pipe
+# position (saved once, so that its section database lies beside it) beside which one file the
+# program reads is no plain file: a folder, a named pipe
 # nobody writes into, or a link to /dev/zero. The neighbours: the section database ".teq", the
 # preview picture ".bmp", the undo copies "~00.~rmo" and "~00.~teq", the lock file ".rmo.~lck",
 # the commit journal ".rmo.~pair", and the settings file "host.ini" in the settings folder.
@@ -99,13 +100,36 @@ check() {  # label condition-text ok
   if [ "$3" = 1 ]; then echo "ok   $1"; else echo "FAIL $1: $2"; failures=$((failures + 1)); fi
 }
 
+# The sample saved once by the program, so that the position has its section database beside it
+# as a position in use has: "Position" > "Speichern", then "Beenden".
+mkdir -p "$work/saved"
+cp "$sample" "$work/saved/portal.rmo"
+"$rumo" "$work/saved/portal.rmo" > "$work/out.txt" 2>&1 &
+pid=$!
+settle || fail "no main window on the sample"
+for _ in 1 2 3 4 5; do
+  main=$(xdotool search --onlyvisible --name "$main_pattern" 2>/dev/null | head -1)
+  [ -n "$main" ] && xdotool windowfocus --sync "$main" 2>/dev/null
+  xdotool key --clearmodifiers alt
+  sleep 0.5
+  xdotool key Down
+  sleep 0.5
+  xdotool key Down Return
+  sleep 1.5
+  [ -f "$work/saved/portal.teq" ] && break
+  xdotool key Escape Escape
+done
+[ -f "$work/saved/portal.teq" ] || fail "Speichern wrote no section database"
+quit || fail "the sample did not end after Speichern"
+rm -f "$work/saved/"*~*
+
 # 1. At start.
 for neighbour in teq bmp undo_rmo undo_teq lock journal settings; do
   for kind in folder fifo endless; do
     label="start $neighbour $kind"
     rm -rf "$work/p" "$work/config"
     mkdir -p "$work/p"
-    cp "$sample" "$work/p/portal.rmo"
+    cp "$work/saved/portal.rmo" "$work/saved/portal.teq" "$work/p/"
     before=$(md5sum < "$work/p/portal.rmo")
     case $neighbour in
       teq) odd="$work/p/portal.teq" ;;
@@ -147,8 +171,10 @@ for neighbour in teq bmp; do
     label="open $neighbour $kind"
     rm -rf "$work/p" "$work/config"
     mkdir -p "$work/p"
-    cp "$sample" "$work/p/good.rmo"
-    cp "$sample" "$work/p/odd.rmo"
+    cp "$work/saved/portal.rmo" "$work/p/good.rmo"
+    cp "$work/saved/portal.teq" "$work/p/good.teq"
+    cp "$work/saved/portal.rmo" "$work/p/odd.rmo"
+    cp "$work/saved/portal.teq" "$work/p/odd.teq"
     before=$(md5sum < "$work/p/odd.rmo")
     make_odd "$work/p/odd.$neighbour" "$kind"
     "$rumo" "$work/p/good.rmo" > "$work/out.txt" 2>&1 &

@@ -85,7 +85,8 @@ TEST(SettingsFile, OneBeyondItsLimitIsRefusedAndNamed) {
     test::TempDir dir;
     fs::create_directories(dir / "config");
     std::ofstream(dir / "config" / "host.ini", std::ios::binary)
-        << "[profile]\nA=1\n" << std::string(kMaxIniFileBytes, ';');
+        << "[profile]\nA=1\n"
+        << std::string(kMaxIniFileBytes, ';');
     IniFile ini;
     std::string why;
     EXPECT_FALSE(ini.load(dir / "config" / "host.ini", &why));

@@ -15,8 +15,8 @@
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/plain_file.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/odd_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace rumo {
 namespace {

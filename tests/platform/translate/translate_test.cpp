@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/odd_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace rumo {
 namespace {
@@ -123,7 +123,8 @@ TEST_F(TranslateTest, OversizedOrUnreadableFilesAreIgnored) {
 }
 
 // A folder, a pipe or a link to /dev/zero as the language file: the source texts, at once.
-class OddLanguageFile : public TranslateTest, public ::testing::WithParamInterface<test::OddFile> {};
+class OddLanguageFile : public TranslateTest,
+                        public ::testing::WithParamInterface<test::OddFile> {};
 
 TEST_P(OddLanguageFile, GivesTheSourceText) {
     test::make_odd_file(dir / "loc" / "rumo_o.englisch.loc", GetParam());

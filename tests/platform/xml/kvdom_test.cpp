@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/temp_dir.h"
 #include "tests/support/odd_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace rumo {
 namespace {
