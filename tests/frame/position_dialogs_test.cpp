@@ -82,7 +82,9 @@ TEST_P(OddPreview, ShowsNoPictureAndDoesNotStall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddPreview, ::testing::ValuesIn(test::kOddFiles),
-                         [](const auto& info) { return test::odd_file_name(info.param); });
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 TEST_F(OpenDialog, DeleteButtonRefusesWildcardsAndTakesThePositionsFiles) {
     type("*");

@@ -161,7 +161,9 @@ TEST_P(OddNeighbour, PositionOpensAndTheNeighbourIsNotTaken) {
         // again on closing.
         position_take_saved_state();
         EXPECT_FALSE(position_changed());
-        if (c.told) EXPECT_TRUE(told(boxes, c.told));
+        if (c.told) {
+            EXPECT_TRUE(told(boxes, c.told));
+        }
     }
     EXPECT_EQ(bytes_of(dir / "portal.rmo"), before);
     position_close();

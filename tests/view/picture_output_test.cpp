@@ -345,7 +345,9 @@ TEST_P(OddPictureFile, IsNoPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddPictureFile, ::testing::ValuesIn(test::kOddFiles),
-                         [](const auto& info) { return test::odd_file_name(info.param); });
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 }  // namespace
 }  // namespace rumo

@@ -79,7 +79,9 @@ TEST_P(OddHostFile, JournalThatIsNoFileRollsNothingBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddHostFile, ::testing::ValuesIn(test::kOddFiles),
-                         [](const auto& info) { return test::odd_file_name(info.param); });
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 TEST(SettingsFile, OneBeyondItsLimitIsRefusedAndNamed) {
     test::TempDir dir;

@@ -620,7 +620,9 @@ TEST_P(OddStyleTemplate, IsPassedOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddStyleTemplate, ::testing::ValuesIn(test::kOddFiles),
-                         [](const auto& info) { return test::odd_file_name(info.param); });
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 TEST_F(RtfDocumentTest, NothingIsWrittenOverTheFileUntilTheDocumentCloses) {
     const auto path = dir / "keep.rtf";

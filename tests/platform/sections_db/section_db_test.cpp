@@ -336,7 +336,9 @@ TEST_P(OddSectionFile, IsRefusedWithTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddSectionFile, ::testing::ValuesIn(test::kOddFiles),
-                         [](const auto& info) { return test::odd_file_name(info.param); });
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 }  // namespace
 }  // namespace rumo

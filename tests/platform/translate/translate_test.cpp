@@ -133,7 +133,9 @@ TEST_P(OddLanguageFile, GivesTheSourceText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddLanguageFile, ::testing::ValuesIn(test::kOddFiles),
-                         [](const auto& info) { return test::odd_file_name(info.param); });
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 }  // namespace
 }  // namespace rumo

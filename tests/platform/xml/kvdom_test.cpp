@@ -468,7 +468,9 @@ TEST_P(OddDocumentFile, IsRefusedWithTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddDocumentFile, ::testing::ValuesIn(test::kOddFiles),
-                         [](const auto& info) { return test::odd_file_name(info.param); });
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 }  // namespace
 }  // namespace rumo
