@@ -30,8 +30,8 @@ make_odd() {  # path kind
   esac
 }
 
-# The smallest visible window titled "KV-RUMO": a message box (the main window bears that title
-# too until its position is shown).
+# The smallest visible window titled "KV-RUMO", when small enough for a message box (the main
+# window bears that title too until its position is shown).
 message_box() {
   local best="" best_area=0 id w h
   for id in $(xdotool search --onlyvisible --name "^KV-RUMO$" 2>/dev/null); do
@@ -41,7 +41,7 @@ message_box() {
       best=$id best_area=$((w * h))
     fi
   done
-  [ -n "$best" ] && [ "$best_area" -lt 600000 ] && echo "$best"
+  [ -n "$best" ] && [ "$best_area" -lt 250000 ] && echo "$best"
 }
 
 # Answers every box with Return until the main window stands alone; fails when the program ends
