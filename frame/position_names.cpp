@@ -8,8 +8,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
@@ -17,6 +15,7 @@
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/messages.h"
+#include "store/model_file_format.h"
 #include "store/model_load.h"
 
 namespace rumo {
@@ -171,10 +170,12 @@ fs::path defaults_template(const fs::path& fallback_folder, bool* configured) {
 }
 
 bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string* why) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad()) return false;
+    std::string bytes, reason;
+    const PlainRead read = read_plain_file(from, MODEL_FILE_MAX_BYTES, bytes, reason);
+    if (read != PlainRead::ok) {
+        if (why && (read == PlainRead::special || read == PlainRead::too_large)) *why = reason;
+        return false;
+    }
     std::error_code ec;
     if (fs::exists(to, ec)) fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
     AtomicFile out(to);

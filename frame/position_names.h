@@ -59,8 +59,9 @@ std::filesystem::path defaults_template(const std::filesystem::path& fallback_fo
                                         bool* configured = nullptr);
 
 // Copies `from` onto `to` through a temporary file beside `to`, so that `to` is either the old or
-// the complete new file. A read-only target is made writable first. False when it failed (`why`,
-// when given, then names a failed write with its reason).
+// the complete new file. A read-only target is made writable first. False when it failed. Only a
+// plain file of at most the size of the largest model file is read. `why`, when given, then names
+// the reason when `from` was refused for being anything else or when the write failed.
 bool copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
                          std::string* why = nullptr);
 

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,11 +23,13 @@
 #include "platform/host/sinks.h"
 #include "platform/host/system_reason.h"
 #include "platform/sections_db/section_db.h"
+#include "platform/sections_db/section_db_schema.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/model_file.h"
+#include "store/model_file_format.h"
 #include "store/model_load.h"
 #include "store/record_store.h"
 #include "store/section_link.h"
@@ -172,10 +172,23 @@ struct SavedState {
 };
 std::optional<SavedState> g_saved;
 
-std::string file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// A file's bytes for telling whether it changed. Only a plain file within `limit` is read: a
+// folder, pipe or device there (or a file beyond any position's size) stands as its kind, so
+// that it compares equal to itself and unequal to any file.
+std::string file_bytes(const fs::path& path, std::uintmax_t limit) {
+    std::string bytes, why;
+    switch (read_plain_file(path, limit, bytes, why)) {
+        case PlainRead::ok:
+        case PlainRead::missing:
+            return bytes;
+        case PlainRead::special:
+            return std::string(1, '\0') + "special";
+        case PlainRead::too_large:
+            return std::string(1, '\0') + "too large";
+        case PlainRead::failed:
+            break;
+    }
+    return std::string(1, '\0') + "unreadable";
 }
 
 // A scratch file of this process in the temporary folder.
@@ -239,14 +252,16 @@ std::optional<PositionImage> written_image() {
         return std::nullopt;
     }
     PositionImage image;
-    image.model = file_bytes(model);
+    image.model = file_bytes(model, MODEL_FILE_MAX_BYTES);
     fs::remove(model, ec);
     if (g_section_db.project >= 0) image.sections = section_db_contents(g_section_db.project);
     return image;
 }
 
 PositionImage disk_image(const fs::path& position) {
-    return {file_bytes(position), file_bytes(section_db_path(position.string()))};
+    return {file_bytes(position, MODEL_FILE_MAX_BYTES),
+            file_bytes(section_db_path(position.string()),
+                       static_cast<std::uintmax_t>(teq_schema::kMaxFileBytes))};
 }
 
 // The program's store behind the undo ring.
@@ -294,12 +309,22 @@ bool create_position(const fs::path& chosen, std::vector<fs::path>& created) {
     const fs::path rmo = with_extension(chosen, ".rmo");
     const fs::path model_template = defaults_template(chosen.parent_path());
     std::error_code ec;
+    // A template that is no plain file is named with the reason; the position then starts empty.
+    const auto refused = [](const fs::path& file, const std::string& why) {
+        if (!why.empty())
+            warn_file("Die Vorbelegung \"%s\" wird nicht gelesen; die neue Position beginnt leer.",
+                      file, why);
+    };
     if (fs::exists(model_template, ec) && !fs::exists(rmo, ec)) {
-        if (copy_file_replacing(model_template, rmo)) created.push_back(rmo);
+        std::string why;
+        if (copy_file_replacing(model_template, rmo, &why)) created.push_back(rmo);
+        refused(model_template, why);
         const fs::path teq = with_extension(model_template, ".teq");
-        if (fs::exists(teq, ec) && !fs::exists(with_extension(rmo, ".teq"), ec) &&
-            copy_file_replacing(teq, with_extension(rmo, ".teq")))
-            created.push_back(with_extension(rmo, ".teq"));
+        if (why.empty() && fs::exists(teq, ec) && !fs::exists(with_extension(rmo, ".teq"), ec)) {
+            if (copy_file_replacing(teq, with_extension(rmo, ".teq"), &why))
+                created.push_back(with_extension(rmo, ".teq"));
+            if (!why.empty()) warn_file("Die Datei \"%s\" wird nicht mitkopiert.", teq, why);
+        }
     }
     if (!(fs::exists(rmo, ec) && model_load(rmo.c_str(), 0) >= 0)) {
         // A template that cannot be read is not left behind as the new position's file.
@@ -414,7 +439,10 @@ bool copy_generator_file(const fs::path& from_base, const fs::path& to_base) {
     const fs::path gen = fs::path(from_base.string() + ".gen");
     std::error_code ec;
     if (!fs::exists(gen, ec)) return true;
-    return copy_file_replacing(gen, fs::path(to_base.string() + ".gen"));
+    std::string why;
+    if (copy_file_replacing(gen, fs::path(to_base.string() + ".gen"), &why)) return true;
+    if (!why.empty()) warn_file("Die Datei \"%s\" wird nicht mitkopiert.", gen, why);
+    return false;
 }
 
 int import_position() {
@@ -483,9 +511,12 @@ int save_as() {
             undo_ring().clear(names, g_undo_max);
         const fs::path old_base = position_base(old);
         const size_t stem = old_base.filename().string().size();
-        for (const fs::path& p : save_as_companions(old_base))
-            copy_file_replacing(p,
-                                fs::path(new_base.string() + p.filename().string().substr(stem)));
+        for (const fs::path& p : save_as_companions(old_base)) {
+            std::string why;
+            copy_file_replacing(p, fs::path(new_base.string() + p.filename().string().substr(stem)),
+                                &why);
+            if (!why.empty()) warn_file("Die Datei \"%s\" wird nicht mitkopiert.", p, why);
+        }
         copy_generator_file(old_base, new_base);
     }
     adopt_claim(claim);

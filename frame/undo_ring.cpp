@@ -2,16 +2,17 @@
 #include "frame/undo_ring.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
 #include "frame/position_names.h"
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
+#include "platform/sections_db/section_db_schema.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/messages.h"
+#include "store/model_file_format.h"
 
 namespace rumo {
 namespace fs = std::filesystem;
@@ -23,23 +24,27 @@ bool both_exist(const fs::path& a, const fs::path& b) {
     return fs::is_regular_file(a, ec) && fs::is_regular_file(b, ec);
 }
 
-std::optional<std::string> read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad()) return std::nullopt;
+// A position's file or copy: only a plain file within what its format allows is read, so a
+// folder, pipe or device under such a name neither blocks nor runs away.
+std::optional<std::string> read_all(const fs::path& p, std::uintmax_t limit) {
+    std::string bytes, why;
+    if (read_plain_file(p, limit, bytes, why) != PlainRead::ok) return std::nullopt;
     return bytes;
 }
+
+constexpr std::uintmax_t kSectionsLimit = teq_schema::kMaxFileBytes;
 
 // Copies a model file and its section database onto another pair as one unit: both targets
 // change, or neither.
 bool copy_pair(const fs::path& model_from, const fs::path& sections_from, const fs::path& model_to,
                const fs::path& sections_to, std::string* why = nullptr) {
-    const auto model = read_all(model_from);
-    const auto sections = read_all(sections_from);
+    const auto model = read_all(model_from, MODEL_FILE_MAX_BYTES);
+    const auto sections = read_all(sections_from, kSectionsLimit);
     if (!model || !sections) return false;
     // A pair that holds these bytes already is left alone: a write-protected position stays so.
-    if (read_all(model_to) == model && read_all(sections_to) == sections) return true;
+    if (read_all(model_to, MODEL_FILE_MAX_BYTES) == model &&
+        read_all(sections_to, kSectionsLimit) == sections)
+        return true;
     std::error_code ec;
     for (const fs::path& p : {model_to, sections_to})
         if (fs::exists(p, ec))

@@ -9,6 +9,9 @@ namespace rumo {
 // "KV-RUMO " with a trailing blank and no NUL.
 inline constexpr char MODEL_FILE_MAGIC[8] = {'K', 'V', '-', 'R', 'U', 'M', 'O', ' '};
 
+// The directory's offsets are 32-bit: no model file is larger than this.
+inline constexpr std::uintmax_t MODEL_FILE_MAX_BYTES = 0x7fffffff;
+
 // Head: magic[8], int32 0, int32 chapter count, 16 zero bytes.
 constexpr int MODEL_HEADER_SIZE = 32;
 constexpr int MODEL_HEADER_COUNT_OFFSET = 12;

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"
 
@@ -169,9 +169,13 @@ int gl_write_bmp(const char* path, const BmpInfoHeader& info, const uint8_t* pix
 }
 
 int bmp_bits_per_pixel(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    bool special = false;
+    std::FILE* f = fopen_plain(path, special);
+    if (!f) return 0;
     uint8_t head[30] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
+    const bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    if (!read) return 0;
     if (head[0] != 'B' || head[1] != 'M') return 0;
     return static_cast<int>(get16(head + 28));
 }
@@ -213,17 +217,10 @@ bool bmp_parse(const uint8_t* data, size_t size, BmpPicture& out, std::string* w
 }
 
 bool bmp_read(const std::string& path, BmpPicture& out, std::string* why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return refuse(why, "file cannot be read");
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    // The largest picture allowed: 16384² pixels of 4 bytes, plus headers.
-    if (size < 0 || size > std::streamoff(4) * kMaxSide * kMaxSide + 4096)
-        return refuse(why, "file too large");
-    in.seekg(0);
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return refuse(why, "read error");
-    return bmp_parse(data.data(), data.size(), out, why);
+    std::string data, reason;
+    if (read_plain_file(path, kMaxBmpFileBytes, data, reason) != PlainRead::ok)
+        return refuse(why, reason.c_str());
+    return bmp_parse(reinterpret_cast<const uint8_t*>(data.data()), data.size(), out, why);
 }
 
 std::vector<uint32_t> rotate_pixels(const std::vector<uint32_t>& source, int width, int height) {

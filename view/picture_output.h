@@ -106,6 +106,9 @@ struct BmpPicture {
     std::vector<uint8_t> bgr;
 };
 
+// The largest BMP file read: 16384² pixels of 4 bytes, plus headers.
+inline constexpr std::uintmax_t kMaxBmpFileBytes = 4ull * 16384 * 16384 + 4096;
+
 // The bits per pixel a BMP file states (header offset 28), 0 when it is no readable BMP.
 int bmp_bits_per_pixel(const std::string& path);
 

@@ -20,6 +20,7 @@
 
 #include "platform/host/fpu_guard.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/text/cp1252.h"
 #include "platform/translate/translate.h"
@@ -305,7 +306,12 @@ BackgroundDialog::BackgroundDialog(QWidget* parent, const QString& folder, const
 }
 
 void BackgroundDialog::selection_changed(const QString& path) {
-    const QImage picture(path);
+    // Only a plain file is looked at: a pipe in the folder would stall the dialog.
+    QImage picture;
+    std::string bytes, why;
+    if (read_plain_file(path.toStdString(), kMaxBmpFileBytes, bytes, why) == PlainRead::ok)
+        picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                             static_cast<int>(bytes.size()));
     acceptable_ = !picture.isNull() && bmp_bits_per_pixel(path.toStdString()) >= 24;
     preview_->setPixmap(picture.isNull()
                             ? QPixmap()

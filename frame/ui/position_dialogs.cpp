@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 
 #include "frame/position_start.h"
+#include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/model_load.h"
+#include "view/picture_output.h"
 
 namespace rumo {
 namespace {
@@ -86,7 +88,14 @@ PositionOpenDialog::PositionOpenDialog(QWidget* parent, const QString& title, co
 
 void PositionOpenDialog::show_preview(const QString& path) {
     const QFileInfo info(path);
-    const QPixmap picture(info.path() + "/" + info.completeBaseName() + ".bmp");
+    // The preview beside the position: a pipe or device of that name must not stall the dialog.
+    QPixmap picture;
+    std::string bytes, why;
+    const QString preview = info.path() + "/" + info.completeBaseName() + ".bmp";
+    if (!path.isEmpty() && read_plain_file(preview.toLocal8Bit().constData(), kMaxBmpFileBytes,
+                                           bytes, why) == PlainRead::ok)
+        picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                             static_cast<uint>(bytes.size()), "BMP");
     const bool shown = !path.isEmpty() && !picture.isNull();
     if (shown)
         picture_->setPixmap(

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -95,7 +94,7 @@ std::vector<int> read_journal(const fs::path& journal, size_t count) {
     // Ours is a head line and a flag per target; anything else, a pipe or a device in its
     // place included, is not read at all.
     std::string bytes, why;
-    if (read_plain_file(journal, 4096, bytes, why) != PlainRead::ok) return {};
+    if (read_plain_file(journal, 64 * 1024, bytes, why) != PlainRead::ok) return {};
     std::istringstream in(bytes);
     std::string head;
     if (!std::getline(in, head) || head != kJournalHead) return {};

@@ -67,9 +67,12 @@ void ensure_loaded(HostState& s) {
     if (!s.loaded) {
         const fs::path path = ini_path(s);
         s.loaded = true;
-        if (!s.ini.load(path) && is_special_file(path))
+        // The program goes on with its defaults; the reason is told unless it is merely
+        // unreadable, which the first save of the settings reports.
+        if (std::string why; !s.ini.load(path, &why) &&
+                             (why == kNotPlainFile || why == too_large_reason(kMaxIniFileBytes)))
             show_box(BoxKind::warning, "KV-RUMO",
-                     "Die Einstellungsdatei " + path.string() + " ist " + kNotPlainFile +
+                     "Die Einstellungsdatei " + path.string() + " ist " + why +
                          " und wird nicht gelesen.");
     }
 }

@@ -1,7 +1,5 @@
 #include "platform/host/ini_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/host/atomic_file.h"
@@ -93,18 +91,23 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::load(const std::filesystem::path& path) {
+bool IniFile::load(const std::filesystem::path& path, std::string* why) {
     sections_.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return !ec;
-    // A pipe or device would block here: only plain files are read.
-    if (is_special_file(path)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    parse(text);
-    return true;
+    // A pipe or device would block or never end: only plain files of a sane size are read.
+    std::string text, reason;
+    switch (read_plain_file(path, kMaxIniFileBytes, text, reason)) {
+        case PlainRead::ok:
+            parse(text);
+            return true;
+        case PlainRead::missing:
+            return true;
+        case PlainRead::special:
+        case PlainRead::too_large:
+        case PlainRead::failed:
+            break;
+    }
+    if (why) *why = reason;
+    return false;
 }
 
 bool IniFile::save(const std::filesystem::path& path) const {

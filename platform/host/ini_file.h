@@ -6,6 +6,7 @@
 // tolerates unknown lines; it never fails on content, only on I/O.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,26 +15,30 @@
 
 namespace rumo {
 
+// Settings files are small; anything beyond this is no settings file of ours.
+inline constexpr std::uintmax_t kMaxIniFileBytes = 1024 * 1024;
+
 class IniFile {
 public:
-    // Reads the file; a missing file gives an empty set and true, an unreadable one or one that is
-    // not a plain file (never opened) false.
-    bool load(const std::filesystem::path& path);
-    // Writes a temporary file beside `path`, flushes it and renames it over `path`. On failure the
-    // old file stays as it was and the result is false.
-    bool save(const std::filesystem::path& path) const;
+  // Reads the file; a missing file gives an empty set and true, an unreadable one, one that is
+  // not a plain file (never opened) or one beyond kMaxIniFileBytes false, with the reason for
+  // the user in `why` when given.
+  bool load(const std::filesystem::path& path, std::string* why = nullptr);
+  // Writes a temporary file beside `path`, flushes it and renames it over `path`. On failure the
+  // old file stays as it was and the result is false.
+  bool save(const std::filesystem::path& path) const;
 
-    // The same as text: `parse` replaces the contents by those of `text`; `text` gives what `save`
-    // writes.
-    void parse(std::string_view text);
-    std::string text() const;
+  // The same as text: `parse` replaces the contents by those of `text`; `text` gives what `save`
+  // writes.
+  void parse(std::string_view text);
+  std::string text() const;
 
-    std::optional<std::string> get(const std::string& section, const std::string& name) const;
-    void set(const std::string& section, const std::string& name, const std::string& value);
-    void erase(const std::string& section, const std::string& name);
+  std::optional<std::string> get(const std::string& section, const std::string& name) const;
+  void set(const std::string& section, const std::string& name, const std::string& value);
+  void erase(const std::string& section, const std::string& name);
 
-    using Sections = std::map<std::string, std::map<std::string, std::string>>;
-    const Sections& sections() const { return sections_; }
+  using Sections = std::map<std::string, std::map<std::string, std::string>>;
+  const Sections& sections() const { return sections_; }
 
 private:
     Sections sections_;

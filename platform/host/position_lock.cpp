@@ -1,4 +1,5 @@
 #include "platform/host/position_lock.h"
+#include "platform/host/plain_file.h"
 #include "platform/host/system_reason.h"
 
 #include <cerrno>
@@ -80,6 +81,11 @@ LockHolder read_holder(int fd) {
     return h;
 }
 
+bool is_plain_fd(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool same_file(int fd, const fs::path& path) {
     struct stat a {
     }, b{};
@@ -120,10 +126,18 @@ PositionLock::Result PositionLock::acquire(const fs::path& model_path, std::stri
     // The last holder removes the file as it lets go: a lock taken on a file that is no longer
     // there is tried again on a new one.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        // O_NONBLOCK: a pipe of that name must not hold the program up; only a plain file is
+        // a lock file.
+        const int fd =
+            ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (fd < 0) {
             error_ = "Die Sperrdatei " + file.string() +
                      " kann nicht angelegt werden: " + system_reason(errno);
+            return Result::failed;
+        }
+        if (!is_plain_fd(fd)) {
+            ::close(fd);
+            error_ = "Die Sperrdatei " + file.string() + " ist " + kNotPlainFile + ".";
             return Result::failed;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -178,8 +192,12 @@ void PositionLock::release() {
 
 std::optional<LockHolder> position_lock_holder(const fs::path& model_path) {
     const fs::path file = position_lock_file(model_path);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    if (!is_plain_fd(fd)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::optional<LockHolder> holder;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) holder = read_holder(fd);

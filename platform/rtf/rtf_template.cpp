@@ -1,12 +1,13 @@
 // The style template calls: choosing the template file, opening it for editing, and the hook for
 // the program's cover-page dialog.
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
 
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/host/sinks.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/rtf/rtf_writer.h"
@@ -28,10 +29,13 @@ void warn(const std::string& text) {
 }
 
 bool is_rtf_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    bool special = false;
+    std::FILE* in = fopen_plain(path, special);
+    if (!in) return false;
     char head[5] = {};
-    in.read(head, sizeof head);
-    return in.gcount() == 5 && std::string_view(head, 5) == "{\\rtf";
+    const bool whole = std::fread(head, 1, sizeof head, in) == sizeof head;
+    std::fclose(in);
+    return whole && std::string_view(head, 5) == "{\\rtf";
 }
 
 struct CoverPage {

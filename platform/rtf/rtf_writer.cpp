@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -20,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/rtf/rtf_cover.h"
 #include "platform/rtf/rtf_metrics.h"
 #include "platform/rtf/rtf_text.h"
@@ -157,15 +157,8 @@ bool bold_style(int style) {
 }
 
 std::string read_bounded(const fs::path& file, std::uintmax_t limit, bool& ok) {
-    ok = false;
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size > limit) return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::string data(static_cast<size_t>(size), '\0');
-    in.read(data.data(), static_cast<std::streamsize>(size));
-    ok = static_cast<std::uintmax_t>(in.gcount()) == size;
+    std::string data, why;
+    ok = read_plain_file(file, limit, data, why) == PlainRead::ok;
     return data;
 }
 

@@ -4,8 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +14,8 @@
 #include "platform/host/atomic_file.h"
 #include "platform/host/plain_file.h"
 #include "platform/sections_db/section_db_schema.h"
+
+#include <sys/stat.h>
 
 namespace rumo {
 
@@ -225,16 +227,19 @@ sqlite3* load_file(const std::string& path) {
         return nullptr;
     };
     // A pipe or device would block the reader or never end: only plain files are read.
-    if (std::string special; !is_plain_file(path, special)) return fail(special);
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    bool special = false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fopen_plain(path, special), &std::fclose);
+    if (special) return fail(kNotPlainFile);
     if (!in) return fail("Datei nicht gefunden oder nicht lesbar");
-    std::streamoff size = in.tellg();
+    struct stat st {};
+    if (::fstat(::fileno(in.get()), &st) != 0) return fail("Lesefehler");
+    const long long size = st.st_size;
     if (size <= 0) return fail("Datei leer");
     if (size > teq_schema::kMaxFileBytes) return fail("Datei zu groß");
     auto* buf = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size)));
     if (!buf) return fail("zu wenig Speicher");
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(buf), size)) {
+    // A file that shrank while it is read is short; one that grew is cut at the size it had.
+    if (std::fread(buf, 1, static_cast<size_t>(size), in.get()) != static_cast<size_t>(size)) {
         sqlite3_free(buf);
         return fail("Lesefehler");
     }

@@ -2,7 +2,6 @@
 // LOC_Clear.
 #include "platform/translate/translate.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 
 namespace fs = std::filesystem;
 
@@ -54,12 +54,10 @@ std::string unescape(std::string_view v) {
 }
 
 std::optional<Catalogue> read_catalogue(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxFileSize) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    // Only a plain file: a pipe of that name would hold the program up at its start.
+    std::string text, why;
+    if (read_plain_file(path, kMaxFileSize, text, why) != PlainRead::ok) return std::nullopt;
+    std::istringstream in(text);
     Catalogue cat;
     std::string line, module;
     std::optional<std::string> source;

@@ -2,6 +2,7 @@
 // pugixml node pointers, locale-free numbers and atomic saving.
 #include "platform/xml/kvdom.h"
 
+#include "platform/host/plain_file.h"
 #include "platform/text/cp1252.h"
 
 #include <fcntl.h>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -296,22 +296,21 @@ int KVDOM_OpenDoc(const char* path) {
         t_last_error = "kein Dateiname";
         return 0;
     }
-    std::error_code ec;
     const fs::path file(path);
-    const auto size = fs::file_size(file, ec);
-    if (ec || !fs::is_regular_file(file, ec)) {
-        t_last_error = std::string(path) + ": Datei nicht lesbar";
-        return 0;
-    }
-    if (size > rumo::KVDOM_MAX_FILE_SIZE) {
-        t_last_error = std::string(path) + ": Datei zu groß";
-        return 0;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        t_last_error = std::string(path) + ": Datei nicht lesbar";
-        return 0;
+    std::string bytes, why;
+    switch (rumo::read_plain_file(file, rumo::KVDOM_MAX_FILE_SIZE, bytes, why)) {
+        case rumo::PlainRead::ok:
+            break;
+        case rumo::PlainRead::too_large:
+            t_last_error = std::string(path) + ": Datei zu groß";
+            return 0;
+        case rumo::PlainRead::special:
+            t_last_error = std::string(path) + ": " + why;
+            return 0;
+        case rumo::PlainRead::missing:
+        case rumo::PlainRead::failed:
+            t_last_error = std::string(path) + ": Datei nicht lesbar";
+            return 0;
     }
     auto doc = std::make_unique<Document>();
     doc->path = file;

@@ -17,6 +17,7 @@
 #include "store/model_file.h"
 #include "store/model_load.h"
 #include "tests/frame/sample_position.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -66,6 +67,24 @@ TEST_F(OpenDialog, PreviewAndVersionOfTheSelectedPosition) {
     EXPECT_FALSE(control<QLabel>(2595)->isHidden());
     EXPECT_EQ(control<QLabel>(2500)->text(), "");
 }
+
+// A folder, a pipe or a link to /dev/zero as the preview picture: no picture, at once, and the
+// position's version is still shown.
+class OddPreview : public OpenDialog, public ::testing::WithParamInterface<test::OddFile> {};
+
+TEST_P(OddPreview, ShowsNoPictureAndDoesNotStall) {
+    test::make_odd_file(dir / "pos.bmp", GetParam());
+    dialog.show_preview(QString::fromStdString((dir / "pos.rmo").string()));
+    EXPECT_TRUE(control<QLabel>(2149)->pixmap().isNull());
+    EXPECT_FALSE(control<QLabel>(2595)->isHidden());
+    EXPECT_EQ(control<QLabel>(2500)->text().toStdString(),
+              format_c(" %.2f", model_file_version((dir / "pos.rmo").c_str())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddPreview, ::testing::ValuesIn(test::kOddFiles),
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 TEST_F(OpenDialog, DeleteButtonRefusesWildcardsAndTakesThePositionsFiles) {
     type("*");

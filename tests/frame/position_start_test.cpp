@@ -17,6 +17,7 @@
 #include "frame/undo_ring.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/host/position_lock.h"
 #include "platform/host/system_reason.h"
 #include "platform/sections_db/section_db.h"
@@ -27,6 +28,7 @@
 #include "store/record_store.h"
 #include "store/section_link.h"
 #include "tests/frame/sample_position.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -117,6 +119,91 @@ TEST_F(PositionStart, UnreadableFileIsReportedAndLeftAlone) {
     EXPECT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(bytes_of(dir / "kaputt.rmo"), before);
 }
+
+// A folder, a pipe or a link to /dev/zero beside a good position, at start and through "Öffnen":
+// the position opens, a box says why where the program promised one, nothing counts as changed
+// and the position's file stays as it was.
+struct OddNeighbourCase {
+    const char* name;
+    const char* file;  // relative to the test's folder
+    const char* told;  // a box names the file with this text and the reason, or nullptr
+};
+
+class OddNeighbour
+    : public PositionStart,
+      public ::testing::WithParamInterface<std::tuple<OddNeighbourCase, test::OddFile>> {};
+
+bool told(const test::RecordingMessages& boxes, const std::string& text) {
+    for (const auto& b : boxes.boxes)
+        if (b.text.find(text) != std::string::npos &&
+            b.text.find(kNotPlainFile) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_P(OddNeighbour, PositionOpensAndTheNeighbourIsNotTaken) {
+    const auto& [c, kind] = GetParam();
+    const std::filesystem::path odd = dir / c.file;
+    test::make_odd_file(odd, kind);
+    // A folder with contents, so that no clean-up takes it away before it is met.
+    if (kind == test::OddFile::folder) std::ofstream(odd / "inhalt") << "x";
+    const std::string before = bytes_of(dir / "portal.rmo");
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "at start" : "through Öffnen");
+        boxes.boxes.clear();
+        if (mode == 0)
+            RTFX_SetCurrentFile((dir / "portal.rmo").c_str());
+        else
+            files.choice = (dir / "portal.rmo").string();
+        ASSERT_EQ(file_open(mode), 1);
+        EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES);
+        // As the program does once a position is open: its files' state is taken, and read
+        // again on closing.
+        position_take_saved_state();
+        EXPECT_FALSE(position_changed());
+        if (c.told) {
+            EXPECT_TRUE(told(boxes, c.told));
+        }
+    }
+    EXPECT_EQ(bytes_of(dir / "portal.rmo"), before);
+    position_close();
+    std::filesystem::remove_all(odd);
+}
+
+const OddNeighbourCase kOddNeighbours[] = {
+    {"Sections", "portal.teq", "Querschnittsdatenbank"},
+    {"UndoModel", "portal~00.~rmo", nullptr},
+    {"UndoSections", "portal~00.~teq", nullptr},
+    {"Lock", "portal.rmo.~lck", nullptr},
+    {"Journal", "portal.rmo.~pair", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OddNeighbour,
+    ::testing::Combine(::testing::ValuesIn(kOddNeighbours), ::testing::ValuesIn(test::kOddFiles)),
+    [](const ::testing::TestParamInfo<std::tuple<OddNeighbourCase, test::OddFile>>& p) {
+        return std::string(std::get<0>(p.param).name) + test::odd_file_name(std::get<1>(p.param));
+    });
+
+// A defaults template that is no plain file: the new position starts empty, and a box says why.
+class OddTemplate : public PositionStart, public ::testing::WithParamInterface<test::OddFile> {};
+
+TEST_P(OddTemplate, NewPositionStartsEmptyAndSaysWhy) {
+    std::filesystem::create_directory(dir / "vorlagen");
+    const std::filesystem::path odd = dir / "vorlagen" / "KV-RUMO Vorbelegung.rmo";
+    test::make_odd_file(odd, GetParam());
+    files.choice = (dir / "neu.rmo").string();
+    ASSERT_EQ(file_open(1), 1);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), 0);
+    EXPECT_TRUE(told(boxes, "Vorbelegung"));
+    position_close();
+    std::filesystem::remove_all(odd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddTemplate, ::testing::ValuesIn(test::kOddFiles),
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 // A start on a current position that cannot be opened: it is reported, the host forgets it, and
 // the open dialog offers another, starting in its folder when that exists.

@@ -13,6 +13,7 @@
 #include "platform/host/atomic_file.h"
 #include "store/messages.h"
 #include "store/model_load.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -301,6 +302,65 @@ TEST_F(Ring, PositionsOfTheSameNameKeepTheirOwnCopies) {
     EXPECT_EQ(read_text(undo_model_copy(a.undo_base, 1)), "a1");
     set_private_undo_root({});
 }
+
+// A folder, a pipe or a link to /dev/zero where the ring expects a copy or the position's file:
+// the ring neither blocks nor runs away nor throws, says why when it cannot keep its copy, and
+// the position's own plain files stay as they were.
+enum class OddPlace { initial_model, initial_sections, position_sections };
+
+std::string odd_place_name(OddPlace place) {
+    switch (place) {
+        case OddPlace::initial_model:
+            return "CopyZeroModel";
+        case OddPlace::initial_sections:
+            return "CopyZeroSections";
+        case OddPlace::position_sections:
+            return "PositionSections";
+    }
+    return "Unknown";
+}
+
+class OddBesideTheRing : public Ring,
+                         public ::testing::WithParamInterface<std::tuple<OddPlace, test::OddFile>> {
+};
+
+TEST_P(OddBesideTheRing, NeitherBlocksNorChangesThePosition) {
+    const auto [place, kind] = GetParam();
+    std::ofstream(names.model()) << "open";
+    std::ofstream(names.sections()) << "teq open";
+    ring.clear(names, 100);
+    const fs::path odd = place == OddPlace::initial_model ? undo_model_copy(names.undo_base, 0)
+                         : place == OddPlace::initial_sections
+                             ? undo_section_copy(names.undo_base, 0)
+                             : names.sections();
+    if (place == OddPlace::position_sections) {
+        ASSERT_TRUE(ring.take_initial(store, names));
+        store.state = "changed";
+    }
+    test::make_odd_file(odd, kind);
+    if (kind == test::OddFile::folder) std::ofstream(odd / "inhalt") << "x";
+    boxes.boxes.clear();
+    if (place == OddPlace::position_sections) {
+        // The saved state goes back over whatever stands at the position's name, or is refused.
+        ring.back_to_saved(store, names, false);
+        EXPECT_EQ(read_text(names.model()), "open");
+    } else {
+        const bool kept = ring.take_initial(store, names);
+        EXPECT_EQ(boxes.boxes.size(), kept ? 0u : 1u);
+        EXPECT_EQ(read_text(names.model()), "open");
+        EXPECT_EQ(read_text(names.sections()), "teq open");
+    }
+    fs::remove_all(odd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OddBesideTheRing,
+    ::testing::Combine(::testing::Values(OddPlace::initial_model, OddPlace::initial_sections,
+                                         OddPlace::position_sections),
+                       ::testing::ValuesIn(test::kOddFiles)),
+    [](const ::testing::TestParamInfo<std::tuple<OddPlace, test::OddFile>>& p) {
+        return odd_place_name(std::get<0>(p.param)) + test::odd_file_name(std::get<1>(p.param));
+    });
 
 TEST(UndoLevels, ClampedToTwoToHundred) {
     const std::pair<int, int> rows[] = {{-5, 2},  {0, 2},     {1, 2},     {2, 2},

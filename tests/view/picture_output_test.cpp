@@ -17,6 +17,8 @@
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/fpu_guard.h"
+#include "platform/host/plain_file.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -362,6 +364,26 @@ TEST(FpuGuard, ForeignRoundingIsUndoneAfterTheCall) {
     EXPECT_EQ(std::fegetround(), FE_UPWARD);
     std::fesetround(before);
 }
+
+// A folder, a pipe or a link to /dev/zero where a picture is expected (the preview beside a
+// position, a background picture): no picture, the reason given, nothing blocks or runs away.
+class OddPictureFile : public ::testing::TestWithParam<test::OddFile> {};
+
+TEST_P(OddPictureFile, IsNoPicture) {
+    test::TempDir dir;
+    const auto path = dir / "Halle.bmp";
+    test::make_odd_file(path, GetParam());
+    BmpPicture picture;
+    std::string why;
+    EXPECT_FALSE(bmp_read(path.string(), picture, &why));
+    EXPECT_EQ(why, kNotPlainFile);
+    EXPECT_EQ(bmp_bits_per_pixel(path.string()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddPictureFile, ::testing::ValuesIn(test::kOddFiles),
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 }  // namespace
 }  // namespace rumo

@@ -33,10 +33,13 @@
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/host/sinks.h"
 #include "store/chapters.h"
+#include "store/messages.h"
 #include "store/record_store.h"
 #include "store/records.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/office_read_back.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
@@ -624,6 +627,37 @@ TEST_F(ViewOutputTest, BackgroundKeepsThePreviousPictureWhenAChoiceFails) {
     background_clear();
     gl_background_set_chooser(nullptr);
 }
+
+// A stored background picture that is a folder, a pipe or a link to /dev/zero: nothing is loaded,
+// at once, and a box names the picture and why. In the choosing dialog such a file is no bitmap.
+class OddBackground : public ViewOutputTest, public ::testing::WithParamInterface<test::OddFile> {};
+
+TEST_P(OddBackground, IsNamedAndNotLoaded) {
+    const auto odd = dir_ / "hinten.bmp";
+    test::make_odd_file(odd, GetParam());
+    test::RecordingMessages boxes;
+    msg_out(MSGKIND_CAPTION, "KV-RUMO");
+    host_set("setp/Bitmaps", odd.string());
+    ASSERT_TRUE(view_make_current());
+    EXPECT_EQ(gl_background(-1), 0);
+    EXPECT_EQ(background_picture().width, 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find(odd.string()), std::string::npos);
+    EXPECT_NE(boxes.boxes[0].text.find(kNotPlainFile), std::string::npos);
+
+    BackgroundDialog dialog(nullptr, QString::fromStdString(dir_.path().string()), {});
+    dialog.show();
+    dialog.selectFile(QString::fromStdString(odd.string()));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    host_set("setp/Bitmaps", "");
+    messages_reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddBackground, ::testing::ValuesIn(test::kOddFiles),
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 }  // namespace
 }  // namespace rumo

@@ -7,6 +7,10 @@
 #include <filesystem>
 
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
+#include "platform/text/c_format.h"
+#include "platform/translate/translate.h"
+#include "store/messages.h"
 #include "view/camera.h"
 #include "view/scene/colours.h"
 #include "view/scene/label_atlas.h"
@@ -38,10 +42,22 @@ int compile_background() {
     return 1;
 }
 
-// Replaces the picture only when the file reads: a failed choice keeps what is shown.
-bool load_background(const std::string& path) {
+// Replaces the picture only when the file reads: a failed choice keeps what is shown. A stored
+// picture that is no plain file is named, as it would otherwise go missing without a word.
+bool load_background(const std::string& path, bool stored = false) {
     BmpPicture next;
-    if (path.empty() || !bmp_read(path, next)) return false;
+    std::string why;
+    if (path.empty()) return false;
+    if (!bmp_read(path, next, &why)) {
+        if (stored && is_special_file(path))
+            msg_out('W', format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                                      "Das Hintergrundbild \"%s\" wird nicht "
+                                                      "geladen:\n%s")
+                                      .c_str(),
+                                  path.c_str(), kNotPlainFile)
+                             .c_str());
+        return false;
+    }
     g_picture = std::move(next);
     return true;
 }
@@ -100,7 +116,7 @@ int gl_background(int op) {
     if (op == -1) {
         g_picture = {};
         g_background_width = g_background_height = 0;
-        if (!load_background(host_get("getp/Bitmaps").value_or(""))) return 0;
+        if (!load_background(host_get("getp/Bitmaps").value_or(""), true)) return 0;
         g_background_width = -g_picture.width;  // loaded hidden
         g_background_height = g_picture.height;
     } else if (op == 0) {

@@ -24,7 +24,9 @@ TEST_P(OddReadTest, IsRefusedAtOnceWithTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddReadTest, ::testing::ValuesIn(test::kOddFiles),
-                         [](const auto& info) { return test::odd_file_name(info.param); });
+                         [](const ::testing::TestParamInfo<test::OddFile>& row) {
+                             return test::odd_file_name(row.param);
+                         });
 
 TEST(PlainReadTest, TakesAFileUpToItsLimitAndRefusesOneByteMore) {
     test::TempDir dir;

@@ -17,6 +17,7 @@
 #include "platform/rtf/rtf_text.h"
 #include "platform/rtf/rtf_writer.h"
 #include "tests/platform/rtf/rtf_check.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/tabbed_row.h"
 #include "tests/support/temp_dir.h"
 
@@ -602,6 +603,26 @@ TEST_F(RtfDocumentTest, NewDocumentsBeginWithTheStyleTemplate) {
     ASSERT_EQ(RTFX_CloseDoc(0), 1);
     EXPECT_TRUE(slurp(path).starts_with("{\\rtf1\\ansi\\ansicpg1252"));
 }
+
+// A folder, a pipe or a link to /dev/zero as the chosen style template: passed over at once.
+class OddStyleTemplate : public RtfDocumentTest,
+                         public ::testing::WithParamInterface<test::OddFile> {};
+
+TEST_P(OddStyleTemplate, IsPassedOver) {
+    const auto style = dir / "Vorlage.rtf";
+    test::make_odd_file(style, GetParam());
+    host_set_suite_value("Vorlage", style.string());
+    const auto path = dir / "t.rtf";
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    EXPECT_TRUE(slurp(path).starts_with("{\\rtf1\\ansi\\ansicpg1252"));
+    host_set_suite_value("Vorlage", "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddStyleTemplate, ::testing::ValuesIn(test::kOddFiles),
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 TEST_F(RtfDocumentTest, NothingIsWrittenOverTheFileUntilTheDocumentCloses) {
     const auto path = dir / "keep.rtf";

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -320,6 +322,23 @@ TEST(SectionDb, AFailedSaveKeepsTheLastGoodFile) {
     EXPECT_EQ(TEQ_DB_GetProject(re, "\\B", e), 0);
     TEQ_DB_Close(re);
 }
+
+// A folder, a pipe or a link to /dev/zero as the database file: refused at once with the reason,
+// never blocking and never read without end.
+class OddSectionFile : public ::testing::TestWithParam<test::OddFile> {};
+
+TEST_P(OddSectionFile, IsRefusedWithTheReason) {
+    test::TempDir dir;
+    const fs::path path = dir / "Halle.teq";
+    test::make_odd_file(path, GetParam());
+    EXPECT_EQ(TEQ_DB_Open(path.string(), TEQ_DB_OPEN), -1);
+    EXPECT_NE(TEQ_DB_LastError().find(kNotPlainFile), std::string::npos) << TEQ_DB_LastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddSectionFile, ::testing::ValuesIn(test::kOddFiles),
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 }  // namespace
 }  // namespace rumo

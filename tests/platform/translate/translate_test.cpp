@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -120,6 +121,21 @@ TEST_F(TranslateTest, OversizedOrUnreadableFilesAreIgnored) {
     choose("Brix Ausgabe", "serbisch");
     EXPECT_EQ(out("rumo_rtf", "Knoten"), "Knoten");
 }
+
+// A folder, a pipe or a link to /dev/zero as the language file: the source texts, at once.
+class OddLanguageFile : public TranslateTest,
+                        public ::testing::WithParamInterface<test::OddFile> {};
+
+TEST_P(OddLanguageFile, GivesTheSourceText) {
+    test::make_odd_file(dir / "loc" / "rumo_o.englisch.loc", GetParam());
+    choose("Brix Ausgabe", "englisch");
+    EXPECT_EQ(out("rumo_rtf", "Knoten"), "Knoten");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddLanguageFile, ::testing::ValuesIn(test::kOddFiles),
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 }  // namespace
 }  // namespace rumo

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -453,6 +454,23 @@ TEST(Kvdom, DeletingAnElementTakesEverythingBelowIt) {
     EXPECT_EQ(KVDOM_FindFirstChild(root, "a"), nullptr);
     KVDOM_CloseDoc(doc);
 }
+
+// A folder, a pipe or a link to /dev/zero where a document is expected: refused at once.
+class OddDocumentFile : public ::testing::TestWithParam<test::OddFile> {};
+
+TEST_P(OddDocumentFile, IsRefusedWithTheReason) {
+    test::TempDir dir;
+    const auto path = dir / "Halle.xml";
+    test::make_odd_file(path, GetParam());
+    EXPECT_EQ(KVDOM_OpenDoc(path.c_str()), 0);
+    EXPECT_NE(kvdom_last_error().find("keine gewöhnliche Datei"), std::string::npos)
+        << kvdom_last_error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddDocumentFile, ::testing::ValuesIn(test::kOddFiles),
+                         [](const ::testing::TestParamInfo<test::OddFile>& p) {
+                             return test::odd_file_name(p.param);
+                         });
 
 }  // namespace
 }  // namespace rumo
