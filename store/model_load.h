@@ -9,9 +9,10 @@
 // Everything read from the file is converted from older layouts and checked before it is stored:
 // records with numbers outside their chapter's range are skipped, indexes are clamped; both are
 // reported in one warning after the load and kept in model_load_report(). So are records that a
-// later record of the same number replaced, and every part of the file that was not read: a chapter whose version does not fit its record length, a directory
-// entry with an unknown or doubled name, bytes no entry claims. A position that did not load
-// completely is not silently made smaller: its next save asks and can keep the file as ".bak".
+// later record of the same number replaced, and every part of the file that was not read: a chapter
+// whose version does not fit its record length, a directory entry with an unknown or doubled name,
+// bytes no entry claims. A position that did not load completely is not silently made smaller: its
+// next save asks and can keep the file as ".bak".
 #pragma once
 
 #include <string>
@@ -48,7 +49,8 @@ struct LoadReport {
     // Records of all chapters cut off by the end of the file.
     int lost() const;
     // True when everything the file holds is in the model: nothing lost, skipped, refused,
-    // replaced by a record of the same number or left unread. Otherwise the next save into the file asks first and can keep it as ".bak".
+    // replaced by a record of the same number or left unread. Otherwise the next save into the file
+    // asks first and can keep it as ".bak".
     bool complete() const;
 };
 

@@ -311,8 +311,9 @@ TEST_P(DoubledNumbers, AreNamedAndTheLaterRecordKept) {
 
     // The later record under each doubled number, the others as they were.
     const auto changed = [&](const char* chapter) {
-        return std::any_of(row.changes.begin(), row.changes.end(),
-                           [&](const Renumbered& c) { return std::strcmp(c.chapter, chapter) == 0; });
+        return std::any_of(row.changes.begin(), row.changes.end(), [&](const Renumbered& c) {
+            return std::strcmp(c.chapter, chapter) == 0;
+        });
     };
     KnotRecord k;
     ASSERT_GT(dbm_get(CHAP_KNOT, 5, &k), 0);
