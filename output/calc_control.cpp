@@ -2,6 +2,7 @@
 #include "output/calc_control.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/calc_run.h"
 #include "store/chapters.h"
@@ -18,6 +19,22 @@ void call(const std::function<void()>& hook) {
 
 bool has_records(int ic) {
     return dbm_nrec(ic) > 0;
+}
+
+// The outcome a run wrote into each collective belongs to its results: without them a collective
+// is again one that was not calculated, as the run itself marks it before it starts.
+void collectives_not_calculated() {
+    for (int nr = 1, n = dbm_mrec(CHAP_STNB); nr <= n; ++nr) {
+        StnbRecord s;
+        if (dbm_get(CHAP_STNB, nr, &s) <= 0) continue;
+        std::fill(std::begin(s.sums), std::end(s.sums), 0.0);
+        s.nl_code = 0;
+        s.nl_pos = 0;
+        s.nl_value = 0.0;
+        s.factor_reached = -1.0;
+        s.first_code = 0;
+        dbm_put(CHAP_STNB, nr, &s);
+    }
 }
 
 }  // namespace
@@ -67,6 +84,7 @@ void calc_page_reset(CalcPage page, SystemRecord& header) {
             header.n_evn1_coll = 0;
             dbm_clear(CHAP_EVNB);
             header.n_evnb_coll = 0;
+            collectives_not_calculated();
             break;
         case CalcPage::dynamic:
             header.dyn_status = 0;

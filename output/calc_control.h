@@ -25,7 +25,8 @@ bool calc_page_results_after_click(CalcPage page);
 // The state a page starts in when it is created.
 CalcPageState calc_page_open_state(CalcPage page);
 
-// Resets the page's status fields of `header` and clears its result chapters.
+// Resets the page's status fields of `header` and clears its result chapters; the nonlinear page
+// also the outcome each collective's record holds of the run, so none counts as calculated.
 void calc_page_reset(CalcPage page, SystemRecord& header);
 
 // "Ergebnisse löschen" of the menu: the result chapters of every analysis cleared, and with them

@@ -17,6 +17,8 @@ namespace rumo {
 
 bool rtf_check_no_combinations(int level) {
     if (combi_count() != 0) return false;
+    if (g_rtf_set_without_combinations_said) return true;
+    g_rtf_set_without_combinations_said = true;
     RTFX_Paragraph(level, LOC_Translate("Brix Ausgabe", "rumo_o", "rumo_rtf",
                                         "Ausgabe nicht möglich, da keine Kombinationen der "
                                         "Einwirkungen vorhanden sind!"));

@@ -21,9 +21,9 @@ namespace rumo {
 void rtf_check_chapter(int level, int code, int case_filter, const member_row_fn& row);
 
 // A verification whose design code gives no combination of the model's actions (an accidental
-// or earthquake verification without such an action) has nothing to check: the chapter then says
-// so in one paragraph at `level` (0: body text) and returns true; false otherwise, writing
-// nothing.
+// or earthquake verification without such an action) has nothing to check: the set's first
+// chapter then says so in one paragraph at `level` (0: body text), later chapters of the same set
+// write nothing, and the result is true; false otherwise, writing nothing.
 bool rtf_check_no_combinations(int level);
 
 // The sign shown before the member number: for nonlinear results +1 at a section that takes

@@ -132,11 +132,15 @@ int calc_nb_free_number(int n) {
 
 NbCollectiveLines calc_nb_collective_lines(int show) {
     NbCollectiveLines out;
+    // A collective counts as calculated only with its results: a position saved by an older
+    // version after its results were deleted still holds the outcome of that run.
+    const bool results = dbm_nrec(CHAP_EVNB) > 0;
     for (int nr = 1, n = dbm_mrec(CHAP_STNB); nr <= n; ++nr) {
         StnbRecord nb;
         if (dbm_get(CHAP_STNB, nr, &nb) <= 0) continue;
         std::string line;
-        out.converged += calc_nb_status_line(show, nb, line);
+        const int converged = calc_nb_status_line(show, nb, line);
+        if (results) out.converged += converged;
         out.lines.push_back({nr, std::move(line)});
     }
     return out;

@@ -36,7 +36,8 @@ struct NbLine {
     std::string text;
 };
 
-// Every collective's line in record order, and how many of them converged.
+// Every collective's line in record order, and how many of them converged (none while there are
+// no nonlinear results).
 struct NbCollectiveLines {
     std::vector<NbLine> lines;
     int converged = 0;

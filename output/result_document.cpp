@@ -11,6 +11,7 @@
 
 #include "engine/calc_run.h"
 #include "engine/combinations.h"
+#include "output/check_rows.h"
 #include "output/output_codes.h"
 #include "platform/combinations/ladex.h"
 #include "platform/rtf/rtf_document.h"
@@ -25,6 +26,7 @@ SystemRecord g_output_header;
 ListRecord g_output_list;
 uint8_t g_rtf_cases[RESULT_ROWS_MAX] = {};
 std::string g_rtf_case_abbrev;
+bool g_rtf_set_without_combinations_said = false;
 int g_rtf_heading_level = 0;
 int g_rtf_last_object = 0;
 
@@ -101,6 +103,7 @@ class Run {
         // A writer that was cancelled in the middle of a table leaves it to us.
         RTFX_EndTable();
         combi_close();
+        g_rtf_set_without_combinations_said = false;
         if (session_ > 0) LADEX_CloseSession(session_);
     }
     Run(const Run&) = delete;
@@ -220,6 +223,7 @@ void write_set(const Run& run, const Notes& notes, int kind, int index, int& cas
     const RtfWriters& w = rtf_writers();
     const char* abbrev = nullptr;
     std::memset(g_rtf_cases, 0, sizeof g_rtf_cases);
+    g_rtf_set_without_combinations_said = false;
     switch (kind) {
         case RSET_LB_SINGLE:
             set_heading({tr("LB"), tr("Lastfälle einzeln (charakteristische Werte)")});
@@ -297,6 +301,9 @@ void write_item(const OutputCode& c, int case_filter) {
     const auto& items = rtf_writers().items;
     const auto it = items.find(c.item);
     if (it == items.end() || !it->second) return;
+    // A verification without combinations: the set's first chapter says so, the rest are empty
+    // (their own reasons, such as an unset choice of governing quantities, would not be true).
+    if (rtf_check_no_combinations(0)) return;
     const bool per_section =
         c.item == 350 && (c.kind == RSET_NB_SINGLE || c.kind == RSET_N1_SINGLE);
     if (per_section) combi_prepare(c.kind + 10, -1);
@@ -324,6 +331,7 @@ int rtf_write_document() {
     if (list.empty()) return 0;
     std::memset(g_rtf_cases, 0, sizeof g_rtf_cases);
     g_rtf_case_abbrev.clear();
+    g_rtf_set_without_combinations_said = false;
 
     Run run;
     run.start_session();

@@ -30,6 +30,9 @@ extern ListRecord g_output_list;
 // no combination is active), and the translated abbreviation of the set's case kind.
 extern uint8_t g_rtf_cases[RESULT_ROWS_MAX];
 extern std::string g_rtf_case_abbrev;
+// Whether a chapter of the current set already said that the set has no combination to write;
+// the set's other chapters then write nothing rather than a second reason.
+extern bool g_rtf_set_without_combinations_said;
 // Kept by each result chapter for itself.
 extern int g_rtf_heading_level;
 extern int g_rtf_last_object;

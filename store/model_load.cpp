@@ -123,6 +123,7 @@ class ChapterReader {
         ChapterLoad load;
         load.name = name;
         load.version = version;
+        numbers_seen_.clear();
         load.lost = dbf_lost_records();
         const int length = old_record_length(name, version);
         const int lrec = dbf_record_length();
@@ -273,6 +274,8 @@ class ChapterReader {
             return false;
         }
         ++load.stored;
+        if (def.rule == NUMBER_OBJECT || def.rule == NUMBER_COLLECTIVE || def.rule == NUMBER_GROUP)
+            note_number(load, irec);
         if (counter) {
             ResultRecord r;
             std::memcpy(&r, record, sizeof r);
@@ -308,6 +311,26 @@ class ChapterReader {
         return nr;
     }
 
+    // A number the chapter's records already gave: the record stored before under it was replaced,
+    // as it always was; the load names such numbers (each once, the first few of them).
+    void note_number(ChapterLoad& load, int nr) {
+        const auto at = static_cast<size_t>(nr);
+        if (numbers_seen_.size() <= at) numbers_seen_.resize(at + 1, 0);
+        uint8_t& seen = numbers_seen_[at];
+        if (seen == 0) {
+            seen = 1;
+            return;
+        }
+        ++load.doubled;
+        if (seen == 2) return;
+        seen = 2;
+        constexpr size_t kNamedLength = 40;
+        if (load.doubled_numbers.size() > kNamedLength) return;
+        if (!load.doubled_numbers.empty()) load.doubled_numbers += ", ";
+        load.doubled_numbers += std::to_string(nr);
+        if (load.doubled_numbers.size() > kNamedLength) load.doubled_numbers += ", …";
+    }
+
     // A record of the first collective layout: collective, load case and its factor.
     void store_factor(ChapterLoad& load, const unsigned char* old) {
         int32_t n, lc;
@@ -339,6 +362,8 @@ class ChapterReader {
 
     RecordStore& store_;
     double& model_version_;
+    // Per number of the chapter being read: 0 not yet read, 1 read, 2 read again and named.
+    std::vector<uint8_t> numbers_seen_;
 };
 
 // One line per chapter of a load that lost records (with `corrected`: also the chapters whose
@@ -346,6 +371,15 @@ class ChapterReader {
 std::string report_lines(const LoadReport& report, bool corrected) {
     std::string lines;
     for (const ChapterLoad& c : report.chapters) {
+        if (c.doubled > 0) {
+            char line[300];
+            std::snprintf(line, sizeof line,
+                          trf("Kapitel %s: Nummer %s mehrfach, %i Datensätze durch den letzten "
+                              "gleicher Nummer ersetzt\n")
+                              .c_str(),
+                          c.name.c_str(), c.doubled_numbers.c_str(), c.doubled);
+            lines += line;
+        }
         if (c.refused == 0 && c.lost == 0 && c.skipped == 0 && (!corrected || c.corrected == 0))
             continue;
         char line[300];
@@ -492,7 +526,7 @@ int LoadReport::lost() const {
 
 bool LoadReport::complete() const {
     for (const ChapterLoad& c : chapters)
-        if (c.lost > 0 || c.skipped > 0 || c.refused > 0) return false;
+        if (c.lost > 0 || c.skipped > 0 || c.refused > 0 || c.doubled > 0) return false;
     return unread.empty();
 }
 

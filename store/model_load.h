@@ -8,10 +8,11 @@
 //
 // Everything read from the file is converted from older layouts and checked before it is stored:
 // records with numbers outside their chapter's range are skipped, indexes are clamped; both are
-// reported in one warning after the load and kept in model_load_report(). So is every part of the
-// file that was not read: a chapter whose version does not fit its record length, a directory
-// entry with an unknown or doubled name, bytes no entry claims. A position that did not load
-// completely is not silently made smaller: its next save asks and can keep the file as ".bak".
+// reported in one warning after the load and kept in model_load_report(). So are records that a
+// later record of the same number replaced, and every part of the file that was not read: a chapter
+// whose version does not fit its record length, a directory entry with an unknown or doubled name,
+// bytes no entry claims. A position that did not load completely is not silently made smaller: its
+// next save asks and can keep the file as ".bak".
 #pragma once
 
 #include <string>
@@ -33,6 +34,10 @@ struct ChapterLoad {
     int lost = 0;       // records cut off by the end of the file
     int skipped = 0;    // records of a chapter that was not read at all (layout unknown or damaged)
     std::string reason;  // why the first skipped record (or the chapter) was skipped
+    // Records replaced by a later one of the same number (the later one is kept), and the first
+    // of those numbers, as "5, 7".
+    int doubled = 0;
+    std::string doubled_numbers;
 };
 
 struct LoadReport {
@@ -43,8 +48,9 @@ struct LoadReport {
     const ChapterLoad* find(std::string_view name) const;
     // Records of all chapters cut off by the end of the file.
     int lost() const;
-    // True when everything the file holds is in the model: nothing lost, skipped, refused or
-    // left unread. Otherwise the next save into the file asks first and can keep it as ".bak".
+    // True when everything the file holds is in the model: nothing lost, skipped, refused,
+    // replaced by a record of the same number or left unread. Otherwise the next save into the file
+    // asks first and can keep it as ".bak".
     bool complete() const;
 };
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <zlib.h>
+
 #include "platform/sections/teq.h"
 
 namespace rumo {
@@ -52,33 +54,21 @@ std::vector<unsigned char> png_encode_grey(int width, int height,
     put32(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey, no interlace
     chunk(out, "IHDR", header);
-    // Scanlines with filter byte 0, in zlib stored blocks of at most 65535 bytes.
+    // Scanlines with filter byte 0, deflated: the pictures are mostly white, and a document with
+    // many of them is read much faster by word processors when they are small.
     std::vector<unsigned char> raw;
+    raw.reserve(static_cast<std::size_t>(width + 1) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
         const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
         raw.insert(raw.end(), row, row + width);
     }
-    std::vector<unsigned char> z = {0x78, 0x01};
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        const bool last = at + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<unsigned char>(n & 0xFF));
-        z.push_back(static_cast<unsigned char>(n >> 8));
-        z.push_back(static_cast<unsigned char>(~n & 0xFF));
-        z.push_back(static_cast<unsigned char>((~n >> 8) & 0xFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                 raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += n;
-    } while (at < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32(z, (b << 16) | a);
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<unsigned char> z(size);
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    z.resize(size);
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});
     return out;

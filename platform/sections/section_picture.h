@@ -20,8 +20,8 @@ struct Projection {
 std::vector<unsigned char> section_picture_png(int object, const Projection& projection, int width,
                                                int height);
 
-// An 8-bit grey picture (rows top down, `width` bytes each) as PNG bytes, stored without
-// compression.
+// An 8-bit grey picture (rows top down, `width` bytes each) as PNG bytes, deflated. Empty when
+// the size does not fit the pixels.
 std::vector<unsigned char> png_encode_grey(int width, int height,
                                            const std::vector<std::uint8_t>& pixels);
 

@@ -1,14 +1,17 @@
 // Writes the full result document of the generated default hall: a space frame of the hall
-// generator's default values with its loads, combined by the Eurocode, calculated linearly, and
-// every chapter of the input data and of the linear calculation with all load cases and
-// collectives. Used to time readers on a large document (scripts/hall-document-timing.sh); not a
-// test.
+// generator's default values with its loads and the material the generator's dialog offers
+// first, combined by the Eurocode, calculated linearly, and every chapter of the input data and of
+// the linear calculation with all load cases and collectives, the design checks included. Used to
+// time readers on a large document (scripts/hall-document-timing.sh); not a test.
 //
 //   hall_document <target.rtf>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
@@ -18,11 +21,13 @@
 #include "output/output_codes.h"
 #include "output/output_selection.h"
 #include "output/result_document.h"
+#include "platform/host/host.h"
 #include "platform/host/sinks.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
+#include "store/material_db.h"
 #include "store/messages.h"
 #include "store/model_rules.h"
 #include "store/record_store.h"
@@ -67,15 +72,17 @@ class PrintedMessages final : public MessageSink {
     void beep() override {}
 };
 
-MateRecord steel() {
-    MateRecord m;
-    m.kind = 100 + MAT_STEEL;
-    set_field_text(m.name, sizeof m.name, "S 235");
-    m.E = 210000;
-    m.G = 81000;
-    m.gamma = 78.5;
-    m.gamma_m = 1.1;
-    return m;
+// The material the hall dialog offers first, so the hall is built as the generator builds it by
+// default: the first steel of the model's design code in the suite's material database.
+bool generated_steel(int norm, MateRecord& material) {
+    matdb_open(1);
+    std::vector<std::string> names;
+    matdb_fill_list(norm + MAT_STEEL, names);
+    const int found = matdb_get(norm + MAT_STEEL, names.empty() ? nullptr : names.front().c_str(),
+                                nullptr, material);
+    matdb_open(0);
+    material.nr = 1;
+    return found == 1 && material.strength[0] > 0;
 }
 
 void check_all(OutputTree& tree) {
@@ -86,6 +93,20 @@ void check_all(OutputTree& tree) {
 int run(const std::filesystem::path& target) {
     PrintedMessages messages;
     set_message_sink(&messages);
+    // Settings of a user of our own, so the suite's material database is found and nothing is
+    // written into the real user's settings.
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() /
+        ("rumo-hall-document-" + std::to_string(static_cast<long>(getpid())));
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } remove_config{config};
+    host_set_config_dir(config);
+    host_set_suite_value("common", RUMO_RESOURCES_DIR);
     msg_out('I', "hall_document");
     // The standard profiles, and a position database that is never saved.
     g_section_db.global = TEQ_DB_Open(RUMO_PROFILE_DB, TEQ_DB_OPEN);
@@ -96,8 +117,15 @@ int run(const std::filesystem::path& target) {
     sys.superposition = 3;  // Eurocode
     sys.gamma_g = 1.35;
     dbm_put(CHAP_RUMO, 1, &sys);
+    MateRecord steel;
+    if (!generated_steel(sys.norm, steel)) {
+        std::fprintf(stderr, "no steel in the material database of %s\n", RUMO_RESOURCES_DIR);
+        return 1;
+    }
+    std::fprintf(stderr, "material %s, f_y,k = %g N/mm²\n",
+                 std::string(field_text(steel.name, sizeof steel.name)).c_str(), steel.strength[0]);
     QuietGenServices gen;
-    if (build_hall(gen, true, FrameParams{}, steel(), frame_default_sections()) != 1) {
+    if (build_hall(gen, true, FrameParams{}, steel, frame_default_sections()) != 1) {
         std::fprintf(stderr, "the hall was not generated\n");
         return 1;
     }

@@ -19,6 +19,7 @@
 #include "engine/member_results.h"
 #include "engine/stress_search.h"
 #include "output/check_rows.h"
+#include "output/combination_chapters.h"
 #include "output/output_codes.h"
 #include "output/result_document.h"
 #include "output/result_tables.h"
@@ -760,30 +761,38 @@ struct NoCombinationRow {
 };
 
 class VerificationCombinations : public CheckedBeam,
-                                 public ::testing::WithParamInterface<NoCombinationRow> {};
+                                 public ::testing::WithParamInterface<NoCombinationRow> {
+  protected:
+    static constexpr const char* said =
+        "#0 Ausgabe nicht möglich, da keine Kombinationen der Einwirkungen vorhanden sind!";
+
+    void permanent_beam() {
+        const int handle = object(make_welded_i(10, 0.85, 10, 0.85, 20, 0.56));
+        MateRecord m = steel_s235();
+        m.extra1 = 1.0;
+        beam(4.0, 5.0, quer(150, handle), m);
+        edit_system([](SystemRecord& s) {
+            s.superposition = 3;
+            s.gamma_g = 1.35;
+        });
+        StlbRecord lc;
+        ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
+        lc.action = 1;
+        lc.load_group = 0;  // permanent
+        lc.load_cat = 0;
+        lc.kled = KLED_PERMANENT;
+        dbm_put(CHAP_STLB, 1, &lc);
+        rtf_register_section_checks();
+        rtf_register_result_tables();
+        rtf_register_combination_chapters();
+    }
+};
 
 TEST_P(VerificationCombinations, WithoutCombinationsOneLineSaysSo) {
     const NoCombinationRow& row = GetParam();
-    const int handle = object(make_welded_i(10, 0.85, 10, 0.85, 20, 0.56));
-    MateRecord m = steel_s235();
-    m.extra1 = 1.0;
-    beam(4.0, 5.0, quer(150, handle), m);
-    edit_system([](SystemRecord& s) {
-        s.superposition = 3;
-        s.gamma_g = 1.35;
-    });
-    StlbRecord lc;
-    ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
-    lc.action = 1;
-    lc.load_group = 0;  // permanent
-    lc.load_cat = 0;
-    lc.kled = KLED_PERMANENT;
-    dbm_put(CHAP_STLB, 1, &lc);
-    rtf_register_section_checks();
+    ASSERT_NO_FATAL_FAILURE(permanent_beam());
     const int set = row.verification * 100000 + 51000;
 
-    const std::string said =
-        "#0 Ausgabe nicht möglich, da keine Kombinationen der Einwirkungen vorhanden sind!";
     for (const int item : {341, 350}) {
         SCOPED_TRACE(item);
         const DocumentItems doc = document({set, set + item});
@@ -798,6 +807,43 @@ TEST_P(VerificationCombinations, WithoutCombinationsOneLineSaysSo) {
             EXPECT_GT(rows, 0u) << ::testing::PrintToString(doc.lines);
         else
             EXPECT_EQ(rows, 0u) << ::testing::PrintToString(doc.lines);
+    }
+}
+
+// A set with every result table and both kinds of checks gives its reason once: the tables of
+// nodes and members do not blame an unset choice of governing quantities instead. A second set
+// in the same document gives it again, once.
+TEST_P(VerificationCombinations, AWholeSetGivesItsReasonOnce) {
+    const NoCombinationRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(permanent_beam());
+    edit_list([](ListRecord& l) { l.leading_mask = -1; });
+    const int set = row.verification * 100000 + 51000;
+    std::vector<int32_t> codes;
+    for (int copy = 0; copy < 2; ++copy) {
+        codes.push_back(set);
+        for (const int item : {110, 130, 230, 310, 320, 341, 350}) codes.push_back(set + item);
+    }
+    const DocumentItems doc = document(codes);
+    std::vector<size_t> said_at;
+    int other_reasons = 0;
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        if (doc.lines[i] == said)
+            said_at.push_back(i);
+        else if (doc.lines[i].starts_with("#0 Ausgabe nicht möglich"))
+            ++other_reasons;
+    }
+    EXPECT_EQ(other_reasons, 0) << ::testing::PrintToString(doc.lines);
+    if (row.combinations) {
+        EXPECT_TRUE(said_at.empty()) << ::testing::PrintToString(doc.lines);
+        return;
+    }
+    ASSERT_EQ(said_at.size(), 2u) << ::testing::PrintToString(doc.lines);
+    // Each set's reason stands after that set's own tables of actions and combinations.
+    for (size_t k = 0; k < 2; ++k) {
+        size_t heading = 0;
+        for (size_t i = 0; i < said_at[k]; ++i)
+            if (doc.lines[i] == "#3 Kombinationen der Einwirkungen") heading = i;
+        EXPECT_GT(heading, k == 0 ? 0u : said_at[0]) << ::testing::PrintToString(doc.lines);
     }
 }
 

@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "engine/combinations.h"
+#include "output/calc_control.h"
 #include "store/chapters.h"
+#include "store/model_file.h"
+#include "store/model_load.h"
 #include "store/model_rules.h"
 #include "store/record_store.h"
+#include "tests/support/temp_dir.h"
 
 namespace rumo {
 namespace {
@@ -149,6 +153,90 @@ TEST_F(NbStore, InsertTakesTheFreeNumberAndProposesTheNext) {
     EXPECT_EQ(calc_nb_free_number(2), 3);
     EXPECT_EQ(calc_nb_insert(2, 0, 1.0), 0);  // taken
 }
+
+// How many collectives the status text counts as calculated: two of three converged in a run,
+// then the results deleted (through the menu's command), saved and read back, or lost without
+// the collectives' records being told, as a position saved by an older version holds them.
+struct CountRow {
+    const char* name;
+    bool delete_results;
+    bool save_and_read;
+    bool drop_results_only;
+    const char* text;
+    bool outcome_shown;
+};
+
+class CalculatedCount : public NbStore, public ::testing::WithParamInterface<CountRow> {
+  protected:
+    test::TempDir dir;
+};
+
+TEST_P(CalculatedCount, GoesWithTheResults) {
+    const CountRow& row = GetParam();
+    SystemRecord header;
+    ASSERT_GT(dbm_get(CHAP_RUMO, 1, &header), 0);
+    for (int n = 1; n <= 3; ++n) {
+        StnbRecord nb;
+        nb.nr = n;
+        nb.nl_code = n < 3 ? 1 : 2;
+        nb.nl_pos = 20;
+        nb.nl_value = 0.05;
+        nb.factor_reached = -1.0;
+        nb.first_code = 1;
+        dbm_put(CHAP_STNB, n, &nb);
+        koll_set_factor(n, 0, 1.0);
+        koll_set_factor(n, 1, 1.0);
+    }
+    ResultRecord r;
+    dbm_put(CHAP_EVNB, 1, &r);
+    dbm_put(CHAP_EVN1, 1, &r);
+    header.nl_status = 1;
+    header.n_evn1_coll = 3;
+    header.n_evnb_coll = 2;
+    dbm_put(CHAP_RUMO, 1, &header);
+
+    if (row.delete_results) calc_results_delete(header);
+    if (row.drop_results_only) {
+        dbm_clear(CHAP_EVNB);
+        dbm_clear(CHAP_EVN1);
+        header.nl_status = 0;
+        dbm_put(CHAP_RUMO, 1, &header);
+    }
+    if (row.save_and_read) {
+        const std::string path = (dir.path() / "pos.rmo").string();
+        ASSERT_EQ(dbm_write(path.c_str()), 1);
+        model_init(SYS_PLANE_FRAME);
+        ASSERT_EQ(model_read(path.c_str()), 1);
+        ASSERT_GT(dbm_get(CHAP_RUMO, 1, &header), 0);
+    }
+
+    const NbCollectiveLines all = calc_nb_collective_lines(header.nl_status);
+    EXPECT_EQ(calc_nb_status_text(all.converged), row.text);
+    ASSERT_EQ(all.lines.size(), 3u);
+    EXPECT_EQ(all.lines[0].text,
+              row.outcome_shown ? " 1.000 x\tA1\tok\tdelta=0.05%\t Iterationen 2" : " 1.000 x\tA1");
+    if (!row.delete_results) return;
+    // What the deleted run wrote into the collectives is gone with it.
+    for (int n = 1; n <= 3; ++n) {
+        StnbRecord nb;
+        ASSERT_GT(dbm_get(CHAP_STNB, n, &nb), 0);
+        EXPECT_EQ(nb.nl_code, 0) << n;
+        EXPECT_EQ(nb.first_code, 0) << n;
+        EXPECT_LT(nb.factor_reached, 0) << n;
+        EXPECT_EQ(koll_get_factor(n, 1, nullptr), 1.0) << "the collective itself stays";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CalculatedCount,
+                         ::testing::Values(CountRow{"with_results", false, false, false,
+                                                    " 2 von 3 Kollektiven berechnet", true},
+                                           CountRow{"results_deleted", true, false, false,
+                                                    " 0 von 3 Kollektiven berechnet", false},
+                                           CountRow{"deleted_saved_and_read", true, true, false,
+                                                    " 0 von 3 Kollektiven berechnet", false},
+                                           CountRow{"saved_outcome_without_results", false, true,
+                                                    true, " 0 von 3 Kollektiven berechnet", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(NbStore, DeletingACollectiveZeroesAllItsFactors) {
     collective(3);

@@ -275,6 +275,56 @@ TEST_F(NonlinearPage, DeletingAllResultsTakesTheRunsStatusLinesAlong) {
     EXPECT_EQ(control<QPushButton>("c1610")->text(), "Berechnung durchführen");
 }
 
+// A converged run counts its collective; deleting the results, by the page's button or by "Lö"
+// in the tool bar, takes the count along, and a position saved then and opened again counts none
+// either.
+TEST_F(NonlinearPage, CalculatedCountGoesWithTheResults) {
+    ASSERT_EQ(calc_nb_insert(1, 0, 1.0), 1);
+    koll_set_factor(1, 1, 1.0);
+    page->update_page(0, 0);
+    const auto status = [] { return control<QLabel>("c2510")->text(); };
+    const auto run_from_page = [&] {
+        QTest::mouseClick(control<QPushButton>("c1610"), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    const auto reopen = [] {
+        ASSERT_EQ(app_command(40032), 1);
+        ASSERT_TRUE(g_work_dlg);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(g_work_dlg.data()));
+        ASSERT_NE(control<QLabel>("c2510"), nullptr);
+    };
+
+    run_from_page();
+    ASSERT_EQ(control<QTreeWidget>("c1620")->topLevelItem(0)->text(2), "ok");
+    EXPECT_EQ(status(), " 1 von 1 Kollektiven berechnet");
+    ASSERT_EQ(control<QPushButton>("c1610")->text(), "Ergebnisse löschen");
+    run_from_page();
+    EXPECT_EQ(control<QPushButton>("c1610")->text(), "Berechnung durchführen");
+    EXPECT_EQ(status(), " 0 von 1 Kollektiven berechnet");
+
+    run_from_page();
+    ASSERT_EQ(status(), " 1 von 1 Kollektiven berechnet");
+    auto* delete_all = window->buttons()->findChild<QWidget*>("ctl_1549");
+    ASSERT_TRUE(delete_all && delete_all->isVisible() && delete_all->isEnabled());
+    QTest::mouseClick(delete_all, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(calc_results_exist());
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_EQ(status(), " 0 von 1 Kollektiven berechnet");
+    EXPECT_EQ(control<QTreeWidget>("c1620")->topLevelItem(0)->text(2), "");
+
+    ASSERT_EQ(app_command(40054), 1);
+    close_work();
+    model_init(SYS_PLANE_FRAME);
+    ASSERT_EQ(frame_model_load((dir.path() / "column.rmo").c_str()), 1);
+    header_read();
+    app_position_opened();
+    ASSERT_EQ(dbm_nrec(CHAP_STNB), 1);
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_EQ(status(), " 0 von 1 Kollektiven berechnet");
+    EXPECT_EQ(control<QPushButton>("c1610")->text(), "Berechnung durchführen");
+}
+
 TEST_F(NonlinearPage, GenerationProposesLettersMovesOnAndKeepsItsOptions) {
     StlbRecord lc;
     ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);

@@ -224,6 +224,142 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFile, ::testing::ValuesIn(bad_file_rows()),
                              return std::string(p.param.name);
                          });
 
+// A file whose records give a number twice: the load keeps the later record, as it always did,
+// and names the number; the next save asks, as after any other loss, and can keep the file.
+struct Renumbered {
+    const char* chapter;
+    int index;  // of the record in the chapter's part of the file
+    int32_t nr;
+};
+
+struct DoubledRow {
+    const char* name;
+    std::vector<Renumbered> changes;
+    std::vector<std::string> lines;
+    int nodes;  // after the load
+};
+
+void PrintTo(const DoubledRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const Renumbered kNode5{"KNOT", 5, 5}, kMember3{"STAB", 3, 3}, kSection1{"QUER", 1, 1},
+    kLoadCase1{"STLB", 1, 1};
+const std::string kNodeLine =
+    "Kapitel KNOT: Nummer 5 mehrfach, 1 Datensätze durch den letzten gleicher Nummer ersetzt";
+const std::string kMemberLine =
+    "Kapitel STAB: Nummer 3 mehrfach, 1 Datensätze durch den letzten gleicher Nummer ersetzt";
+const std::string kSectionLine =
+    "Kapitel QUER: Nummer 1 mehrfach, 1 Datensätze durch den letzten gleicher Nummer ersetzt";
+const std::string kLoadCaseLine =
+    "Kapitel STLB: Nummer 1 mehrfach, 1 Datensätze durch den letzten gleicher Nummer ersetzt";
+
+class DoubledNumbers : public test::LoaderFixture,
+                       public ::testing::WithParamInterface<DoubledRow> {
+  protected:
+    fs::path pos() const { return dir_ / "Halle.rmo"; }
+};
+
+TEST_P(DoubledNumbers, AreNamedAndTheLaterRecordKept) {
+    const DoubledRow& row = GetParam();
+    // Six nodes, four members, two sections, two load cases; each record tells itself apart.
+    ASSERT_GE(model_load(pos().c_str(), SYS_SPACE_FRAME), 0);
+    for (int nr = 1; nr <= 6; ++nr) {
+        KnotRecord k;
+        k.nr = nr;
+        k.x = nr;
+        ASSERT_GT(dbm_put(CHAP_KNOT, nr, &k), 0);
+    }
+    for (int nr = 1; nr <= 4; ++nr) {
+        StabRecord m;
+        m.nr = nr;
+        m.node_a = nr;
+        m.node_b = nr + 1;
+        ASSERT_GT(dbm_put(CHAP_STAB, nr, &m), 0);
+    }
+    for (int nr = 1; nr <= 2; ++nr) {
+        QuerRecord q;
+        q.nr = nr;
+        q.dphi = 0.1 * nr;
+        std::fill(std::begin(q.pro), std::end(q.pro), -1);
+        ASSERT_GT(dbm_put(CHAP_QUER, nr, &q), 0);
+        StlbRecord lc;
+        lc.nr = nr;
+        std::snprintf(lc.name, sizeof lc.name, "LF%d", nr);
+        ASSERT_GT(dbm_put(CHAP_STLB, nr, &lc), 0);
+    }
+    ASSERT_EQ(model_save(pos().c_str()), 1);
+    std::string bytes = dp_bytes(pos());
+    for (const Renumbered& c : row.changes) {
+        const int j = dp_entry(bytes, c.chapter);
+        ASSERT_GE(j, 0) << c.chapter;
+        int32_t offset = 0, lrec = 0;
+        std::memcpy(&offset, bytes.data() + 32 + 32 * j + 20, 4);
+        std::memcpy(&lrec, bytes.data() + 32 + 32 * j + 24, 4);
+        dp_set_i32(bytes, static_cast<size_t>(offset + c.index * lrec), c.nr);
+    }
+    dp_put(pos(), bytes);
+
+    close_section_dbs();
+    messages_.boxes.clear();
+    ASSERT_GE(model_load(pos().c_str(), 0), 0);
+    const std::string boxes = dp_all_boxes(messages_);
+    for (const std::string& line : row.lines)
+        EXPECT_NE(boxes.find(line), std::string::npos) << boxes;
+    EXPECT_EQ(messages_.boxes.size(), 1u) << "one warning names them all: " << boxes;
+    EXPECT_FALSE(model_load_report().complete());
+
+    // The later record under each doubled number, the others as they were.
+    const auto changed = [&](const char* chapter) {
+        return std::any_of(row.changes.begin(), row.changes.end(), [&](const Renumbered& c) {
+            return std::strcmp(c.chapter, chapter) == 0;
+        });
+    };
+    KnotRecord k;
+    ASSERT_GT(dbm_get(CHAP_KNOT, 5, &k), 0);
+    EXPECT_EQ(k.x, changed("KNOT") ? 6.0 : 5.0);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), row.nodes);
+    StabRecord m;
+    ASSERT_GT(dbm_get(CHAP_STAB, 3, &m), 0);
+    EXPECT_EQ(m.node_a, changed("STAB") ? 4 : 3);
+    EXPECT_EQ(dbm_nrec(CHAP_STAB), changed("STAB") ? 3 : 4);
+    QuerRecord q;
+    ASSERT_GT(dbm_get(CHAP_QUER, 1, &q), 0);
+    EXPECT_DOUBLE_EQ(q.dphi, changed("QUER") ? 0.2 : 0.1);
+    EXPECT_EQ(dbm_nrec(CHAP_QUER), changed("QUER") ? 1 : 2);
+    StlbRecord lc;
+    ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
+    EXPECT_STREQ(lc.name, changed("STLB") ? "LF2" : "LF1");
+
+    const size_t asked = messages_.boxes.size();
+    messages_.answer(0);
+    ASSERT_EQ(model_save(pos().c_str()), 1);
+    ASSERT_GT(messages_.boxes.size(), asked);
+    EXPECT_EQ(messages_.boxes[asked].kind, BoxKind::question);
+    EXPECT_NE(messages_.boxes[asked].text.find(row.lines.front()), std::string::npos)
+        << messages_.boxes[asked].text;
+    EXPECT_EQ(dp_bytes(dir_ / "Halle.rmo.bak"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DoubledNumbers,
+    ::testing::Values(
+        DoubledRow{"Node", {kNode5}, {kNodeLine}, 5},
+        DoubledRow{"Member", {kMember3}, {kMemberLine}, 6},
+        DoubledRow{"Section", {kSection1}, {kSectionLine}, 6},
+        DoubledRow{"LoadCase", {kLoadCase1}, {kLoadCaseLine}, 6},
+        DoubledRow{"AllFour",
+                   {kNode5, kMember3, kSection1, kLoadCase1},
+                   {kNodeLine, kMemberLine, kSectionLine, kLoadCaseLine},
+                   5},
+        // Nodes 1, 2, 2, 5, 5, 5: each doubled number named once, every replaced record counted.
+        DoubledRow{"TwiceTwoThriceFive",
+                   {{"KNOT", 2, 2}, {"KNOT", 3, 5}, {"KNOT", 5, 5}},
+                   {"Kapitel KNOT: Nummer 2, 5 mehrfach, 3 Datensätze durch den letzten gleicher "
+                    "Nummer ersetzt"},
+                   3}),
+    [](const ::testing::TestParamInfo<DoubledRow>& p) { return std::string(p.param.name); });
+
 // A file the program may not read names the reason. Root reads every file, so the load runs in a
 // child that has given up root.
 TEST_F(BadFile, UnreadableFileNamesTheReason) {

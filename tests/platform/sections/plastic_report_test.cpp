@@ -2,6 +2,7 @@
 // the forces, the utilisation and one picture that is a valid PNG. The section block of the input
 // data: its picture by size, the plate list, the reinforcement rows and the mirror note by mode.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -81,27 +82,28 @@ TEST_F(PlasticReport, WritesTitlesForcesUtilisationAndOnePicture) {
     EXPECT_EQ(size->height, 360u);
 }
 
-// The grey pixels of a PNG as written by png_encode_grey (stored zlib blocks, filter 0).
+// The grey pixels of a PNG as written by png_encode_grey (deflated by zlib, filter 0).
 std::vector<unsigned char> grey_pixels(const std::vector<unsigned char>& png, int width) {
-    std::vector<unsigned char> raw;
+    std::vector<unsigned char> z;
+    std::size_t height = 0;
     std::size_t at = 8;
     while (at + 8 <= png.size()) {
         const std::size_t len = (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
                                 (std::size_t{png[at + 2]} << 8) | png[at + 3];
-        if (std::string(png.begin() + static_cast<long>(at) + 4,
-                        png.begin() + static_cast<long>(at) + 8) == "IDAT") {
-            std::size_t z = at + 8 + 2;
-            bool last = false;
-            while (!last) {
-                last = png[z] & 1;
-                const std::size_t n = png[z + 1] | (std::size_t{png[z + 2]} << 8);
-                raw.insert(raw.end(), png.begin() + static_cast<long>(z) + 5,
-                           png.begin() + static_cast<long>(z + 5 + n));
-                z += 5 + n;
-            }
-        }
+        const std::string type(png.begin() + static_cast<long>(at) + 4,
+                               png.begin() + static_cast<long>(at) + 8);
+        if (type == "IHDR")
+            height = (std::size_t{png[at + 12]} << 24) | (std::size_t{png[at + 13]} << 16) |
+                     (std::size_t{png[at + 14]} << 8) | png[at + 15];
+        if (type == "IDAT")
+            z.insert(z.end(), png.begin() + static_cast<long>(at) + 8,
+                     png.begin() + static_cast<long>(at + 8 + len));
         at += 12 + len;
     }
+    std::vector<unsigned char> raw((static_cast<std::size_t>(width) + 1) * height);
+    uLongf size = static_cast<uLongf>(raw.size());
+    EXPECT_EQ(uncompress(raw.data(), &size, z.data(), static_cast<uLong>(z.size())), Z_OK);
+    EXPECT_EQ(size, raw.size());
     std::vector<unsigned char> pixels;
     for (std::size_t row = 0; row * (static_cast<std::size_t>(width) + 1) < raw.size(); ++row) {
         const auto begin = raw.begin() + static_cast<long>(row * (width + 1) + 1);

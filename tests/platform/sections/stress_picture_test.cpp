@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "platform/sections/plastic_report.h"
 #include "platform/sections/shapes.h"
@@ -20,7 +21,7 @@ namespace {
 // The section type of a solid rectangle (type 1 of the solid class).
 constexpr int kRectangle = 206;
 
-// The grey pixels of one of our PNGs (8-bit grey, zlib stored blocks, filter 0 on every row).
+// The grey pixels of one of our PNGs (8-bit grey, deflated by zlib, filter 0 on every row).
 std::vector<std::uint8_t> pixels_of(const std::vector<unsigned char>& png, int& width,
                                     int& height) {
     const auto be32 = [&](std::size_t at) {
@@ -36,14 +37,11 @@ std::vector<std::uint8_t> pixels_of(const std::vector<unsigned char>& png, int& 
             z.insert(z.end(), png.begin() + at + 8, png.begin() + at + 8 + n);
         at += 12 + n;
     }
-    std::vector<unsigned char> raw;
-    for (std::size_t at = 2; at + 5 <= z.size();) {
-        const bool last = z[at] & 1;
-        const std::size_t n = z[at + 1] | z[at + 2] << 8;
-        raw.insert(raw.end(), z.begin() + at + 5, z.begin() + at + 5 + n);
-        at += 5 + n;
-        if (last) break;
-    }
+    std::vector<unsigned char> raw(static_cast<std::size_t>(width + 1) *
+                                   static_cast<std::size_t>(height));
+    uLongf size = static_cast<uLongf>(raw.size());
+    EXPECT_EQ(uncompress(raw.data(), &size, z.data(), static_cast<uLong>(z.size())), Z_OK);
+    EXPECT_EQ(size, raw.size());
     std::vector<std::uint8_t> out;
     for (int y = 0; y < height; ++y) {
         const auto row = raw.begin() + y * (width + 1) + 1;
