@@ -12,7 +12,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   # build
   build-essential cmake ninja-build clang libclang-rt-14-dev lld
-  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
+  qt6-base-dev zlib1g-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
   libpugixml-dev libsqlite3-dev liblapacke-dev libopenblas-dev libgtest-dev libgmock-dev
   libbenchmark-dev libmetis-dev
   # tests
