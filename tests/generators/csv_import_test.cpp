@@ -3,6 +3,7 @@
 // coordinate systems, members of two sections, references the tables do not hold, files that
 // hold nothing usable, values past the input limits, and files that are no plain files.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 
@@ -317,7 +318,9 @@ TEST_P(CsvLimit, APastValueRefusesTheImportByLineAndColumn) {
     ASSERT_EQ(import(gen), 2) << ::testing::PrintToString(gen.messages);
     std::string point = row.value;
     std::replace(point.begin(), point.end(), ',', '.');
-    const double value = std::stod(point);
+    // Independent of the locale: the core tests run under a comma-decimal one too.
+    double value = 0;
+    ASSERT_EQ(std::from_chars(point.data(), point.data() + point.size(), value).ec, std::errc());
     StabRecord m;
     ASSERT_EQ(dbm_nrec(CHAP_STAB), 1);
     ASSERT_GT(dbm_sget(CHAP_STAB, 1, &m), 0);
