@@ -11,6 +11,7 @@
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
+#include "platform/text/number_text.h"
 #include "platform/translate/translate.h"
 #include "store/value_limits.h"
 
@@ -19,20 +20,6 @@ namespace rumo {
 namespace {
 
 int g_angle_unit = 0;
-
-// A finite number with optional surrounding blanks and a leading sign; nothing else.
-bool parse_finite(std::string_view text, double& out) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    double v = 0;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return false;
-    if (!std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
 
 std::string format_compare(const char* op, double value, double limit, int p) {
     const int d = p < 0 ? -p : p;

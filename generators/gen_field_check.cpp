@@ -6,6 +6,7 @@
 
 #include "generators/gen_texts.h"
 #include "platform/text/c_format.h"
+#include "platform/text/number_text.h"
 
 namespace rumo {
 
@@ -15,19 +16,6 @@ std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-// A finite number with optional surrounding blanks and a leading sign; nothing else.
-bool parse_finite(std::string_view text, double& out) {
-    text = trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    double v = 0;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return false;
-    if (!std::isfinite(v)) return false;
-    out = v;
-    return true;
 }
 
 std::string format_number(double value, int p) {
