@@ -1,8 +1,9 @@
-// Writes the full result document of the generated default hall: a space frame of the hall
-// generator's default values with its loads and the material the generator's dialog offers
-// first, combined by the Eurocode, calculated linearly, and every chapter of the input data and of
-// the linear calculation with all load cases and collectives, the design checks included. Used to
-// time readers on a large document (scripts/hall-document-timing.sh); not a test.
+// Writes the full result document of the generated default hall as a user gets it in a new
+// position: a space frame of the hall generator's default values with its loads and the material
+// the generator's dialog offers first, combined by the superposition code of a new position,
+// calculated linearly, and every chapter of the input data and of the linear calculation ticked,
+// the design checks included. Used to time readers on a large document
+// (scripts/hall-document-timing.sh); not a test.
 //
 //   hall_document <target.rtf>
 #include <cstdio>
@@ -114,9 +115,6 @@ int run(const std::filesystem::path& target) {
     model_init(SYS_SPACE_FRAME);
     SystemRecord sys;
     dbm_get(CHAP_RUMO, 1, &sys);
-    sys.superposition = 3;  // Eurocode
-    sys.gamma_g = 1.35;
-    dbm_put(CHAP_RUMO, 1, &sys);
     MateRecord steel;
     if (!generated_steel(sys.norm, steel)) {
         std::fprintf(stderr, "no steel in the material database of %s\n", RUMO_RESOURCES_DIR);
@@ -124,8 +122,11 @@ int run(const std::filesystem::path& target) {
     }
     std::fprintf(stderr, "material %s, f_y,k = %g N/mm²\n",
                  std::string(field_text(steel.name, sizeof steel.name)).c_str(), steel.strength[0]);
+    // The dialog takes the site's height from the position: 0 in a new one.
     QuietGenServices gen;
-    if (build_hall(gen, true, FrameParams{}, steel, frame_default_sections()) != 1) {
+    FrameParams params;
+    params.altitude = sys.height_nn;
+    if (build_hall(gen, true, params, steel, frame_default_sections()) != 1) {
         std::fprintf(stderr, "the hall was not generated\n");
         return 1;
     }
@@ -139,7 +140,8 @@ int run(const std::filesystem::path& target) {
         return 1;
     }
     // The document page's settings for a position without them, every governing quantity
-    // chosen.
+    // chosen. Every chapter is ticked; the load cases for single output stay as the page offers
+    // them (the generator marks none).
     ListRecord list;
     if (dbm_get(CHAP_LIST, 1, &list) <= 0) {
         list = ListRecord{};
@@ -157,7 +159,6 @@ int run(const std::filesystem::path& target) {
     document_chapter_tree(chapters, model);
     document_case_tree(cases, model);
     check_all(chapters);
-    check_all(cases);
     output_selection_store(chapters, cases);
     if (std::getenv("HALL_DOCUMENT_CODES"))
         for (int32_t c : output_list_read()) std::fprintf(stderr, "%d\n", static_cast<int>(c));
