@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes the full result document of the generated default hall (build/dev/tests/output/
+# Writes the full result document of a generated hall of four bays (build/dev/tests/output/
 # hall_document) and times LibreOffice converting it to PDF headless on one core, with a profile
 # of its own. Prints the document's size, table rows, bytes per row, the conversion's wall and CPU
 # time and the machine's load (/proc/loadavg) before and after.

@@ -1,9 +1,9 @@
-// Writes the full result document of the generated default hall as a user gets it in a new
-// position: a space frame of the hall generator's default values with its loads and the material
-// the generator's dialog offers first, combined by the superposition code of a new position,
-// calculated linearly, and every chapter of the input data and of the linear calculation ticked,
-// the design checks included. Used to time readers on a large document
-// (scripts/hall-document-timing.sh); not a test.
+// Writes the full result document of a generated hall as a user gets it in a new position: a
+// space frame of the hall generator's default values but with four bays, with its loads and the
+// material the generator's dialog offers first, combined by the superposition code of a new
+// position, calculated linearly, and every chapter of the input data and of the linear
+// calculation ticked with every load case, the design checks included. Used to time readers on a
+// large document (scripts/hall-document-timing.sh); not a test.
 //
 //   hall_document <target.rtf>
 #include <cstdio>
@@ -126,6 +126,7 @@ int run(const std::filesystem::path& target) {
     QuietGenServices gen;
     FrameParams params;
     params.altitude = sys.height_nn;
+    params.bay_count = 4;
     if (build_hall(gen, true, params, steel, frame_default_sections()) != 1) {
         std::fprintf(stderr, "the hall was not generated\n");
         return 1;
@@ -140,8 +141,7 @@ int run(const std::filesystem::path& target) {
         return 1;
     }
     // The document page's settings for a position without them, every governing quantity
-    // chosen. Every chapter is ticked; the load cases for single output stay as the page offers
-    // them (the generator marks none).
+    // chosen. Every chapter and every load case for single output is ticked.
     ListRecord list;
     if (dbm_get(CHAP_LIST, 1, &list) <= 0) {
         list = ListRecord{};
@@ -159,6 +159,7 @@ int run(const std::filesystem::path& target) {
     document_chapter_tree(chapters, model);
     document_case_tree(cases, model);
     check_all(chapters);
+    check_all(cases);
     output_selection_store(chapters, cases);
     if (std::getenv("HALL_DOCUMENT_CODES"))
         for (int32_t c : output_list_read()) std::fprintf(stderr, "%d\n", static_cast<int>(c));
