@@ -27,6 +27,7 @@
 #include "store/record_store.h"
 #include "store/records.h"
 #include "store/section_link.h"
+#include "store/value_limits.h"
 
 namespace rumo {
 namespace {
@@ -420,12 +421,20 @@ std::string report_lines(const LoadReport& report, bool corrected) {
 
 // One warning that lists what the file gave that could not be taken as it was; the reader's own
 // messages are not repeated.
-void report_repairs() {
+void report_repairs(const RecordStore& store) {
     LoadReport unannounced;
     unannounced.chapters = g_report.chapters;
     for (const UnreadPart& p : g_report.unread)
         if (!p.announced) unannounced.unread.push_back(p);
-    const std::string lines = report_lines(unannounced, true);
+    std::string lines = report_lines(unannounced, true);
+    // Values no input path takes (a coordinate of 1e300 gives members of infinite length) are
+    // kept as read, but named, so that they are not met first in a blank view or a calculation.
+    const std::vector<std::string> beyond =
+        values_beyond_limits(store, [](std::string_view text) { return tr(std::string(text).c_str()); });
+    if (!beyond.empty()) {
+        lines += tr("Werte außerhalb des zulässigen Bereichs:\n");
+        for (const std::string& line : beyond) lines += line + "\n";
+    }
     if (lines.empty()) return;
     msg_out('w', (tr("Die RUMO-Datei enthält ungültige Daten:\n") + lines).c_str());
 }
@@ -457,7 +466,7 @@ void read_model_file(RecordStore& store, bool warn = true) {
     status_out(STATUS_PROGRESS, 0, CHAPTER_STEPS);
     status_out(STATUS_TEXT, 0, 0, "");
     matdb_lookup_done();
-    if (warn) report_repairs();
+    if (warn) report_repairs(store);
 }
 
 // Reads the file dbf_read has open into the program's store (made empty by model_init before) and

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "platform/text/c_format.h"
+#include "store/chapters.h"
+#include "store/records.h"
 
 namespace rumo {
 
@@ -13,6 +15,100 @@ namespace {
 
 constexpr std::size_t kShownAsTyped = 24;
 constexpr std::size_t kCutAt = 20;
+
+template <class R, class F>
+void each_record(const RecordStore& src, int ic, F f) {
+    const int n = src.nrec(ic);
+    for (int i = 1; i <= n; ++i) {
+        R r;
+        if (src.sget(ic, i, &r) > 0) f(r);
+    }
+}
+
+// One line per input value past the input limits ("Knoten 5, x: 1e+300").
+class LimitCheck {
+  public:
+    LimitCheck(const RecordStore& src, const Translate& translate) : src_(src), tr_(translate) {}
+
+    std::vector<std::string> run() {
+        each_record<KosyRecord>(src_, CHAP_KOSY, [&](const KosyRecord& r) {
+            object("Koordinatensystem", r.nr);
+            value("phi.x''", r.phi_x);
+            value("phi.y'", r.phi_y);
+            value("phi.z", r.phi_z);
+        });
+        each_record<GeleRecord>(src_, CHAP_GELE, [&](const GeleRecord& r) {
+            object("Lager, Gelenk", r.nr);
+            static const char* const kDof[6] = {"ux", "uy", "uz", "phi.x", "phi.y", "phi.z"};
+            for (int i = 0; i < 6; ++i) value(kDof[i], r.spring[i]);
+        });
+        each_record<MateRecord>(src_, CHAP_MATE, [&](const MateRecord& r) {
+            object("Material", r.nr);
+            value("E", r.E);
+            value("G", r.G);
+            value("alpha.t", r.alpha_t);
+            value("gamma", r.gamma);
+            value("gamma.M", r.gamma_m);
+            for (int i = 0; i < 4; ++i) value(format_c("f%d", i + 1), r.strength[i]);
+        });
+        each_record<QuerRecord>(src_, CHAP_QUER, [&](const QuerRecord& r) {
+            object("Querschnitt", r.nr);
+            value("dphi", r.dphi);
+            value("phi.y-1", r.phi_y1);
+            value("hy", r.hy);
+            value("hz", r.hz);
+            value("Ax", r.Ax);
+            value("A1", r.A1);
+            value("A2", r.A2);
+            value("Ix", r.Ix);
+            value("I1", r.I1);
+            value("I2", r.I2);
+        });
+        each_record<KnotRecord>(src_, CHAP_KNOT, [&](const KnotRecord& r) {
+            object("Knoten", r.nr);
+            value("x", r.x, INPUT_COORD_MAX);
+            value("y", r.y, INPUT_COORD_MAX);
+            value("z", r.z, INPUT_COORD_MAX);
+            value(tr_("Masse"), r.mass);
+        });
+        each_record<KoppRecord>(src_, CHAP_KOPP, [&](const KoppRecord& r) {
+            object("Kopplung", r.nr);
+            value("d/D", r.hinge_pos);
+        });
+        each_record<StabRecord>(src_, CHAP_STAB, [&](const StabRecord& r) {
+            object("Stab", r.nr);
+            value("phi.x''", r.phi_x);
+            for (int i = 0; i < std::clamp(r.nseg, 0, MAX_SEGMENTS); ++i)
+                value(format_c("L.%d", i + 1), r.seg_len[i]);
+        });
+        int load = 0;
+        each_record<LastRecord>(src_, CHAP_LAST, [&](const LastRecord& r) {
+            object("Last", ++load);
+            value("a", r.a);
+            value("b", r.b);
+            value("X", r.x);
+            value("Y", r.y);
+            value("Z", r.z);
+        });
+        return std::move(lines_);
+    }
+
+  private:
+    void object(const char* what, int nr) { object_ = tr_(what) + format_c(" %d", nr); }
+    void value(const std::string& field, double v, double max = INPUT_REAL_MAX) {
+        if (input_fits(v, max)) return;
+        if (lines_.size() < kLimitLines)
+            lines_.push_back(object_ + ", " + field + ": " + short_value(v));
+        else if (lines_.size() == kLimitLines)
+            lines_.push_back("...");
+    }
+
+    static constexpr size_t kLimitLines = 20;
+    const RecordStore& src_;
+    const Translate& tr_;
+    std::string object_;
+    std::vector<std::string> lines_;
+};
 
 }  // namespace
 
@@ -53,6 +149,10 @@ std::string short_value_text(std::string_view text) {
     std::size_t cut = kCutAt;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     return std::string(text.substr(0, cut)) + "...";
+}
+
+std::vector<std::string> values_beyond_limits(const RecordStore& store, const Translate& translate) {
+    return LimitCheck(store, translate).run();
 }
 
 }  // namespace rumo

@@ -7,8 +7,12 @@
 // limit, and quote a refused value in the short form below.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "store/record_store.h"
 
 namespace rumo {
 
@@ -30,5 +34,10 @@ std::string short_value(double value, int decimals = 3);
 // form of its value ("1e+300" for a 1 and 300 zeros); other long text cut to 20 characters and
 // "...".
 std::string short_value_text(std::string_view text);
+
+// The input values of `store` past these limits, one line each with the object's name through
+// `translate` ("Knoten 5, x: 1e+300"), at most 20 and "..."; empty when all fit.
+using Translate = std::function<std::string(std::string_view)>;
+std::vector<std::string> values_beyond_limits(const RecordStore& store, const Translate& translate);
 
 }  // namespace rumo

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -359,6 +360,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "Nummer ersetzt"},
                    3}),
     [](const ::testing::TestParamInfo<DoubledRow>& p) { return std::string(p.param.name); });
+
+// Values no input path takes (here written by an older program or another tool) are named at the
+// load and kept as read: the load is complete, and nothing is asked at the next save.
+TEST_F(DoubledNumbers, ValuesPastTheInputLimitsAreNamedAndKept) {
+    ASSERT_GE(model_load(pos().c_str(), SYS_SPACE_FRAME), 0);
+    for (int nr = 1; nr <= 2; ++nr) {
+        KnotRecord k;
+        k.nr = nr;
+        k.x = nr == 2 ? 1e300 : 0.0;
+        k.z = nr == 1 ? -std::numeric_limits<double>::infinity() : 4.0;
+        ASSERT_GT(dbm_put(CHAP_KNOT, nr, &k), 0);
+    }
+    ASSERT_EQ(model_save(pos().c_str()), 1);
+    close_section_dbs();
+    messages_.boxes.clear();
+    ASSERT_GE(model_load(pos().c_str(), 0), 0);
+    const std::string boxes = dp_all_boxes(messages_);
+    ASSERT_EQ(messages_.boxes.size(), 1u) << boxes;
+    EXPECT_EQ(messages_.boxes[0].kind, BoxKind::warning);
+    for (const char* line : {"Werte außerhalb des zulässigen Bereichs:", "Knoten 1, z: -inf",
+                             "Knoten 2, x: 1e+300"})
+        EXPECT_NE(boxes.find(line), std::string::npos) << boxes;
+    EXPECT_TRUE(model_load_report().complete());
+    KnotRecord k;
+    ASSERT_GT(dbm_get(CHAP_KNOT, 2, &k), 0);
+    EXPECT_EQ(k.x, 1e300);
+}
 
 // A file the program may not read names the reason. Root reads every file, so the load runs in a
 // child that has given up root.
