@@ -100,6 +100,21 @@ check() {  # label condition-text ok
   if [ "$3" = 1 ]; then echo "ok   $1"; else echo "FAIL $1: $2"; failures=$((failures + 1)); fi
 }
 
+abandon() {  # a run that went wrong: the program stopped for good
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=""
+}
+
+end_and_compare() {  # label position md5-before: Beenden ends with 0 and the position is unchanged
+  echo "     $1: $boxes box(es) answered"
+  quit
+  local rc=$?
+  check "$1" "ended with $rc after Beenden" "$([ "$rc" -eq 0 ] && echo 1 || echo 0)"
+  check "$1 position unchanged" "the position file changed" \
+    "$([ "$(md5sum < "$2")" = "$3" ] && echo 1 || echo 0)"
+}
+
 # The sample saved once by the program, so that the position has its section database beside it
 # as a position in use has: "Position" > "Speichern", then "Beenden".
 mkdir -p "$work/saved"
@@ -146,9 +161,7 @@ for neighbour in teq bmp undo_rmo undo_teq lock journal settings; do
     if ! settle; then
       check "$label" "no main window (the program hangs or ended)" 0
       sed 's/^/  | /' "$work/out.txt" | head -5
-      kill -9 "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-      pid=""
+      abandon
       continue
     fi
     promised=0
@@ -156,12 +169,7 @@ for neighbour in teq bmp undo_rmo undo_teq lock journal settings; do
     if [ "$promised" = 1 ] && [ "$boxes" -lt 1 ]; then
       check "$label" "no box names the file" 0
     fi
-    echo "     $label: $boxes box(es) answered"
-    quit
-    rc=$?
-    check "$label" "ended with $rc after Beenden" "$([ "$rc" -eq 0 ] && echo 1 || echo 0)"
-    check "$label position unchanged" "the position file changed" \
-      "$([ "$(md5sum < "$work/p/portal.rmo")" = "$before" ] && echo 1 || echo 0)"
+    end_and_compare "$label" "$work/p/portal.rmo" "$before"
   done
 done
 
@@ -181,9 +189,7 @@ for neighbour in teq bmp; do
     pid=$!
     if ! settle; then
       check "$label" "no main window on the good position" 0
-      kill -9 "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-      pid=""
+      abandon
       continue
     fi
     dialog=""
@@ -200,9 +206,7 @@ for neighbour in teq bmp; do
     done
     if [ -z "$dialog" ]; then
       check "$label" "no open dialog" 0
-      kill -9 "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-      pid=""
+      abandon
       continue
     fi
     xdotool windowfocus --sync "$dialog" 2>/dev/null
@@ -213,9 +217,7 @@ for neighbour in teq bmp; do
     sleep 1
     if ! settle; then
       check "$label" "no main window after Öffnen (the program hangs or ended)" 0
-      kill -9 "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-      pid=""
+      abandon
       continue
     fi
     if ! xdotool search --onlyvisible --name "odd" >/dev/null 2>&1; then
@@ -224,12 +226,7 @@ for neighbour in teq bmp; do
     if [ "$neighbour" = teq ] && [ "$boxes" -lt 1 ]; then
       check "$label" "no box names the section database" 0
     fi
-    echo "     $label: $boxes box(es) answered"
-    quit
-    rc=$?
-    check "$label" "ended with $rc after Beenden" "$([ "$rc" -eq 0 ] && echo 1 || echo 0)"
-    check "$label position unchanged" "the position file changed" \
-      "$([ "$(md5sum < "$work/p/odd.rmo")" = "$before" ] && echo 1 || echo 0)"
+    end_and_compare "$label" "$work/p/odd.rmo" "$before"
   done
 done
 
