@@ -309,10 +309,11 @@ bool create_position(const fs::path& chosen, std::vector<fs::path>& created) {
     const fs::path rmo = with_extension(chosen, ".rmo");
     const fs::path model_template = defaults_template(chosen.parent_path());
     std::error_code ec;
-    // A template that is no plain file is named with the reason; the position then starts empty.
+    // A template that is no plain file, or whose copy cannot be written, is named with the reason;
+    // the position then starts empty.
     const auto refused = [](const fs::path& file, const std::string& why) {
         if (!why.empty())
-            warn_file("Die Vorbelegung \"%s\" wird nicht gelesen; die neue Position beginnt leer.",
+            warn_file("Die Vorbelegung \"%s\" wird nicht übernommen; die neue Position beginnt leer.",
                       file, why);
     };
     if (fs::exists(model_template, ec) && !fs::exists(rmo, ec)) {
