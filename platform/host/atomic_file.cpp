@@ -54,7 +54,7 @@ fs::path folder_of(const fs::path& file) {
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-std::string reason(const fs::path& file, const char* what) {
+std::string file_reason(const fs::path& file, const char* what) {
     return "Die Datei " + file.string() + " " + what + ": " + system_reason(errno);
 }
 
@@ -72,7 +72,7 @@ bool keep_old(const fs::path& target, std::string& why) {
     const int fd = ::open(old.c_str(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
-    if (!synced) why = reason(target, "kann nicht gesichert werden");
+    if (!synced) why = file_reason(target, "kann nicht gesichert werden");
     return synced;
 }
 
@@ -173,7 +173,10 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::fail(const std::string& what) {
-    if (error_.empty()) error_ = reason(target_, what.c_str());
+    if (error_.empty()) {
+        reason_ = system_reason(errno);
+        error_ = file_reason(target_, what.c_str());
+    }
     ok_ = false;
 }
 
@@ -240,9 +243,46 @@ bool AtomicFile::commit() {
     return true;
 }
 
-bool write_file_atomic(const fs::path& path, std::string_view bytes) {
+bool write_file_atomic(const fs::path& path, std::string_view bytes, std::string* why) {
     AtomicFile file(path);
-    return file.write(bytes) && file.commit();
+    if (file.write(bytes) && file.commit()) return true;
+    if (why) *why = file.error();
+    return false;
+}
+
+bool copy_file_atomic(const fs::path& from, const fs::path& to, std::string& why) {
+    why.clear();
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        why = kNameTakenNotPlain;
+        return false;
+    }
+    bool special = false;
+    std::FILE* in = fopen_plain(from, special);
+    if (!in) {
+        why = special ? std::string(kNotPlainFile) : system_reason(errno);
+        return false;
+    }
+    AtomicFile out(to);
+    char buffer[64 * 1024];
+    bool read_failed = false;
+    while (out.ok()) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, in);
+        if (n == 0) {
+            read_failed = std::ferror(in) != 0;
+            break;
+        }
+        if (!out.write(buffer, n)) break;
+    }
+    const int read_error = errno;
+    std::fclose(in);
+    if (read_failed) {
+        why = system_reason(read_error);
+        return false;
+    }
+    if (out.commit()) return true;
+    why = out.reason();
+    return false;
 }
 
 bool commit_together(std::span<AtomicFile* const> files, std::string* error) {
@@ -301,13 +341,13 @@ bool commit_together(std::span<AtomicFile* const> files, std::string* error) {
         ::unlink(journal.c_str());
         sync_folder_of(journal);
         errno = EIO;
-        return failed(reason(targets.front(), "kann nicht gesichert werden"));
+        return failed(file_reason(targets.front(), "kann nicht gesichert werden"));
     }
     // Removing the journal is the moment the new set holds.
     ::unlink(journal.c_str());
     if (!sync_folder_of(journal)) {
         errno = EIO;
-        return failed(reason(targets.front(), "kann nicht gesichert werden"));
+        return failed(file_reason(targets.front(), "kann nicht gesichert werden"));
     }
     step(CommitStep::committed);
     for (const fs::path& t : targets) ::unlink(with_suffix(t, kOldSuffix).c_str());

@@ -40,6 +40,8 @@ class AtomicFile {
     bool commit();
     // What went wrong, in German for the user, empty when nothing did.
     const std::string& error() const { return error_; }
+    // The system's reason alone ("Datei zu groß"), for callers that name the file themselves.
+    const std::string& reason() const { return reason_; }
     const std::filesystem::path& target() const { return target_; }
 
     // Replaces the low-level write (tests simulate a full disk); nullptr restores ::write.
@@ -61,6 +63,7 @@ class AtomicFile {
     bool committed_ = false;
     std::string buffer_;
     std::string error_;
+    std::string reason_;
 };
 
 // False when `target` may not be replaced: it has no write permission bit at all, this process
@@ -68,8 +71,21 @@ class AtomicFile {
 // A missing target is writable.
 bool target_writable(const std::filesystem::path& target);
 
-// Writes `bytes` to `path` through an AtomicFile.
-bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+// Writes `bytes` to `path` through an AtomicFile. On false, `why` (when given) holds the German
+// message with the file and the reason.
+bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                       std::string* why = nullptr);
+
+// The reason given when a name that a file should take belongs to a folder, pipe or device.
+inline constexpr const char* kNameTakenNotPlain =
+    "der Name gehört einem Ordner, einer Pipe oder einem Gerät, keiner gewöhnlichen Datei";
+
+// Copies `from` to `to` (a backup such as "<name>.bak") through an AtomicFile: a link named `to`
+// is replaced, never written through, and a copy that fails leaves the old `to` as it was. A `to`
+// that is a folder, pipe or device is left alone and refused with kNameTakenNotPlain. On false,
+// `why` holds the reason alone (without the file name), for the caller's own message.
+bool copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& to,
+                      std::string& why);
 
 // Replaces every target of `files` with its new contents as one unit. The old targets are kept
 // beside them ("<target>.~old") and a journal ("<first target>.~pair") is written before the
