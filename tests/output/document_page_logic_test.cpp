@@ -500,7 +500,8 @@ TEST_P(CreateDocument, KeepsTheOldDocumentUnlessARunSucceeded) {
         EXPECT_NE(bytes_of(target).find("old document"), std::string::npos) << "continued";
     }
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
     EXPECT_EQ(left, (std::vector<std::string>{target.filename().string()})) << "no temporary files";
 }
 // A folder, a pipe nobody writes into or a link to an endless device under the document's name,
@@ -615,6 +616,7 @@ TEST_F(DocumentRun, ADocumentThatCannotBeWrittenIsSaidWithItsReason) {
     const std::vector<DokuRecord> recs = output_list_pack({OUT_SYSTEM_PROTOCOL});
     dbm_put(CHAP_DOKU, 1, &recs[0]);
     document_install();
+    msg_out(MSGKIND_CAPTION, "KV-RUMO");
     DocumentCreate request;
     request.position = position;
     request.options = document_option_block("KV-RUMO", "T", 0);
@@ -636,6 +638,7 @@ TEST_F(DocumentRun, ADocumentThatCannotBeWrittenIsSaidWithItsReason) {
     for (const auto& e : fs::directory_iterator(dir.path()))
         left.push_back(e.path().filename().string());
     EXPECT_EQ(left, (std::vector<std::string>{target.filename().string()})) << "no temporary files";
+    messages_reset();
 }
 
 // The page header of every page names the position's system type. The titles are told apart by

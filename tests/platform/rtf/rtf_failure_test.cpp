@@ -28,12 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
+std::string bytes_of(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void spit(const fs::path& p, const std::string& bytes) {
+void put_bytes(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
@@ -45,24 +45,24 @@ std::vector<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
-class RtfFailure : public ::testing::Test {
+class RtfWriteFailure : public ::testing::Test {
   protected:
     void SetUp() override { host_set_config_dir(dir / "config"); }
     void TearDown() override { rtf_discard_document(); }
     test::TempDir dir;
 };
 
-struct ModeRow {
+struct RtfModeRow {
     const char* name;
     int mode;
 };
-constexpr ModeRow kModes[] = {
+constexpr RtfModeRow kRtfModes[] = {
     {"New", RTFX_MODE_NEW}, {"Continue", RTFX_MODE_CONTINUE}, {"Pictures", RTFX_MODE_PICTURES}};
 
 // A folder, a pipe nobody writes into or a link to an endless device under the document's name:
 // in every mode the document is refused at once, nothing is read, and it stays as it was.
-class RtfOddTarget : public RtfFailure,
-                     public ::testing::WithParamInterface<std::tuple<test::OddFile, ModeRow>> {};
+class RtfOddTarget : public RtfWriteFailure,
+                     public ::testing::WithParamInterface<std::tuple<test::OddFile, RtfModeRow>> {};
 TEST_P(RtfOddTarget, IsRefusedWithTheReason) {
     const auto [kind, mode] = GetParam();
     const fs::path path = dir / "p~grafik.rtf";
@@ -76,43 +76,45 @@ TEST_P(RtfOddTarget, IsRefusedWithTheReason) {
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, RtfOddTarget,
                          ::testing::Combine(::testing::ValuesIn(test::kOddFiles),
-                                            ::testing::ValuesIn(kModes)),
+                                            ::testing::ValuesIn(kRtfModes)),
                          [](const auto& p) {
                              return test::odd_file_name(std::get<0>(p.param)) +
                                     std::get<1>(p.param).name;
                          });
 
 // The reasons of opens that fail on an ordinary path.
-struct OpenRow {
+struct RtfOpenRow {
     const char* name;
     const char* existing;  // contents of the file beforehand; nullptr: none
     bool missing_folder;
     int mode;
     std::string reason;
 };
-class RtfRefusedOpen : public RtfFailure, public ::testing::WithParamInterface<OpenRow> {};
+class RtfRefusedOpen : public RtfWriteFailure, public ::testing::WithParamInterface<RtfOpenRow> {};
 TEST_P(RtfRefusedOpen, SaysWhy) {
-    const OpenRow& r = GetParam();
+    const RtfOpenRow& r = GetParam();
     const fs::path path = (r.missing_folder ? dir / "fehlt" : dir.path()) / "d.rtf";
-    if (r.existing) spit(path, r.existing);
+    if (r.existing) put_bytes(path, r.existing);
     EXPECT_EQ(RTFX_OpenDoc(path.c_str(), r.mode, 1, 1, nullptr), 0);
     EXPECT_EQ(rtf_last_error().file, path.string());
     EXPECT_EQ(rtf_last_error().reason, r.reason);
-    if (r.existing) EXPECT_EQ(slurp(path), r.existing);
+    if (r.existing) {
+        EXPECT_EQ(bytes_of(path), r.existing);
+    }
     EXPECT_EQ(names_in(dir.path()),
               r.existing ? std::vector<std::string>{"d.rtf"} : std::vector<std::string>{});
 }
 INSTANTIATE_TEST_SUITE_P(Rows, RtfRefusedOpen,
-                         ::testing::Values(OpenRow{"NoRtfToContinue", "Notizen des Anwenders",
-                                                   false, RTFX_MODE_CONTINUE, kNotRtfDocument},
-                                           OpenRow{"NoRtfForPictures", "Notizen des Anwenders",
-                                                   false, RTFX_MODE_PICTURES, kNotRtfDocument},
-                                           OpenRow{"MissingFolder", nullptr, true, RTFX_MODE_NEW,
-                                                   system_reason(ENOENT)}),
+                         ::testing::Values(RtfOpenRow{"NoRtfToContinue", "Notizen des Anwenders",
+                                                      false, RTFX_MODE_CONTINUE, kNotRtfDocument},
+                                           RtfOpenRow{"NoRtfForPictures", "Notizen des Anwenders",
+                                                      false, RTFX_MODE_PICTURES, kNotRtfDocument},
+                                           RtfOpenRow{"MissingFolder", nullptr, true, RTFX_MODE_NEW,
+                                                      system_reason(ENOENT)}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // A success clears the reason of the failure before.
-TEST_F(RtfFailure, ASuccessClearsTheReason) {
+TEST_F(RtfWriteFailure, ASuccessClearsTheReason) {
     const fs::path odd = dir / "odd.rtf";
     test::make_odd_file(odd, test::OddFile::folder);
     ASSERT_EQ(RTFX_OpenDoc(odd.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 0);
@@ -150,11 +152,11 @@ std::string with_file_limit(rlim_t limit, const std::function<std::string()>& bo
 
 // A document larger than the file-size limit allows, new or continued: closing says so with the
 // system's reason, the file keeps its old bytes and no temporary file is left.
-class RtfFileLimit : public RtfFailure, public ::testing::WithParamInterface<ModeRow> {};
+class RtfFileLimit : public RtfWriteFailure, public ::testing::WithParamInterface<RtfModeRow> {};
 TEST_P(RtfFileLimit, KeepsTheOldFileAndSaysWhy) {
     const fs::path path = dir / "d.rtf";
     const std::string old = "{\\rtf1\\ansi alter Text\\par}";
-    spit(path, old);
+    put_bytes(path, old);
     const int mode = GetParam().mode;
     const std::string result = with_file_limit(32 * 1024, [&] {
         if (RTFX_OpenDoc(path.c_str(), mode, 1, 1, nullptr) != 1) return std::string("open failed");
@@ -165,18 +167,18 @@ TEST_P(RtfFileLimit, KeepsTheOldFileAndSaysWhy) {
                            : std::string("written");
     });
     EXPECT_EQ(result, path.string() + ": " + system_reason(EFBIG));
-    EXPECT_EQ(slurp(path), old);
+    EXPECT_EQ(bytes_of(path), old);
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"d.rtf"}));
 }
-INSTANTIATE_TEST_SUITE_P(Modes, RtfFileLimit, ::testing::ValuesIn(kModes),
+INSTANTIATE_TEST_SUITE_P(Modes, RtfFileLimit, ::testing::ValuesIn(kRtfModes),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The contents are filled in through the temporary file's own descriptor: a link put in its
 // place meanwhile does not lead the writer into another file.
-TEST_F(RtfFailure, ALinkInPlaceOfTheTemporaryFileIsNotWrittenThrough) {
+TEST_F(RtfWriteFailure, ALinkInPlaceOfTheTemporaryFileIsNotWrittenThrough) {
     const fs::path path = dir / "d.rtf";
     const fs::path victim = dir / "fremd.txt";
-    spit(victim, "fremde Datei");
+    put_bytes(victim, "fremde Datei");
     ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, rtf_option_block({"toc"}).c_str()),
               1);
     RTFX_Paragraph(1, "Kapitel");
@@ -188,7 +190,7 @@ TEST_F(RtfFailure, ALinkInPlaceOfTheTemporaryFileIsNotWrittenThrough) {
     fs::create_symlink(victim, link);
     fs::rename(link, temp);
     RTFX_CloseDoc(0);
-    EXPECT_EQ(slurp(victim), "fremde Datei");
+    EXPECT_EQ(bytes_of(victim), "fremde Datei");
 }
 
 }  // namespace
