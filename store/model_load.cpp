@@ -319,7 +319,9 @@ class ChapterReader {
     // user knows the object, `shown`.
     void note_number(ChapterLoad& load, int nr, int shown) {
         const auto at = static_cast<size_t>(nr);
-        if (numbers_seen_.size() <= at) numbers_seen_.resize(at + 1, 0);
+        // Grown in steps, not by one for each new number.
+        if (numbers_seen_.size() <= at)
+            numbers_seen_.resize(std::max(at + 1, 2 * numbers_seen_.size()), 0);
         uint8_t& seen = numbers_seen_[at];
         if (seen == 0) {
             seen = 1;

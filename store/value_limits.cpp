@@ -19,10 +19,9 @@ constexpr std::size_t kCutAt = 20;
 template <class R, class F>
 void each_record(const RecordStore& src, int ic, F f) {
     const int n = src.nrec(ic);
-    for (int i = 1; i <= n; ++i) {
-        R r;
+    R r;  // one for all records, each copied over it whole
+    for (int i = 1; i <= n; ++i)
         if (src.sget(ic, i, &r) > 0) f(r);
-    }
 }
 
 // One line per input value past the input limits ("Knoten 5, x: 1e+300"). A load checks every
