@@ -5,8 +5,9 @@
 #     and as a named pipe nobody writes into: the program does not freeze, ends with 0 as after
 #     every complete output, the CAD drawing "Pos 1.dxf" is a DXF that ezdxf reads without audit
 #     errors, the letter keeps its bytes and the link or pipe is still there.
-#  2. "Ausgabe" under a file-size limit of 4 KiB set at start: one box names the reason
-#     ("Datei zu groß"), the program stays open, and "Pos 1.dxf" is neither made nor cut.
+#  2. "Ausgabe" under a file-size limit set at start, below the size of the command buffer and
+#     below that of the CAD drawing: one box names the reason ("Datei zu groß"), the program
+#     stays open, and neither "Pos 1.dxf" nor a temporary file is left.
 #  3. A position whose file is a named pipe: one box names the file and the reason ("keine
 #     gewöhnliche Datei"), and the program ends after OK.
 #  4. A position whose file gives a node number twice: one warning names the chapter ("KNOT")
@@ -94,7 +95,7 @@ for kind in link fifo; do
   fi
   start "$pos"
   main_window "$pos"
-  file_menu "$main" a || fail "Datei > Ausgabe did nothing$case"
+  file_menu "$main" a || fail "Datei > Ausgabe did nothing or froze rumoze$case"
   for _ in $(seq 1 20); do
     kill -0 "$pid" 2> /dev/null || break
     sleep 0.5
@@ -114,22 +115,27 @@ for kind in link fifo; do
   audited "$folder/Pos 1.dxf" || fail "the CAD drawing is no readable DXF$case: $(tail -1 "$work/read_back.txt")"
 done
 
-# 2. A file-size limit below the CAD drawing's size.
-mkdir -p "$work/limit"
-pos="$work/limit/Pos 1.rmo"
-cp "$sample" "$pos"
-start "$pos" 4
-main_window "$pos"
-[ "$(boxes)" -eq 0 ] || fail "a box at start under the limit: $(cat "$log")"
-file_menu "$main" a || fail "Datei > Ausgabe did nothing under the limit"
-sleep 1
-kill -0 "$pid" 2> /dev/null || fail "rumoze ended under the limit: $(cat "$log")"
-answer_boxes
-grep -q "Datei zu groß" "$log" || fail "the message names no reason: $(cat "$log")"
-[ "$(boxes)" -eq 1 ] || fail "not one box under the limit: $(cat "$log")"
-[ -e "$work/limit/Pos 1.dxf" ] && fail "a CAD drawing was left under the limit"
-kill -0 "$pid" 2> /dev/null || fail "rumoze ended after the box"
-quit
+# 2. File-size limits below the command buffer's size (1 KiB) and below the CAD drawing's (4 KiB).
+for limit in 1 4; do
+  case=" (limit of $limit KiB)"
+  folder="$work/limit_$limit"
+  mkdir -p "$folder"
+  pos="$folder/Pos 1.rmo"
+  cp "$sample" "$pos"
+  start "$pos" "$limit"
+  main_window "$pos"
+  [ "$(boxes)" -eq 0 ] || fail "a box at start$case: $(cat "$log")"
+  file_menu "$main" a || fail "Datei > Ausgabe did nothing$case"
+  sleep 1
+  kill -0 "$pid" 2> /dev/null || fail "rumoze ended$case: $(cat "$log")"
+  answer_boxes
+  grep -q "Datei zu groß" "$log" || fail "the message names no reason$case: $(cat "$log")"
+  [ "$(boxes)" -eq 1 ] || fail "not one box$case: $(cat "$log")"
+  [ -e "$folder/Pos 1.dxf" ] && fail "a CAD drawing was left$case"
+  [ -z "$(find "$folder" -name '*.~sav*')" ] || fail "a temporary file was left$case"
+  kill -0 "$pid" 2> /dev/null || fail "rumoze ended after the box$case"
+  quit
+done
 
 # 3. A pipe in the position's place.
 mkdir -p "$work/pipe"
