@@ -191,12 +191,12 @@ int CCadContext::Output(const std::function<int()>& exportViews, const std::stri
         return 0;
     }
     if (exportViews && !exportViews()) fail(CadOutputStage::exportViews, "export");
-    if (!Update(0)) fail(CadOutputStage::flush, "flush");
+    // The errors of the flush and the save are the device's reasons, for the user.
+    if (!Update(0)) fail(CadOutputStage::flush, device_->FlushError());
     const std::string path = pathStem + device_->FileExtension();
-    // The save's error is the device's reason, for the user.
     if (first == CadOutputStage::none && !SaveAs(path))
         fail(CadOutputStage::save, device_->SaveError());
-    if (!EndOutput()) fail(CadOutputStage::end, "flush");
+    if (!EndOutput()) fail(CadOutputStage::end, device_->FlushError());
     if (failed) *failed = first;
     return first == CadOutputStage::none ? 1 : 0;
 }

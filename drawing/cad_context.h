@@ -84,10 +84,10 @@ class CCadContext {
     std::string FileExtension() const;
 
     // One output in the order BeginOutput, `exportViews`, Update(0), SaveAs(`pathStem` with the
-    // device's extension), EndOutput. Every stage reports: 0 with `error` set when the start, the
-    // export, the flush or the save failed (after a started output EndOutput still runs, nothing
-    // drawn is dropped); `failed`, when given, receives the first stage that failed. A failed save
-    // leaves the device's reason in `error`, for the user.
+    // device's extension), EndOutput. Every stage reports: 0 when the start, the export, the
+    // flush or the save failed (after a started output EndOutput still runs, nothing drawn is
+    // dropped); `failed`, when given, receives the first stage that failed. A failed flush or save
+    // leaves the device's reason in `error`, for the user (empty when the device cannot tell).
     int Output(const std::function<int()>& exportViews, const std::string& pathStem,
                std::string& error, CadOutputStage* failed = nullptr);
 

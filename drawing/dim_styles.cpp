@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "drawing/draw_messages.h"
 #include "drawing/draw_paths.h"
@@ -156,7 +157,12 @@ int LoadDimStyles(const std::filesystem::path& file) {
     if (read == PlainRead::missing) {
         std::string text;
         for (const CDimStyle& s : g_dimStyles) text += s.Write();
-        write_file_atomic(file, text);
+        std::string failed;
+        // Said once per file and run: every connection of the CAD loads the styles anew.
+        static std::set<std::string> told;
+        if (!write_file_atomic(file, text, &failed) && told.insert(file.string()).second)
+            show_box(BoxKind::warning, "KV-RUMO/ZE",
+                     failed + "\nEs gelten die Standard-Bemaßungstypen.");
     } else {
         // A file that is there but cannot be read is the user's: it is left as it is.
         show_box(BoxKind::warning, "KV-RUMO/ZE",

@@ -59,7 +59,8 @@ std::vector<CDimStyle> DefaultDimStyles();
 inline constexpr std::uintmax_t kDimStyleFileLimit = 4u * 1024 * 1024;
 
 // Fills g_dimStyles from `file` and returns their count. A missing file gives the default
-// styles and is created with them; one that cannot be read (not a plain file, larger than
+// styles and is created with them (a file that cannot be created is said once per run, with the
+// reason); one that cannot be read (not a plain file, larger than
 // kDimStyleFileLimit, no permission) gives them after a warning and stays as it is; an empty
 // file gives no styles.
 int LoadDimStyles(const std::filesystem::path& file);

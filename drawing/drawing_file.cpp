@@ -319,9 +319,14 @@ Replace keep_unread_original(const std::string& path) {
     const std::string bak = path + ".bak";
     if (show_box(BoxKind::question, "KV-RUMO/ZE", DrawString(MSG_DWO_REPLACE_UNREAD, path)) != 1)
         return Replace::declined;
-    std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        DrawError(MSG_DWO_BACKUP, bak);
+    // Through a new temporary file: a link named like the copy is replaced, never written
+    // through, and a folder, pipe or device of that name stays and is named as the reason.
+    std::string why;
+    if (!copy_file_atomic(path, bak, why)) {
+        std::string text = DrawString(MSG_DWO_BACKUP, bak);
+        const size_t second = text.find('\n');
+        text.insert(second == std::string::npos ? text.size() : second, "\n" + why);
+        show_box(BoxKind::error, "KV-RUMO/ZE", text);
         return Replace::failed;
     }
     return Replace::go;

@@ -54,7 +54,8 @@ OutputReport RunDrawingOutput(CDrawing& drawing, const std::filesystem::path& dw
             break;
         case CadOutputStage::flush:
         case CadOutputStage::end:
-            report.failures.push_back(DrawString(MSG_OUTPUT_FLUSH));
+            report.failures.push_back(DrawString(MSG_OUTPUT_FLUSH) +
+                                      (error.empty() ? std::string() : "\n" + error));
             break;
         case CadOutputStage::save:
             report.failures.push_back(

@@ -13,7 +13,8 @@
 namespace rumo {
 
 struct OutputReport {
-    // One text per failed stage (string table 2041..2045), in stage order.
+    // One text per failed stage (string table 2041..2045), in stage order; a failed flush or
+    // save is followed by the device's reason when it gives one.
     std::vector<std::string> failures;
     // The drawing file the user would not let replace (it was not read fully): message 2047.
     std::string dwoKept;

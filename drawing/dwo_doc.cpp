@@ -12,6 +12,7 @@
 #include "platform/host/sinks.h"
 #include "platform/sections_db/section_db.h"
 #include "store/chapters.h"
+#include "store/model_file.h"
 #include "store/model_load.h"
 #include "store/record_store.h"
 #include "store/records.h"
@@ -34,8 +35,9 @@ void set_grafic_options(int db, const std::string& modelPath) {
     std::error_code ec;
     const std::string teq = section_db_path(modelPath);
     // A position held by another program is only read.
-    if (!modelPath.empty() && std::filesystem::exists(teq, ec) && DrawingWriteRefusal().empty())
-        TEQ_DB_Save(db);
+    if (!modelPath.empty() && std::filesystem::exists(teq, ec) && DrawingWriteRefusal().empty() &&
+        TEQ_DB_Save(db) != 0)
+        show_box(BoxKind::warning, "KV-RUMO/ZE", TEQ_DB_LastError());
 }
 
 void close_model(int db) {
@@ -97,7 +99,13 @@ bool CDwoDoc::OnNewDocument() {
 
     // 3. The model of the current position.
     const std::string modelPath = host_current_position().string();
-    const int db = modelPath.empty() ? -1 : model_load(nullptr, 0);
+    int db = -1;
+    if (!modelPath.empty()) {
+        // A file refused for what it is (a pipe, a device, not a model file) is named in the one
+        // message below, with the reader's reason.
+        const DbfRefusalAsReason oneMessage;
+        db = model_load(nullptr, 0);
+    }
     if (db < 0) {
         model_error(MSG_MODEL_OPEN, modelPath, open_failure(modelPath));
         return false;

@@ -85,7 +85,13 @@ bool WriteProfileString(const std::string& section, const std::string& name,
     IniFile ini;
     if (!load_profile(ini)) return false;
     ini.set(section, name, value);
-    return ini.save(profile_path());
+    std::string why;
+    if (ini.save(profile_path(), &why)) return true;
+    static std::set<std::string> told;
+    if (told.insert(profile_path().string()).second)
+        show_box(BoxKind::warning, "KV-RUMO/ZE",
+                 why + "\nDie Fenstereinstellungen werden nicht gespeichert.");
+    return false;
 }
 
 std::string FormatWindowPlacement(const WindowPlacement& p, const int* panes) {

@@ -14,7 +14,8 @@ namespace rumo {
 
 // The program's settings, written through at once: nullopt for a value never stored. A settings
 // file that is there but cannot be read (not a plain file, over 1 MB, no permission) is said
-// once, gives no values and is never replaced.
+// once, gives no values and is never replaced. A value that cannot be written gives false; the
+// first such failure of a run is said with the file and the reason.
 std::optional<std::string> GetProfileString(const std::string& section, const std::string& name);
 bool WriteProfileString(const std::string& section, const std::string& name,
                         const std::string& value);

@@ -24,6 +24,7 @@
 #include "platform/host/sinks.h"
 #include "platform/qt/qt_sinks.h"
 #include "platform/qt/qt_translations.h"
+#include "store/messages.h"
 
 namespace rumo {
 
@@ -81,6 +82,9 @@ int rumoze_run(const std::vector<std::string>& params, const PaneFactory& panes)
     qApp->installEventFilter(&keypad);
 
     RTFX_InitHost();
+    // The store's messages (what a load of the position could not take) are shown from here on,
+    // as rumo and rumod show them.
+    msg_out(MSGKIND_CAPTION, "KV-RUMO/ZE");
     PrepareConfigFolder();
     g_dwoPath.clear();
     if (!g_cad.Connect()) {

@@ -2,11 +2,13 @@
 #include "platform/cad/buffer_device.h"
 
 #include "platform/cad/text_width_cache.h"
+#include "platform/host/system_reason.h"
 #include "platform/text/c_format.h"
 
 #include <stdlib.h>
 #include <strings.h>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -17,6 +19,11 @@ namespace {
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+// What the user reads when the buffer fails: the file, what failed and the system's reason.
+std::string FileFailure(const std::filesystem::path& file, const char* what, int error) {
+    return "Die Datei " + file.string() + " " + what + ": " + system_reason(error);
 }
 
 }  // namespace
@@ -31,9 +38,15 @@ CBufferDevice::~CBufferDevice() {
     }
 }
 
-void CBufferDevice::CloseBuffer() {
-    if (file_) std::fclose(file_);
+bool CBufferDevice::CloseBuffer() {
+    const bool closed = !file_ || std::fclose(file_) == 0;
     file_ = nullptr;
+    return closed;
+}
+
+void CBufferDevice::WriteFailed(const char* what) {
+    if (!writeFailed_) flushError_ = FileFailure(bufferPath_, what, errno);
+    writeFailed_ = true;
 }
 
 bool CBufferDevice::OpenBuffer(bool keep) {
@@ -41,6 +54,8 @@ bool CBufferDevice::OpenBuffer(bool keep) {
         std::string pattern = (std::filesystem::temp_directory_path() / "rumo-cad-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
             lastError_ = "Internal Error: Unable to create temporary file!";
+            flushError_ =
+                "Der Ordner " + pattern + " kann nicht angelegt werden: " + system_reason(errno);
             return false;
         }
         folder_ = pattern;
@@ -49,10 +64,12 @@ bool CBufferDevice::OpenBuffer(bool keep) {
     file_ = std::fopen(bufferPath_.c_str(), keep ? "ab" : "wb");
     if (!file_) {
         lastError_ = "Internal Error: Unable to create temporary file!";
+        flushError_ = FileFailure(bufferPath_, "kann nicht angelegt werden", errno);
         return false;
     }
     if (!keep) {
         writeFailed_ = false;
+        flushError_.clear();
         cadbuf::RecordWriter header;
         header.String(cadbuf::kObjectsName);
         Emit(header);
@@ -63,7 +80,8 @@ bool CBufferDevice::OpenBuffer(bool keep) {
 void CBufferDevice::Emit(const cadbuf::RecordWriter& record) {
     if (!file_) return;
     const std::string& b = record.bytes();
-    if (std::fwrite(b.data(), 1, b.size(), file_) != b.size()) writeFailed_ = true;
+    if (std::fwrite(b.data(), 1, b.size(), file_) != b.size())
+        WriteFailed("kann nicht geschrieben werden");
 }
 
 int CBufferDevice::Connect() {
@@ -83,17 +101,24 @@ int CBufferDevice::Flush() {
         if (!OpenBuffer(keep)) return 0;
         if (!keep) return 1;
     }
-    const bool flushed = std::fflush(file_) == 0;
-    CloseBuffer();
-    if (writeFailed_ || !flushed) {
+    if (std::fflush(file_) != 0) WriteFailed("kann nicht geschrieben werden");
+    if (!CloseBuffer()) WriteFailed("kann nicht geschlossen werden");
+    if (writeFailed_) {
+        // Records are missing from the buffer: none of it can be drawn. It is said once and
+        // dropped, so that the next output starts on a whole buffer.
         lastError_ = "the command buffer could not be written: " + bufferPath_.string();
-        OpenBuffer(true);
+        const std::string said = flushError_;
+        OpenBuffer(false);
+        flushError_ = said;
         return 0;
     }
     std::ifstream in(bufferPath_, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string error;
-    if (!in.good() && !in.eof()) error = "the command buffer could not be read back";
+    if (!in.good() && !in.eof()) {
+        error = "the command buffer could not be read back";
+        flushError_ = FileFailure(bufferPath_, "kann nicht gelesen werden", errno);
+    }
     if (error.empty() && executor_.Execute(bytes, error)) {
         lastError_.clear();
         return OpenBuffer(false) ? 1 : 0;

@@ -3,7 +3,9 @@
 // draws the records (the DXF executor in the program, a recording one in tests).
 //
 // A flush whose executor fails returns 0 and keeps the buffer: the records stay and are executed
-// by the next flush that succeeds, once each. Nothing waits for an outside program.
+// by the next flush that succeeds, once each. A buffer that could not be written whole (a full
+// disk, a file-size limit) cannot be drawn: its flush returns 0 with the reason in FlushError and
+// starts a new buffer. Nothing waits for an outside program.
 #pragma once
 
 #include "platform/cad/cad_device.h"
@@ -126,6 +128,9 @@ class CBufferDevice : public CCadDevice {
 
     // What the last failed flush or buffer write reported.
     const std::string& LastError() const { return lastError_; }
+    // The buffer file and the system's reason when the last flush failed on it; empty when the
+    // executor failed.
+    std::string FlushError() const override { return flushError_; }
     const std::filesystem::path& BufferPath() const { return bufferPath_; }
     int LinetypeIndex() const { return linetype_; }
     int DimStyleIndex() const { return dimStyle_; }
@@ -139,7 +144,10 @@ class CBufferDevice : public CCadDevice {
     void Emit(const cadbuf::RecordWriter& record);
     // Opens the buffer anew with its header; `keep` appends to the records already there.
     bool OpenBuffer(bool keep);
-    void CloseBuffer();
+    // False when the buffer could not be closed.
+    bool CloseBuffer();
+    // Keeps the first failure of the buffer file with errno's reason.
+    void WriteFailed(const char* what);
 
     ICommandExecutor& executor_;
     CadLists lists_;
@@ -151,6 +159,7 @@ class CBufferDevice : public CCadDevice {
     std::FILE* file_ = nullptr;
     bool writeFailed_ = false;
     std::string lastError_;
+    std::string flushError_;
 
     int linetype_ = 0;
     int dimStyle_ = 0;

@@ -51,6 +51,9 @@ class CCadDevice {
     virtual int SaveAs(const std::string& path);
     // Why the last SaveAs failed, in German for the user; empty when the device cannot tell.
     virtual std::string SaveError() const { return {}; }
+    // Why the last Flush (Update, EndOutput) failed, in German for the user with the file that
+    // failed; empty when the device cannot tell.
+    virtual std::string FlushError() const { return {}; }
     virtual double GetDimStyleScale(int i);
     virtual std::string GetDimStyleName(int i);
     virtual int GetDimStyleCount();

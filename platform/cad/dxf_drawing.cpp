@@ -1,15 +1,12 @@
 // Writing the DXF file of a drawing.
 #include "platform/cad/dxf_drawing.h"
-#include "platform/host/system_reason.h"
+#include "platform/host/atomic_file.h"
 
 #include "platform/text/c_format.h"
 
 #include <strings.h>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <limits>
 
 namespace rumo {
@@ -167,30 +164,12 @@ std::string CDxfDrawing::Write() const {
 }
 
 bool CDxfDrawing::Save(const std::string& path, std::string& error) const {
-    const std::string bytes = Write();
-    const std::string temp = path + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        error = system_reason(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(f) == 0;
-    const int closeError = errno;
-    std::error_code ec;
-    if (!written || !closed) {
-        std::filesystem::remove(temp, ec);
-        error = system_reason(!written ? writeError : closeError);
-        return false;
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = system_reason(ec);
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    // A fresh temporary name beside the file: a link, pipe or file the user left under any fixed
+    // name stays untouched, and nothing blocks.
+    AtomicFile file(path);
+    if (file.write(Write()) && file.commit()) return true;
+    error = file.reason();
+    return false;
 }
 
 }  // namespace rumo

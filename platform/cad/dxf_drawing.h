@@ -57,7 +57,8 @@ class CDxfDrawing {
     const DxfStyle& UseStyle(const std::string& name, const std::string& font);
     // The whole file.
     std::string Write() const;
-    // Writes the file beside `path` and renames it into place; false with `error` set to the
+    // Writes the file through a temporary file of a new name beside `path` and renames it into
+    // place (a link at `path` is replaced, never written through); false with `error` set to the
     // system's reason (German, for the user) when any step fails, the old file then stays as it
     // was.
     bool Save(const std::string& path, std::string& error) const;

@@ -20,6 +20,7 @@ class CallRecorder : public CCadDevice {
     int EndOutput() override { return log("EndOutput"), 1; }
     int Update(int n) override { return log("Update(" + std::to_string(n) + ")"), flushResult; }
     int SaveAs(const std::string& path) override { return log("SaveAs(" + path + ")"), 1; }
+    std::string FlushError() const override { return flushResult ? std::string() : flushError; }
     std::string FileExtension() const override { return ".dxf"; }
     int SetLinetype(int i) override { return log("SetLinetype(" + std::to_string(i) + ")"), 1; }
     int SetDimStyle(int i) override { return log("SetDimStyle(" + std::to_string(i) + ")"), i; }
@@ -68,6 +69,7 @@ class CallRecorder : public CCadDevice {
     std::vector<std::array<double, 5>> arcs;
     double dimScale = 0.15;
     int flushResult = 1;
+    std::string flushError;
 };
 
 class CadContextTest : public ::testing::Test {
@@ -177,9 +179,12 @@ TEST_F(CadContextTest, OutputRunsInTheOrderFlushThenSave) {
 
 TEST_F(CadContextTest, FailedFlushIsReportedAndNothingIsSaved) {
     recorder->flushResult = 0;
+    recorder->flushError = "Die Datei /tmp/buf kann nicht geschrieben werden: Datei zu groß";
     std::string error;
-    EXPECT_EQ(context.Output([] { return 1; }, "/tmp/pos", error), 0);
-    EXPECT_EQ(error, "flush");
+    CadOutputStage failed = CadOutputStage::none;
+    EXPECT_EQ(context.Output([] { return 1; }, "/tmp/pos", error, &failed), 0);
+    EXPECT_EQ(failed, CadOutputStage::flush);
+    EXPECT_EQ(error, recorder->flushError);
     EXPECT_EQ(calls, (std::vector<std::string>{"BeginOutput", "Update(0)", "EndOutput"}));
 }
 

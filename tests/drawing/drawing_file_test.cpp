@@ -7,11 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "drawing/draw_messages.h"
 #include "platform/host/atomic_file.h"
@@ -537,23 +540,73 @@ TEST_F(DrawingFile, ARefusedDrawingIsNotReplacedWithoutAsking) {
     EXPECT_EQ(test::slurp_bytes(path + ".bak"), bytes);
 }
 
-TEST_F(DrawingFile, ABackupThatCannotBeMadeStopsTheSave) {
+// Something in the place of the backup "<name>.bak" when a drawing read incompletely is replaced:
+// a link (to a user's file or a device) is replaced by the copy and what it led to is not written;
+// a folder or pipe stays, is named as the reason and stops the save. The copy is a new file, so
+// nothing blocks.
+struct BackupRow {
+    const char* name;
+    const char* kind;  // "link", "folder", "fifo", "device" (a link to /dev/null)
+    bool saves;
+};
+
+void PrintTo(const BackupRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class DwoBackupRows : public DrawingFile, public ::testing::WithParamInterface<BackupRow> {};
+
+TEST_P(DwoBackupRows, KeepsTheUsersFilesAndSaysWhy) {
+    namespace fs = std::filesystem;
+    const BackupRow& row = GetParam();
     ASSERT_TRUE(drawing.AddView(test::sample_view(drawing, {0, 1})));
     const std::string path = (dir / "Pos.dwo").string();
+    const std::string bak = path + ".bak";
     ASSERT_EQ(WriteDwoFile(path, &drawing), 1);
     std::string cut = test::slurp_bytes(path);
     cut.resize(cut.size() - 4);
     test::spill_bytes(path, cut);
     ASSERT_EQ(ReadDwoFile(path, &drawing), 1);
-    // A folder in the way of the backup.
-    std::filesystem::create_directory(path + ".bak");
+    const std::string user = (dir / "Brief.txt").string();
+    test::spill_bytes(user, "the user's letter");
+    const std::string kind = row.kind;
+    if (kind == "link") fs::create_symlink(user, bak);
+    if (kind == "folder") fs::create_directory(bak);
+    if (kind == "fifo") {
+        ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0);
+    }
+    if (kind == "device") fs::create_symlink("/dev/null", bak);
     messages.boxes.clear();
     messages.answer(1);
-    EXPECT_EQ(WriteDwoFile(path, &drawing), 0);
+    EXPECT_EQ(WriteDwoFile(path, &drawing), row.saves ? 1 : 0);
+    EXPECT_EQ(test::slurp_bytes(user), "the user's letter");
+    if (row.saves) {
+        ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.back().text;
+        EXPECT_FALSE(fs::is_symlink(bak));
+        EXPECT_EQ(test::slurp_bytes(bak), cut);
+        EXPECT_EQ(test::slurp_bytes(path), DwoFileBytes(&drawing));
+        return;
+    }
     ASSERT_EQ(messages.boxes.size(), 2u);
-    EXPECT_EQ(messages.boxes[1].text, DrawString(MSG_DWO_BACKUP, path + ".bak"));
+    EXPECT_EQ(messages.boxes[1].kind, BoxKind::error);
+    EXPECT_EQ(messages.boxes[1].text, "Die Sicherungskopie \"" + bak +
+                                          "\" kann nicht angelegt werden.\n" + kNameTakenNotPlain +
+                                          "\nDie Zeichnungsdatei wurde nicht überschrieben.");
     EXPECT_EQ(test::slurp_bytes(path), cut);
+    if (kind == "folder") {
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(bak)));
+    }
+    if (kind == "fifo") {
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(bak)));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawing, DwoBackupRows,
+                         ::testing::Values(BackupRow{"LinkToAUserFile", "link", true},
+                                           BackupRow{"Folder", "folder", false},
+                                           BackupRow{"Fifo", "fifo", false},
+                                           BackupRow{"LinkToADevice", "device", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DrawingFile, HostileCountsAndNamesWithoutNul) {
     struct Row {

@@ -4,6 +4,10 @@
 // damaged and incomplete models refused with their messages; the sample position.
 #include "drawing/dwo_doc.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +19,9 @@
 #include "drawing/draw_messages.h"
 #include "drawing/draw_paths.h"
 #include "drawing/drawing_file.h"
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/sections_db/section_db.h"
 #include "store/chapters.h"
 #include "store/messages.h"
@@ -24,6 +30,7 @@
 #include "store/records.h"
 #include "store/section_link.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/drawing/geometry_struct_io.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -221,6 +228,30 @@ TEST_F(DwoDocTest, TheStoreIsEmptiedAndTheDatabaseClosedWithItsGraphicOptions) {
     TEQ_DB_Close(db);
 }
 
+// The graphic options written into the database beside the position: a write that fails is
+// said with the file and the reason, and the drawing loads all the same.
+TEST_F(DwoDocTest, AGraphicOptionsSaveThatFailsIsSaid) {
+    const fs::path pos = hall();
+    const std::string teq = section_db_path(pos.string());
+    const std::string before = test::slurp_bytes(teq);
+    ASSERT_EQ(WriteDwoFile((g_cfDir / "RUMOZE.CFG").string(), nullptr), 1);
+    AtomicFile::set_write_hook([](int, const void*, size_t) -> ssize_t {
+        errno = EFBIG;
+        return -1;
+    });
+    CDwoDoc doc;
+    const bool loaded = doc.OnNewDocument();
+    AtomicFile::set_write_hook(nullptr);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(doc.project.GetMemberCount(), 4);
+    ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.back().text;
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::warning);
+    EXPECT_NE(messages.boxes[0].text.find(teq), std::string::npos) << messages.boxes[0].text;
+    EXPECT_NE(messages.boxes[0].text.find("Datei zu groß"), std::string::npos)
+        << messages.boxes[0].text;
+    EXPECT_EQ(test::slurp_bytes(teq), before);
+}
+
 TEST_F(DwoDocTest, NoSectionDatabaseIsMadeBesideAPositionWithoutOne) {
     const fs::path pos = hall(false);
     ASSERT_FALSE(fs::exists(section_db_path(pos.string())));
@@ -278,6 +309,14 @@ TEST_P(DwoDocBadModels, AreRefusedWithTheirPathAndReasonAndLeaveTheStoreEmpty) {
         path = (dir / "Ordner.rmo").string();
         fs::create_directories(path);
         RTFX_SetCurrentFile(path.c_str());
+    } else if (row == "pipe") {
+        path = (dir / "Pipe.rmo").string();
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        RTFX_SetCurrentFile(path.c_str());
+    } else if (row == "device") {
+        path = (dir / "Null.rmo").string();
+        fs::create_symlink("/dev/zero", path);
+        RTFX_SetCurrentFile(path.c_str());
     } else if (row == "no_position") {
         path.clear();
         RTFX_SetCurrentFile("");
@@ -296,7 +335,8 @@ TEST_P(DwoDocBadModels, AreRefusedWithTheirPathAndReasonAndLeaveTheStoreEmpty) {
     test::fill_project(doc.project, 2);
     ASSERT_EQ(host_current_position().string(), path);
     EXPECT_FALSE(doc.OnNewDocument());
-    ASSERT_FALSE(messages.boxes.empty());
+    // One message names the file and the reason; the reader adds none of its own.
+    ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.front().text;
     const std::string named = path.empty() ? std::string() : "\n\"" + path + "\"";
     EXPECT_EQ(messages.boxes.back().text,
               DrawString(GetParam().message) + named + "\n" + GetParam().reason);
@@ -309,7 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
     Drawing, DwoDocBadModels,
     ::testing::Values(
         BadModelRow{"no_position", MSG_MODEL_OPEN, "Es ist keine Position angegeben."},
-        BadModelRow{"damaged_file", MSG_MODEL_OPEN, "Die Datei enthält keine lesbaren RUMO-Daten."},
+        BadModelRow{"damaged_file", MSG_MODEL_OPEN, "Die Datei ist keine RUMO-Datei."},
+        BadModelRow{"pipe", MSG_MODEL_OPEN, kNotPlainFile},
+        BadModelRow{"device", MSG_MODEL_OPEN, kNotPlainFile},
         BadModelRow{"empty_file", MSG_MODEL_OPEN, "Die Datei ist leer."},
         BadModelRow{"missing_file", MSG_MODEL_OPEN, "Datei oder Verzeichnis nicht gefunden"},
         BadModelRow{"folder", MSG_MODEL_OPEN, "Der Name bezeichnet einen Ordner, keine Datei."},
@@ -351,6 +393,45 @@ TEST_F(DwoDocTest, UnsavedChangesAreAskedForFirst) {
     EXPECT_TRUE(fs::exists(g_dwoPath));
     EXPECT_EQ(g_drawingChecksum, pane.Checksum());
     EXPECT_EQ(doc.project.GetMemberCount(), 4);
+}
+
+// A model file that gives a node number twice loads with the later record, and the store's
+// warning about it is shown once, as rumo and rumod show it.
+TEST_F(DwoDocTest, DoubledNodeNumbersAreNamedOnce) {
+    model_init(SYS_SPACE_FRAME);
+    node(1, 0, 0, 0);
+    node(2, 5, 0, 0);
+    node(3, 9, 9, 9);  // no member uses it
+    const double fv[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+    section(1, "IPE 100", 300, fv, 1);
+    member(1, 1, 2, {{1, 5.0f}});
+    const fs::path pos = save_position();
+    std::string bytes = test::slurp_bytes(pos.string());
+    int32_t entries = 0;
+    std::memcpy(&entries, bytes.data() + 12, 4);
+    int32_t offset = -1, length = 0;
+    for (int32_t j = 0; j < entries; ++j) {
+        if (std::strncmp(bytes.data() + 32 + 32 * j, "KNOT", 4) != 0) continue;
+        std::memcpy(&offset, bytes.data() + 32 + 32 * j + 20, 4);
+        std::memcpy(&length, bytes.data() + 32 + 32 * j + 24, 4);
+    }
+    ASSERT_GT(offset, 0);
+    const int32_t two = 2;
+    std::memcpy(bytes.data() + offset + 2 * length, &two, 4);  // node 3 numbered 2
+    test::spill_bytes(pos.string(), bytes);
+    ASSERT_EQ(WriteDwoFile((g_cfDir / "RUMOZE.CFG").string(), nullptr), 1);
+
+    CDwoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.back().text;
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::warning);
+    const std::string lines = model_load_report_lines(model_load_report(), true);
+    ASSERT_NE(lines.find("KNOT"), std::string::npos) << lines;
+    EXPECT_NE(messages.boxes[0].text.find(lines), std::string::npos) << messages.boxes[0].text;
+    // The later record holds the number: the member runs towards (9, 9, 9), its segment 5 long.
+    ASSERT_EQ(doc.project.GetMemberCount(), 1);
+    const double t = 5.0 / std::sqrt(3.0 * 81.0);
+    EXPECT_TRUE(same_point(doc.project.members[0].axis.PointAt(1), {9 * t, -9 * t, -9 * t}));
 }
 
 TEST_F(DwoDocTest, TheSamplePositionGivesOneMemberPerSegment) {

@@ -5,6 +5,7 @@
 // file was kept at the user's wish or could not be written while the CAD drawing was.
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "drawing/hatch_patterns.h"
 #include "drawing/window_placement.h"
 #include "platform/cad/dxf_device.h"
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/plain_file.h"
 #include "tests/drawing/drawing_fixture.h"
@@ -241,6 +243,63 @@ const UnopenableRow kUnopenable[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rumoze, UnopenableDrawing, ::testing::ValuesIn(kUnopenable),
+                         [](const auto& row) { return row.param.name; });
+
+// A file the program makes in its configuration folder that cannot be written (here: beyond the
+// file-size limit): the first failure of the run is said with the file and the reason, a second
+// one is not; no file is left in its place.
+struct FailedWriter {
+    std::string name;
+    std::string file;  // below the test's folder
+    bool (*run)(const fs::path& file);
+    std::string then;  // the message's last line
+};
+
+void PrintTo(const FailedWriter& writer, std::ostream* os) {
+    *os << writer.name;
+}
+
+bool make_dim_styles(const fs::path& file) {
+    // The default styles serve all the same.
+    return LoadDimStyles(file) == static_cast<int>(DefaultDimStyles().size());
+}
+
+bool store_window_setting(const fs::path& file) {
+    host_set_config_dir(file.parent_path());
+    return !WriteProfileString("Settings", "ColSettings", "1,2,3,4,5,6,7");
+}
+
+const FailedWriter kFailedWriters[] = {
+    {"DimStyles", "CF/DRAFBem.def", make_dim_styles, "Es gelten die Standard-Bemaßungstypen."},
+    {"WindowSettings", "config/rumoze.ini", store_window_setting,
+     "Die Fenstereinstellungen werden nicht gespeichert."},
+};
+
+class FailedWriterRows : public ReaderFixture, public ::testing::TestWithParam<FailedWriter> {
+  protected:
+    ~FailedWriterRows() override { AtomicFile::set_write_hook(nullptr); }
+};
+
+TEST_P(FailedWriterRows, SaysTheFirstFailureWithTheFileAndTheReason) {
+    const FailedWriter& writer = GetParam();
+    const fs::path file = dir / writer.file;
+    AtomicFile::set_write_hook([](int, const void*, size_t) -> ssize_t {
+        errno = EFBIG;
+        return -1;
+    });
+    EXPECT_TRUE(writer.run(file));
+    EXPECT_TRUE(writer.run(file));
+    ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.back().text;
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::warning);
+    EXPECT_EQ(messages.boxes[0].text, "Die Datei " + file.string() +
+                                          " kann nicht geschrieben werden: Datei zu groß\n" +
+                                          writer.then);
+    EXPECT_EQ(kind_at(file), "other");
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rumoze, FailedWriterRows, ::testing::ValuesIn(kFailedWriters),
                          [](const auto& row) { return row.param.name; });
 
 // "Ausgabe" on a drawing read incompletely, "Nein" to replacing its file: the CAD drawing is

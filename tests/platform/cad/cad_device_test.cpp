@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <sstream>
 
 namespace rumo {
@@ -210,6 +213,54 @@ TEST(CadBufferDevice, FailedFlushKeepsItsRecordsForTheNextFlush) {
     EXPECT_DOUBLE_EQ(first.records[1].d[4], 1.0);  // y2 of the line after it
     EXPECT_TRUE(second.records.empty());
     EXPECT_EQ(second.objectsName, "Brix-Objekte");
+}
+
+// Lowers this process's file-size limit for its lifetime; writes beyond it fail with EFBIG
+// instead of ending the process, as in the programs.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+// A buffer that outgrows the file-size limit cannot be drawn: the flush fails once with the
+// buffer's file and the system's reason, and the next output starts on a whole buffer.
+TEST(CadBufferDevice, AFailedWriteIsSaidWithTheFileAndItsReasonAndTheNextFlushStartsAfresh) {
+    RecordingExecutor executor;
+    CBufferDevice device(executor);
+    ASSERT_EQ(device.Connect(), 1);
+    {
+        const FileSizeLimit limit(4096);
+        for (int i = 0; i < 400; ++i) device.Line(0, 0, i, 1);
+        EXPECT_EQ(device.Flush(), 0);
+    }
+    EXPECT_EQ(device.FlushError(), "Die Datei " + device.BufferPath().string() +
+                                       " kann nicht geschrieben werden: Datei zu groß");
+    EXPECT_TRUE(executor.buffers.empty());
+    device.Line(0, 0, 2, 2);
+    ASSERT_EQ(device.Flush(), 1);
+    EXPECT_EQ(device.FlushError(), "");
+    ASSERT_EQ(executor.buffers.size(), 1u);
+    cadbuf::Buffer buffer;
+    std::string error;
+    ASSERT_TRUE(cadbuf::ReadBuffer(executor.buffers[0], buffer, error)) << error;
+    ASSERT_EQ(buffer.records.size(), 1u);
+    EXPECT_DOUBLE_EQ(buffer.records[0].d[3], 2.0);
 }
 
 // Dimension texts of a segment of the given length in metres.

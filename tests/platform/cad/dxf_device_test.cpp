@@ -2,12 +2,16 @@
 // hand, a save that cannot be written.
 #include "platform/cad/dxf_device.h"
 #include "platform/cad/text_width_cache.h"
+#include "platform/host/atomic_file.h"
 #include "tests/drawing/dxf_read_back.h"
 #include "tests/drawing/geometry_struct_io.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,6 +160,122 @@ TEST_F(DxfDeviceTest, SaveIntoAMissingFolderFailsAndSaysWhere) {
     EXPECT_EQ(device.SaveAs(path), 0);
     EXPECT_NE(device.LastError().find("fehlt"), std::string::npos);
 }
+
+// What stands at a path, to see that the save left it alone.
+std::string KindAt(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    if (fs::is_symlink(st)) return "link to " + fs::read_symlink(path, ec).string();
+    if (fs::is_directory(st)) return "folder";
+    if (fs::is_fifo(st)) return "fifo";
+    if (fs::is_regular_file(st)) return "file";
+    return "nothing";
+}
+
+// Something of the user's at the old fixed temporary name "<name>.dxf.tmp" or at the drawing's
+// own name. The save goes through a temporary file of a new name: what stood at the old name stays
+// as it was, nothing blocks on a pipe, a link at the target is replaced and the file it led to
+// keeps its bytes; only a folder at the target refuses the save, with the system's reason.
+struct OddSaveRow {
+    const char* name;
+    const char* at;    // "tmp" or "target"
+    const char* kind;  // "link", "fifo" or "folder"
+    bool saves;
+};
+
+void PrintTo(const OddSaveRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class DxfSaveBesideOddFiles : public DxfDeviceTest,
+                              public ::testing::WithParamInterface<OddSaveRow> {};
+
+TEST_P(DxfSaveBesideOddFiles, LeavesThemAloneAndNeverBlocks) {
+    namespace fs = std::filesystem;
+    const OddSaveRow& row = GetParam();
+    const fs::path dxf = dir / "Pos 1.dxf";
+    const fs::path user = dir / "Brief.txt";
+    test::spill_bytes(user.string(), "the user's letter");
+    const fs::path odd = std::string(row.at) == "tmp" ? fs::path(dxf.string() + ".tmp") : dxf;
+    const std::string kind = row.kind;
+    if (kind == "link") fs::create_symlink(user, odd);
+    if (kind == "fifo") {
+        ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0);
+    }
+    if (kind == "folder") fs::create_directory(odd);
+    const std::string before = KindAt(odd);
+
+    device.Line(0, 0, 1, 1);
+    ASSERT_EQ(device.Flush(), 1);
+    EXPECT_EQ(device.SaveAs(dxf.string()), row.saves ? 1 : 0) << device.LastError();
+    EXPECT_EQ(test::slurp_bytes(user.string()), "the user's letter");
+    if (odd != dxf) {
+        EXPECT_EQ(KindAt(odd), before);
+    }
+    if (row.saves) {
+        EXPECT_EQ(KindAt(dxf), "file");
+        const test::ExportReadBack r = test::ReadExportedDxf(dxf.string());
+        EXPECT_EQ(r.values.at("audit_errors"), "0");
+        EXPECT_EQ(r.lines.size(), 1u);
+    } else {
+        EXPECT_EQ(KindAt(dxf), before);
+        EXPECT_EQ(device.SaveError(), "Ist ein Verzeichnis");
+        EXPECT_EQ(device.LastError(), "\"" + dxf.string() + "\": Ist ein Verzeichnis");
+    }
+    // No temporary file is left beside it.
+    for (const fs::directory_entry& e : fs::directory_iterator(dir.path()))
+        EXPECT_TRUE(e.path() == dxf || e.path() == odd || e.path() == user) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dxf, DxfSaveBesideOddFiles,
+    ::testing::Values(OddSaveRow{"OldTempNameLinkToUserFile", "tmp", "link", true},
+                      OddSaveRow{"OldTempNameFifo", "tmp", "fifo", true},
+                      OddSaveRow{"OldTempNameFolder", "tmp", "folder", true},
+                      OddSaveRow{"TargetLinkToUserFile", "target", "link", true},
+                      OddSaveRow{"TargetFifo", "target", "fifo", true},
+                      OddSaveRow{"TargetFolder", "target", "folder", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A write that fails (a full disk, a file-size limit) is reported with the system's reason, and
+// the drawing saved before stays as it was.
+struct FailedWriteRow {
+    const char* name;
+    int error;
+    const char* reason;
+};
+
+class DxfFailedWrite : public DxfDeviceTest, public ::testing::WithParamInterface<FailedWriteRow> {
+  protected:
+    ~DxfFailedWrite() override { AtomicFile::set_write_hook(nullptr); }
+};
+
+TEST_P(DxfFailedWrite, SaysWhyAndKeepsTheOldDrawing) {
+    const std::string dxf = (dir / "Pos 1.dxf").string();
+    test::spill_bytes(dxf, "the old drawing");
+    device.Line(0, 0, 1, 1);
+    ASSERT_EQ(device.Flush(), 1);
+    const int error = GetParam().error;
+    AtomicFile::set_write_hook([error](int, const void*, size_t) -> ssize_t {
+        errno = error;
+        return -1;
+    });
+    EXPECT_EQ(device.SaveAs(dxf), 0);
+    EXPECT_EQ(device.SaveError(), GetParam().reason);
+    EXPECT_EQ(device.LastError(), "\"" + dxf + "\": " + GetParam().reason);
+    EXPECT_EQ(test::slurp_bytes(dxf), "the old drawing");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dxf, DxfFailedWrite,
+                         ::testing::Values(FailedWriteRow{"FileTooLarge", EFBIG, "Datei zu groß"},
+                                           FailedWriteRow{"DiskFull", ENOSPC,
+                                                          "Auf dem Gerät ist kein Speicherplatz "
+                                                          "mehr verfügbar"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DxfDeviceTest, BeginOutputStartsAFreshDrawing) {
     device.Line(0, 0, 1, 1);

@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Runs the real rumoze under an X server (tests/support/xvfb_run.sh) on working copies of the sample
+# position, as a user meets it; what its boxes say is read from RUMO_MESSAGE_LOG.
+#  1. "Datei" > "Ausgabe" with "Pos 1.dxf.tmp" left by the user as a link to a letter of theirs,
+#     and as a named pipe nobody writes into: the program does not freeze, ends with 0 as after
+#     every complete output, the CAD drawing "Pos 1.dxf" is a DXF that ezdxf reads without audit
+#     errors, the letter keeps its bytes and the link or pipe is still there.
+#  2. "Ausgabe" under a file-size limit set at start, below the size of the command buffer and
+#     below that of the CAD drawing: one box names the reason ("Datei zu groß"), the program
+#     stays open, and neither "Pos 1.dxf" nor a temporary file is left.
+#  3. A position whose file is a named pipe: one box names the file and the reason ("keine
+#     gewöhnliche Datei"), and the program ends after OK.
+#  4. A position whose file gives a node number twice: one warning names the chapter ("KNOT")
+#     before the main window comes; after OK the window comes and "Beenden" ends with 0.
+# Usage: output_files_xvfb_test.sh <rumoze> <sample.rmo> <dxf_read_back.py>
+set -uo pipefail
+built=$1 sample=$2 read_back=$3
+program=rumoze
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
+
+# A copy of the program in a folder of the test's own: its configuration folder is the test's too.
+mkdir -p "$work/PROG"
+rumoze="$work/PROG/rumoze"
+cp "$built" "$rumoze" || fail "cannot copy the program"
+
+boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
+title_of() { echo "^KV-RUMO.* - $1\$"; }
+start() {  # position [file-size limit in KiB]
+  : > "$log"
+  if [ -n "${2:-}" ]; then
+    (ulimit -f "$2"; exec "$rumoze" "$1") &
+  else
+    "$rumoze" "$1" &
+  fi
+  pid=$!
+}
+# Opens "Datei" with Alt+D and takes the item of the letter; a few tries while the window settles.
+file_menu() {  # main window id, letter; then waits for the program's end or a box
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$1" 2> /dev/null || true
+    xdotool key --clearmodifiers alt+d
+    sleep 0.5
+    xdotool key "$2"
+    for _ in 1 2 3 4 5 6; do
+      sleep 0.5
+      kill -0 "$pid" 2> /dev/null || return 0
+      xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" > /dev/null 2>&1 && return 0
+    done
+    xdotool key Escape Escape
+  done
+  return 1
+}
+# Answers every box with OK (Return) until none is left.
+answer_boxes() {
+  local box
+  for _ in $(seq 1 10); do
+    box=$(xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" 2> /dev/null | head -1)
+    [ -n "$box" ] || break
+    xdotool windowfocus --sync "$box" 2> /dev/null || true
+    xdotool key Return
+    sleep 1
+  done
+}
+main_window() {  # position
+  main=$(find_window "$(title_of "$1")") || fail "no main window: $(cat "$log")"
+  sleep 1
+}
+quit() {
+  file_menu "$main" b || fail "Datei > Beenden did not end rumoze"
+  wait_exit
+  local rc=$?
+  [ "$rc" -eq 0 ] || fail "rumoze ended with $rc"
+}
+audited() {  # dxf
+  /usr/bin/python3 "$read_back" "$1" > "$work/read_back.txt" 2>&1
+  grep -qx "audit_errors=0" "$work/read_back.txt"
+}
+
+# 1. A link and a pipe at the old temporary name.
+for kind in link fifo; do
+  case=" (Pos 1.dxf.tmp as $kind)"
+  folder="$work/tmp_$kind"
+  mkdir -p "$folder"
+  pos="$folder/Pos 1.rmo"
+  cp "$sample" "$pos"
+  echo "the user's letter" > "$folder/Brief.txt"
+  letter=$(md5sum < "$folder/Brief.txt")
+  if [ "$kind" = link ]; then
+    ln -s "$folder/Brief.txt" "$folder/Pos 1.dxf.tmp"
+  else
+    mkfifo "$folder/Pos 1.dxf.tmp"
+  fi
+  start "$pos"
+  main_window "$pos"
+  file_menu "$main" a || fail "Datei > Ausgabe did nothing or froze rumoze$case"
+  for _ in $(seq 1 20); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.5
+  done
+  kill -0 "$pid" 2> /dev/null && fail "rumoze did not end after the output (frozen?)$case: $(cat "$log")"
+  wait_exit
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "rumoze ended with $rc$case: $(cat "$log")"
+  [ "$(boxes)" -eq 0 ] || fail "a box came$case: $(cat "$log")"
+  [ "$(md5sum < "$folder/Brief.txt")" = "$letter" ] || fail "the user's letter changed$case"
+  if [ "$kind" = link ]; then
+    [ "$(readlink "$folder/Pos 1.dxf.tmp")" = "$folder/Brief.txt" ] || fail "the link went$case"
+  else
+    [ -p "$folder/Pos 1.dxf.tmp" ] || fail "the pipe went$case"
+  fi
+  [ -f "$folder/Pos 1.dxf" ] && [ ! -L "$folder/Pos 1.dxf" ] || fail "no CAD drawing$case"
+  audited "$folder/Pos 1.dxf" || fail "the CAD drawing is no readable DXF$case: $(tail -1 "$work/read_back.txt")"
+done
+
+# 2. File-size limits below the command buffer's size (1 KiB) and below the CAD drawing's (4 KiB).
+for limit in 1 4; do
+  case=" (limit of $limit KiB)"
+  folder="$work/limit_$limit"
+  mkdir -p "$folder"
+  pos="$folder/Pos 1.rmo"
+  cp "$sample" "$pos"
+  start "$pos" "$limit"
+  main_window "$pos"
+  [ "$(boxes)" -eq 0 ] || fail "a box at start$case: $(cat "$log")"
+  file_menu "$main" a || fail "Datei > Ausgabe did nothing$case"
+  sleep 1
+  kill -0 "$pid" 2> /dev/null || fail "rumoze ended$case: $(cat "$log")"
+  answer_boxes
+  grep -q "Datei zu groß" "$log" || fail "the message names no reason$case: $(cat "$log")"
+  [ "$(boxes)" -eq 1 ] || fail "not one box$case: $(cat "$log")"
+  [ -e "$folder/Pos 1.dxf" ] && fail "a CAD drawing was left$case"
+  [ -z "$(find "$folder" -name '*.~sav*')" ] || fail "a temporary file was left$case"
+  kill -0 "$pid" 2> /dev/null || fail "rumoze ended after the box$case"
+  quit
+done
+
+# 3. A pipe in the position's place.
+mkdir -p "$work/pipe"
+pos="$work/pipe/Pipe.rmo"
+mkfifo "$pos"
+start "$pos"
+find_window "^KV-RUMO/ZE\$" > /dev/null || fail "no box for the pipe: $(cat "$log")"
+answer_boxes
+wait_exit
+grep -qF "$pos" "$log" || fail "the box does not name the file: $(cat "$log")"
+grep -qF "keine gewöhnliche Datei (Ordner, Pipe oder Gerät)" "$log" ||
+  fail "the box does not say why: $(cat "$log")"
+[ "$(boxes)" -eq 1 ] || fail "not one box for the pipe: $(cat "$log")"
+[ -p "$pos" ] || fail "the pipe went"
+
+# 4. Node 4 numbered 3 (the later record holds the number), the last member led back to node 1.
+mkdir -p "$work/doubled"
+pos="$work/doubled/Pos 1.rmo"
+/usr/bin/python3 - "$sample" "$pos" << 'EOF' || fail "cannot make the position with a doubled node"
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+count = struct.unpack_from("<i", data, 12)[0]
+chapters = {}
+for j in range(count):
+    at = 32 + 32 * j
+    name = bytes(data[at:at + 4]).decode("latin-1")
+    chapters[name] = struct.unpack_from("<ii", data, at + 20)
+knot, stab = chapters["KNOT"], chapters["STAB"]
+assert struct.unpack_from("<i", data, knot[0] + 3 * knot[1])[0] == 4
+struct.pack_into("<i", data, knot[0] + 3 * knot[1], 3)
+assert struct.unpack_from("<iii", data, stab[0] + 2 * stab[1]) == (3, 3, 4)
+struct.pack_into("<i", data, stab[0] + 2 * stab[1] + 8, 1)
+open(sys.argv[2], "wb").write(data)
+EOF
+start "$pos"
+find_window "^KV-RUMO/ZE\$" > /dev/null || fail "no warning for the doubled node: $(cat "$log")"
+answer_boxes
+main_window "$pos"
+grep -q "KNOT" "$log" || fail "the warning does not name the chapter: $(cat "$log")"
+[ "$(boxes)" -eq 1 ] || fail "not one box for the doubled node: $(cat "$log")"
+quit
+echo "passed"
