@@ -110,10 +110,10 @@ bool IniFile::load(const std::filesystem::path& path, std::string* why) {
     return false;
 }
 
-bool IniFile::save(const std::filesystem::path& path) const {
+bool IniFile::save(const std::filesystem::path& path, std::string* why) const {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    return write_file_atomic(path, text());
+    return write_file_atomic(path, text(), why);
 }
 
 std::optional<std::string> IniFile::get(const std::string& section, const std::string& name) const {

@@ -25,8 +25,9 @@ public:
   // the user in `why` when given.
   bool load(const std::filesystem::path& path, std::string* why = nullptr);
   // Writes a temporary file beside `path`, flushes it and renames it over `path`. On failure the
-  // old file stays as it was and the result is false.
-  bool save(const std::filesystem::path& path) const;
+  // old file stays as it was and the result is false, with the file and the reason in `why` when
+  // given.
+  bool save(const std::filesystem::path& path, std::string* why = nullptr) const;
 
   // The same as text: `parse` replaces the contents by those of `text`; `text` gives what `save`
   // writes.
