@@ -1,7 +1,6 @@
 // The support-reaction export "~last.kvx".
 #include "frame/reaction_export.h"
 
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -11,7 +10,6 @@
 #include "frame/position_names.h"
 #include "platform/combinations/ladex.h"
 #include "platform/host/host.h"
-#include "platform/host/system_reason.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "platform/xml/kvdom.h"
@@ -204,12 +202,11 @@ int file_export_reactions(const SystemRecord& sys) {
                           double) { return writer.node(frame, nr, rows, cases, values); });
     combi_close();
     const int written = writer.nodes() > 0 ? KVDOM_SaveDoc(doc) : 0;
-    const int error = errno;
     KVDOM_CloseDoc(doc);
     // The save goes on without the export, but not unsaid.
     if (writer.nodes() > 0 && written != 1)
         warn_file("Die Auflagerkräfte können nicht nach \"%s\" exportiert werden.", path,
-                  system_reason(error));
+                  kvdom_save_reason());
     return written == 1 ? 1 : 0;
 }
 

@@ -73,7 +73,15 @@ std::filesystem::path yoke_report_path() {
 }
 
 bool gen_yoke_report(const std::filesystem::path& path, const YokeParams& p,
-                     const std::vector<YokeLoad>& loads, int code, int close_flag) {
+                     const std::vector<YokeLoad>& loads, int code, int close_flag,
+                     std::string* why) {
+    const auto failed = [why] {
+        if (why) {
+            const RtfFailure failure = rtf_last_error();
+            *why = failure.file + ": " + failure.reason;
+        }
+        return false;
+    };
     const std::string kind = p.type_name.substr(0, 2);
     const char* title = nullptr;
     int first = 0, second = 0;
@@ -96,7 +104,7 @@ bool gen_yoke_report(const std::filesystem::path& path, const YokeParams& p,
     if (path.empty()) return false;
     const std::string options = rtf_option_block({"nologo"});
     if (RTFX_OpenDoc(path.string().c_str(), RTFX_MODE_NEW, 1, 1, options.c_str()) == 0)
-        return false;
+        return failed();
 
     RTFX_Paragraph(
         0, "\\fs24\\cf6 " + rtf_escape(LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_gen",
@@ -347,7 +355,7 @@ bool gen_yoke_report(const std::filesystem::path& path, const YokeParams& p,
     app_fpu_guard(1);
     const int closed = RTFX_CloseDoc(close_flag);
     app_fpu_guard(-1);
-    return closed != 0;
+    return closed != 0 || failed();
 }
 
 }  // namespace rumo

@@ -70,7 +70,7 @@ bool handover_copy_template(const std::filesystem::path& from, const std::filesy
     return false;
 }
 
-std::string handover_write_failure(const std::filesystem::path& file) {
+std::string handover_write_failure(const std::filesystem::path& file, const std::string& reason) {
     std::error_code ec;
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     // The first folder on the way that is missing or is something else.
@@ -98,7 +98,9 @@ std::string handover_write_failure(const std::filesystem::path& file) {
         return cannot_write(
             file,
             format_c(file_format("der Ordner %s ist schreibgeschützt").c_str(), folder.c_str()));
-    // Nothing on the way explains it: ask the file system by trying.
+    // Nothing on the way explains it: the writer's reason (a full disk, a file-size limit), else
+    // ask the file system by trying.
+    if (!reason.empty()) return cannot_write(file, reason);
     AtomicFile probe(file);
     if (!probe.ok() && !probe.error().empty()) return probe.error();
     return cannot_write(file, file_format("beim Schreiben ist ein Fehler aufgetreten"));

@@ -34,7 +34,9 @@ bool handover_copy_template(const std::filesystem::path& from, const std::filesy
 
 // Why `file` cannot be written, in German for the user: the sentence names the file and the
 // cause (a folder on the way that is missing or is a file, a folder in place of the file, a
-// write-protected file or folder, or what the file system answers when it is tried).
-std::string handover_write_failure(const std::filesystem::path& file);
+// write-protected file or folder, else `reason`, the writer's own reason when it has one, or what
+// the file system answers when it is tried).
+std::string handover_write_failure(const std::filesystem::path& file,
+                                   const std::string& reason = {});
 
 }  // namespace rumo

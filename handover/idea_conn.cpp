@@ -94,8 +94,9 @@ std::string idea_conn_replace_question(const std::filesystem::path& file) {
            tr("ist schon vorhanden. Soll sie durch ein leeres Dokument ersetzt werden?");
 }
 
-std::string idea_conn_failed_text(const std::filesystem::path& file) {
-    return tr("Die Datei") + " \"" + file.string() + "\" " + tr("konnte nicht geschrieben werden.");
+std::string idea_conn_failed_text(const std::filesystem::path& file, const std::string& reason) {
+    return tr("Die Datei") + " \"" + file.string() + "\" " +
+           tr("konnte nicht geschrieben werden.") + (reason.empty() ? "" : "\n" + reason);
 }
 
 }  // namespace rumo

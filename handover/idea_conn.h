@@ -49,8 +49,10 @@ int idea_conn_write_file(int node, int code);
 
 // The page's note that the file is an empty stand-in.
 std::string idea_conn_placeholder_text();
-// The question before an existing file is replaced, and the message of a failed write.
+// The question before an existing file is replaced, and the message of a failed write (the
+// reason, when given, on a line of its own).
 std::string idea_conn_replace_question(const std::filesystem::path& file);
-std::string idea_conn_failed_text(const std::filesystem::path& file);
+std::string idea_conn_failed_text(const std::filesystem::path& file,
+                                  const std::string& reason = {});
 
 }  // namespace rumo

@@ -549,7 +549,7 @@ int PositionWriter::write(const std::filesystem::path& path,
     const bool saved = KVDOM_SaveDoc(doc) == 1;
     KVDOM_CloseDoc(doc);
     if (!saved) {
-        why = handover_write_failure(path);
+        why = handover_write_failure(path, kvdom_save_reason());
         return MEMBER_DESIGN_NOT_WRITTEN;
     }
     return MEMBER_DESIGN_WRITTEN;

@@ -282,7 +282,7 @@ int open_position(const std::filesystem::path& path, KvdomElement& root, std::st
 int save_position(int doc, const std::filesystem::path& path, std::string* why) {
     const int ok = KVDOM_SaveDoc(doc);
     KVDOM_CloseDoc(doc);
-    if (ok != 1 && why) *why = handover_write_failure(path);
+    if (ok != 1 && why) *why = handover_write_failure(path, kvdom_save_reason());
     return ok == 1 ? 1 : 0;
 }
 

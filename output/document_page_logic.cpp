@@ -11,7 +11,6 @@
 #include "output/output_codes.h"
 #include "platform/combinations/ladex.h"
 #include "platform/host/host.h"
-#include "platform/host/plain_file.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -429,11 +428,10 @@ DocumentResult document_create(const DocumentCreate& r) {
     const int mode = document_open_mode(exists, exists && r.ask ? r.ask() : DocumentAnswer::cancel);
     if (mode < 0) return DocumentResult::stopped;
     if (RTFX_OpenDoc(path.string().c_str(), mode, r.first_page, r.options.c_str()) == 0) {
-        // A pipe or device of that name is never read to be continued: say so.
-        std::string why;
-        const std::string reason = is_plain_file(path, why) ? std::string() : ": " + why;
-        RTFX_MessageBox(
-            ("w Das Dokument kann nicht geöffnet werden:\n" + path.string() + reason).c_str());
+        const std::string reason = rtf_last_error().reason;
+        RTFX_MessageBox(("w Das Dokument kann nicht geöffnet werden:\n" + path.string() +
+                         (reason.empty() ? "" : ": " + reason))
+                            .c_str());
         return DocumentResult::open_failed;
     }
     const int rc = r.run ? r.run(RUN_DOCUMENT) : calc_run(RUN_DOCUMENT);
@@ -444,8 +442,9 @@ DocumentResult document_create(const DocumentCreate& r) {
     // The program's job closes the document on the worker; one that left it open is closed here.
     if (rtf_document_open() && RTFX_CloseDoc(0) == 0) {
         rtf_discard_document();
-        RTFX_MessageBox(
-            ("w Das Dokument kann nicht geschrieben werden:\n" + path.string()).c_str());
+        RTFX_MessageBox(("w Das Dokument kann nicht geschrieben werden:\n" + path.string() + ": " +
+                         rtf_last_error().reason)
+                            .c_str());
         return DocumentResult::close_failed;
     }
     return DocumentResult::written;

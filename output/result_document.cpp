@@ -368,8 +368,12 @@ void rtf_document_run() {
         return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_rtf", text);
     };
     status_out(STATUS_TEXT, 0, 0, tr_input("Dokument wird gespeichert ...").c_str());
-    if (RTFX_CloseDoc(0) == 0)
-        msg_out(MSGKIND_ERROR, tr_input("Das Dokument kann nicht geschrieben werden!").c_str());
+    if (RTFX_CloseDoc(0) == 0) {
+        const RtfFailure failure = rtf_last_error();
+        const std::string text = tr_input("Das Dokument kann nicht geschrieben werden!") + "\n" +
+                                 failure.file + ": " + failure.reason;
+        msg_out(MSGKIND_ERROR, text.c_str());
+    }
 }
 
 }  // namespace rumo

@@ -160,6 +160,13 @@ int gl_write_bmp(const char* path, const BmpInfoHeader& info, const uint8_t* pix
     put32(head, static_cast<uint32_t>(info.y_ppm));
     put32(head, info.colours_used);
     put32(head, info.colours_important);
+    // A folder, pipe or device under the picture's name stays as it is.
+    if (is_special_file(path)) {
+        if (why)
+            *why = "Die Datei " + std::string(path) +
+                   " kann nicht geschrieben werden: " + kNotPlainFile;
+        return -1;
+    }
     // A picture that could not be written completely never replaces the one before.
     AtomicFile out(path);
     const bool ok = out.write(file.data(), file.size()) && out.write(head.data(), head.size()) &&

@@ -96,7 +96,8 @@ uint32_t bmp_image_size(const BmpInfoHeader& info);
 
 // Writes file header, information header and pixels (blue, green, red; rows as the header says).
 // 0 written, -1 the file could not be made or a write fell short (`why` then says why, in German;
-// a file of that name before stays as it was).
+// a file of that name before stays as it was, and a folder, pipe or device of that name is
+// refused).
 int gl_write_bmp(const char* path, const BmpInfoHeader& info, const uint8_t* pixels,
                  std::string* why = nullptr);
 

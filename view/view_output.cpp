@@ -45,6 +45,13 @@ std::string output_text(const char* text) {
     return LOC_Translate("Brix Ausgabe", "rumo_o", "rumo_file", text);
 }
 
+// The box for a picture document that failed: `what`, then the file and the writer's reason.
+void document_failed(const char* what) {
+    const RtfFailure failure = rtf_last_error();
+    RTFX_MessageBox(
+        ("W " + input_text(what) + "\n" + failure.file + ": " + failure.reason).c_str());
+}
+
 QWidget* owner() {
     return QApplication::activeWindow();
 }
@@ -203,8 +210,10 @@ int gl_to_document(int rotated) {
     const std::string path = picture_document_path(base, list.doc_graphic, sizeof list.doc_graphic);
     std::error_code ec;
     const bool is_new = !std::filesystem::exists(path, ec);
-    if (RTFX_OpenDoc(path.c_str(), RTFX_MODE_PICTURES, 1, list.first_page, options.c_str()) == 0)
+    if (RTFX_OpenDoc(path.c_str(), RTFX_MODE_PICTURES, 1, list.first_page, options.c_str()) == 0) {
+        document_failed("Das Dokument kann nicht geöffnet werden:");
         return 0;
+    }
     if (is_new) RTFX_Paragraph(1, rtf_escape(output_text("Grafiken")));
     RTFX_Paragraph(4, rtf_escape(g_group_caption + ", " + g_view_caption));
     const PictureSize size = picture_size(picture_settings()[PIC_DOC_WIDTH], g_camera.aspect);
@@ -224,8 +233,12 @@ int gl_to_document(int rotated) {
     rtf.png.assign(png.begin(), png.end());
     RTFX_InsertPicture(rtf, 16.0, 20.0);
     app_fpu_guard(1);
-    RTFX_CloseDoc(0);
+    const int closed = RTFX_CloseDoc(0);
     app_fpu_guard(-1);
+    if (closed == 0) {
+        document_failed("Das Dokument kann nicht geschrieben werden:");
+        return 0;
+    }
     return 1;
 }
 

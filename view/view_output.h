@@ -20,12 +20,13 @@ int gl_print(int landscape);
 int view_print_on(QPrinter& printer);
 
 // The picture into the position's picture document, turned by 90° when `rotated`; the heading
-// "Grafiken" only when the document is new. 1 inserted, 0 not.
+// "Grafiken" only when the document is new. 1 inserted, 0 not; a document that cannot be opened
+// or written is said in one box with its file and the reason, and the file stays as it was.
 int gl_to_document(int rotated);
 
 // width < 1: asks for a file and saves a bitmap of the bitmap width at the view's aspect;
 // width >= 1: the preview of that width at 4:3 beside the position, when previews are on.
-// 1 written (a failed write is not reported), 0 not.
+// 1 written, 0 not; a failed write is said with the file and the reason.
 int gl_save_bitmap(int width);
 
 // The off-screen picture of w × h: rows top-down, 24-bit; null when it cannot be made.

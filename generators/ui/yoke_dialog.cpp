@@ -666,10 +666,13 @@ void YokeDialog::write_report(int close_flag) {
     const int length = length_mm(catalogue_, p_);
     for (const YokeLoad& l : list_.loads)
         if (l.ex >= 0 && l.ex <= length) on_yoke.push_back(l);
+    // A report that cannot be written is said also when it is written on the way out (OK).
+    std::string why;
     if (!gen_yoke_report(yoke_report_path(), p_, on_yoke, services_->header().superposition,
-                         close_flag) &&
-        close_flag == 1)
-        services_->message(gen_translate("Das Protokoll konnte nicht geschrieben werden."));
+                         close_flag, &why) &&
+        (close_flag == 1 || !why.empty()))
+        services_->message(gen_translate("Das Protokoll konnte nicht geschrieben werden.") +
+                           (why.empty() ? "" : "\n" + why));
 }
 
 void YokeDialog::ok() {

@@ -18,6 +18,7 @@
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
 #include "platform/translate/translate.h"
+#include "platform/xml/kvdom.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
 
@@ -150,7 +151,7 @@ class NodesPage final : public QWidget {
             show_box(BoxKind::question, caption, idea_conn_replace_question(file)) != 1)
             return;
         if (idea_conn_write_file(node_, tool_combo_get_data(choice_)) != 1)
-            show_box(BoxKind::warning, caption, idea_conn_failed_text(file));
+            show_box(BoxKind::warning, caption, idea_conn_failed_text(file, kvdom_save_reason()));
     }
 
     QListWidget* nodes_ = nullptr;

@@ -248,7 +248,9 @@ void SteelConnCheckPage::write_document() {
     const int written = steel_conn_write_report(append ? 1 : 0, node_, global_->isChecked() ? 1 : 0,
                                                 tool_combo_get_data(choice_),
                                                 choice_->currentText().toStdString(), path_);
-    if (!written) show_box(BoxKind::warning, "KV-RUMO", handover_write_failure(path_));
+    if (!written)
+        show_box(BoxKind::warning, "KV-RUMO",
+                 handover_write_failure(path_, rtf_last_error().reason));
     show_->setEnabled(std::filesystem::is_regular_file(path_, ec));
 }
 

@@ -68,9 +68,10 @@ int cover_page_dialog(QWidget* parent) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
         CoverData entered;
         for (const auto& [field, edit] : edits) entered[field->key] = edit->text().toStdString();
-        if (!cover_data_save(path, entered)) {
+        std::string why;
+        if (!cover_data_save(path, entered, &why)) {
             warn(tr_dlg("Die Projektdaten konnten nicht gespeichert werden:").toStdString() + "\n" +
-                 path.string());
+                 path.string() + ": " + why);
             return;  // the dialog stays open with what was typed
         }
         dlg.accept();

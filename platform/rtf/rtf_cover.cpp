@@ -1,6 +1,7 @@
 // Project data of the cover page; see rtf_cover.h.
 #include "platform/rtf/rtf_cover.h"
 
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/ini_file.h"
 #include "platform/rtf/rtf_document.h"
@@ -37,13 +38,16 @@ bool cover_data_load(const std::filesystem::path& path, CoverData& data) {
     return true;
 }
 
-bool cover_data_save(const std::filesystem::path& path, const CoverData& data) {
+bool cover_data_save(const std::filesystem::path& path, const CoverData& data, std::string* why) {
     IniFile ini;
     for (const CoverField& f : cover_fields()) {
         const auto it = data.find(f.key);
         ini.set(kSection, f.key, it == data.end() ? std::string() : it->second);
     }
-    return ini.save(path);
+    AtomicFile file(path);
+    if (file.write(ini.text()) && file.commit()) return true;
+    if (why) *why = file.reason();
+    return false;
 }
 
 std::string cover_fill(std::string_view rtf, const CoverData& data) {

@@ -27,8 +27,10 @@ std::filesystem::path cover_data_path();
 // Reads the data; a missing file gives an empty set. False (and an empty set) when the file
 // cannot be read.
 bool cover_data_load(const std::filesystem::path& path, CoverData& data);
-// Writes the data atomically: on failure the last good file stays and the result is false.
-bool cover_data_save(const std::filesystem::path& path, const CoverData& data);
+// Writes the data atomically: on failure the last good file stays and the result is false, with
+// the reason alone (without the file) in `why` when given.
+bool cover_data_save(const std::filesystem::path& path, const CoverData& data,
+                     std::string* why = nullptr);
 
 // The template text with every "@<key>@" of a known field replaced by its value as RTF text
 // (escaped, 7-bit; an unset field gives nothing). Other text, also other "@…@", stays as it is.

@@ -14,6 +14,7 @@ namespace {
 struct Documents {
     std::mutex mutex;
     std::unique_ptr<RtfWriter> writer;
+    RtfFailure failure;
 };
 
 Documents& documents() {
@@ -29,6 +30,12 @@ void with_writer(F&& f) {
 }
 
 }  // namespace
+
+RtfFailure rtf_last_error() {
+    Documents& d = documents();
+    std::lock_guard lock(d.mutex);
+    return d.failure;
+}
 
 bool rtf_document_open() {
     Documents& d = documents();
@@ -52,14 +59,28 @@ int RTFX_OpenDoc(const char* path, int mode, int /*unused*/, int first_page, con
 }
 
 int RTFX_OpenDoc(const char* path, int mode, int first_page, const char* options) {
-    if (!path || !*path) return 0;
-    if (mode != RTFX_MODE_NEW && mode != RTFX_MODE_CONTINUE && mode != RTFX_MODE_PICTURES) return 0;
     rumo::Documents& d = rumo::documents();
     std::lock_guard lock(d.mutex);
-    if (d.writer) return 0;
+    d.failure = {path ? path : "", {}};
+    if (!path || !*path) {
+        d.failure.reason = "kein Dateiname";
+        return 0;
+    }
+    if (mode != RTFX_MODE_NEW && mode != RTFX_MODE_CONTINUE && mode != RTFX_MODE_PICTURES) {
+        d.failure.reason = "unbekannte Art des Öffnens";
+        return 0;
+    }
+    if (d.writer) {
+        d.failure.reason = "ein anderes Dokument wird gerade geschrieben";
+        return 0;
+    }
     auto writer = std::make_unique<rumo::RtfWriter>();
-    if (!writer->open(path, mode, first_page, rumo::parse_rtf_options(options))) return 0;
+    if (!writer->open(path, mode, first_page, rumo::parse_rtf_options(options))) {
+        d.failure.reason = writer->reason();
+        return 0;
+    }
     d.writer = std::move(writer);
+    d.failure = {};
     return 1;
 }
 
@@ -68,9 +89,13 @@ int RTFX_CloseDoc(int flag) {
     {
         rumo::Documents& d = rumo::documents();
         std::lock_guard lock(d.mutex);
-        if (!d.writer) return 0;
+        if (!d.writer) {
+            d.failure = {{}, "kein Dokument geöffnet"};
+            return 0;
+        }
         const bool ok = d.writer->close();
         path = d.writer->path().string();
+        d.failure = ok ? rumo::RtfFailure{} : rumo::RtfFailure{path, d.writer->reason()};
         d.writer.reset();
         if (!ok) return 0;
     }

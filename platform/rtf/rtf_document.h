@@ -48,15 +48,17 @@ inline constexpr int RTFX_MODE_PICTURES = 4;  // picture document: append, or st
 // in the template folder (host "gets/vorlagendir"), each line a paragraph. Other options are
 // ignored. `first_page` is the number of the first page; below 1 numbering starts at 1. `unused`
 // is the constant 1 the callers pass.
-// Returns 1, or 0 when no document could be opened (another is open, the folder is missing, or the
-// file to continue is not RTF); then nothing is written.
+// Returns 1, or 0 when no document could be opened (another is open, the folder is missing, a
+// folder, pipe or device stands under the document's name, or the file to continue is not RTF);
+// then nothing is written and rumo::rtf_last_error says why.
 int RTFX_OpenDoc(const char* path, int mode, int unused, int first_page, const char* options);
 // The same without the constant.
 int RTFX_OpenDoc(const char* path, int mode, int first_page, const char* options);
 
 // Ends an open table (padding its last row), writes the end text when asked for and puts the
 // document in place of its file. `flag` 1 then shows it (RTFX_ShowDoc). Returns 1, or 0 when no
-// document was open or a write failed; after a failure the previous file is unchanged.
+// document was open or a write failed (rumo::rtf_last_error says why); after a failure the
+// previous file is unchanged.
 int RTFX_CloseDoc(int flag);
 
 // Opens a finished document in the desktop's viewer without waiting for it. Returns 1 when the
@@ -141,6 +143,19 @@ void rtf_set_fit_columns(bool fit);
 // Whether the rows of long tables may be written as one cell with their texts at tab stops (on
 // unless switched off). Off, every row has a cell per column: for tests that compare the two.
 void rtf_set_tabbed_rows(bool tabbed);
+
+// The reason given when a document to be continued is no RTF document.
+inline constexpr const char* kNotRtfDocument = "kein RTF-Dokument";
+
+// Why the last RTFX_OpenDoc or RTFX_CloseDoc that returned 0 failed: the document's file and the
+// reason alone, in German (the system's reason such as "Datei zu groß", kNotPlainFile for a
+// folder, pipe or device under the document's name, kNotRtfDocument). Both are empty after a
+// call that succeeded.
+struct RtfFailure {
+    std::string file;
+    std::string reason;
+};
+RtfFailure rtf_last_error();
 
 // Whether a document is open.
 bool rtf_document_open();

@@ -18,8 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/plain_file.h"
+#include "platform/host/system_reason.h"
 #include "platform/rtf/rtf_cover.h"
 #include "platform/rtf/rtf_metrics.h"
 #include "platform/rtf/rtf_text.h"
@@ -156,6 +158,21 @@ bool bold_style(int style) {
     return style == 1 || style == 3 || style == 5;
 }
 
+// Writes all of `size` bytes; false with errno set when a write failed.
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 std::string read_bounded(const fs::path& file, std::uintmax_t limit, bool& ok) {
     std::string data, why;
     ok = read_plain_file(file, limit, data, why) == PlainRead::ok;
@@ -283,36 +300,61 @@ void RtfWriter::write(std::string_view text) {
     }
 }
 
+void RtfWriter::fail(std::string reason) {
+    if (!failed_) reason_ = std::move(reason);
+    failed_ = true;
+}
+
+void RtfWriter::flush_buffer() {
+    if (fd_ < 0) return;
+    if (!failed_ && !write_all(fd_, buffer_.data(), buffer_.size())) fail(system_reason(errno));
+    buffer_.clear();
+}
+
 void RtfWriter::write_raw(std::string_view text) {
     buffer_.append(text);
-    if (buffer_.size() >= (1u << 16) && file_) {
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
-        buffer_.clear();
-    }
+    if (buffer_.size() >= (1u << 16)) flush_buffer();
 }
 
 bool RtfWriter::open(const fs::path& path, int mode, int first_page, const RtfOptions& options) {
-    if (file_ || path.empty()) return false;
-    std::error_code ec;
+    reason_.clear();
+    if (fd_ >= 0 || path.empty()) return false;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, ec)) return false;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        reason_ = system_reason(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        reason_ = system_reason(ENOTDIR);
+        return false;
+    }
+    // A folder, pipe or device under the document's name is neither read nor replaced.
+    if (is_special_file(path)) {
+        reason_ = kNotPlainFile;
+        return false;
+    }
 
     std::string existing;
     bool continuing = false;
+    std::error_code ec;
     if (mode != RTFX_MODE_NEW && fs::exists(path, ec)) {
-        bool ok = false;
-        existing = read_bounded(path, kMaxContinued, ok);
-        if (!ok || !existing.starts_with("{\\rtf")) return false;
+        std::string why;
+        if (read_plain_file(path, kMaxContinued, existing, why) != PlainRead::ok) {
+            reason_ = why;
+            return false;
+        }
+        if (!existing.starts_with("{\\rtf")) {
+            reason_ = kNotRtfDocument;
+            return false;
+        }
         continuing = true;
     }
 
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return false;
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-        ::close(fd);
-        ::unlink(pattern.c_str());
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        reason_ = system_reason(errno);
         return false;
     }
     // mkstemp creates the file for the owner only; a document is an ordinary file.
@@ -320,6 +362,7 @@ bool RtfWriter::open(const fs::path& path, int mode, int first_page, const RtfOp
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
 
+    fd_ = fd;
     path_ = path;
     temp_ = pattern;
     failed_ = false;
@@ -460,7 +503,7 @@ void RtfWriter::write_text_file(const fs::path& file) {
 }
 
 void RtfWriter::paragraph(int level, std::string_view fragment) {
-    if (!file_) return;
+    if (fd_ < 0) return;
     if (table_open_) end_table();
     level = std::clamp(level, 0, 4);
     std::string number;
@@ -487,7 +530,7 @@ void RtfWriter::paragraph(int level, std::string_view fragment) {
 }
 
 void RtfWriter::begin_table(const std::vector<double>& widths_cm) {
-    if (!file_ || widths_cm.empty()) return;
+    if (fd_ < 0 || widths_cm.empty()) return;
     if (table_open_) end_row();
     Layout l;
     int x = 0;
@@ -555,7 +598,7 @@ void RtfWriter::row_style(int style) {
 }
 
 void RtfWriter::cell(std::string_view fragment) {
-    if (!file_) return;
+    if (fd_ < 0) return;
     start_row_if_needed();
     if (layout_.data_cells == 0) return;
     if (current_.empty()) current_style_ = style_;
@@ -960,7 +1003,7 @@ std::string RtfWriter::picture_rtf(const RtfPicture& picture, double width_cm, d
 
 void RtfWriter::picture(const RtfPicture& picture, double width_cm, double height_cm,
                         double indent_cm) {
-    if (!file_) return;
+    if (fd_ < 0) return;
     if (table_open_ && layout_.picture_index >= 0 && active_group_ >= 0) {
         const double column_cm =
             static_cast<double>(groups_[active_group_].width_twips) / kTwipsPerCm - 0.25;
@@ -985,27 +1028,30 @@ void RtfWriter::picture(const RtfPicture& picture, double width_cm, double heigh
     write("\\par}\n");
 }
 
+// Read back and written again through the descriptor of our own temporary file: its name may
+// meanwhile stand for something else.
 void RtfWriter::rewrite_contents() {
-    bool ok = false;
-    const std::string doc = read_bounded(temp_, kMaxContinued, ok);
-    if (!ok) {
-        failed_ = true;
-        return;
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) return fail(system_reason(errno));
+    if (static_cast<std::uintmax_t>(end) > kMaxContinued)
+        return fail(too_large_reason(kMaxContinued));
+    std::string doc(static_cast<size_t>(end), '\0');
+    for (size_t done = 0; done < doc.size();) {
+        const ssize_t n =
+            ::pread(fd_, doc.data() + done, doc.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(system_reason(n < 0 ? errno : EIO));
+        done += static_cast<size_t>(n);
     }
     const std::string rebuilt =
         remap_ ? rtf_rebuild_contents(doc, font_base_, colour_base_) : rtf_rebuild_contents(doc);
-    std::FILE* f = std::fopen(temp_.c_str(), "wb");
-    if (!f) {
-        failed_ = true;
-        return;
-    }
-    if (std::fwrite(rebuilt.data(), 1, rebuilt.size(), f) != rebuilt.size()) failed_ = true;
-    if (std::fflush(f) != 0 || ::fsync(fileno(f)) != 0) failed_ = true;
-    if (std::fclose(f) != 0) failed_ = true;
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0 ||
+        !write_all(fd_, rebuilt.data(), rebuilt.size()))
+        fail(system_reason(errno));
 }
 
 bool RtfWriter::close() {
-    if (!file_) return false;
+    if (fd_ < 0) return false;
     if (table_open_) end_table();
     std::string state = kStateMark;
     for (int h : headings_) state += std::to_string(h) + " ";
@@ -1021,24 +1067,24 @@ bool RtfWriter::close() {
         write(tail_);
     }
     write("}\n");
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-        failed_ = true;
-    buffer_.clear();
-    if (std::fflush(file_) != 0) failed_ = true;
-    if (::fsync(fileno(file_)) != 0) failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    flush_buffer();
     if (!failed_ && contents_) rewrite_contents();
-    if (!failed_ && std::rename(temp_.c_str(), path_.c_str()) != 0) failed_ = true;
+    if (!failed_ && ::fsync(fd_) != 0) fail(system_reason(errno));
+    if (::close(fd_) != 0) fail(system_reason(errno));
+    fd_ = -1;
+    // A folder, pipe or device put in the document's place meanwhile is not replaced either.
+    if (!failed_ && is_special_file(path_)) fail(kNotPlainFile);
+    if (!failed_ && std::rename(temp_.c_str(), path_.c_str()) != 0) fail(system_reason(errno));
     if (failed_) ::unlink(temp_.c_str());
+    if (!failed_ && !sync_folder_of(path_)) fail(system_reason(errno));
     temp_.clear();
     return !failed_;
 }
 
 void RtfWriter::discard() {
-    if (!file_) return;
-    std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
     ::unlink(temp_.c_str());
     temp_.clear();
     buffer_.clear();

@@ -3,7 +3,6 @@
 // can go into a merged picture cell that began rows earlier.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -46,7 +45,8 @@ class RtfWriter {
     RtfWriter(const RtfWriter&) = delete;
     RtfWriter& operator=(const RtfWriter&) = delete;
 
-    // False when the document cannot be started; nothing was written then.
+    // False when the document cannot be started; nothing was written then. A folder, pipe or
+    // device under the document's name is refused, and so is a file to continue that is no RTF.
     bool open(const std::filesystem::path& path, int mode, int first_page,
               const RtfOptions& options);
     // Finishes the document and renames it over its target. False when a write failed (the
@@ -55,6 +55,9 @@ class RtfWriter {
     // Removes the temporary file; the target stays as it was.
     void discard();
     const std::filesystem::path& path() const { return path_; }
+    // Why open or close failed, in German, without the file: the system's reason,
+    // kNotPlainFile or kNotRtfDocument. Empty when nothing failed.
+    const std::string& reason() const { return reason_; }
 
     void paragraph(int level, std::string_view fragment);
     void begin_table(const std::vector<double>& widths_cm);
@@ -95,6 +98,9 @@ class RtfWriter {
     // Our markup; remapped to our fonts and colours in a document another program began.
     void write(std::string_view text);
     void write_raw(std::string_view text);
+    void flush_buffer();
+    // Marks the document failed; the first reason is kept.
+    void fail(std::string reason);
     void write_header(int first_page, const RtfOptions& options);
     void write_opening(const RtfOptions& options);
     void write_text_file(const std::filesystem::path& file);
@@ -110,9 +116,10 @@ class RtfWriter {
 
     std::filesystem::path path_;
     std::filesystem::path temp_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;  // of the temporary file
     std::string buffer_;
     bool failed_ = false;
+    std::string reason_;
     RtfOptions options_;
     std::string tail_;  // end text of the part that is continued
     bool contents_ = false;

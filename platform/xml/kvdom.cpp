@@ -2,14 +2,10 @@
 // pugixml node pointers, locale-free numbers and atomic saving.
 #include "platform/xml/kvdom.h"
 
+#include "platform/host/atomic_file.h"
 #include "platform/host/plain_file.h"
 #include "platform/text/cp1252.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -46,6 +42,7 @@ DocumentTable& table() {
 }
 
 thread_local std::string t_last_error;
+thread_local std::string t_save_reason;
 
 // Readers keep comments and the declaration so a saved template keeps them; a document type
 // declaration is dropped unread.
@@ -222,45 +219,20 @@ class StringWriter final : public pugi::xml_writer {
     std::string text;
 };
 
-bool write_all(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Temporary file beside the target, flushed to disk, renamed over the target; the folder is
-// flushed too so the new name survives a crash.
+// Through an AtomicFile: a new temporary file of its own beside the target, flushed and renamed
+// over it. The reason of a failure is kept for kvdom_save_reason.
 bool save_atomically(const fs::path& path, const std::string& text) {
-    static std::atomic<unsigned> counter{0};
-    if (path.empty()) return false;
-    fs::path temp = path;
-    temp += ".~kvdom" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::error_code ec;
-        fs::remove(temp, ec);
+    if (path.empty()) {
+        t_save_reason = "kein Dateiname";
         return false;
     }
-    fs::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    if (const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    rumo::AtomicFile file(path);
+    if (file.write(text) && file.commit()) {
+        t_save_reason.clear();
+        return true;
     }
-    return true;
+    t_save_reason = file.reason();
+    return false;
 }
 
 int parse_into(std::unique_ptr<Document> doc, const char* data, size_t size,
@@ -328,7 +300,10 @@ int KVDOM_CreateDoc(const char* path) {
 
 int KVDOM_SaveDoc(int handle) {
     Document* doc = find_doc(handle);
-    if (!doc) return 0;
+    if (!doc) {
+        t_save_reason = "kein offenes Dokument";
+        return 0;
+    }
     set_declaration(doc->xml, doc->encoding);
     StringWriter writer;
     doc->xml.save(writer, "  ", kSaveOptions, pugi::encoding_utf8);
@@ -478,6 +453,10 @@ int kvdom_open_buffer(const void* data, std::size_t size, const char* path) {
 
 std::string kvdom_last_error() {
     return t_last_error;
+}
+
+std::string kvdom_save_reason() {
+    return t_save_reason;
 }
 
 std::string kvdom_format_double(double value) {

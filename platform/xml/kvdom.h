@@ -14,9 +14,10 @@
 // as UTF-8, and the declaration says which. Numbers
 // are written and read in the "C" form whatever the locale. Documents are read without any
 // network access: document type declarations are dropped and no entity other than the five
-// predefined ones and character references is ever expanded. Saving writes a temporary file
-// beside the target, flushes it and renames it over the target, so a failed save leaves the last
-// good file in place.
+// predefined ones and character references is ever expanded. Saving goes through a
+// rumo::AtomicFile: a new temporary file of its own beside the target, flushed and renamed over
+// the target, so a failed save leaves the last good file in place; a write-protected target is
+// not replaced.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +33,8 @@ int KVDOM_OpenDoc(const char* path);
 // A new UTF-8 document for `path` holding only a root element "root"; nothing is written until
 // saved.
 int KVDOM_CreateDoc(const char* path);
-// Writes the tree to the path the document was opened or created with. 1 when written, 0 not.
+// Writes the tree to the path the document was opened or created with. 1 when written, 0 not
+// (rumo::kvdom_save_reason says why).
 int KVDOM_SaveDoc(int doc);
 void KVDOM_CloseDoc(int doc);
 
@@ -78,6 +80,10 @@ int kvdom_open_buffer(const void* data, std::size_t size, const char* path = "")
 // Why the last open of this thread failed ("" after a success): the path and the parser's
 // reason with line and column.
 std::string kvdom_last_error();
+
+// Why the last KVDOM_SaveDoc of this thread failed, without the file: the system's reason ("Datei
+// zu groß", "Ist ein Verzeichnis"); "" after a success.
+std::string kvdom_save_reason();
 
 // The number forms used for attributes: shortest text that reads back to the same double;
 // decimal point, optional sign and exponent, surrounding blanks allowed, nothing else.

@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 
 struct FailureRow {
     const char* name;
-    const char* file;    // below the test's folder
-    const char* reason;  // "%" stands for the test's folder
+    const char* file;                // below the test's folder
+    const char* reason;              // "%" stands for the test's folder
+    const char* writer_reason = "";  // what the writer that failed gave
 };
 
 class HandoverWriteFailure : public ::testing::TestWithParam<FailureRow> {
@@ -40,7 +41,7 @@ TEST_P(HandoverWriteFailure, NamesTheFileAndTheCause) {
     if (const size_t at = reason.find('%'); at != std::string::npos)
         reason.replace(at, 1, dir.path().string());
     const fs::path file = dir / GetParam().file;
-    EXPECT_EQ(handover_write_failure(file),
+    EXPECT_EQ(handover_write_failure(file, GetParam().writer_reason),
               "Die Datei " + file.string() + " kann nicht geschrieben werden: " + reason + ".");
 }
 
@@ -53,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"deeper_below_a_file", "datei/a/b/pos~BD-000.kvx",
                    "%/datei ist kein Ordner, sondern eine Datei"},
         FailureRow{"name_is_a_folder", "ordner.kvx", "unter diesem Namen steht ein Ordner"},
-        FailureRow{"read_only_file", "fest.kvx", "sie ist schreibgeschützt"}),
+        FailureRow{"read_only_file", "fest.kvx", "sie ist schreibgeschützt"},
+        // Where nothing on the way stops it, the writer's own reason (a file-size limit).
+        FailureRow{"writer_reason", "neu.kvx", "Datei zu groß", "Datei zu groß"},
+        FailureRow{"folder_before_writer_reason", "ordner.kvx",
+                   "unter diesem Namen steht ein Ordner", "Ist ein Verzeichnis"}),
     [](const ::testing::TestParamInfo<FailureRow>& p) { return std::string(p.param.name); });
 
 TEST(HandoverCopyTemplate, AMissingTemplateIsNamed) {

@@ -500,7 +500,8 @@ TEST_P(CreateDocument, KeepsTheOldDocumentUnlessARunSucceeded) {
         EXPECT_NE(bytes_of(target).find("old document"), std::string::npos) << "continued";
     }
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
     EXPECT_EQ(left, (std::vector<std::string>{target.filename().string()})) << "no temporary files";
 }
 // A folder, a pipe nobody writes into or a link to an endless device under the document's name,
@@ -603,6 +604,41 @@ TEST_F(DocumentRun, ProgramsJobClosesTheDocumentOnTheWorker) {
     ASSERT_NE(saving, bar.texts.end());
     EXPECT_NE(saving->second, std::this_thread::get_id());
     EXPECT_TRUE(messages.boxes.empty());
+}
+
+// "Erstellen", "Nein" on a document that cannot be written when the program's job closes it (a
+// folder took its name meanwhile): one message names the document and the reason, and what
+// stands there stays.
+TEST_F(DocumentRun, ADocumentThatCannotBeWrittenIsSaidWithItsReason) {
+    const fs::path position = dir / "R.rmo";
+    const fs::path target = document_path(position, "");
+    std::ofstream(target, std::ios::binary) << "{\\rtf1\\ansi old document\\par}";
+    const std::vector<DokuRecord> recs = output_list_pack({OUT_SYSTEM_PROTOCOL});
+    dbm_put(CHAP_DOKU, 1, &recs[0]);
+    document_install();
+    msg_out(MSGKIND_CAPTION, "KV-RUMO");
+    DocumentCreate request;
+    request.position = position;
+    request.options = document_option_block("KV-RUMO", "T", 0);
+    request.ask = [] { return DocumentAnswer::no; };
+    request.run = [&](int job) {
+        fs::remove(target);
+        fs::create_directories(target / "inhalt");
+        return calc_run(job);
+    };
+    document_create(request);
+    calc_set_job_driver(RUN_DOCUMENT, nullptr);
+    rtf_writers() = RtfWriters{};
+    EXPECT_FALSE(rtf_document_open());
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, "Das Dokument kann nicht geschrieben werden!\n" +
+                                          target.string() + ": " + kNotPlainFile);
+    EXPECT_TRUE(fs::is_directory(target / "inhalt"));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, (std::vector<std::string>{target.filename().string()})) << "no temporary files";
+    messages_reset();
 }
 
 // The page header of every page names the position's system type. The titles are told apart by

@@ -3,6 +3,8 @@
 // and saves that never destroy the last good file.
 #include "platform/xml/kvdom.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <fstream>
@@ -12,7 +14,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/host/atomic_file.h"
+#include "platform/host/system_reason.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -442,6 +448,86 @@ TEST(Kvdom, AFailedSaveKeepsTheLastGoodFile) {
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"gut.xml", "ziel.xml"}));
 }
+
+// What may lie in the folder beside the target where a save once put its temporary file, under
+// the names it took ("<target>.~kvdom<pid>-<n>"): a link to another file or a pipe nobody reads.
+// The save neither writes through the link nor waits on the pipe; the planted names stay.
+enum class Planted { link, fifo };
+class KvdomPlantedTemp : public ::testing::TestWithParam<Planted> {};
+TEST_P(KvdomPlantedTemp, IsNeitherFollowedNorWaitedOn) {
+    test::TempDir dir;
+    const fs::path target = dir / "ziel.kvx";
+    const fs::path victim = dir / "fremd.txt";
+    write_file(victim, "fremde Datei");
+    for (int n = 0; n < 64; ++n) {
+        const std::string name =
+            target.string() + ".~kvdom" + std::to_string(::getpid()) + "-" + std::to_string(n);
+        if (GetParam() == Planted::link)
+            fs::create_symlink(victim, name);
+        else
+            ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int doc = KVDOM_CreateDoc(target.c_str());
+        KVDOM_SetInt(KVDOM_GetRootElement(doc), "lauf", i);
+        EXPECT_EQ(KVDOM_SaveDoc(doc), 1) << kvdom_save_reason();
+        KVDOM_CloseDoc(doc);
+    }
+    EXPECT_EQ(read_file(victim), "fremde Datei");
+    EXPECT_NE(read_file(target).find("lauf=\"2\""), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(target));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 2 + 64);
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, KvdomPlantedTemp, ::testing::Values(Planted::link, Planted::fifo),
+                         [](const auto& p) { return p.param == Planted::link ? "Link" : "Fifo"; });
+
+// A save that fails says why, without the file, and keeps the last good file; a good save after
+// it clears the reason.
+struct SaveFailureRow {
+    const char* name;
+    bool folder;      // a folder stands under the target's name
+    int write_error;  // every write fails with this (0: writes succeed)
+    std::string reason;
+};
+class KvdomSaveFailure : public ::testing::TestWithParam<SaveFailureRow> {
+  protected:
+    void TearDown() override { AtomicFile::set_write_hook(nullptr); }
+};
+TEST_P(KvdomSaveFailure, SaysWhyAndKeepsTheOldFile) {
+    const SaveFailureRow& r = GetParam();
+    test::TempDir dir;
+    const fs::path target = dir / "ziel.kvx";
+    if (r.folder)
+        fs::create_directories(target / "inhalt");
+    else
+        write_file(target, "<alt/>");
+    if (r.write_error)
+        AtomicFile::set_write_hook([&r](int, const void*, size_t) -> ssize_t {
+            errno = r.write_error;
+            return -1;
+        });
+    const int doc = KVDOM_CreateDoc(target.c_str());
+    EXPECT_EQ(KVDOM_SaveDoc(doc), 0);
+    EXPECT_EQ(kvdom_save_reason(), r.reason);
+    AtomicFile::set_write_hook(nullptr);
+    if (r.folder)
+        EXPECT_TRUE(fs::is_directory(target / "inhalt"));
+    else
+        EXPECT_EQ(read_file(target), "<alt/>");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1) << "no temporary file";
+    KVDOM_CloseDoc(doc);
+
+    const int good = KVDOM_CreateDoc((dir / "gut.kvx").c_str());
+    EXPECT_EQ(KVDOM_SaveDoc(good), 1);
+    EXPECT_EQ(kvdom_save_reason(), "");
+    KVDOM_CloseDoc(good);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KvdomSaveFailure,
+    ::testing::Values(SaveFailureRow{"DiskFull", false, ENOSPC, system_reason(ENOSPC)},
+                      SaveFailureRow{"FileTooLarge", false, EFBIG, system_reason(EFBIG)},
+                      SaveFailureRow{"FolderUnderTheName", true, 0, system_reason(EISDIR)}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Kvdom, DeletingAnElementTakesEverythingBelowIt) {
     const int doc = KVDOM_CreateDoc("");

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Runs the real rumo under an X server (tests/support/xvfb_run.sh) and puts the view's picture into
+# the position's picture document with "Einbinden, normal" (Strg+L, a real key press) where that
+# document cannot be written; what its boxes say is read from RUMO_MESSAGE_LOG.
+#  0. The first picture makes the document; no box.
+#  1. A file-size limit of the running program (prlimit) just above the document's size: one box
+#     names the document and "Datei zu groß"; the document keeps its old bytes and no temporary
+#     file is left.
+#  2. A folder, a pipe nobody reads and a file of the user that is no RTF document under the
+#     document's name: one box each with the document and the reason; what stands there stays.
+# After each the program still runs.
+# Usage: picture_document_xvfb_test.sh <rumo> <sample.rmo>
+set -uo pipefail
+rumo=$1 sample=$2
+program=rumo
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
+command -v prlimit > /dev/null || fail "prlimit is not installed (util-linux)"
+
+boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
+# A box of the program: a window named only "KV-RUMO" besides the main window, whose title names
+# the position. Waits up to tries × 0.5 s.
+box_window() {  # [tries]
+  local ids
+  for _ in $(seq 1 "${1:-8}"); do
+    ids=$(xdotool search --onlyvisible --name "^KV-RUMO$" 2> /dev/null)
+    [ -n "$ids" ] && { echo "$ids" | tail -1; return 0; }
+    kill -0 "$pid" 2> /dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+# Answers every open box with OK (Return) until none is left; the program must still run.
+answer_boxes() {
+  local box
+  for _ in $(seq 1 10); do
+    box=$(box_window) || break
+    xdotool windowfocus --sync "$box" 2> /dev/null || true
+    xdotool key Return
+    sleep 1
+  done
+  kill -0 "$pid" 2> /dev/null || fail "rumo ended: $(cat "$log" 2> /dev/null)"
+}
+insert_picture() {
+  : > "$log"
+  xdotool windowfocus --sync "$main" 2> /dev/null || true
+  xdotool key ctrl+l
+  sleep 2
+  answer_boxes
+}
+leftovers() { find "$folder" -maxdepth 1 -name '.*.rtf.*' | sort; }
+# One box that names the document and the reason.
+one_box() {  # label reason
+  [ "$(boxes)" -eq 1 ] || fail "$1: not one box: $(cat "$log")"
+  grep -qF "$doc: $2" "$log" || fail "$1: the box does not name the document and \"$2\": $(cat "$log")"
+  [ -z "$(leftovers)" ] || fail "$1: left behind: $(leftovers)"
+}
+
+folder="$work/pic"
+mkdir "$folder"
+cp "$sample" "$folder/portal.rmo"
+"$rumo" "$folder/portal.rmo" &
+pid=$!
+main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "no main window: $(cat "$log" 2> /dev/null)"
+sleep 2
+
+# 0. The document is made.
+insert_picture
+[ "$(boxes)" -eq 0 ] || fail "a box for a good picture: $(cat "$log")"
+doc=$(find "$folder" -maxdepth 1 -name 'portal*.rtf' | head -1)
+[ -n "$doc" ] || fail "no picture document: $(ls -a "$folder")"
+grep -q '\\pict' "$doc" || fail "no picture in $doc"
+
+# 1. The file-size limit (soft only, so that it can be lifted again).
+before=$(md5sum < "$doc")
+limit=$(($(stat -c %s "$doc") + 2048))
+prlimit --pid "$pid" --fsize="$limit:" || fail "prlimit"
+insert_picture
+prlimit --pid "$pid" --fsize=unlimited: || fail "prlimit"
+one_box "limit" "Datei zu groß"
+[ "$(md5sum < "$doc")" = "$before" ] || fail "limit: the document changed"
+
+# 2. Odd things under the document's name.
+rm -f "$doc"
+mkdir -p "$doc/inhalt"
+insert_picture
+one_box "folder" "keine gewöhnliche Datei (Ordner, Pipe oder Gerät)"
+[ -d "$doc/inhalt" ] || fail "folder: the folder changed"
+
+rm -rf "$doc"
+mkfifo "$doc"
+insert_picture
+one_box "pipe" "keine gewöhnliche Datei (Ordner, Pipe oder Gerät)"
+[ -p "$doc" ] || fail "pipe: the pipe was replaced"
+
+rm -f "$doc"
+printf 'Notizen des Anwenders\n' > "$doc"
+insert_picture
+one_box "no RTF" "kein RTF-Dokument"
+[ "$(cat "$doc")" = "Notizen des Anwenders" ] || fail "no RTF: the file changed"
+
+kill -0 "$pid" 2> /dev/null || fail "rumo ended"
+kill "$pid"
+wait "$pid" 2> /dev/null
+pid=""
+echo "1 passed, 0 failed"
