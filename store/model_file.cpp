@@ -296,6 +296,17 @@ int ModelFileReader::open(const char* name) {
     if (!f_) return 0;
     std::fseek(f_, 0, SEEK_END);
     size_ = std::ftell(f_);
+    // No model file is larger than its 32-bit offsets reach: such a file is not looked into.
+    if (size_ < 0 || static_cast<std::uintmax_t>(size_) > MODEL_FILE_MAX_BYTES) {
+        char text[1200];
+        snprintf_c(
+            text, sizeof text,
+            tr_input_format("FEHLER: %s ist größer als 2 GB und wird nicht gelesen!").c_str(),
+            name);
+        refuse(text, tr_input("Die Datei ist größer als 2 GB."));
+        close();
+        return 0;
+    }
 
     unsigned char head[MODEL_HEADER_SIZE] = {};
     const bool have_head = read_at(0, head, sizeof head);

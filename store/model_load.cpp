@@ -275,8 +275,10 @@ class ChapterReader {
             return false;
         }
         ++load.stored;
-        if (def.rule == NUMBER_OBJECT || def.rule == NUMBER_COLLECTIVE || def.rule == NUMBER_GROUP)
-            note_number(load, irec);
+        if (def.rule == NUMBER_OBJECT || def.rule == NUMBER_GROUP)
+            note_number(load, irec, irec);
+        else if (def.rule == NUMBER_COLLECTIVE)
+            note_number(load, irec, irec - 1);  // record n + 1 holds collective n
         if (counter) {
             ResultRecord r;
             std::memcpy(&r, record, sizeof r);
@@ -313,10 +315,13 @@ class ChapterReader {
     }
 
     // A number the chapter's records already gave: the record stored before under it was replaced,
-    // as it always was; the load names such numbers (each once, the first few of them).
-    void note_number(ChapterLoad& load, int nr) {
+    // as it always was; the load names such numbers (each once, the first few of them) as the
+    // user knows the object, `shown`.
+    void note_number(ChapterLoad& load, int nr, int shown) {
         const auto at = static_cast<size_t>(nr);
-        if (numbers_seen_.size() <= at) numbers_seen_.resize(at + 1, 0);
+        // Grown in steps, not by one for each new number.
+        if (numbers_seen_.size() <= at)
+            numbers_seen_.resize(std::max(at + 1, 2 * numbers_seen_.size()), 0);
         uint8_t& seen = numbers_seen_[at];
         if (seen == 0) {
             seen = 1;
@@ -328,7 +333,7 @@ class ChapterReader {
         constexpr size_t kNamedLength = 40;
         if (load.doubled_numbers.size() > kNamedLength) return;
         if (!load.doubled_numbers.empty()) load.doubled_numbers += ", ";
-        load.doubled_numbers += std::to_string(nr);
+        load.doubled_numbers += std::to_string(shown);
         if (load.doubled_numbers.size() > kNamedLength) load.doubled_numbers += ", …";
     }
 
@@ -367,6 +372,37 @@ class ChapterReader {
     std::vector<uint8_t> numbers_seen_;
 };
 
+// The name a user knows for a chapter whose records carry their object's number, as the input
+// tables and the output call it; "Kapitel" and its code for a chapter without one.
+std::string chapter_title(std::string_view code) {
+    struct Title {
+        std::string_view code;
+        const char* title;
+    };
+    static constexpr Title kTitles[] = {
+        {"KOSY", "Koordinatensysteme"},
+        {"GELE", "Lager und Gelenke"},
+        {"MATE", "Materialien"},
+        {"QUER", "Querschnitte"},
+        {"KNOT", "Knoten"},
+        {"KOPP", "Kopplungen"},
+        {"STAB", "Stäbe"},
+        {"STEU", "Lastfälle"},
+        {"STLB", "Lastfälle"},
+        {"KOLL", "Lastkollektive"},
+        {"STNB", "NB Kollektive"},
+        {"AGRP", "Gruppen"},
+    };
+    for (const Title& t : kTitles)
+        if (t.code == code) return tr(t.title);
+    return format_c(trf("Kapitel %s").c_str(), std::string(code).c_str());
+}
+
+// The format for `n` things: `one` in the singular for one, else `more`.
+const char* for_count(long long n, const char* one, const char* more) {
+    return n == 1 ? one : more;
+}
+
 // One line per chapter of a load that lost records (with `corrected`: also the chapters whose
 // values were only corrected), and one per part of the file that was not read.
 std::string report_lines(const LoadReport& report, bool corrected) {
@@ -375,10 +411,13 @@ std::string report_lines(const LoadReport& report, bool corrected) {
         if (c.doubled > 0) {
             char line[300];
             std::snprintf(line, sizeof line,
-                          trf("Kapitel %s: Nummer %s mehrfach, %i Datensätze durch den letzten "
-                              "gleicher Nummer ersetzt\n")
+                          trf(for_count(c.doubled,
+                                        "%s: Nummer %s mehrfach, %i Datensatz durch den letzten "
+                                        "gleicher Nummer ersetzt\n",
+                                        "%s: Nummer %s mehrfach, %i Datensätze durch den letzten "
+                                        "gleicher Nummer ersetzt\n"))
                               .c_str(),
-                          c.name.c_str(), c.doubled_numbers.c_str(), c.doubled);
+                          chapter_title(c.name).c_str(), c.doubled_numbers.c_str(), c.doubled);
             lines += line;
         }
         if (c.refused == 0 && c.lost == 0 && c.skipped == 0 && (!corrected || c.corrected == 0))
@@ -386,19 +425,30 @@ std::string report_lines(const LoadReport& report, bool corrected) {
         char line[300];
         if (c.skipped > 0)
             std::snprintf(line, sizeof line,
-                          trf("Kapitel %s: %i Datensätze nicht gelesen (%s)\n").c_str(),
+                          trf(for_count(c.skipped, "Kapitel %s: %i Datensatz nicht gelesen (%s)\n",
+                                        "Kapitel %s: %i Datensätze nicht gelesen (%s)\n"))
+                              .c_str(),
                           c.name.c_str(), c.skipped, c.reason.c_str());
         else if (c.lost > 0)
-            std::snprintf(
-                line, sizeof line,
-                trf("Kapitel %s: %i Datensätze gelesen, %i am Dateiende verloren\n").c_str(),
-                c.name.c_str(), c.read, c.lost);
+            std::snprintf(line, sizeof line,
+                          trf(for_count(c.read,
+                                        "Kapitel %s: %i Datensatz gelesen, %i am Dateiende "
+                                        "verloren\n",
+                                        "Kapitel %s: %i Datensätze gelesen, %i am Dateiende "
+                                        "verloren\n"))
+                              .c_str(),
+                          c.name.c_str(), c.read, c.lost);
         else if (c.refused > 0)
             std::snprintf(line, sizeof line,
-                          trf("Kapitel %s: %i Datensätze nicht gelesen (%s)\n").c_str(),
+                          trf(for_count(c.refused, "Kapitel %s: %i Datensatz nicht gelesen (%s)\n",
+                                        "Kapitel %s: %i Datensätze nicht gelesen (%s)\n"))
+                              .c_str(),
                           c.name.c_str(), c.refused, c.reason.c_str());
         else
-            std::snprintf(line, sizeof line, trf("Kapitel %s: %i Werte berichtigt\n").c_str(),
+            std::snprintf(line, sizeof line,
+                          trf(for_count(c.corrected, "Kapitel %s: %i Wert berichtigt\n",
+                                        "Kapitel %s: %i Werte berichtigt\n"))
+                              .c_str(),
                           c.name.c_str(), c.corrected);
         lines += line;
     }
@@ -406,13 +456,18 @@ std::string report_lines(const LoadReport& report, bool corrected) {
         char line[300];
         if (p.bytes > 0)
             std::snprintf(line, sizeof line,
-                          trf("%lli Bytes nach dem Kapitelverzeichnis gehören zu keinem Kapitel "
-                              "und wurden nicht gelesen\n")
+                          trf(for_count(p.bytes,
+                                        "%lli Byte nach dem Kapitelverzeichnis gehört zu keinem "
+                                        "Kapitel und wurde nicht gelesen\n",
+                                        "%lli Bytes nach dem Kapitelverzeichnis gehören zu keinem "
+                                        "Kapitel und wurden nicht gelesen\n"))
                               .c_str(),
                           static_cast<long long>(p.bytes));
         else
             std::snprintf(line, sizeof line,
-                          trf("Kapitel %s: %i Datensätze nicht gelesen (%s)\n").c_str(),
+                          trf(for_count(p.records, "Kapitel %s: %i Datensatz nicht gelesen (%s)\n",
+                                        "Kapitel %s: %i Datensätze nicht gelesen (%s)\n"))
+                              .c_str(),
                           p.chapter.c_str(), p.records, p.reason.c_str());
         lines += line;
     }
@@ -429,8 +484,8 @@ void report_repairs(const RecordStore& store) {
     std::string lines = report_lines(unannounced, true);
     // Values no input path takes (a coordinate of 1e300 gives members of infinite length) are
     // kept as read, but named, so that they are not met first in a blank view or a calculation.
-    const std::vector<std::string> beyond =
-        values_beyond_limits(store, [](std::string_view text) { return tr(std::string(text).c_str()); });
+    const std::vector<std::string> beyond = values_beyond_limits(
+        store, [](std::string_view text) { return tr(std::string(text).c_str()); });
     if (!beyond.empty()) {
         lines += tr("Werte außerhalb des zulässigen Bereichs:\n");
         for (const std::string& line : beyond) lines += line + "\n";

@@ -19,13 +19,14 @@ constexpr std::size_t kCutAt = 20;
 template <class R, class F>
 void each_record(const RecordStore& src, int ic, F f) {
     const int n = src.nrec(ic);
-    for (int i = 1; i <= n; ++i) {
-        R r;
+    R r;  // one for all records, each copied over it whole
+    for (int i = 1; i <= n; ++i)
         if (src.sget(ic, i, &r) > 0) f(r);
-    }
 }
 
-// One line per input value past the input limits ("Knoten 5, x: 1e+300").
+// One line per input value past the input limits ("Knoten 5, x: 1e+300"). A load checks every
+// record, nearly always with every value in range: the object's and the field's names are only
+// put together for a value out of range.
 class LimitCheck {
   public:
     LimitCheck(const RecordStore& src, const Translate& translate) : src_(src), tr_(translate) {}
@@ -49,7 +50,7 @@ class LimitCheck {
             value("alpha.t", r.alpha_t);
             value("gamma", r.gamma);
             value("gamma.M", r.gamma_m);
-            for (int i = 0; i < 4; ++i) value(format_c("f%d", i + 1), r.strength[i]);
+            for (int i = 0; i < 4; ++i) numbered("f%d", i + 1, r.strength[i]);
         });
         each_record<QuerRecord>(src_, CHAP_QUER, [&](const QuerRecord& r) {
             object("Querschnitt", r.nr);
@@ -69,7 +70,7 @@ class LimitCheck {
             value("x", r.x, INPUT_COORD_MAX);
             value("y", r.y, INPUT_COORD_MAX);
             value("z", r.z, INPUT_COORD_MAX);
-            value(tr_("Masse"), r.mass);
+            if (!input_fits(r.mass)) beyond(tr_("Masse"), r.mass);
         });
         each_record<KoppRecord>(src_, CHAP_KOPP, [&](const KoppRecord& r) {
             object("Kopplung", r.nr);
@@ -79,7 +80,7 @@ class LimitCheck {
             object("Stab", r.nr);
             value("phi.x''", r.phi_x);
             for (int i = 0; i < std::clamp(r.nseg, 0, MAX_SEGMENTS); ++i)
-                value(format_c("L.%d", i + 1), r.seg_len[i]);
+                numbered("L.%d", i + 1, r.seg_len[i]);
         });
         int load = 0;
         each_record<LastRecord>(src_, CHAP_LAST, [&](const LastRecord& r) {
@@ -94,11 +95,20 @@ class LimitCheck {
     }
 
   private:
-    void object(const char* what, int nr) { object_ = tr_(what) + format_c(" %d", nr); }
-    void value(const std::string& field, double v, double max = INPUT_REAL_MAX) {
-        if (input_fits(v, max)) return;
+    void object(const char* what, int nr) {
+        what_ = what;
+        nr_ = nr;
+    }
+    void value(const char* field, double v, double max = INPUT_REAL_MAX) {
+        if (!input_fits(v, max)) beyond(field, v);
+    }
+    void numbered(const char* format, int i, double v) {
+        if (!input_fits(v)) beyond(format_c(format, i), v);
+    }
+    void beyond(const std::string& field, double v) {
         if (lines_.size() < kLimitLines)
-            lines_.push_back(object_ + ", " + field + ": " + short_value(v));
+            lines_.push_back(tr_(what_) + format_c(" %d", nr_) + ", " + field + ": " +
+                             short_value(v));
         else if (lines_.size() == kLimitLines)
             lines_.push_back("...");
     }
@@ -106,7 +116,8 @@ class LimitCheck {
     static constexpr size_t kLimitLines = 20;
     const RecordStore& src_;
     const Translate& tr_;
-    std::string object_;
+    const char* what_ = "";
+    int nr_ = 0;
     std::vector<std::string> lines_;
 };
 
@@ -151,7 +162,8 @@ std::string short_value_text(std::string_view text) {
     return std::string(text.substr(0, cut)) + "...";
 }
 
-std::vector<std::string> values_beyond_limits(const RecordStore& store, const Translate& translate) {
+std::vector<std::string> values_beyond_limits(const RecordStore& store,
+                                              const Translate& translate) {
     return LimitCheck(store, translate).run();
 }
 

@@ -68,9 +68,13 @@ PlainRead read_plain_file(const std::filesystem::path& path, std::uintmax_t limi
         why = system_reason(error);
         return error == ENOENT ? PlainRead::missing : PlainRead::failed;
     }
+    // The size at open decides first: a file far beyond the limit is neither read nor held.
+    struct stat st {};
+    bool too_large = ::fstat(::fileno(f), &st) == 0 && st.st_size > 0 &&
+                     static_cast<std::uintmax_t>(st.st_size) > limit;
+    if (!too_large && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[64 * 1024];
-    bool too_large = false;
-    while (true) {
+    while (!too_large) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
         if (n == 0) break;
         if (bytes.size() + n > limit) {

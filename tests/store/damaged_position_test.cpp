@@ -247,13 +247,13 @@ void PrintTo(const DoubledRow& row, std::ostream* out) {
 const Renumbered kNode5{"KNOT", 5, 5}, kMember3{"STAB", 3, 3}, kSection1{"QUER", 1, 1},
     kLoadCase1{"STLB", 1, 1};
 const std::string kNodeLine =
-    "Kapitel KNOT: Nummer 5 mehrfach, 1 Datensätze durch den letzten gleicher Nummer ersetzt";
+    "Knoten: Nummer 5 mehrfach, 1 Datensatz durch den letzten gleicher Nummer ersetzt";
 const std::string kMemberLine =
-    "Kapitel STAB: Nummer 3 mehrfach, 1 Datensätze durch den letzten gleicher Nummer ersetzt";
+    "Stäbe: Nummer 3 mehrfach, 1 Datensatz durch den letzten gleicher Nummer ersetzt";
 const std::string kSectionLine =
-    "Kapitel QUER: Nummer 1 mehrfach, 1 Datensätze durch den letzten gleicher Nummer ersetzt";
+    "Querschnitte: Nummer 1 mehrfach, 1 Datensatz durch den letzten gleicher Nummer ersetzt";
 const std::string kLoadCaseLine =
-    "Kapitel STLB: Nummer 1 mehrfach, 1 Datensätze durch den letzten gleicher Nummer ersetzt";
+    "Lastfälle: Nummer 1 mehrfach, 1 Datensatz durch den letzten gleicher Nummer ersetzt";
 
 class DoubledNumbers : public test::LoaderFixture,
                        public ::testing::WithParamInterface<DoubledRow> {
@@ -263,7 +263,8 @@ class DoubledNumbers : public test::LoaderFixture,
 
 TEST_P(DoubledNumbers, AreNamedAndTheLaterRecordKept) {
     const DoubledRow& row = GetParam();
-    // Six nodes, four members, two sections, two load cases; each record tells itself apart.
+    // Six nodes, four members, two sections, two load cases, two collectives; each record tells
+    // itself apart.
     ASSERT_GE(model_load(pos().c_str(), SYS_SPACE_FRAME), 0);
     for (int nr = 1; nr <= 6; ++nr) {
         KnotRecord k;
@@ -288,6 +289,14 @@ TEST_P(DoubledNumbers, AreNamedAndTheLaterRecordKept) {
         lc.nr = nr;
         std::snprintf(lc.name, sizeof lc.name, "LF%d", nr);
         ASSERT_GT(dbm_put(CHAP_STLB, nr, &lc), 0);
+    }
+    // Collectives 1 and 2 in records 2 and 3.
+    for (int n = 1; n <= 2; ++n) {
+        KollRecord koll;
+        koll.nr = n + 1;
+        koll.factor[0] = 1.0;
+        koll.factor[n] = 1.5;
+        ASSERT_GT(dbm_put(CHAP_KOLL, n + 1, &koll), 0);
     }
     ASSERT_EQ(model_save(pos().c_str()), 1);
     std::string bytes = dp_bytes(pos());
@@ -349,6 +358,12 @@ INSTANTIATE_TEST_SUITE_P(
         DoubledRow{"Member", {kMember3}, {kMemberLine}, 6},
         DoubledRow{"Section", {kSection1}, {kSectionLine}, 6},
         DoubledRow{"LoadCase", {kLoadCase1}, {kLoadCaseLine}, 6},
+        // Named by the collective's number, one less than its record's.
+        DoubledRow{"Collective",
+                   {{"KOLL", 1, 2}},
+                   {"Lastkollektive: Nummer 1 mehrfach, 1 Datensatz durch den letzten gleicher "
+                    "Nummer ersetzt"},
+                   6},
         DoubledRow{"AllFour",
                    {kNode5, kMember3, kSection1, kLoadCase1},
                    {kNodeLine, kMemberLine, kSectionLine, kLoadCaseLine},
@@ -356,8 +371,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Nodes 1, 2, 2, 5, 5, 5: each doubled number named once, every replaced record counted.
         DoubledRow{"TwiceTwoThriceFive",
                    {{"KNOT", 2, 2}, {"KNOT", 3, 5}, {"KNOT", 5, 5}},
-                   {"Kapitel KNOT: Nummer 2, 5 mehrfach, 3 Datensätze durch den letzten gleicher "
-                    "Nummer ersetzt"},
+                   {"Knoten: Nummer 2, 5 mehrfach, 3 Datensätze durch den letzten gleicher Nummer "
+                    "ersetzt"},
                    3}),
     [](const ::testing::TestParamInfo<DoubledRow>& p) { return std::string(p.param.name); });
 
@@ -379,8 +394,8 @@ TEST_F(DoubledNumbers, ValuesPastTheInputLimitsAreNamedAndKept) {
     const std::string boxes = dp_all_boxes(messages_);
     ASSERT_EQ(messages_.boxes.size(), 1u) << boxes;
     EXPECT_EQ(messages_.boxes[0].kind, BoxKind::warning);
-    for (const char* line : {"Werte außerhalb des zulässigen Bereichs:", "Knoten 1, z: -inf",
-                             "Knoten 2, x: 1e+300"})
+    for (const char* line :
+         {"Werte außerhalb des zulässigen Bereichs:", "Knoten 1, z: -inf", "Knoten 2, x: 1e+300"})
         EXPECT_NE(boxes.find(line), std::string::npos) << boxes;
     EXPECT_TRUE(model_load_report().complete());
     KnotRecord k;

@@ -1,7 +1,9 @@
 #include "store/model_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -178,6 +180,25 @@ TEST_F(ModelFileTest, NotAModelFile) {
     EXPECT_EQ(messages.boxes[0].text, "FEHLER: keine RUMO-Datenbank!");
     EXPECT_EQ(dbf_read(-1, nullptr, (dir / "missing.rmo").c_str()), 0);
     EXPECT_EQ(messages.boxes.size(), 1u);  // a missing file gives no message
+}
+
+// A file beyond what the directory's offsets reach (here a good file grown sparse to 2.5 GB) is
+// refused by its size, with the box or, for a caller that names it, the reason.
+TEST_F(ModelFileTest, FileBeyondTwoGigabytesIsRefusedBySize) {
+    small_model();
+    const auto path = dir / "gross.rmo";
+    ASSERT_EQ(dbm_write(path.c_str()), 1);
+    std::filesystem::resize_file(path, std::uintmax_t{2500} << 20);
+    EXPECT_EQ(dbf_read(-1, nullptr, path.c_str()), 0);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text,
+              "FEHLER: " + path.string() + " ist größer als 2 GB und wird nicht gelesen!");
+    {
+        DbfRefusalAsReason quiet;
+        EXPECT_EQ(dbf_read(-1, nullptr, path.c_str()), 0);
+    }
+    EXPECT_EQ(dbf_open_error(), "Die Datei ist größer als 2 GB.");
+    EXPECT_EQ(messages.boxes.size(), 1u);
 }
 
 // Every damaged form of a small file: no crash, no huge read, never a record from outside the file.

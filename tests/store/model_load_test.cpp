@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,101 @@ struct LoadStatus final : StatusBarSink, ProgressSink {
 };
 
 using ModelLoad = test::LoaderFixture;
+
+// The lines of a load's report: one thing in the singular, more in the plural; doubled numbers
+// under the chapter's name a user knows.
+struct ReportRow {
+    const char* name;
+    ChapterLoad chapter;
+    UnreadPart unread;
+    std::string line;
+};
+
+void PrintTo(const ReportRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+ChapterLoad chapter_load(const char* name, int ChapterLoad::*count, int n) {
+    ChapterLoad c;
+    c.name = name;
+    c.*count = n;
+    c.reason = "Version 9 unbekannt";
+    return c;
+}
+
+ChapterLoad doubled_in(const char* name, int n, const char* numbers) {
+    ChapterLoad c;
+    c.name = name;
+    c.doubled = n;
+    c.doubled_numbers = numbers;
+    return c;
+}
+
+UnreadPart unread_bytes(int64_t n) {
+    UnreadPart p;
+    p.bytes = n;
+    return p;
+}
+
+class ReportLines : public ::testing::TestWithParam<ReportRow> {};
+
+TEST_P(ReportLines, CountAndNameTheChapter) {
+    const ReportRow& row = GetParam();
+    LoadReport report;
+    if (!row.chapter.name.empty()) report.chapters.push_back(row.chapter);
+    if (row.unread.bytes > 0) report.unread.push_back(row.unread);
+    EXPECT_EQ(model_load_report_lines(report, true), row.line + "\n");
+}
+
+ChapterLoad lost_after(int read, int lost) {
+    ChapterLoad c = chapter_load("LAST", &ChapterLoad::lost, lost);
+    c.read = read;
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ReportLines,
+    ::testing::Values(
+        ReportRow{"OneSkipped",
+                  chapter_load("KNOT", &ChapterLoad::skipped, 1),
+                  {},
+                  "Kapitel KNOT: 1 Datensatz nicht gelesen (Version 9 unbekannt)"},
+        ReportRow{"TwoSkipped",
+                  chapter_load("KNOT", &ChapterLoad::skipped, 2),
+                  {},
+                  "Kapitel KNOT: 2 Datensätze nicht gelesen (Version 9 unbekannt)"},
+        ReportRow{"OneRefused",
+                  chapter_load("STAB", &ChapterLoad::refused, 1),
+                  {},
+                  "Kapitel STAB: 1 Datensatz nicht gelesen (Version 9 unbekannt)"},
+        ReportRow{"OneReadThenLost",
+                  lost_after(1, 3),
+                  {},
+                  "Kapitel LAST: 1 Datensatz gelesen, 3 am Dateiende verloren"},
+        ReportRow{"OneCorrected",
+                  chapter_load("QUER", &ChapterLoad::corrected, 1),
+                  {},
+                  "Kapitel QUER: 1 Wert berichtigt"},
+        ReportRow{"ThreeCorrected",
+                  chapter_load("QUER", &ChapterLoad::corrected, 3),
+                  {},
+                  "Kapitel QUER: 3 Werte berichtigt"},
+        ReportRow{"OneByteUnclaimed",
+                  {},
+                  unread_bytes(1),
+                  "1 Byte nach dem Kapitelverzeichnis gehört zu keinem Kapitel und wurde nicht "
+                  "gelesen"},
+        ReportRow{"OldLoadCasesDoubled",
+                  doubled_in("STEU", 1, "4"),
+                  {},
+                  "Lastfälle: Nummer 4 mehrfach, 1 Datensatz durch den letzten gleicher Nummer "
+                  "ersetzt"},
+        ReportRow{"GroupsDoubled",
+                  doubled_in("AGRP", 2, "1, 3"),
+                  {},
+                  "Gruppen: Nummer 1, 3 mehrfach, 2 Datensätze durch den letzten gleicher Nummer "
+                  "ersetzt"}),
+    [](const ::testing::TestParamInfo<ReportRow>& row) { return std::string(row.param.name); });
 
 TEST_F(ModelLoad, PathRules) {
     EXPECT_EQ(model_path_for_load("/p/Halle.kv1"), "/p/Halle.rdb");
