@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/stream_file.h"
 #include "platform/sections/section_records.h"
 #include "platform/sections/teq.h"
 #include "store/chapters.h"
@@ -23,6 +24,9 @@ namespace rumo {
 namespace {
 
 std::FILE* g_rc_trace = nullptr;
+// The trace behind g_rc_trace, and why its last open or close failed.
+StreamFile g_rc_trace_file;
+std::string g_rc_trace_error;
 RcLibrary g_rc_library;
 RcCombination g_rc_combination{combi_mode, combi_extreme};
 
@@ -151,12 +155,24 @@ bool rc_section_dims(int section, RcDims& out) {
     return true;
 }
 
-void rc_trace_open(const char* path) {
-    if (g_rc_trace != nullptr) {
-        std::fclose(g_rc_trace);
-        g_rc_trace = nullptr;
+bool rc_trace_open(const char* path) {
+    g_rc_trace = nullptr;
+    bool ok = g_rc_trace_file.close();
+    std::string why = g_rc_trace_file.error();
+    if (path != nullptr) {
+        if (g_rc_trace_file.open(path)) {
+            g_rc_trace = g_rc_trace_file.stream();
+        } else {
+            ok = false;
+            why = g_rc_trace_file.error();
+        }
     }
-    if (path != nullptr) g_rc_trace = std::fopen(path, "w+");
+    g_rc_trace_error = ok ? std::string() : why;
+    return ok;
+}
+
+const std::string& rc_trace_error() {
+    return g_rc_trace_error;
 }
 
 std::FILE* rc_trace_file() {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/concrete/rc_records.h"
@@ -64,9 +65,12 @@ RcCombination& rc_combination();
 // The design dimensions of a section object; false when the object has no values.
 bool rc_section_dims(int section, RcDims& out);
 
-// Closes the trace file, if one is open; with a path, creates or truncates that file and makes it
-// the trace file (none when it cannot be opened).
-void rc_trace_open(const char* path);
+// Closes the trace file, if one is open, which then replaces its target; with a path, starts a
+// new trace file there (written beside it, never through a link or into a pipe; none when it
+// cannot be made). False when the close or the open failed: rc_trace_error says why, with the
+// file.
+bool rc_trace_open(const char* path);
+const std::string& rc_trace_error();
 // The open trace file or nullptr.
 std::FILE* rc_trace_file();
 

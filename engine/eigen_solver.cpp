@@ -10,12 +10,14 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <string>
 
 #include "engine/band_solver.h"
 #include "engine/calc_run.h"
 #include "engine/run_messages.h"
 #include "engine/sparse_system.h"
 #include "engine/tall_products.h"
+#include "platform/host/stream_file.h"
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
@@ -31,6 +33,9 @@ constexpr int ATTEMPTS = 3;            // subspace sizes tried before giving up
 constexpr double STURM_MARGIN = 1e-6;  // the check shift lies this much above the last mode
 
 std::FILE* g_eigen_file = nullptr;
+// The protocol behind g_eigen_file, and why its last open or close failed.
+StreamFile g_eigen_protocol;
+std::string g_eigen_protocol_error;
 EigenObserver g_observer;
 
 // The state of one dynamic run, from EIGEN_SETUP to EIGEN_FREE.
@@ -1409,13 +1414,23 @@ void eigen_set_observer(EigenObserver observer) {
 }
 
 bool eigen_debug_open(const char* path) {
-    if (g_eigen_file != nullptr) {
-        std::fclose(g_eigen_file);
-        g_eigen_file = nullptr;
+    g_eigen_file = nullptr;
+    bool ok = g_eigen_protocol.close();
+    std::string why = g_eigen_protocol.error();
+    if (path != nullptr && *path != '\0') {
+        if (g_eigen_protocol.open(path)) {
+            g_eigen_file = g_eigen_protocol.stream();
+        } else {
+            ok = false;
+            why = g_eigen_protocol.error();
+        }
     }
-    if (path == nullptr || *path == '\0') return true;
-    g_eigen_file = std::fopen(path, "w+");
-    return g_eigen_file != nullptr;
+    g_eigen_protocol_error = ok ? std::string() : why;
+    return ok;
+}
+
+const std::string& eigen_debug_error() {
+    return g_eigen_protocol_error;
 }
 
 int eigen_calc(int op, int a, int b, double* values) {

@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/assembly.h"  // EIGEN_ADD_ELEMENT, EIGEN_ADD_SPRING
@@ -60,9 +61,12 @@ constexpr int EIGEN_ITERATION_FAILED = 4;
 // or nothing is left to solve; an index outside the model returns EIGEN_NO_MASS too.
 int eigen_calc(int op, int a, int b, double* values);
 
-// Opens (truncating) the protocol file of the solve, closing one that is open; an empty path
-// leaves none open. Returns false when the file cannot be opened.
+// Closes the protocol file of the solve that is open, which then replaces its target, and with a
+// path starts a new one there (written beside it, never through a link or into a pipe); an empty
+// path leaves none open. Returns false when the close or the open failed; eigen_debug_error then
+// says why, with the file.
 bool eigen_debug_open(const char* path);
+const std::string& eigen_debug_error();
 
 // ---------------------------------------------------------------------------------------------
 // The numerical core, on plain arrays (0-based). Column j of a skyline matrix has its diagonal at

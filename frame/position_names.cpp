@@ -73,6 +73,13 @@ std::vector<fs::path> files_after(const fs::path& base, char mark) {
 
 }  // namespace
 
+void make_owner_writable(const fs::path& file) {
+    // Only a plain file itself: the mode of what a link leads to is not ours to change.
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        ::chmod(file.c_str(), (st.st_mode & 07777) | S_IWUSR);
+}
+
 int clamp_undo_levels(int levels) {
     return std::clamp(levels, UNDO_LEVELS_MIN, UNDO_LEVELS_MAX);
 }
@@ -173,11 +180,10 @@ bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string* 
     std::string bytes, reason;
     const PlainRead read = read_plain_file(from, MODEL_FILE_MAX_BYTES, bytes, reason);
     if (read != PlainRead::ok) {
-        if (why && (read == PlainRead::special || read == PlainRead::too_large)) *why = reason;
+        if (why && read != PlainRead::missing) *why = reason;
         return false;
     }
-    std::error_code ec;
-    if (fs::exists(to, ec)) fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
+    make_owner_writable(to);
     AtomicFile out(to);
     if (out.write(bytes) && out.commit()) return true;
     if (why) *why = out.error();

@@ -58,10 +58,14 @@ std::vector<std::filesystem::path> save_as_companions(const std::filesystem::pat
 std::filesystem::path defaults_template(const std::filesystem::path& fallback_folder,
                                         bool* configured = nullptr);
 
+// Gives the owner write permission on `file` when it is a plain file without it; a link, and
+// what it leads to, stay as they are.
+void make_owner_writable(const std::filesystem::path& file);
+
 // Copies `from` onto `to` through a temporary file beside `to`, so that `to` is either the old or
-// the complete new file. A read-only target is made writable first. False when it failed. Only a
-// plain file of at most the size of the largest model file is read. `why`, when given, then names
-// the reason when `from` was refused for being anything else or when the write failed.
+// the complete new file; a link named `to` is replaced, never written through. A read-only target
+// is made writable first. False when it failed. Only a plain file of at most the size of the
+// largest model file is read. `why`, when given, then names the reason unless `from` is missing.
 bool copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
                          std::string* why = nullptr);
 

@@ -88,15 +88,13 @@ struct Claim {
     std::string unwritable;  // why the position cannot be written where it is
 };
 
-// Why the position `rmo` cannot be saved where it is: its model file or section database, or
-// the folder, is write-protected. Empty when it can. As for the files, the folder's mode bits
+// Why the position `rmo` cannot be saved where it is: its model file or section database cannot
+// be replaced (write-protected, a link that loops or leads nowhere), or the folder is
+// write-protected. Empty when it can. As for the files, the folder's mode bits
 // decide even where the system would let the caller write (root).
 std::string unwritable_reason(const fs::path& rmo) {
-    for (const fs::path& file : {rmo, fs::path(section_db_path(rmo.string()))}) {
-        if (target_writable(file)) continue;
-        const int error = errno;
-        return "Die Datei " + file.string() + " ist schreibgeschützt: " + system_reason(error);
-    }
+    for (const fs::path& file : {rmo, fs::path(section_db_path(rmo.string()))})
+        if (std::string why = target_unwritable_reason(file); !why.empty()) return why;
     const fs::path folder = rmo.has_parent_path() ? rmo.parent_path() : fs::path(".");
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};

@@ -1,10 +1,14 @@
 // The test flags, the bit calculator and the store dump of the support panel.
 #include "frame/test_settings.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "frame/app_settings.h"
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/system_reason.h"
 #include "store/record_store.h"
 
 namespace rumo {
@@ -67,11 +71,25 @@ std::string test_dump_path() {
     return host_get("file/dpf").value_or("") + "~dump.txt";
 }
 
-bool test_dump_write() {
-    std::FILE* out = std::fopen(test_dump_path().c_str(), "wb");
-    if (!out) return false;
+bool test_dump_write(std::string* why) {
+    // The dump goes to memory first: beside the position it is written like any of its files,
+    // through a new temporary file, so that a link or pipe under the name is never written into.
+    char* bytes = nullptr;
+    size_t size = 0;
+    std::FILE* out = ::open_memstream(&bytes, &size);
+    if (!out) {
+        if (why) *why = system_reason(errno);
+        return false;
+    }
     dbm_dump(out);
-    return std::fclose(out) == 0;
+    const bool dumped = std::fclose(out) == 0;
+    const std::string text(bytes ? bytes : "", bytes ? size : 0);
+    std::free(bytes);
+    if (!dumped) {
+        if (why) *why = system_reason(ENOMEM);
+        return false;
+    }
+    return write_file_atomic(test_dump_path(), text, why);
 }
 
 }  // namespace rumo

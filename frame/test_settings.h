@@ -50,7 +50,8 @@ std::string bitcalc_words_text(const BitCalc& calc);
 // The dump file: the position's path without extension ("file/dpf") + "~dump.txt", or "~dump.txt"
 // in the current folder without a position.
 std::string test_dump_path();
-// Writes the store's dump to test_dump_path(); false when the file cannot be written.
-bool test_dump_write();
+// Writes the store's dump to test_dump_path() through a new temporary file; false when the file
+// cannot be written, `why` (when given) then says so with the file and the reason.
+bool test_dump_write(std::string* why = nullptr);
 
 }  // namespace rumo

@@ -26,9 +26,13 @@ bool both_exist(const fs::path& a, const fs::path& b) {
 
 // A position's file or copy: only a plain file within what its format allows is read, so a
 // folder, pipe or device under such a name neither blocks nor runs away.
-std::optional<std::string> read_all(const fs::path& p, std::uintmax_t limit) {
+std::optional<std::string> read_all(const fs::path& p, std::uintmax_t limit,
+                                    std::string* reason = nullptr) {
     std::string bytes, why;
-    if (read_plain_file(p, limit, bytes, why) != PlainRead::ok) return std::nullopt;
+    if (read_plain_file(p, limit, bytes, why) != PlainRead::ok) {
+        if (reason) *reason = "Die Datei " + p.string() + " kann nicht gelesen werden: " + why;
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -38,17 +42,18 @@ constexpr std::uintmax_t kSectionsLimit = teq_schema::kMaxFileBytes;
 // change, or neither.
 bool copy_pair(const fs::path& model_from, const fs::path& sections_from, const fs::path& model_to,
                const fs::path& sections_to, std::string* why = nullptr) {
-    const auto model = read_all(model_from, MODEL_FILE_MAX_BYTES);
-    const auto sections = read_all(sections_from, kSectionsLimit);
-    if (!model || !sections) return false;
+    std::string reason;
+    const auto model = read_all(model_from, MODEL_FILE_MAX_BYTES, &reason);
+    const auto sections = model ? read_all(sections_from, kSectionsLimit, &reason) : std::nullopt;
+    if (!model || !sections) {
+        if (why) *why = reason;
+        return false;
+    }
     // A pair that holds these bytes already is left alone: a write-protected position stays so.
     if (read_all(model_to, MODEL_FILE_MAX_BYTES) == model &&
         read_all(sections_to, kSectionsLimit) == sections)
         return true;
-    std::error_code ec;
-    for (const fs::path& p : {model_to, sections_to})
-        if (fs::exists(p, ec))
-            fs::permissions(p, fs::perms::owner_write, fs::perm_options::add, ec);
+    for (const fs::path& p : {model_to, sections_to}) make_owner_writable(p);
     AtomicFile a(model_to), b(sections_to);
     if (!a.write(*model) || !b.write(*sections)) {
         if (why) *why = a.error().empty() ? b.error() : a.error();
@@ -155,11 +160,11 @@ bool UndoRing::restore(UndoStore& store, const UndoNames& names) {
         return false;
     }
     // The model holds the copy now; the position's files follow it.
-    if (copy_pair(model, sections, names.model(), names.sections()))
+    if (std::string why; copy_pair(model, sections, names.model(), names.sections(), &why))
         store.bind(names.model());
     else
         warn_file("Die Dateien der Position \"%s\" können nicht überschrieben werden.",
-                  names.model());
+                  names.model(), why);
     current_ = index;
     selection_ = std::min(current_ + 1, count_ - 1);
     rebuild();
@@ -199,12 +204,13 @@ bool UndoRing::back_to_saved(UndoStore& store, const UndoNames& names, bool relo
     if (count_ == 0) return true;
     const fs::path model = undo_model_copy(names.undo_base, 0);
     const fs::path sections = undo_section_copy(names.undo_base, 0);
+    std::string why;
     if (!both_exist(model, sections) ||
-        !copy_pair(model, sections, names.model(), names.sections())) {
+        !copy_pair(model, sections, names.model(), names.sections(), &why)) {
         warn_file(
             "Der zuletzt gespeicherte Stand \"%s\" kann nicht zurückgeschrieben werden; die "
             "gesicherten Stände bleiben erhalten.",
-            model);
+            model, why);
         return false;
     }
     if (reload && !store.load(names.model())) {

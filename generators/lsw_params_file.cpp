@@ -306,12 +306,12 @@ std::vector<std::string> lsw_params_read(const std::string& path, LswCantileverP
     return notes;
 }
 
-bool lsw_params_write(const std::string& path, const LswCantileverParams& p) {
+bool lsw_params_write(const std::string& path, const LswCantileverParams& p, std::string* why) {
     if (path.empty()) return false;
     PrivateProfile ini;
     // An unreadable file is replaced rather than merged into.
     ini.load(path);
-    return write_file_atomic(path, lsw_params_text(ini.text(), p));
+    return write_file_atomic(path, lsw_params_text(ini.text(), p), why);
 }
 
 }  // namespace rumo

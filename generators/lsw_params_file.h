@@ -73,7 +73,8 @@ std::string lsw_params_text(const std::string& text, const LswCantileverParams& 
 // be read, then those of lsw_params_parse.
 std::vector<std::string> lsw_params_read(const std::string& path, LswCantileverParams& p);
 // Writes `p` into `path`, keeping what else the file holds; false when it could not be written
-// (the last file stays as it was).
-bool lsw_params_write(const std::string& path, const LswCantileverParams& p);
+// (the last file stays as it was), with the file and the reason in `why` when given.
+bool lsw_params_write(const std::string& path, const LswCantileverParams& p,
+                      std::string* why = nullptr);
 
 }  // namespace rumo

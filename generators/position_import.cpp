@@ -12,6 +12,7 @@
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/messages.h"
+#include "store/model_file.h"
 #include "store/model_load.h"
 #include "store/section_link.h"
 #include "store/value_limits.h"
@@ -126,7 +127,14 @@ std::unique_ptr<PositionSource> imp_read_source(GenServices& s, const std::strin
     source->path = path;
     source->store = std::make_unique<RecordStore>();
     LoadReport report;
-    if (model_read_into(*source->store, path.c_str(), &report) < 0) {
+    int read = 0;
+    {
+        // A file refused for what it is (a pipe, not a model file) is said in the one message
+        // below, not in a box of the reader's own besides.
+        const DbfRefusalAsReason one_message;
+        read = model_read_into(*source->store, path.c_str(), &report);
+    }
+    if (read < 0) {
         const std::string why = model_open_error();
         s.message(format_c(
             gen_translate_format("Die Position \"%s\" kann nicht gelesen werden%s").c_str(),

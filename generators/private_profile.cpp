@@ -79,8 +79,8 @@ bool PrivateProfile::load(const std::filesystem::path& path) {
     }
 }
 
-bool PrivateProfile::save(const std::filesystem::path& path) const {
-    return write_file_atomic(path, text());
+bool PrivateProfile::save(const std::filesystem::path& path, std::string* why) const {
+    return write_file_atomic(path, text(), why);
 }
 
 std::optional<std::string> PrivateProfile::get(std::string_view section,

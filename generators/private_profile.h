@@ -28,8 +28,8 @@ class PrivateProfile {
     // Why the last load failed (German), empty after a success.
     const std::string& error() const { return error_; }
     // Writes a temporary file beside `path` and renames it over `path`; false (old file kept)
-    // when that failed.
-    bool save(const std::filesystem::path& path) const;
+    // when that failed, with the file and the reason in `why` when given.
+    bool save(const std::filesystem::path& path, std::string* why = nullptr) const;
 
     void parse(std::string_view text);
     std::string text() const;

@@ -735,13 +735,12 @@ bool keep_damaged_original(const std::string& path) {
                      .c_str(),
                  path.c_str(), g_state.damaged_lines.c_str(), bak.c_str());
     if (msg_out('a', text.c_str()) == 1) return true;
-    std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        report_save_failure("Die Datei %s kann nicht gespeichert werden!\n%s", bak,
-                            system_reason(ec));
-        return false;
-    }
-    return true;
+    // A link under the backup's name is replaced, never written through; a folder or pipe there
+    // is refused with its reason, and the original stays.
+    std::string why;
+    if (copy_file_atomic(path, bak, why)) return true;
+    report_save_failure("Die Datei %s kann nicht gespeichert werden!\n%s", bak, why);
+    return false;
 }
 
 }  // namespace

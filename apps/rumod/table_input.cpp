@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/position_lock.h"
 #include "platform/sections_db/section_db.h"
@@ -11,6 +12,7 @@
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/messages.h"
+#include "store/model_file.h"
 #include "store/model_load.h"
 #include "store/model_rules.h"
 #include "store/record_store.h"
@@ -44,6 +46,24 @@ bool lock_position() {
     return false;
 }
 
+// A section database that cannot be replaced where it is (a link that loops or leads nowhere, a
+// write-protected file) is said once at the start with its reason, as rumo says it: the model
+// opens all the same, and only the save would find out.
+void say_unwritable_sections() {
+    const std::string path = host_get("file/dpfe").value_or("");
+    if (path.empty()) return;
+    const std::string why = target_unwritable_reason(section_db_path(path));
+    if (why.empty()) return;
+    const std::string text =
+        "w " +
+        format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_tab",
+                                     "Die Position \"%s\" kann hier nicht gespeichert werden.")
+                     .c_str(),
+                 path.c_str()) +
+        "\n" + why;
+    RTFX_MessageBox(text.c_str());
+}
+
 }  // namespace
 
 bool table_input_open() {
@@ -51,11 +71,18 @@ bool table_input_open() {
     // The store's messages (a damaged file read, a save that failed) are shown from here on.
     msg_out(MSGKIND_CAPTION, host_get("KV-Name/").value_or("").c_str());
     if (!lock_position()) return false;
-    g_sectionDb = model_load(nullptr, 0);
+    {
+        // A file refused for what it is gives its reason to the one message below.
+        const DbfRefusalAsReason one_message;
+        g_sectionDb = model_load(nullptr, 0);
+    }
     if (g_sectionDb < 0) {
-        RTFX_MessageBox("w Fehler beim Öffnen der RUMO-Datenbank");
+        const std::string why = model_open_error();
+        RTFX_MessageBox(
+            ("w Fehler beim Öffnen der RUMO-Datenbank" + (why.empty() ? "" : "\n" + why)).c_str());
         return false;
     }
+    say_unwritable_sections();
     dbm_get(CHAP_RUMO, 1, &g_tabHeader);
     char flags[64] = {};
     g_testFlags =

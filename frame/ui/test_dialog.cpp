@@ -16,6 +16,7 @@
 #include "platform/host/host.h"
 #include "platform/sections/plastic_check.h"
 #include "platform/text/c_format.h"
+#include "store/messages.h"
 #include "store/model_load.h"
 #include "view/camera.h"
 
@@ -67,7 +68,9 @@ TestDialog::TestDialog(QWidget* owner) : ModelessDialog(owner, -1) {
     auto* dump = new QPushButton("Dump", pos);
     dump->setObjectName("ctl_2436");
     dump->setToolTip(QString::fromStdString(frame_translate(" Testausgabe der Datenbank")));
-    connect(dump, &QPushButton::clicked, this, [] { test_dump_write(); });
+    connect(dump, &QPushButton::clicked, this, [] {
+        if (std::string why; !test_dump_write(&why)) msg_out('W', why.c_str());
+    });
     pl->addWidget(dump, 4, 0);
     layout->addWidget(pos, 0, 1);
 

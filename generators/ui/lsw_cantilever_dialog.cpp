@@ -409,9 +409,9 @@ void LswCantileverDialog::ok() {
         build_cantilever_wall(*services_, p_, names, (g_app.test_flags & kTestSoilSums) != 0);
     if (result == 0) return;
     const std::string path = lsw_params_path();
-    if (!lsw_params_write(path, p_))
+    if (std::string why; !lsw_params_write(path, p_, &why))
         services_->message(gen_translate("Die Parameterdatei kann nicht geschrieben werden:") +
-                           " " + path);
+                           " " + path + (why.empty() ? "" : "\n" + why));
     profiles_->close();
     done(result);
 }

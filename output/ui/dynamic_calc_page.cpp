@@ -534,13 +534,19 @@ void DynamicCalcPage::run_clicked() {
     hooks.request_cancel = [] { status_out(-1); };
     hooks.run = [&services, this](int job) {
         // The solver's protocol goes beside the position when the test flag asks for it.
+        // A protocol that cannot be written is said once, with the file and the reason; the
+        // calculation runs all the same.
         const bool protocol = (g_app.test_flags & TEST_DYNAMICS_PROTOCOL) != 0;
+        bool said = false;
         if (protocol) {
             const std::string path = host_get("file/dpf").value_or("") + "~dyna.txt";
-            eigen_debug_open(path.c_str());
+            if (!eigen_debug_open(path.c_str())) {
+                msg_out('W', eigen_debug_error().c_str());
+                said = true;
+            }
         }
         const int code = services.run ? services.run(job, window()) : calc_run(job);
-        if (protocol) eigen_debug_open("");
+        if (protocol && !eigen_debug_open("") && !said) msg_out('W', eigen_debug_error().c_str());
         return code;
     };
     hooks.after_click = [&services] {

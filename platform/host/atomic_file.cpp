@@ -129,6 +129,21 @@ bool target_writable(const fs::path& target) {
     return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+std::string target_unwritable_reason(const fs::path& target) {
+    if (target_writable(target)) return {};
+    const int error = errno;
+    const std::string file = "Die Datei " + target.string();
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return file + " ist schreibgeschützt: " + system_reason(error);
+    struct stat link {};
+    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && error != ELOOP) {
+        std::error_code ec;
+        return file + " ist eine symbolische Verknüpfung auf die fehlende Datei " +
+               fs::read_symlink(target, ec).string();
+    }
+    return file + " kann nicht ersetzt werden: " + system_reason(error);
+}
+
 void AtomicFile::set_write_hook(WriteHook hook) {
     std::lock_guard lock(g_hook_mutex);
     g_hook = std::move(hook);

@@ -71,6 +71,10 @@ class AtomicFile {
 // A missing target is writable.
 bool target_writable(const std::filesystem::path& target);
 
+// Why `target` may not be replaced, in German with the file's name: write-protected, a link that
+// loops, a link whose target is missing. Empty when it may be replaced.
+std::string target_unwritable_reason(const std::filesystem::path& target);
+
 // Writes `bytes` to `path` through an AtomicFile. On false, `why` (when given) holds the German
 // message with the file and the reason.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,

@@ -44,6 +44,7 @@ struct HostState {
     bool loaded = false;
     std::vector<std::string> options;  // start options without the slash, in order of setting
     std::map<std::string, std::string> session;  // values kept for this run only ("autofile/s")
+    bool save_failure_said = false;  // a failed write of the settings is said once a run
 };
 
 HostState& state() {
@@ -75,6 +76,20 @@ void ensure_loaded(HostState& s) {
                      "Die Einstellungsdatei " + path.string() + " ist " + why +
                          " und wird nicht gelesen.");
     }
+}
+
+// Writes the settings. A failure is said once a run, with the file and the reason: every later
+// setting would fail the same way. The box comes after the lock is let go, as it waits for the
+// user while the calculation worker may ask for a setting.
+bool save_settings(HostState& s, std::unique_lock<std::recursive_mutex>& lock) {
+    std::string why;
+    if (s.ini.save(ini_path(s), &why)) return true;
+    if (s.save_failure_said) return false;
+    s.save_failure_said = true;
+    lock.unlock();
+    show_box(BoxKind::warning, "KV-RUMO",
+             "Die Einstellungen können nicht gespeichert werden:\n" + why);
+    return false;
 }
 
 fs::path program_path() {
@@ -183,7 +198,7 @@ std::optional<std::string> read_key(std::string_view key) {
 
 bool store_key(std::string_view key, std::string_view value) {
     HostState& s = state();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     ensure_loaded(s);
     const size_t slash = key.find('/');
     if (slash == std::string_view::npos) return false;
@@ -191,7 +206,7 @@ bool store_key(std::string_view key, std::string_view value) {
     const std::string name(key.substr(slash + 1));
     if (op == "setp" || op == "getp") {
         s.ini.set(kProfile, name, std::string(value));
-        return s.ini.save(ini_path(s));
+        return save_settings(s, lock);
     }
     if (op == "seto") {
         if (std::find(s.options.begin(), s.options.end(), name) == s.options.end()) s.options.push_back(name);
@@ -208,12 +223,12 @@ bool store_key(std::string_view key, std::string_view value) {
 
 void set_current(const fs::path& path) {
     HostState& s = state();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     ensure_loaded(s);
     std::error_code ec;
     const fs::path full = path.empty() ? path : fs::absolute(path, ec).lexically_normal();
     s.ini.set(kHost, "current", full.string());
-    s.ini.save(ini_path(s));
+    save_settings(s, lock);
 }
 
 }  // namespace
@@ -223,6 +238,7 @@ void host_set_config_dir(const fs::path& folder) {
     std::lock_guard lock(s.mutex);
     s.config_dir = folder;
     s.loaded = false;
+    s.save_failure_said = false;
     s.options.clear();
     s.session.clear();
 }
@@ -249,10 +265,10 @@ void host_parse_command_line(int argc, const char* const* argv) {
 
 void host_set_suite_value(const std::string& name, const std::string& value) {
     HostState& s = state();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     ensure_loaded(s);
     s.ini.set(kSuite, name, value);
-    s.ini.save(ini_path(s));
+    save_settings(s, lock);
 }
 
 std::optional<std::string> host_get(std::string_view key) { return read_key(key); }

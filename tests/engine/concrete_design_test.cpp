@@ -611,6 +611,32 @@ TEST_F(ConcreteDesignTest, BendingTrace) {
     EXPECT_EQ(read_all(path), expected);
 }
 
+// The trace beside the position replaces a link there instead of writing through it; a trace
+// that cannot replace its target (a folder there) says so at its close, with the file.
+TEST_F(ConcreteDesignTest, TraceReplacesALinkAndSaysWhenItCannotBeWritten) {
+    test::TempDir dir;
+    const auto path = dir / "pos~beme.txt";
+    const auto user_file = dir / "brief.txt";
+    std::ofstream(user_file) << "user's own";
+    std::filesystem::create_symlink(user_file, path);
+    const double forces[6] = {0, 0, 0, 0, 300, 0};
+    double out[2];
+    ASSERT_TRUE(rc_trace_open(path.string().c_str())) << rc_trace_error();
+    rc_design_bending(7, 1.25, rectangle(30, 60), section(IQT_RECTANGLE), concrete(), forces, out);
+    EXPECT_TRUE(rc_trace_open(nullptr)) << rc_trace_error();
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_NE(read_all(path).find("Stab 7"), std::string::npos);
+    EXPECT_EQ(read_all(user_file), "user's own");
+
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path / "inhalt");
+    ASSERT_TRUE(rc_trace_open(path.string().c_str())) << rc_trace_error();
+    rc_design_bending(7, 1.25, rectangle(30, 60), section(IQT_RECTANGLE), concrete(), forces, out);
+    EXPECT_FALSE(rc_trace_open(nullptr));
+    EXPECT_EQ(rc_trace_error().rfind("Die Datei " + path.string(), 0), 0u) << rc_trace_error();
+    EXPECT_EQ(rc_trace_file(), nullptr);
+}
+
 TEST_F(ConcreteDesignTest, ShearTrace) {
     test::TempDir dir;
     const auto path = dir / "pos~beme.txt";

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -256,6 +257,46 @@ TEST_F(Ring, AFailedFirstCopyNamesTheReason) {
               std::string::npos)
         << boxes.boxes[0].text;
     EXPECT_TRUE(fs::is_empty(dir / "undo"));
+}
+
+// Writing a copy back into the position's files fails (here: the file-size limit): restore and
+// the return to the saved state each say so once with the file and the system's reason, and the
+// position's files stay as they were.
+TEST_F(Ring, AFailedWriteBackNamesTheReason) {
+    const struct {
+        const char* name;
+        std::function<bool()> act;
+        const char* says;
+    } rows[] = {
+        {"restore",
+         [this] {
+             ring.select(1);
+             return ring.restore(store, names);
+         },
+         "können nicht überschrieben werden"},
+        {"back to saved", [this] { return ring.back_to_saved(store, names, false); },
+         "kann nicht zurückgeschrieben werden"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        open(100);
+        run("p3");
+        std::ofstream(names.model()) << "saved";
+        boxes.boxes.clear();
+        AtomicFile::set_write_hook([](int, const void*, size_t) -> ssize_t {
+            errno = EFBIG;
+            return -1;
+        });
+        row.act();
+        AtomicFile::set_write_hook(nullptr);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.boxes[0].text.find(row.says), std::string::npos) << boxes.boxes[0].text;
+        EXPECT_NE(boxes.boxes[0].text.find(names.model().string() +
+                                           " kann nicht geschrieben werden: Datei zu groß"),
+                  std::string::npos)
+            << boxes.boxes[0].text;
+        EXPECT_EQ(read_text(names.model()), "saved");
+    }
 }
 
 TEST_F(Ring, MoveTakesEveryCopyAlong) {

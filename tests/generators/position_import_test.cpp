@@ -297,6 +297,36 @@ TEST(PositionMergeFailure, AnUnreadableSourceIsReportedBeforeAnythingIsAsked) {
     EXPECT_NE(gen.messages[0].find("kann nicht gelesen werden"), std::string::npos);
 }
 
+class PositionMergeOddSource : public ::testing::TestWithParam<test::OddFile> {};
+
+// A source that is no plain file is refused in one message that names it and says why, with no
+// box of the reader's own besides; nothing is asked and the model stays as it was.
+TEST_P(PositionMergeOddSource, IsRefusedInOneMessageWithTheReason) {
+    test::TempDir dir;
+    const fs::path odd = dir / "Quelle.rmo";
+    test::make_odd_file(odd, GetParam());
+    model_init(SYS_PLANE_FRAME);
+    KnotRecord k;
+    k.nr = 3;
+    dbm_put(CHAP_KNOT, 3, &k);
+    const std::string before = gen_store_bytes();
+    test::RecordingMessages boxes;
+    msg_out('I', "rumo");  // the store's boxes on, as in the program
+    FakeGenServices gen;
+    EXPECT_EQ(imp_read_model(gen, odd.string(), 1), -1);
+    EXPECT_TRUE(gen.questions.empty());
+    EXPECT_EQ(gen_store_bytes(), before);
+    std::string all;
+    for (const auto& b : boxes.boxes) all += b.text + "\n";
+    EXPECT_TRUE(boxes.boxes.empty()) << all;
+    ASSERT_EQ(gen.messages.size(), 1u);
+    EXPECT_NE(gen.messages[0].find(odd.string()), std::string::npos) << gen.messages[0];
+    EXPECT_NE(gen.messages[0].find(kNotPlainFile), std::string::npos) << gen.messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PositionMergeOddSource, ::testing::ValuesIn(test::kOddFiles),
+                         [](const auto& kind) { return test::odd_file_name(kind.param); });
+
 // The sample cut short: its directory says more records than the file holds.
 fs::path pi_cut_sample(const fs::path& dir, size_t bytes) {
     std::ifstream in(RUMO_SAMPLE_POSITION, std::ios::binary);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -190,6 +191,80 @@ TEST_F(ModelSave, TruncatedChapterKeepsItsWholeRecords) {
         EXPECT_EQ(model_load_report().lost(), 0);
     }
 }
+
+// What stands under the name of the backup a save keeps of a damaged file.
+struct BackupRow {
+    const char* name;
+    std::function<void(const fs::path& bak, const fs::path& user_file)> plant;
+    bool saved;  // the save goes on; else it stops with kNameTakenNotPlain
+};
+
+class DamagedBackup : public ModelSave, public ::testing::WithParamInterface<BackupRow> {};
+
+// The backup of a file that did not load completely: a folder or pipe under its name stops the
+// save with the reason and leaves the position as it was; a link there is replaced by the
+// backup, and the user's file it led to stays untouched.
+TEST_P(DamagedBackup, IsKeptBesideThePositionOrTheSaveStopsWithTheReason) {
+    const BackupRow& row = GetParam();
+    ASSERT_GE(model_load(pos().c_str(), SYS_SPACE_FRAME), 0);
+    for (int i = 0; i < 10; ++i) {
+        LastRecord l;
+        l.target_kind = LOAD_ON_NODE;
+        l.target = 1;
+        l.lc = 1;
+        l.x = i + 1.0;
+        ASSERT_GT(dbm_put(CHAP_LAST, 0, &l), 0);
+    }
+    ASSERT_EQ(model_save(pos().c_str()), 1);
+    const std::string whole = file_bytes(pos());
+    const int32_t last = chapter_offset(whole, "LAST");
+    ASSERT_GT(last, 0);
+    const std::string cut = whole.substr(0, static_cast<size_t>(last) + 5 * sizeof(LastRecord) + 9);
+    put_file(pos(), cut);
+    const fs::path bak = dir_ / "Halle.rmo.bak";
+    const fs::path user_file = dir_ / "Brief.txt";
+    put_file(user_file, "Sehr geehrte Damen und Herren");
+    row.plant(bak, user_file);
+    close_section_dbs();
+    ASSERT_GE(model_load(pos().c_str(), 0), 0);
+
+    messages_.answer(0);  // No: keep the damaged file as ".bak"
+    const size_t asked = messages_.boxes.size();
+    EXPECT_EQ(model_save(pos().c_str()), row.saved ? 1 : -1);
+    EXPECT_EQ(file_bytes(user_file), "Sehr geehrte Damen und Herren");
+    if (row.saved) {
+        EXPECT_FALSE(fs::is_symlink(bak));
+        EXPECT_EQ(file_bytes(bak), cut);
+        EXPECT_NE(file_bytes(pos()), cut);
+        return;
+    }
+    EXPECT_EQ(file_bytes(pos()), cut);
+    ASSERT_EQ(messages_.boxes.size(), asked + 2) << "the question and one message";
+    const std::string& text = messages_.boxes.back().text;
+    EXPECT_NE(text.find(bak.string() + " kann nicht gespeichert werden"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(kNameTakenNotPlain), std::string::npos) << text;
+    EXPECT_FALSE(fs::is_regular_file(bak));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backups, DamagedBackup,
+    ::testing::Values(BackupRow{"Folder",
+                                [](const fs::path& bak, const fs::path&) {
+                                    fs::create_directories(bak / "inhalt");
+                                },
+                                false},
+                      BackupRow{"Fifo",
+                                [](const fs::path& bak, const fs::path&) {
+                                    ASSERT_EQ(::mkfifo(bak.c_str(), 0644), 0);
+                                },
+                                false},
+                      BackupRow{"LinkToAUsersFile",
+                                [](const fs::path& bak, const fs::path& user_file) {
+                                    fs::create_symlink(user_file, bak);
+                                },
+                                true}),
+    [](const ::testing::TestParamInfo<BackupRow>& p) { return std::string(p.param.name); });
 
 // Where the save of pair B over pair A stops: a kill at each step, or a failed write.
 struct StopRow {

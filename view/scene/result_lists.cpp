@@ -15,6 +15,7 @@
 #include "engine/result_rows.h"
 #include "platform/host/host.h"
 #include "store/chapters.h"
+#include "store/messages.h"
 #include "store/record_store.h"
 #include "store/records.h"
 #include "view/camera.h"
@@ -246,6 +247,7 @@ bool rebuild() {
     g_built_colours = colour_generation();
     const int component = result_component(s.quantity);
     combi_prepare(set.kind, set.combi_set);
+    std::string trace_failure;
     glNewList(LIST_RESULTS, GL_COMPILE);
     glDisable(GL_CULL_FACE);
     gl_result_member_reset();
@@ -262,12 +264,14 @@ bool rebuild() {
             // folder.
             const std::optional<std::string> position = host_get("file/dpf");
             const bool trace = trace_wanted() && position && !position->empty();
-            if (trace) rc_trace_open(result_trace_path(*position).c_str());
+            if (trace && !rc_trace_open(result_trace_path(*position).c_str()))
+                trace_failure = rc_trace_error();
             if (g_state.diagram)
                 result_iter_members(set.source, component, 0, set.case_filter,
                                     result_point_mode(s.quantity), -4,
                                     list_record().stress_step_member, g_state.diagram);
-            if (trace) rc_trace_open(nullptr);
+            if (trace && !rc_trace_open(nullptr) && trace_failure.empty())
+                trace_failure = rc_trace_error();
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
             if (s.quantity == RESULT_DEFORMED) {
                 draw_deformed_couplings(set.source, set.case_filter);
@@ -282,6 +286,12 @@ bool rebuild() {
     glEndList();
     combi_close();
     g_state.reference_max = result_reference_max(g_state.extremes);
+    // Said outside the list, and once: the next build would only say the same again.
+    static std::string said;
+    if (!trace_failure.empty() && trace_failure != said) {
+        said = trace_failure;
+        msg_out('W', trace_failure.c_str());
+    }
     return true;
 }
 

@@ -193,6 +193,7 @@ TEST_F(Rumod, AfterAFailedSaveTheNextTryCanSucceed) {
     EXPECT_EQ(rumod_records(pos), before);
 }
 
+// One box says why, as rumo gives the reason, and no sheet comes.
 TEST_F(Rumod, APositionThatCannotBeOpenedShowsNoSheet) {
     const struct {
         const char* name;
@@ -200,21 +201,68 @@ TEST_F(Rumod, APositionThatCannotBeOpenedShowsNoSheet) {
         const char* message;
     } rows[] = {
         {"missing file", [&] { RTFX_SetCurrentFile((dir / "missing.rmo").c_str()); },
-         "Fehler beim Öffnen der RUMO-Datenbank"},
+         "Fehler beim Öffnen der RUMO-Datenbank\nDatei oder Verzeichnis nicht gefunden"},
         {"not a model file",
          [&] {
              std::ofstream(dir / "junk.rmo") << "no model";
              RTFX_SetCurrentFile((dir / "junk.rmo").c_str());
          },
-         "Fehler beim Öffnen der RUMO-Datenbank"},
+         "Fehler beim Öffnen der RUMO-Datenbank\nDie Datei ist keine RUMO-Datei."},
+        {"link loop",
+         [&] {
+             fs::create_symlink(dir / "b.rmo", dir / "loop.rmo");
+             fs::create_symlink(dir / "loop.rmo", dir / "b.rmo");
+             RTFX_SetCurrentFile((dir / "loop.rmo").c_str());
+         },
+         "Fehler beim Öffnen der RUMO-Datenbank\nZu viele Ebenen aus symbolischen Verknüpfungen"},
     };
     for (const auto& r : rows) {
         boxes.boxes.clear();
         r.arrange();
         EXPECT_EQ(rumod_run(), TABLE_INPUT_NOT_OPENED) << r.name;
-        ASSERT_FALSE(boxes.boxes.empty()) << r.name;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << r.name;
         EXPECT_EQ(boxes.boxes.back().text, r.message) << r.name;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << r.name;
+    }
+}
+
+// A section database that is a link looping or leading nowhere: one box at the start says the real
+// reason, as rumo does, and the sheet comes all the same.
+TEST_F(Rumod, ASectionDatabaseLinkThatLeadsNowhereIsSaidOnceAtTheStart) {
+    const fs::path teq = section_db_path(pos.string());
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        std::string reason;
+    } rows[] = {
+        {"link loop",
+         [&] {
+             fs::create_symlink(dir / "b.teq", teq);
+             fs::create_symlink(teq, dir / "b.teq");
+         },
+         " kann nicht ersetzt werden: Zu viele Ebenen aus symbolischen Verknüpfungen"},
+        {"dangling link", [&] { fs::create_symlink(dir / "weg" / "x.teq", teq); },
+         " ist eine symbolische Verknüpfung auf die fehlende Datei " +
+             (dir / "weg" / "x.teq").string()},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::error_code ec;
+        fs::remove(teq, ec);
+        fs::remove(dir / "b.teq", ec);
+        r.arrange();
+        boxes.boxes.clear();
+        size_t at_start = 0;
+        boxes.answer(0);
+        EXPECT_EQ(run([&](TableSheet& sheet) {
+                      at_start = boxes.boxes.size();
+                      click(sheet, "cancel");
+                  }),
+                  TABLE_INPUT_OK);
+        ASSERT_EQ(at_start, 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Die Position \"" + pos.string() +
+                                           "\" kann hier nicht gespeichert werden.\nDie Datei " +
+                                           teq.string() + r.reason);
     }
 }
 

@@ -1,13 +1,16 @@
 #include "platform/host/host.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/host/ini_file.h"
+#include "platform/host/system_reason.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,6 +53,30 @@ TEST_F(HostTest, ProfileValuesSurviveARestart) {
     EXPECT_EQ(read("getp/Multi"), "Zeile 1\nZeile 2\\ende");
     EXPECT_EQ(read("getp/Blanks"), "  vorne und hinten  ");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "config" / "host.ini"));
+}
+
+// Settings that cannot be written (a folder stands under the file's name) are said once a run,
+// with the file and the reason, whichever call writes them; a new run says it again.
+TEST_F(HostTest, AFailedWriteOfTheSettingsIsSaidOncePerRun) {
+    const auto ini = dir.path() / "config" / "host.ini";
+    std::filesystem::create_directories(ini / "inhalt");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        host_set_config_dir(dir.path() / "config");
+        test::RecordingMessages boxes;
+        EXPECT_FALSE(host_set("setp/Wsave", "1"));
+        EXPECT_FALSE(host_set("setp/RecentDir", "/home/ing"));
+        host_set_suite_value("common", "/opt/rumo");
+        RTFX_SetCurrentFile((dir.path() / "Halle.rmo").c_str());
+        std::vector<std::string> failures;
+        for (const auto& b : boxes.boxes)
+            if (b.text.find("nicht gespeichert") != std::string::npos) failures.push_back(b.text);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0], "Die Einstellungen können nicht gespeichert werden:\nDie Datei " +
+                                   ini.string() +
+                                   " kann nicht ersetzt werden: " + system_reason(EISDIR));
+        EXPECT_TRUE(std::filesystem::is_directory(ini / "inhalt"));
+    }
 }
 
 TEST_F(HostTest, MissingValuesAndBadCallsGiveNoLength) {

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Runs the real rumo under an X server (tests/support/xvfb_run.sh) where a file beside the position
+# is in the way, as a user meets it; what its boxes say is read from RUMO_MESSAGE_LOG.
+#  1. The section database ".teq" is a link that loops, or a link to a missing file: one box at
+#     the start says the real reason (not "write-protected"), the main window comes, and the
+#     position and the link stay as they were.
+#  2. "Importieren" > "aus KV-RUMO, KV-RUMO-Classic" on a named pipe: exactly one box refuses it
+#     with the reason, the program lives and the position is unchanged.
+#  3. A position that did not load completely is saved with "Sp" and kept as ".bak" (the question
+#     answered No), where a folder or a named pipe has that name: one box says why the backup
+#     cannot be kept ("der Name gehört ..."), the position file and the odd ".bak" stay as they
+#     were.
+# Usage: link_reasons_xvfb_test.sh <rumo> <sample.rmo>
+set -uo pipefail
+rumo=$1 sample=$2
+program=rumo
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
+failures=0
+
+check() {  # label condition-text ok
+  if [ "$3" = 1 ]; then echo "ok   $1"; else echo "FAIL $1: $2"; failures=$((failures + 1)); fi
+}
+has() { grep -qF -- "$1" "$log" 2> /dev/null && echo 1 || echo 0; }
+boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
+# A box of the program: a window named only "KV-RUMO" besides the main window, which has that
+# name too until its position is open. Waits up to tries × 0.5 s.
+box_window() {  # [tries]
+  local ids count
+  for _ in $(seq 1 "${1:-8}"); do
+    ids=$(xdotool search --onlyvisible --name "^KV-RUMO$" 2> /dev/null)
+    count=$(echo "$ids" | grep -c .)
+    if xdotool search --onlyvisible --name "^KV-RUMO/" > /dev/null 2>&1; then
+      [ "$count" -ge 1 ] && { echo "$ids" | tail -1; return 0; }
+    else
+      [ "$count" -ge 2 ] && { echo "$ids" | tail -1; return 0; }
+    fi
+    kill -0 "$pid" 2> /dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+answer_boxes() {  # [key, default Return]
+  local box
+  for _ in $(seq 1 10); do
+    box=$(box_window) || break
+    xdotool windowfocus --sync "$box" 2> /dev/null || true
+    xdotool key "${1:-Return}"
+    sleep 1
+  done
+}
+start() {  # position
+  : > "$log"
+  "$rumo" "$1" > "$work/out.txt" 2>&1 &
+  pid=$!
+}
+main_window() {
+  main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "no main window: $(cat "$log")"
+  sleep 2
+}
+stop() {
+  kill "$pid" 2> /dev/null
+  wait "$pid" 2> /dev/null
+  pid=""
+}
+alive() { kill -0 "$pid" 2> /dev/null && echo 1 || echo 0; }
+same() { [ "$(md5sum < "$1")" = "$2" ] && echo 1 || echo 0; }
+
+# 1. The section database a link that leads nowhere.
+for kind in loop dangling; do
+  label="teq $kind"
+  p="$work/$kind"
+  mkdir -p "$p"
+  cp "$sample" "$p/portal.rmo"
+  before=$(md5sum < "$p/portal.rmo")
+  case $kind in
+    loop)
+      ln -s "$p/b.teq" "$p/portal.teq"
+      ln -s "$p/portal.teq" "$p/b.teq"
+      reason="portal.teq kann nicht ersetzt werden: Zu viele Ebenen aus symbolischen Verknüpfungen"
+      ;;
+    dangling)
+      ln -s "$p/weg/x.teq" "$p/portal.teq"
+      reason="portal.teq ist eine symbolische Verknüpfung auf die fehlende Datei $p/weg/x.teq"
+      ;;
+  esac
+  start "$p/portal.rmo"
+  box_window 40 > /dev/null || check "$label" "no box at the start" 0
+  answer_boxes
+  main_window
+  check "$label: one box" "$(boxes) boxes: $(cat "$log")" "$([ "$(boxes)" -eq 1 ] && echo 1 || echo 0)"
+  check "$label: the real reason" "$(cat "$log")" "$(has "$reason")"
+  check "$label: not called write-protected" "$(cat "$log")" \
+    "$(grep -q 'portal.teq ist schreibgeschützt' "$log" && echo 0 || echo 1)"
+  check "$label: rumo lives" "it ended" "$(alive)"
+  stop
+  check "$label: position unchanged" "changed" "$(same "$p/portal.rmo" "$before")"
+  check "$label: the link stays" "$(ls -l "$p")" "$([ -L "$p/portal.teq" ] && echo 1 || echo 0)"
+done
+
+# 2. Another position read into the model from a named pipe.
+p="$work/merge"
+mkdir -p "$p"
+cp "$sample" "$p/portal.rmo"
+mkfifo "$p/rohr.rmo"
+before=$(md5sum < "$p/portal.rmo")
+start "$p/portal.rmo"
+main_window
+check "merge: no box at the start" "$(cat "$log")" "$([ "$(boxes)" -eq 0 ] && echo 1 || echo 0)"
+# "Eingabe" > "Importieren" (the sixth entry) > "aus KV-RUMO, KV-RUMO-Classic" (the second).
+dialog=""
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$main" 2> /dev/null
+  xdotool key --clearmodifiers alt
+  sleep 0.5
+  xdotool key Right Down
+  sleep 0.5
+  xdotool key Down Down Down Down Down Right
+  sleep 0.5
+  xdotool key Down Return
+  dialog=$(find_window "Position importieren" 6) && break
+  xdotool key Escape Escape Escape
+done
+[ -n "$dialog" ] || fail "merge: no dialog \"Position importieren\""
+xdotool windowfocus --sync "$dialog" 2> /dev/null
+xdotool key ctrl+a
+xdotool type --delay 20 "$p/rohr.rmo"
+sleep 0.5
+xdotool key Return
+sleep 2
+answer_boxes
+check "merge: exactly one box" "$(boxes) boxes: $(cat "$log")" \
+  "$([ "$(boxes)" -eq 1 ] && echo 1 || echo 0)"
+check "merge: the reason" "$(cat "$log")" "$(has "keine gewöhnliche Datei")"
+check "merge: rumo lives" "it ended" "$(alive)"
+stop
+check "merge: position unchanged" "changed" "$(same "$p/portal.rmo" "$before")"
+
+# 3. The backup of a damaged position where a folder or a pipe has its name.
+taken="der Name gehört einem Ordner, einer Pipe oder einem Gerät, keiner gewöhnlichen Datei"
+size=$(stat -c %s "$sample")
+for kind in folder fifo; do
+  label="bak $kind"
+  p="$work/bak-$kind"
+  mkdir -p "$p"
+  head -c $((size - 40)) "$sample" > "$p/portal.rmo"
+  before=$(md5sum < "$p/portal.rmo")
+  case $kind in
+    folder) mkdir -p "$p/portal.rmo.bak/inhalt" ;;
+    fifo) mkfifo "$p/portal.rmo.bak" ;;
+  esac
+  start "$p/portal.rmo"
+  answer_boxes
+  main_window
+  : > "$log"
+  # "Sp" on the tool bar; the question whether to overwrite the damaged file is answered No.
+  xdotool mousemove --window "$main" 83 37 click 1
+  sleep 1
+  question=$(box_window 10) || fail "$label: no question: $(cat "$log")"
+  has "unvollständig" | grep -q 1 || fail "$label: not the question: $(cat "$log")"
+  xdotool windowfocus --sync "$question" 2> /dev/null || true
+  xdotool key Escape
+  sleep 1
+  answer_boxes
+  check "$label: the question and one box" "$(cat "$log")" \
+    "$([ "$(boxes)" -eq 2 ] && echo 1 || echo 0)"
+  check "$label: the reason" "$(cat "$log")" \
+    "$([ "$(has "portal.rmo.bak kann nicht gespeichert werden!")$(has "$taken")" = 11 ] && echo 1 || echo 0)"
+  check "$label: rumo lives" "it ended" "$(alive)"
+  stop
+  check "$label: position unchanged" "changed" "$(same "$p/portal.rmo" "$before")"
+  case $kind in
+    folder) kept=$([ -d "$p/portal.rmo.bak/inhalt" ] && echo 1 || echo 0) ;;
+    fifo) kept=$([ -p "$p/portal.rmo.bak" ] && echo 1 || echo 0) ;;
+  esac
+  check "$label: the $kind stays" "$(ls -l "$p")" "$kept"
+done
+
+[ "$failures" -eq 0 ] || fail "$failures checks failed"
+echo "all passed"
