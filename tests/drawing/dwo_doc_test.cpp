@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "drawing/byte_stream.h"
 #include "drawing/draw_messages.h"
 #include "drawing/draw_paths.h"
@@ -235,7 +237,11 @@ TEST_F(DwoDocTest, AGraphicOptionsSaveThatFailsIsSaid) {
     const std::string teq = section_db_path(pos.string());
     const std::string before = test::slurp_bytes(teq);
     ASSERT_EQ(WriteDwoFile((g_cfDir / "RUMOZE.CFG").string(), nullptr), 1);
-    AtomicFile::set_write_hook([](int, const void*, size_t) -> ssize_t {
+    // Only the database's writes fail: the settings written on the way are not the point here.
+    AtomicFile::set_write_hook([teq](int fd, const void* data, size_t size) -> ssize_t {
+        std::error_code ec;
+        const fs::path written = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        if (written.string().rfind(teq, 0) != 0) return ::write(fd, data, size);
         errno = EFBIG;
         return -1;
     });
@@ -244,7 +250,7 @@ TEST_F(DwoDocTest, AGraphicOptionsSaveThatFailsIsSaid) {
     AtomicFile::set_write_hook(nullptr);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(doc.project.GetMemberCount(), 4);
-    ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.back().text;
+    ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.front().text;
     EXPECT_EQ(messages.boxes[0].kind, BoxKind::warning);
     EXPECT_NE(messages.boxes[0].text.find(teq), std::string::npos) << messages.boxes[0].text;
     EXPECT_NE(messages.boxes[0].text.find("Datei zu groß"), std::string::npos)
@@ -426,7 +432,7 @@ TEST_F(DwoDocTest, DoubledNodeNumbersAreNamedOnce) {
     ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.back().text;
     EXPECT_EQ(messages.boxes[0].kind, BoxKind::warning);
     const std::string lines = model_load_report_lines(model_load_report(), true);
-    ASSERT_NE(lines.find("KNOT"), std::string::npos) << lines;
+    ASSERT_NE(lines.find("Knoten: Nummer 2 mehrfach, 1 Datensatz"), std::string::npos) << lines;
     EXPECT_NE(messages.boxes[0].text.find(lines), std::string::npos) << messages.boxes[0].text;
     // The later record holds the number: the member runs towards (9, 9, 9), its segment 5 long.
     ASSERT_EQ(doc.project.GetMemberCount(), 1);

@@ -10,7 +10,7 @@
 #     stays open, and neither "Pos 1.dxf" nor a temporary file is left.
 #  3. A position whose file is a named pipe: one box names the file and the reason ("keine
 #     gewöhnliche Datei"), and the program ends after OK.
-#  4. A position whose file gives a node number twice: one warning names the chapter ("KNOT")
+#  4. A position whose file gives a node number twice: one warning names the chapter ("Knoten")
 #     before the main window comes; after OK the window comes and "Beenden" ends with 0.
 # Usage: output_files_xvfb_test.sh <rumoze> <sample.rmo> <dxf_read_back.py>
 set -uo pipefail
@@ -174,7 +174,7 @@ start "$pos"
 find_window "^KV-RUMO/ZE\$" > /dev/null || fail "no warning for the doubled node: $(cat "$log")"
 answer_boxes
 main_window "$pos"
-grep -q "KNOT" "$log" || fail "the warning does not name the chapter: $(cat "$log")"
+grep -q "Knoten: Nummer 3 mehrfach, 1 Datensatz" "$log" || fail "the warning does not name the chapter: $(cat "$log")"
 [ "$(boxes)" -eq 1 ] || fail "not one box for the doubled node: $(cat "$log")"
 quit
 echo "passed"
