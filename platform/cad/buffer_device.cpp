@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -51,7 +52,17 @@ void CBufferDevice::WriteFailed(const char* what) {
 
 bool CBufferDevice::OpenBuffer(bool keep) {
     if (folder_.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rumo-cad-XXXXXX").string();
+        // TMPDIR may name a folder that is gone: said like any other failure, never thrown.
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) {
+            lastError_ = "Internal Error: Unable to create temporary file!";
+            const char* named = std::getenv("TMPDIR");
+            flushError_ = "Der Ordner für temporäre Dateien " + std::string(named ? named : "") +
+                          " ist nicht verwendbar: " + system_reason(ec);
+            return false;
+        }
+        std::string pattern = (base / "rumo-cad-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
             lastError_ = "Internal Error: Unable to create temporary file!";
             flushError_ =

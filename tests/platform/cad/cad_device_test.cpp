@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 
 namespace rumo {
@@ -261,6 +262,26 @@ TEST(CadBufferDevice, AFailedWriteIsSaidWithTheFileAndItsReasonAndTheNextFlushSt
     ASSERT_TRUE(cadbuf::ReadBuffer(executor.buffers[0], buffer, error)) << error;
     ASSERT_EQ(buffer.records.size(), 1u);
     EXPECT_DOUBLE_EQ(buffer.records[0].d[3], 2.0);
+}
+
+// TMPDIR naming a folder that is gone: the device cannot connect, and says why instead of
+// throwing out of the program.
+TEST(CadBufferDevice, AMissingTemporaryFolderIsSaidNotThrown) {
+    const char* old = std::getenv("TMPDIR");
+    const std::string kept = old ? old : "";
+    ::setenv("TMPDIR", "/nonexistent/rumo-tmp", 1);
+    RecordingExecutor executor;
+    CBufferDevice device(executor);
+    int connected = -1;
+    EXPECT_NO_THROW(connected = device.Connect());
+    if (old)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(connected, 0);
+    EXPECT_NE(device.FlushError().find("/nonexistent/rumo-tmp ist nicht verwendbar"),
+              std::string::npos)
+        << device.FlushError();
 }
 
 // Dimension texts of a segment of the given length in metres.
