@@ -543,7 +543,7 @@ int PositionWriter::write(const std::filesystem::path& path,
     TEQ_DB_Close(teq_);
     if (!teq_saved) {
         KVDOM_CloseDoc(doc);
-        why = handover_write_failure(teq);
+        why = handover_write_failure(teq, TEQ_DB_LastReason());
         return MEMBER_DESIGN_NOT_WRITTEN;
     }
     const bool saved = KVDOM_SaveDoc(doc) == 1;

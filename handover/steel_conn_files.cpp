@@ -687,7 +687,7 @@ int steel_conn_write_base(const std::filesystem::path& path, bool is_new,
         }
         if (written && !saved) {
             written = 0;
-            if (why) *why = handover_write_failure(teq);
+            if (why) *why = handover_write_failure(teq, TEQ_DB_LastReason());
         }
         TEQ_PRO_Delete(turned);
     }

@@ -22,6 +22,7 @@ namespace rumo {
 namespace {
 
 thread_local std::string t_last_error;
+thread_local std::string t_last_reason;
 
 // One prepared statement, finalised when it goes out of scope.
 class Stmt {
@@ -296,6 +297,7 @@ bool write_into(Database& d, AtomicFile& file, const std::string& target) {
     if (!ok) {
         t_last_error = "Querschnittsdatenbank \"" + target +
                        "\" kann nicht gespeichert werden: " + file.error();
+        t_last_reason = file.reason();
     }
     return ok;
 }
@@ -304,6 +306,7 @@ bool write_into(Database& d, AtomicFile& file, const std::string& target) {
 
 int TEQ_DB_Save(int db, const std::string& path) {
     std::lock_guard lock(g_mutex);
+    t_last_reason.clear();
     Database* d = find_db(db);
     if (!d) {
         t_last_error = "Querschnittsdatenbank nicht geöffnet";
@@ -319,6 +322,7 @@ int TEQ_DB_Save(int db, const std::string& path) {
     if (!file.commit()) {
         t_last_error = "Querschnittsdatenbank \"" + target +
                        "\" kann nicht gespeichert werden: " + file.error();
+        t_last_reason = file.reason();
         return -1;
     }
     return 0;
@@ -494,6 +498,10 @@ int TEQ_DB_SetGraficOptions(int db, const GraficOptions& options) {
 
 const std::string& TEQ_DB_LastError() {
     return t_last_error;
+}
+
+const std::string& TEQ_DB_LastReason() {
+    return t_last_reason;
 }
 
 }  // namespace rumo

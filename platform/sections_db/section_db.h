@@ -88,5 +88,8 @@ int TEQ_DB_SetGraficOptions(int db, const GraficOptions& options);
 
 // Why the last failed open or save of this thread failed, in German for the user.
 const std::string& TEQ_DB_LastError();
+// The system's reason alone of the last failed save of this thread ("Datei zu groß"); empty when
+// the failure had none (no database, no file name).
+const std::string& TEQ_DB_LastReason();
 
 }  // namespace rumo

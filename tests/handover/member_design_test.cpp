@@ -3,6 +3,7 @@
 // the design-code rows, the section database beside the file, the self weight of the chain's own
 // material, and the questions and paths around the file.
 #include "handover/member_design.h"
+#include "platform/host/atomic_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -598,6 +599,23 @@ TEST_F(MemberDesign, AMissingTemplateWritesNothing) {
     EXPECT_EQ(member_design_write_lb(-1, 0, 0, 1, 1), MEMBER_DESIGN_NOT_WRITTEN);
     EXPECT_FALSE(fs::exists(lb_file()));
     EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// A section database that the disk or a file-size limit refuses: why names it with the system's
+// reason, and no position file is left.
+TEST_F(MemberDesign, ASectionDatabaseThatCannotBeWrittenIsSaidWithItsReason) {
+    chain();
+    AtomicFile::set_write_hook([](int, const void*, size_t) -> ssize_t {
+        errno = EFBIG;
+        return -1;
+    });
+    std::string why;
+    const int written = member_design_write_lb(-1, 0, 0, 1, 1, &why);
+    AtomicFile::set_write_hook(nullptr);
+    EXPECT_EQ(written, MEMBER_DESIGN_NOT_WRITTEN);
+    EXPECT_NE(why.find("pos~BD-000.teq"), std::string::npos) << why;
+    EXPECT_NE(why.find("Datei zu groß"), std::string::npos) << why;
+    EXPECT_FALSE(fs::exists(lb_file()));
 }
 
 // A folder, a pipe nobody writes into or a link to an endless device in place of the template:
