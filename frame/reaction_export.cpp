@@ -175,8 +175,12 @@ int file_export_reactions(const SystemRecord& sys) {
     const std::filesystem::path position = host_current_position();
     if (position.empty()) return 0;
     const std::string path = position_base(position).string() + "~last.kvx";
+    // Reactions of an earlier calculation must not outlive it; whatever else has the name (a
+    // folder of the user's) is no export of ours and stays.
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    const auto kind = std::filesystem::symlink_status(path, ec).type();
+    if (kind == std::filesystem::file_type::regular || kind == std::filesystem::file_type::symlink)
+        std::filesystem::remove(path, ec);
 
     dbm_sort(CHAP_STLB, "pack");
     dbm_sort(CHAP_STNB, "pack");

@@ -209,6 +209,11 @@ TEST_F(ReactionExport, WithoutResultsTheOldFileGoes) {
     std::ofstream(file()) << "<old/>";
     EXPECT_EQ(file_export_reactions(system()), 0);
     EXPECT_FALSE(fs::exists(file()));
+
+    // An empty folder of the user's under the name is no export of ours.
+    fs::create_directory(file());
+    EXPECT_EQ(file_export_reactions(system()), 0);
+    EXPECT_TRUE(fs::is_directory(file()));
 }
 
 // "Ergebnisse löschen" clears the result chapters and the collective counts of the program's
