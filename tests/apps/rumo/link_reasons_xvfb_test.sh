@@ -16,6 +16,8 @@ rumo=$1 sample=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
+# shellcheck source=rumo_boxes.sh
+source "$(dirname "$0")/rumo_boxes.sh"
 log="$work/messages.log"
 export RUMO_MESSAGE_LOG="$log"
 failures=0
@@ -24,24 +26,6 @@ check() {  # label condition-text ok
   if [ "$3" = 1 ]; then echo "ok   $1"; else echo "FAIL $1: $2"; failures=$((failures + 1)); fi
 }
 has() { grep -qF -- "$1" "$log" 2> /dev/null && echo 1 || echo 0; }
-boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
-# A box of the program: a window named only "KV-RUMO" besides the main window, which has that
-# name too until its position is open. Waits up to tries × 0.5 s.
-box_window() {  # [tries]
-  local ids count
-  for _ in $(seq 1 "${1:-8}"); do
-    ids=$(xdotool search --onlyvisible --name "^KV-RUMO$" 2> /dev/null)
-    count=$(echo "$ids" | grep -c .)
-    if xdotool search --onlyvisible --name "^KV-RUMO/" > /dev/null 2>&1; then
-      [ "$count" -ge 1 ] && { echo "$ids" | tail -1; return 0; }
-    else
-      [ "$count" -ge 2 ] && { echo "$ids" | tail -1; return 0; }
-    fi
-    kill -0 "$pid" 2> /dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 answer_boxes() {  # [key, default Return]
   local box
   for _ in $(seq 1 10); do

@@ -15,23 +15,12 @@ rumo=$1 sample=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
+# shellcheck source=rumo_boxes.sh
+source "$(dirname "$0")/rumo_boxes.sh"
 log="$work/messages.log"
 export RUMO_MESSAGE_LOG="$log"
 command -v prlimit > /dev/null || fail "prlimit is not installed (util-linux)"
 
-boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
-# A box of the program: a window named only "KV-RUMO" besides the main window, whose title names
-# the position. Waits up to tries × 0.5 s.
-box_window() {  # [tries]
-  local ids
-  for _ in $(seq 1 "${1:-8}"); do
-    ids=$(xdotool search --onlyvisible --name "^KV-RUMO$" 2> /dev/null)
-    [ -n "$ids" ] && { echo "$ids" | tail -1; return 0; }
-    kill -0 "$pid" 2> /dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 # Answers every open box with OK (Return) until none is left; the program must still run.
 answer_boxes() {
   local box

@@ -21,6 +21,8 @@ rumo=$1 sample=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
+# shellcheck source=rumo_boxes.sh
+source "$(dirname "$0")/rumo_boxes.sh"
 log="$work/messages.log"
 export RUMO_MESSAGE_LOG="$log"
 command -v prlimit > /dev/null || fail "prlimit is not installed (util-linux)"
@@ -37,24 +39,6 @@ add_coordinate_system() {
   local object
   object=$(find_window "Objektdialog") || fail "no object dialog"
   click "$object" 53 302
-}
-boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
-# A box of the program (or its question): a window named only "KV-RUMO" besides the main window,
-# which has that name too until its position is open. Waits up to tries × 0.5 s.
-box_window() {  # [tries]
-  local ids count
-  for _ in $(seq 1 "${1:-8}"); do
-    ids=$(xdotool search --onlyvisible --name "^KV-RUMO$" 2> /dev/null)
-    count=$(echo "$ids" | grep -c .)
-    if xdotool search --onlyvisible --name "^KV-RUMO/" > /dev/null 2>&1; then
-      [ "$count" -ge 1 ] && { echo "$ids" | tail -1; return 0; }
-    else
-      [ "$count" -ge 2 ] && { echo "$ids" | tail -1; return 0; }
-    fi
-    kill -0 "$pid" 2> /dev/null || return 1
-    sleep 0.5
-  done
-  return 1
 }
 # Answers every open box with OK (Return) until none is left; the program must still run.
 answer_boxes() {
