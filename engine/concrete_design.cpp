@@ -156,18 +156,9 @@ bool rc_section_dims(int section, RcDims& out) {
 }
 
 bool rc_trace_open(const char* path) {
-    g_rc_trace = nullptr;
-    bool ok = g_rc_trace_file.close();
-    std::string why = g_rc_trace_file.error();
-    if (path != nullptr) {
-        if (g_rc_trace_file.open(path)) {
-            g_rc_trace = g_rc_trace_file.stream();
-        } else {
-            ok = false;
-            why = g_rc_trace_file.error();
-        }
-    }
-    g_rc_trace_error = ok ? std::string() : why;
+    const bool ok = g_rc_trace_file.reopen(path);
+    g_rc_trace = g_rc_trace_file.stream();
+    g_rc_trace_error = ok ? std::string() : g_rc_trace_file.error();
     return ok;
 }
 

@@ -1414,18 +1414,9 @@ void eigen_set_observer(EigenObserver observer) {
 }
 
 bool eigen_debug_open(const char* path) {
-    g_eigen_file = nullptr;
-    bool ok = g_eigen_protocol.close();
-    std::string why = g_eigen_protocol.error();
-    if (path != nullptr && *path != '\0') {
-        if (g_eigen_protocol.open(path)) {
-            g_eigen_file = g_eigen_protocol.stream();
-        } else {
-            ok = false;
-            why = g_eigen_protocol.error();
-        }
-    }
-    g_eigen_protocol_error = ok ? std::string() : why;
+    const bool ok = g_eigen_protocol.reopen(path);
+    g_eigen_file = g_eigen_protocol.stream();
+    g_eigen_protocol_error = ok ? std::string() : g_eigen_protocol.error();
     return ok;
 }
 

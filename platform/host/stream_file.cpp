@@ -59,4 +59,13 @@ bool StreamFile::close() {
     return committed;
 }
 
+bool StreamFile::reopen(const char* target) {
+    const bool closed = close();
+    const std::string closing = error_;
+    if (target == nullptr || *target == '\0') return closed;
+    if (!open(target)) return false;
+    if (!closed) error_ = closing;
+    return closed;
+}
+
 }  // namespace rumo

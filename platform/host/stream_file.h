@@ -28,6 +28,9 @@ class StreamFile {
     // Writes out and replaces the target; false when anything failed since open (the target then
     // stays as it was, error() says why). True when none was open.
     bool close();
+    // Closes the file open (replacing its target), then starts one for `target` unless it is null
+    // or empty; false when either failed, error() then saying why (the opening's failure first).
+    bool reopen(const char* target);
     // What went wrong last, in German with the file and the reason; empty when nothing did.
     const std::string& error() const { return error_; }
 
