@@ -8,6 +8,7 @@
 #include "frame/position_names.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/plain_file.h"
+#include "platform/host/temp_file.h"
 #include "platform/sections_db/section_db_schema.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -63,18 +64,6 @@ bool copy_pair(const fs::path& model_from, const fs::path& sections_from, const 
     return commit_together(files, why);
 }
 
-// Whether `name` is what a write of copy `copy_name` left behind when the program died in it:
-// its temporary file, the kept old copy or the journal of the pair.
-bool copy_leftover(std::string_view name, std::string_view copy_name) {
-    if (name.size() <= copy_name.size() || name.substr(0, copy_name.size()) != copy_name)
-        return false;
-    // The temporary file of an AtomicFile ends in six characters of its own.
-    constexpr std::string_view temp = ".~savXXXXXX";
-    const std::string_view rest = name.substr(copy_name.size());
-    return rest == ".~old" || rest == ".~pair" ||
-           (rest.size() == temp.size() && rest.rfind(temp.substr(0, 5), 0) == 0);
-}
-
 }  // namespace
 
 fs::path UndoNames::model() const {
@@ -92,27 +81,21 @@ UndoRing& undo_ring() {
 
 void UndoRing::clear(const UndoNames& names, int levels) {
     std::error_code ec;
-    std::vector<std::string> copies;
+    std::vector<fs::path> written;
     for (int k = 0; k < UNDO_LEVELS_MAX; ++k) {
         for (const fs::path& copy :
              {undo_model_copy(names.undo_base, k), undo_section_copy(names.undo_base, k)}) {
             fs::remove(copy, ec);
-            copies.push_back(copy.filename().string());
+            // What a program that died while writing the copy left beside it: the kept old copy,
+            // the pair's journal, and the temporary files of writers that are gone.
+            const fs::path journal = copy.string() + ".~pair";
+            fs::remove(copy.string() + ".~old", ec);
+            fs::remove(journal, ec);
+            written.push_back(copy);
+            written.push_back(journal);
         }
     }
-    // A program that died while writing a copy left its temporary files beside it.
-    const std::string stem = names.undo_base.filename().string() + "~";
-    const fs::path folder =
-        names.undo_base.has_parent_path() ? names.undo_base.parent_path() : fs::path(".");
-    std::vector<fs::path> leftovers;
-    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, stem.size(), stem) != 0) continue;
-        for (const std::string& copy : copies)
-            if (copy_leftover(name, copy)) leftovers.push_back(it->path());
-    }
-    for (const fs::path& p : leftovers) fs::remove(p, ec);
+    remove_stale_temps(written);
     levels_ = clamp_undo_levels(levels);
     last_ = count_ = current_ = selection_ = 0;
     rebuild();

@@ -15,6 +15,7 @@
 #include "platform/host/host.h"
 #include "platform/host/position_lock.h"
 #include "platform/host/system_reason.h"
+#include "platform/host/temp_file.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -637,6 +638,8 @@ int model_load(const char* path_arg, int mode) {
     const std::string teq = section_db_path(path);
     if (mode == 0) {
         recover_unfinished_save(path, teq);
+        // Writes of the position's files that were killed left their temporary files.
+        remove_stale_position_temps(path);
         g_open_error.clear();
         if (dbf_read(-1, nullptr, path.c_str()) != 1) {
             g_open_error = dbf_open_error();

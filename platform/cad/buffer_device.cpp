@@ -33,10 +33,6 @@ CBufferDevice::CBufferDevice(ICommandExecutor& executor) : executor_(executor) {
 
 CBufferDevice::~CBufferDevice() {
     CloseBuffer();
-    if (!folder_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
 }
 
 bool CBufferDevice::CloseBuffer() {
@@ -51,7 +47,7 @@ void CBufferDevice::WriteFailed(const char* what) {
 }
 
 bool CBufferDevice::OpenBuffer(bool keep) {
-    if (folder_.empty()) {
+    if (folder_.path().empty()) {
         // TMPDIR may name a folder that is gone: said like any other failure, never thrown.
         std::error_code ec;
         const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
@@ -62,15 +58,15 @@ bool CBufferDevice::OpenBuffer(bool keep) {
                           " ist nicht verwendbar: " + system_reason(ec);
             return false;
         }
-        std::string pattern = (base / "rumo-cad-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
+        // Locked while this device lives: the folder of a program that was killed goes with the
+        // next program's first output.
+        if (!folder_.create(base, "rumo-cad-")) {
             lastError_ = "Internal Error: Unable to create temporary file!";
-            flushError_ =
-                "Der Ordner " + pattern + " kann nicht angelegt werden: " + system_reason(errno);
+            flushError_ = "Der Ordner " + (base / "rumo-cad-XXXXXX").string() +
+                          " kann nicht angelegt werden: " + system_reason(errno);
             return false;
         }
-        folder_ = pattern;
-        bufferPath_ = folder_ / "BrixData.buf";
+        bufferPath_ = folder_.path() / "BrixData.buf";
     }
     file_ = std::fopen(bufferPath_.c_str(), keep ? "ab" : "wb");
     if (!file_) {

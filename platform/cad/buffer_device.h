@@ -8,6 +8,8 @@
 // starts a new buffer. Nothing waits for an outside program.
 #pragma once
 
+#include "platform/host/temp_file.h"
+
 #include "platform/cad/cad_device.h"
 #include "platform/cad/command_buffer.h"
 #include "platform/cad/pick_exchange.h"
@@ -154,7 +156,7 @@ class CBufferDevice : public CCadDevice {
     TextMeasure measure_;
     bool layerRecords_ = false;
 
-    std::filesystem::path folder_;
+    TempFolder folder_;
     std::filesystem::path bufferPath_;
     std::FILE* file_ = nullptr;
     bool writeFailed_ = false;

@@ -1,6 +1,7 @@
 #include "platform/host/atomic_file.h"
 #include "platform/host/plain_file.h"
 #include "platform/host/system_reason.h"
+#include "platform/host/temp_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,8 +23,6 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
 // Names of our own beside a target; recover_together removes leftovers of exactly these forms.
-constexpr std::string_view kTempInfix = ".~sav";
-constexpr std::string_view kTempPattern = "XXXXXX";
 constexpr std::string_view kOldSuffix = ".~old";
 constexpr std::string_view kJournalSuffix = ".~pair";
 constexpr std::string_view kJournalHead = "rumo-pair 1";
@@ -105,11 +104,6 @@ std::vector<int> read_journal(const fs::path& journal, size_t count) {
     return existed;
 }
 
-bool is_own_temp(const std::string& name, const std::string& target_name) {
-    const std::string prefix = target_name + std::string(kTempInfix);
-    return name.size() == prefix.size() + kTempPattern.size() && name.rfind(prefix, 0) == 0;
-}
-
 }  // namespace
 
 bool target_writable(const fs::path& target) {
@@ -168,37 +162,44 @@ AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
                                                                  : "kann nicht ersetzt werden");
         return;
     }
-    temp_ = target_.string() + std::string(kTempInfix) + std::string(kTempPattern);
-    fd_ = ::mkstemp(temp_.data());
-    if (fd_ < 0) {
-        fail("kann nicht angelegt werden");
-        temp_.clear();
-        return;
-    }
+    if (refuse_special()) return;
     // Keep the permissions of the file being replaced.
     struct stat st {};
-    ::fchmod(fd_, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    if (!temp_.create(target_, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644)) {
+        fail("kann nicht angelegt werden");
+        return;
+    }
     ok_ = true;
     buffer_.reserve(kBufferSize);
 }
 
-AtomicFile::~AtomicFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !temp_.empty()) std::remove(temp_.c_str());
-}
+AtomicFile::~AtomicFile() = default;
 
 void AtomicFile::fail(const std::string& what) {
+    fail(what, system_reason(errno));
+}
+
+void AtomicFile::fail(const std::string& what, const std::string& reason) {
     if (error_.empty()) {
-        reason_ = system_reason(errno);
-        error_ = file_reason(target_, what.c_str());
+        reason_ = reason;
+        error_ = "Die Datei " + target_.string() + " " + what + ": " + reason;
     }
     ok_ = false;
+}
+
+bool AtomicFile::refuse_special() {
+    // A pipe or device would be replaced by a plain file, a folder cannot be: neither is what
+    // the user meant to overwrite.
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+    fail("kann nicht ersetzt werden", S_ISDIR(st.st_mode) ? system_reason(EISDIR) : kNotPlainFile);
+    return true;
 }
 
 bool AtomicFile::write_out(const char* data, size_t size) {
     size_t done = 0;
     while (ok_ && done < size) {
-        const ssize_t n = raw_write(fd_, data + done, std::min(size - done, kBufferSize));
+        const ssize_t n = raw_write(temp_.fd(), data + done, std::min(size - done, kBufferSize));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
@@ -238,15 +239,15 @@ bool AtomicFile::finish() {
     if (!ok_ || committed_) return false;
     finished_ = true;
     if (!flush()) return false;
-    if (::fsync(fd_) != 0) fail("kann nicht gesichert werden");
-    if (::close(fd_) != 0) fail("kann nicht geschlossen werden");
-    fd_ = -1;
+    if (::fsync(temp_.fd()) != 0) fail("kann nicht gesichert werden");
+    if (!temp_.close_fd()) fail("kann nicht geschlossen werden");
     return ok_;
 }
 
 bool AtomicFile::commit() {
     if (!finish()) return false;
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (refuse_special()) return false;
+    if (!temp_.move_to(target_)) {
         fail("kann nicht ersetzt werden");
         return false;
     }
@@ -267,8 +268,7 @@ bool write_file_atomic(const fs::path& path, std::string_view bytes, std::string
 
 bool copy_file_atomic(const fs::path& from, const fs::path& to, std::string& why) {
     why.clear();
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    if (is_special_file(to)) {
         why = kNameTakenNotPlain;
         return false;
     }
@@ -340,7 +340,7 @@ bool commit_together(std::span<AtomicFile* const> files, std::string* error) {
 
     std::vector<int> existed = read_journal(journal, targets.size());
     for (AtomicFile* f : files) {
-        if (std::rename(f->temp_.c_str(), f->target().c_str()) != 0) {
+        if (!f->temp_.move_to(f->target())) {
             f->fail("kann nicht ersetzt werden");
             const std::string why = f->error();
             roll_back(targets, existed);
@@ -381,18 +381,14 @@ bool recover_together(std::span<const fs::path> targets) {
             roll_back(targets, existed);
             rolled_back = true;
         }
-        fs::remove(journal, ec);
+        // A folder, pipe or device under the journal's name is none of ours: it stays.
+        if (!is_special_file(journal)) fs::remove(journal, ec);
     }
     bool removed = rolled_back;
-    std::vector<std::string> names{journal.filename().string()};
+    remove_stale_temps(journal);
     for (const fs::path& t : targets) {
         removed |= fs::remove(with_suffix(t, kOldSuffix), ec);
-        names.push_back(t.filename().string());
-    }
-    for (const auto& entry : fs::directory_iterator(folder_of(targets.front()), ec)) {
-        const std::string other = entry.path().filename().string();
-        for (const std::string& name : names)
-            if (is_own_temp(other, name)) removed |= fs::remove(entry.path(), ec);
+        remove_stale_temps(t);
     }
     if (removed) sync_folder_of(targets.front());
     return rolled_back;

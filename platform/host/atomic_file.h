@@ -3,8 +3,8 @@
 // commit; the folder is flushed after the rename so that a power cut cannot undo it. Until then,
 // and on any failure, the target stays as it was.
 //
-// A target that exists and is write-protected is never replaced: the file fails at once with the
-// reason. Its mode bits decide, so that root, whom the system lets write anyway, keeps to them too.
+// A target that exists and is write-protected, or is a folder, pipe or device (or a link to one),
+// is never replaced: the file fails at once with the reason. Its mode bits decide, so that root, whom the system lets write anyway, keeps to them too.
 //
 // Files that belong together (a position and its section database) are replaced as one unit by
 // commit_together: should the program die between the renames, recover_together, called before
@@ -17,6 +17,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/host/temp_file.h"
 
 namespace rumo {
 
@@ -51,13 +53,15 @@ class AtomicFile {
   private:
     friend bool commit_together(std::span<AtomicFile* const> files, std::string* error);
     void fail(const std::string& what);
+    void fail(const std::string& what, const std::string& reason);
+    // Fails with the reason when the target is (or links to) a folder, pipe or device.
+    bool refuse_special();
     // Writes all of `data` to the temporary file; false once any write failed.
     bool write_out(const char* data, size_t size);
     bool flush();
 
     std::filesystem::path target_;
-    std::string temp_;
-    int fd_ = -1;
+    TempFile temp_;
     bool ok_ = false;
     bool finished_ = false;
     bool committed_ = false;
@@ -86,7 +90,7 @@ inline constexpr const char* kNameTakenNotPlain =
 
 // Copies `from` to `to` (a backup such as "<name>.bak") through an AtomicFile: a link named `to`
 // is replaced, never written through, and a copy that fails leaves the old `to` as it was. A `to`
-// that is a folder, pipe or device is left alone and refused with kNameTakenNotPlain. On false,
+// that is (or links to) a folder, pipe or device is left alone and refused with kNameTakenNotPlain. On false,
 // `why` holds the reason alone (without the file name), for the caller's own message.
 bool copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& to,
                       std::string& why);
@@ -99,8 +103,8 @@ bool copy_file_atomic(const std::filesystem::path& from, const std::filesystem::
 bool commit_together(std::span<AtomicFile* const> files, std::string* error = nullptr);
 
 // Called before files saved with commit_together are read: a journal left by a save that did not
-// finish puts the older files back; temporary files and kept old files of our own naming that
-// belong to the targets are removed. Returns true when an unfinished save was rolled back.
+// finish puts the older files back; kept old files and the temporary files of writers that are
+// gone, of our own naming, that belong to the targets are removed. Returns true when an unfinished save was rolled back.
 bool recover_together(std::span<const std::filesystem::path> targets);
 
 // The steps of commit_together, for tests that stop the program between them.

@@ -306,8 +306,8 @@ void RtfWriter::fail(std::string reason) {
 }
 
 void RtfWriter::flush_buffer() {
-    if (fd_ < 0) return;
-    if (!failed_ && !write_all(fd_, buffer_.data(), buffer_.size())) fail(system_reason(errno));
+    if (temp_.fd() < 0) return;
+    if (!failed_ && !write_all(temp_.fd(), buffer_.data(), buffer_.size())) fail(system_reason(errno));
     buffer_.clear();
 }
 
@@ -318,7 +318,7 @@ void RtfWriter::write_raw(std::string_view text) {
 
 bool RtfWriter::open(const fs::path& path, int mode, int first_page, const RtfOptions& options) {
     reason_.clear();
-    if (fd_ >= 0 || path.empty()) return false;
+    if (temp_.fd() >= 0 || path.empty()) return false;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) {
@@ -351,20 +351,14 @@ bool RtfWriter::open(const fs::path& path, int mode, int first_page, const RtfOp
         continuing = true;
     }
 
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
+    // A document is an ordinary file, readable as the user's files are.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (!temp_.create(path, 0666 & ~mask)) {
         reason_ = system_reason(errno);
         return false;
     }
-    // mkstemp creates the file for the owner only; a document is an ordinary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-
-    fd_ = fd;
     path_ = path;
-    temp_ = pattern;
     failed_ = false;
     buffer_.clear();
     tail_.clear();
@@ -503,7 +497,7 @@ void RtfWriter::write_text_file(const fs::path& file) {
 }
 
 void RtfWriter::paragraph(int level, std::string_view fragment) {
-    if (fd_ < 0) return;
+    if (temp_.fd() < 0) return;
     if (table_open_) end_table();
     level = std::clamp(level, 0, 4);
     std::string number;
@@ -530,7 +524,7 @@ void RtfWriter::paragraph(int level, std::string_view fragment) {
 }
 
 void RtfWriter::begin_table(const std::vector<double>& widths_cm) {
-    if (fd_ < 0 || widths_cm.empty()) return;
+    if (temp_.fd() < 0 || widths_cm.empty()) return;
     if (table_open_) end_row();
     Layout l;
     int x = 0;
@@ -598,7 +592,7 @@ void RtfWriter::row_style(int style) {
 }
 
 void RtfWriter::cell(std::string_view fragment) {
-    if (fd_ < 0) return;
+    if (temp_.fd() < 0) return;
     start_row_if_needed();
     if (layout_.data_cells == 0) return;
     if (current_.empty()) current_style_ = style_;
@@ -1003,7 +997,7 @@ std::string RtfWriter::picture_rtf(const RtfPicture& picture, double width_cm, d
 
 void RtfWriter::picture(const RtfPicture& picture, double width_cm, double height_cm,
                         double indent_cm) {
-    if (fd_ < 0) return;
+    if (temp_.fd() < 0) return;
     if (table_open_ && layout_.picture_index >= 0 && active_group_ >= 0) {
         const double column_cm =
             static_cast<double>(groups_[active_group_].width_twips) / kTwipsPerCm - 0.25;
@@ -1031,27 +1025,27 @@ void RtfWriter::picture(const RtfPicture& picture, double width_cm, double heigh
 // Read back and written again through the descriptor of our own temporary file: its name may
 // meanwhile stand for something else.
 void RtfWriter::rewrite_contents() {
-    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    const off_t end = ::lseek(temp_.fd(), 0, SEEK_END);
     if (end < 0) return fail(system_reason(errno));
     if (static_cast<std::uintmax_t>(end) > kMaxContinued)
         return fail(too_large_reason(kMaxContinued));
     std::string doc(static_cast<size_t>(end), '\0');
     for (size_t done = 0; done < doc.size();) {
         const ssize_t n =
-            ::pread(fd_, doc.data() + done, doc.size() - done, static_cast<off_t>(done));
+            ::pread(temp_.fd(), doc.data() + done, doc.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return fail(system_reason(n < 0 ? errno : EIO));
         done += static_cast<size_t>(n);
     }
     const std::string rebuilt =
         remap_ ? rtf_rebuild_contents(doc, font_base_, colour_base_) : rtf_rebuild_contents(doc);
-    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0 ||
-        !write_all(fd_, rebuilt.data(), rebuilt.size()))
+    if (::ftruncate(temp_.fd(), 0) != 0 || ::lseek(temp_.fd(), 0, SEEK_SET) != 0 ||
+        !write_all(temp_.fd(), rebuilt.data(), rebuilt.size()))
         fail(system_reason(errno));
 }
 
 bool RtfWriter::close() {
-    if (fd_ < 0) return false;
+    if (temp_.fd() < 0) return false;
     if (table_open_) end_table();
     std::string state = kStateMark;
     for (int h : headings_) state += std::to_string(h) + " ";
@@ -1069,24 +1063,19 @@ bool RtfWriter::close() {
     write("}\n");
     flush_buffer();
     if (!failed_ && contents_) rewrite_contents();
-    if (!failed_ && ::fsync(fd_) != 0) fail(system_reason(errno));
-    if (::close(fd_) != 0) fail(system_reason(errno));
-    fd_ = -1;
+    if (!failed_ && ::fsync(temp_.fd()) != 0) fail(system_reason(errno));
+    if (!temp_.close_fd()) fail(system_reason(errno));
     // A folder, pipe or device put in the document's place meanwhile is not replaced either.
     if (!failed_ && is_special_file(path_)) fail(kNotPlainFile);
-    if (!failed_ && std::rename(temp_.c_str(), path_.c_str()) != 0) fail(system_reason(errno));
-    if (failed_) ::unlink(temp_.c_str());
+    if (!failed_ && !temp_.move_to(path_)) fail(system_reason(errno));
+    temp_.discard();
     if (!failed_ && !sync_folder_of(path_)) fail(system_reason(errno));
-    temp_.clear();
     return !failed_;
 }
 
 void RtfWriter::discard() {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    fd_ = -1;
-    ::unlink(temp_.c_str());
-    temp_.clear();
+    if (temp_.fd() < 0) return;
+    temp_.discard();
     buffer_.clear();
     table_open_ = false;
 }

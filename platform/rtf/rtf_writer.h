@@ -3,6 +3,8 @@
 // can go into a merged picture cell that began rows earlier.
 #pragma once
 
+#include "platform/host/temp_file.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -115,8 +117,7 @@ class RtfWriter {
                             double max_width_cm) const;
 
     std::filesystem::path path_;
-    std::filesystem::path temp_;
-    int fd_ = -1;  // of the temporary file
+    TempFile temp_;  // the document until it is closed
     std::string buffer_;
     bool failed_ = false;
     std::string reason_;

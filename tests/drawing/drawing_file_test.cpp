@@ -541,9 +541,9 @@ TEST_F(DrawingFile, ARefusedDrawingIsNotReplacedWithoutAsking) {
 }
 
 // Something in the place of the backup "<name>.bak" when a drawing read incompletely is replaced:
-// a link (to a user's file or a device) is replaced by the copy and what it led to is not written;
-// a folder or pipe stays, is named as the reason and stops the save. The copy is a new file, so
-// nothing blocks.
+// a link to a user's file is replaced by the copy and what it led to is not written; a folder,
+// pipe or link to a device stays, is named as the reason and stops the save. The copy is a new
+// file, so nothing blocks.
 struct BackupRow {
     const char* name;
     const char* kind;  // "link", "folder", "fifo", "device" (a link to /dev/null)
@@ -599,13 +599,16 @@ TEST_P(DwoBackupRows, KeepsTheUsersFilesAndSaysWhy) {
     if (kind == "fifo") {
         EXPECT_TRUE(fs::is_fifo(fs::symlink_status(bak)));
     }
+    if (kind == "device") {
+        EXPECT_EQ(fs::read_symlink(bak), "/dev/null");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawing, DwoBackupRows,
                          ::testing::Values(BackupRow{"LinkToAUserFile", "link", true},
                                            BackupRow{"Folder", "folder", false},
                                            BackupRow{"Fifo", "fifo", false},
-                                           BackupRow{"LinkToADevice", "device", true}),
+                                           BackupRow{"LinkToADevice", "device", false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DrawingFile, HostileCountsAndNamesWithoutNul) {

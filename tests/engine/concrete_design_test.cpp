@@ -612,7 +612,7 @@ TEST_F(ConcreteDesignTest, BendingTrace) {
 }
 
 // The trace beside the position replaces a link there instead of writing through it; a trace
-// that cannot replace its target (a folder there) says so at its close, with the file.
+// that cannot replace its target (a folder there) is refused at once, with the file.
 TEST_F(ConcreteDesignTest, TraceReplacesALinkAndSaysWhenItCannotBeWritten) {
     test::TempDir dir;
     const auto path = dir / "pos~beme.txt";
@@ -630,11 +630,11 @@ TEST_F(ConcreteDesignTest, TraceReplacesALinkAndSaysWhenItCannotBeWritten) {
 
     std::filesystem::remove(path);
     std::filesystem::create_directories(path / "inhalt");
-    ASSERT_TRUE(rc_trace_open(path.string().c_str())) << rc_trace_error();
-    rc_design_bending(7, 1.25, rectangle(30, 60), section(IQT_RECTANGLE), concrete(), forces, out);
-    EXPECT_FALSE(rc_trace_open(nullptr));
+    EXPECT_FALSE(rc_trace_open(path.string().c_str()));
     EXPECT_EQ(rc_trace_error().rfind("Die Datei " + path.string(), 0), 0u) << rc_trace_error();
+    rc_design_bending(7, 1.25, rectangle(30, 60), section(IQT_RECTANGLE), concrete(), forces, out);
     EXPECT_EQ(rc_trace_file(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(path / "inhalt"));
 }
 
 TEST_F(ConcreteDesignTest, ShearTrace) {

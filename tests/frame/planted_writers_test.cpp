@@ -1,7 +1,7 @@
 // Files the frame writes beside a position, with something planted under the target's name: a
 // link to a user's file is replaced, never written through; one to a write-protected file is
-// refused with the reason and the file keeps its mode; a pipe is replaced without blocking; a
-// write that fails says the file and the reason and leaves the old target.
+// refused with the reason and the file keeps its mode; a pipe is refused with the reason, without
+// blocking, and stays; a write that fails says the file and the reason and leaves the old target.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -18,6 +18,7 @@
 #include "frame/test_settings.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/host/system_reason.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
@@ -112,6 +113,11 @@ TEST_P(PlantedTarget, IsReplacedOrTheFailureSaysTheFileAndWhy) {
         EXPECT_EQ(why, "Die Datei " + target.string() +
                            " ist schreibgeschützt: " + system_reason(EACCES));
         EXPECT_TRUE(fs::is_symlink(target));
+    } else if (plant == Plant::fifo) {
+        EXPECT_FALSE(written);
+        EXPECT_NE(why.find(target.string()), std::string::npos) << why;
+        EXPECT_NE(why.find(kNotPlainFile), std::string::npos) << why;
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target)));
     } else {
         EXPECT_TRUE(written) << why;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << "replaced, a file now";

@@ -225,7 +225,8 @@ TEST_F(Ring, ClearRemovesWhatAKilledWriteOfACopyLeft) {
     const fs::path undo = dir / "undo";
     const char* const left[] = {"pos~00.~rmo.~savAb3xYz", "pos~00.~teq.~savQ9w8e7",
                                 "pos~07.~rmo.~old",       "pos~00.~rmo.~pair",
-                                "pos~99.~teq.~sav123456", "pos~00.~rmo"};
+                                "pos~99.~teq.~sav123456", "pos~00.~rmo",
+                                "pos~03.~rmo.~pair.~savK2m9Qz"};
     const char* const kept[] = {"pos~notiz.txt", "pos~00.~rmo.txt", "pos~00.~rmo.~savkurz",
                                 "other~00.~rmo.~savAb3xYz", "pos.rmo.~savAb3xYz"};
     for (const char* name : left) std::ofstream(undo / name) << "x";

@@ -3,6 +3,7 @@
 #include "platform/cad/dxf_device.h"
 #include "platform/cad/text_width_cache.h"
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
 #include "tests/drawing/dxf_read_back.h"
 #include "tests/drawing/geometry_struct_io.h"
 #include "tests/support/temp_dir.h"
@@ -176,7 +177,7 @@ std::string KindAt(const std::filesystem::path& path) {
 // Something of the user's at the old fixed temporary name "<name>.dxf.tmp" or at the drawing's
 // own name. The save goes through a temporary file of a new name: what stood at the old name stays
 // as it was, nothing blocks on a pipe, a link at the target is replaced and the file it led to
-// keeps its bytes; only a folder at the target refuses the save, with the system's reason.
+// keeps its bytes; a pipe or a folder at the target refuses the save, with the reason.
 struct OddSaveRow {
     const char* name;
     const char* at;    // "tmp" or "target"
@@ -220,8 +221,9 @@ TEST_P(DxfSaveBesideOddFiles, LeavesThemAloneAndNeverBlocks) {
         EXPECT_EQ(r.lines.size(), 1u);
     } else {
         EXPECT_EQ(KindAt(dxf), before);
-        EXPECT_EQ(device.SaveError(), "Ist ein Verzeichnis");
-        EXPECT_EQ(device.LastError(), "\"" + dxf.string() + "\": Ist ein Verzeichnis");
+        const std::string reason = kind == "folder" ? "Ist ein Verzeichnis" : kNotPlainFile;
+        EXPECT_EQ(device.SaveError(), reason);
+        EXPECT_EQ(device.LastError(), "\"" + dxf.string() + "\": " + reason);
     }
     // No temporary file is left beside it.
     for (const fs::directory_entry& e : fs::directory_iterator(dir.path()))
@@ -234,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OddSaveRow{"OldTempNameFifo", "tmp", "fifo", true},
                       OddSaveRow{"OldTempNameFolder", "tmp", "folder", true},
                       OddSaveRow{"TargetLinkToUserFile", "target", "link", true},
-                      OddSaveRow{"TargetFifo", "target", "fifo", true},
+                      OddSaveRow{"TargetFifo", "target", "fifo", false},
                       OddSaveRow{"TargetFolder", "target", "folder", false}),
     [](const auto& p) { return std::string(p.param.name); });
 

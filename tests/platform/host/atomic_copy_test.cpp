@@ -35,15 +35,6 @@ TEST(CopyFileAtomic, ABackupReplacesALinkInsteadOfWritingThroughIt) {
     EXPECT_EQ(slurp(dir / "Halle.rmo.bak"), "model");
 }
 
-TEST(CopyFileAtomic, ALinkToADeviceIsReplacedToo) {
-    test::TempDir dir;
-    std::ofstream(dir / "Halle.rmo", std::ios::binary) << "model";
-    test::make_odd_file(dir / "Halle.rmo.bak", test::OddFile::endless);
-    std::string why;
-    ASSERT_TRUE(copy_file_atomic(dir / "Halle.rmo", dir / "Halle.rmo.bak", why)) << why;
-    EXPECT_EQ(slurp(dir / "Halle.rmo.bak"), "model");
-}
-
 class CopyOntoOddName : public ::testing::TestWithParam<test::OddFile> {};
 
 TEST_P(CopyOntoOddName, IsRefusedWithTheReasonAndLeavesItAlone) {
@@ -53,14 +44,12 @@ TEST_P(CopyOntoOddName, IsRefusedWithTheReasonAndLeavesItAlone) {
     std::string why;
     EXPECT_FALSE(copy_file_atomic(dir / "Halle.rmo", dir / "Halle.rmo.bak", why));
     EXPECT_EQ(why, kNameTakenNotPlain);
-    EXPECT_EQ(fs::symlink_status(dir / "Halle.rmo.bak").type(),
-              GetParam() == test::OddFile::folder ? fs::file_type::directory : fs::file_type::fifo);
+    EXPECT_TRUE(is_special_file(dir / "Halle.rmo.bak"));
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".~sav"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, CopyOntoOddName,
-                         ::testing::Values(test::OddFile::folder, test::OddFile::fifo),
+INSTANTIATE_TEST_SUITE_P(Kinds, CopyOntoOddName, ::testing::ValuesIn(test::kOddFiles),
                          [](const ::testing::TestParamInfo<test::OddFile>& row) {
                              return test::odd_file_name(row.param);
                          });

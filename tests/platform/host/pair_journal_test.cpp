@@ -1,6 +1,6 @@
 // The journal of a save of two files together, when something else stands under its name: a
 // folder, a pipe nobody writes into or a link to an endless device is never read as a journal,
-// so the start neither blocks nor runs away, and the pair stays as it is.
+// so the start neither blocks nor runs away, and the pair and the odd file stay as they are.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,6 +36,7 @@ TEST_P(PairJournalOdd, IsNotReadAndThePairStays) {
     EXPECT_FALSE(recover_together(pair));
     EXPECT_EQ(journal_test_bytes(pair[0]), "model");
     EXPECT_EQ(journal_test_bytes(pair[1]), "sections");
+    EXPECT_TRUE(is_special_file(dir / "pos.rmo.~pair")) << "it is none of ours: it stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PairJournalOdd, ::testing::ValuesIn(test::kOddFiles),

@@ -1,6 +1,6 @@
 // A stream file (a protocol or trace beside a position) with something planted under its name:
-// a link to a user's file and a pipe are replaced when it closes, a folder and a failed write
-// make the close fail with the file and the reason, and the target stays as it was.
+// a link to a user's file is replaced when it closes, a pipe and a folder are refused at once, a
+// failed write makes the close fail with the file and the reason, and the target stays as it was.
 #include "platform/host/stream_file.h"
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/atomic_file.h"
+#include "platform/host/plain_file.h"
 #include "platform/host/system_reason.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,8 +33,10 @@ enum class Planted { nothing, link_to_users_file, fifo, folder, failed_write };
 struct StreamRow {
     const char* name;
     Planted planted;
-    int error;  // of the close; 0 when the file replaces its target
+    int error;  // of the close; 0 when the file replaces its target, kRefused when never opened
 };
+
+constexpr int kRefused = -1;
 
 void PrintTo(const StreamRow& row, std::ostream* out) {
     *out << row.name;
@@ -71,6 +74,17 @@ TEST_P(StreamTarget, ReplacesItOnCloseOrSaysWhy) {
             break;
     }
     StreamFile file;
+    if (row.error == kRefused) {
+        EXPECT_FALSE(file.open(target));
+        const std::string reason =
+            row.planted == Planted::folder ? system_reason(EISDIR) : std::string(kNotPlainFile);
+        EXPECT_EQ(file.error(),
+                  "Die Datei " + target.string() + " kann nicht ersetzt werden: " + reason);
+        EXPECT_EQ(file.stream(), nullptr);
+        EXPECT_TRUE(is_special_file(target));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+        return;
+    }
     ASSERT_TRUE(file.open(target)) << file.error();
     ASSERT_NE(file.stream(), nullptr);
     std::fprintf(file.stream(), "Eigenwert %d\n", 1);
@@ -100,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
     Planted, StreamTarget,
     ::testing::Values(StreamRow{"Nothing", Planted::nothing, 0},
                       StreamRow{"LinkToAUsersFile", Planted::link_to_users_file, 0},
-                      StreamRow{"Fifo", Planted::fifo, 0},
-                      StreamRow{"Folder", Planted::folder, EISDIR},
+                      StreamRow{"Fifo", Planted::fifo, kRefused},
+                      StreamRow{"Folder", Planted::folder, kRefused},
                       StreamRow{"FailedWrite", Planted::failed_write, EIO}),
     [](const ::testing::TestParamInfo<StreamRow>& p) { return std::string(p.param.name); });
 

@@ -20,6 +20,8 @@
 #include "platform/host/host.h"
 #include "platform/host/plain_file.h"
 #include "platform/host/system_reason.h"
+#include "platform/host/temp_file.h"
+#include "tests/support/killed_writer.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -184,13 +186,39 @@ TEST_F(RtfWriteFailure, ALinkInPlaceOfTheTemporaryFileIsNotWrittenThrough) {
     RTFX_Paragraph(1, "Kapitel");
     fs::path temp;
     for (const auto& e : fs::directory_iterator(dir.path()))
-        if (e.path().filename().string().starts_with(".d.rtf.")) temp = e.path();
+        if (e.path().filename().string().starts_with("d.rtf.~sav")) temp = e.path();
     ASSERT_FALSE(temp.empty());
     const fs::path link = dir / "link";
     fs::create_symlink(victim, link);
     fs::rename(link, temp);
     RTFX_CloseDoc(0);
     EXPECT_EQ(bytes_of(victim), "fremde Datei");
+}
+
+// A document whose writer was killed leaves its temporary file, which goes with the next
+// document of that name, in every mode; a document of another name keeps its own.
+TEST_P(RtfFileLimit, AKilledWritersTemporaryFileGoesWithTheNextDocument) {
+    const fs::path path = dir / "M.rtf";
+    const fs::path other = dir / "N.rtf";
+    for (const fs::path& target : {path, other})
+        test::killed_while_writing([&](const std::function<void()>& stop) {
+            if (RTFX_OpenDoc(target.c_str(), GetParam().mode, 1, 1, nullptr) != 1) return;
+            for (int i = 0; i < 2000; ++i) RTFX_Paragraph(0, std::string(500, 'x').c_str());
+            stop();
+        });
+    auto documents = [&] {
+        std::vector<std::string> names = names_in(dir.path());
+        std::erase_if(names, [](const std::string& n) { return n.find(".rtf") == n.npos; });
+        return names;
+    };
+    ASSERT_EQ(documents().size(), 2u) << "the kills left no temporary file";
+    ASSERT_EQ(RTFX_OpenDoc(path.c_str(), GetParam().mode, 1, 1, nullptr), 1);
+    RTFX_Paragraph(0, "Text");
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    const std::vector<std::string> names = documents();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "M.rtf");
+    EXPECT_TRUE(names[1].starts_with("N.rtf" + std::string(kTempInfix))) << names[1];
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// The temporary file a writer fills before it replaces its target: made exclusively beside the
+// target under a name of our own ("<target>.~savXXXXXX") and locked (flock) from the moment it
+// exists until the writer lets go of it. The kernel lets go of the lock when the writer dies, so a
+// temporary file that can be locked belongs to nobody: it is what a write that was killed left
+// behind, and the sweeps below remove it. A file still locked is a write at work (in this or
+// another program) and is never touched.
+#pragma once
+
+#include <sys/types.h>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace rumo {
+
+class TempFile {
+  public:
+    TempFile() = default;
+    ~TempFile();  // removes the file unless it was moved to its target
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    // Makes a new, empty, locked file beside `target` with the permissions `mode`; false with
+    // errno set when it cannot be made. A file left by a writer that died is removed first.
+    bool create(const std::filesystem::path& target, mode_t mode);
+    // The descriptor to write to; -1 before create and after close_fd.
+    int fd() const { return fd_; }
+    const std::string& name() const { return name_; }
+    // Closes the descriptor that writes, with close's own result (false, errno set); the file
+    // stays locked.
+    bool close_fd();
+    // Renames the file over `target` and lets go of the lock; false with errno set.
+    bool move_to(const std::filesystem::path& target);
+    // Removes the file (unless it was moved) and lets go of it.
+    void discard();
+
+  private:
+    int fd_ = -1;
+    int lock_fd_ = -1;  // shares the lock with fd_ and keeps it after close_fd
+    std::string name_;
+};
+
+// A private folder for a program's scratch files ("<base>/<prefix>XXXXXX", for the owner only),
+// locked as a TempFile is for as long as this object lives and removed with everything in it at
+// the end. Folders of the same prefix whose programs died go when a new one is made.
+class TempFolder {
+  public:
+    TempFolder() = default;
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // False with errno set when the folder cannot be made.
+    bool create(const std::filesystem::path& base, const std::string& prefix);
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
+// The name of a temporary file of `target` carries this infix and six characters after it.
+inline constexpr const char* kTempInfix = ".~sav";
+
+// Removes the temporary files of `target` whose writers are gone. (TempFile::create looks once per
+// target and process: a writer of this process that dies takes the process with it.)
+void remove_stale_temps(const std::filesystem::path& target);
+// The same for several targets in one folder (that of the first), looked through once.
+void remove_stale_temps(std::span<const std::filesystem::path> targets);
+
+// Removes the temporary files whose writers are gone of every file that belongs to the position
+// `model_path` ("<name>.rmo"): the files beside it named "<name>.…" and "<name>~…", such as its
+// section database, drawing, documents and undo copies.
+void remove_stale_position_temps(const std::filesystem::path& model_path);
+
+}  // namespace rumo
