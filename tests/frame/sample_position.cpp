@@ -88,4 +88,40 @@ void build_portal_frame() {
     dbm_put(CHAP_LAST, 0, &wind);
 }
 
+void build_frame_grid(int bays, int storeys) {
+    build_portal_frame();
+    dbm_clear(CHAP_KNOT);
+    dbm_clear(CHAP_STAB);
+    const int across = bays + 1;
+    auto node_nr = [&](int column, int level) { return level * across + column + 1; };
+    for (int level = 0; level <= storeys; ++level) {
+        for (int column = 0; column < across; ++column) {
+            KnotRecord k;
+            k.nr = node_nr(column, level);
+            k.support = level == 0 ? 1 : 0;
+            k.x = 6.0 * column;
+            k.z = -4.0 * level;
+            dbm_put(CHAP_KNOT, k.nr, &k);
+        }
+    }
+    int nr = 0;
+    auto member = [&](int a, int b, float length) {
+        StabRecord s;
+        s.nr = ++nr;
+        s.node_a = a;
+        s.node_b = b;
+        s.nseg = 1;
+        s.seg_quer[0] = 1;
+        s.seg_len[0] = length;
+        s.length = length;
+        dbm_put(CHAP_STAB, s.nr, &s);
+    };
+    for (int level = 1; level <= storeys; ++level) {
+        for (int column = 0; column < across; ++column)
+            member(node_nr(column, level - 1), node_nr(column, level), 4.0f);
+        for (int column = 0; column < bays; ++column)
+            member(node_nr(column, level), node_nr(column + 1, level), 6.0f);
+    }
+}
+
 }  // namespace rumo::sample

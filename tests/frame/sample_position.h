@@ -11,4 +11,9 @@ constexpr int MEMBERS = 3;
 // Fills the program's store with the portal frame (after model_init).
 void build_portal_frame();
 
+// Fills the store with the portal frame widened to a plane frame of `bays` bays of 6 m and
+// `storeys` storeys of 4 m, all of the same section, fixed at every column base: a large
+// position for tests of long writes ((bays + 1) * (storeys + 1) nodes).
+void build_frame_grid(int bays, int storeys);
+
 }  // namespace rumo::sample

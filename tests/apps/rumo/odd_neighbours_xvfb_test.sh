@@ -7,7 +7,9 @@
 # the commit journal ".rmo.~pair", and the settings file "host.ini" in the settings folder.
 #  1. At start: every box is answered with Return; the main window comes up and the program
 #     lives; "Position" > "Beenden" ends it, and the position file is unchanged. Where the program
-#     promises a box (the section database, the settings file) at least one came.
+#     promises a box (the section database, the settings file) at least one came. The odd file
+#     (but for the undo copies, which the ring clears) is still there, never replaced by a plain
+#     file.
 #  2. Through "Öffnen... / Neu...": started on a good position, the program opens one whose
 #     ".teq" (or ".bmp") is odd; the same holds.
 # Usage: odd_neighbours_xvfb_test.sh <rumo> <sample.rmo>
@@ -170,6 +172,15 @@ for neighbour in teq bmp undo_rmo undo_teq lock journal settings; do
       check "$label" "no box names the file" 0
     fi
     end_and_compare "$label" "$work/p/portal.rmo" "$before"
+    # Whatever stands under the name of a file the program reads or writes is still there: never
+    # replaced by a plain file. (Undo copies are the ring's own names: it clears them.)
+    case $neighbour in undo_*) continue ;; esac
+    case $kind in
+      folder) still=$([ -d "$odd" ] && echo 1 || echo 0) ;;
+      fifo) still=$([ -p "$odd" ] && echo 1 || echo 0) ;;
+      endless) still=$([ "$(readlink "$odd")" = /dev/zero ] && echo 1 || echo 0) ;;
+    esac
+    check "$label left alone" "the $kind was replaced" "$still"
   done
 done
 

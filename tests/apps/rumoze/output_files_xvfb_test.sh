@@ -12,6 +12,8 @@
 #     gewöhnliche Datei"), and the program ends after OK.
 #  4. A position whose file gives a node number twice: one warning names the chapter ("Knoten")
 #     before the main window comes; after OK the window comes and "Beenden" ends with 0.
+#  5. "Ausgabe" with a named pipe or a link to a device as the CAD drawing "Pos 1.dxf": one box
+#     names the file and the reason, the pipe or link stays, and no temporary file is left.
 # Usage: output_files_xvfb_test.sh <rumoze> <sample.rmo> <dxf_read_back.py>
 set -uo pipefail
 built=$1 sample=$2 read_back=$3
@@ -177,4 +179,31 @@ main_window "$pos"
 grep -q "Knoten: Nummer 3 mehrfach, 1 Datensatz" "$log" || fail "the warning does not name the chapter: $(cat "$log")"
 [ "$(boxes)" -eq 1 ] || fail "not one box for the doubled node: $(cat "$log")"
 quit
+
+# 5. A pipe and a link to a device under the CAD drawing's own name.
+for kind in fifo device; do
+  case=" (Pos 1.dxf as $kind)"
+  folder="$work/dxf_$kind"
+  mkdir -p "$folder"
+  pos="$folder/Pos 1.rmo"
+  cp "$sample" "$pos"
+  if [ "$kind" = fifo ]; then mkfifo "$folder/Pos 1.dxf"; else ln -s /dev/zero "$folder/Pos 1.dxf"; fi
+  start "$pos"
+  main_window "$pos"
+  file_menu "$main" a || fail "Datei > Ausgabe did nothing or froze rumoze$case"
+  sleep 1
+  kill -0 "$pid" 2> /dev/null || fail "rumoze ended$case: $(cat "$log")"
+  answer_boxes
+  grep -qF "$folder/Pos 1.dxf" "$log" || fail "the box does not name the drawing$case: $(cat "$log")"
+  grep -qF "keine gewöhnliche Datei (Ordner, Pipe oder Gerät)" "$log" ||
+    fail "the box does not say why$case: $(cat "$log")"
+  [ "$(boxes)" -eq 1 ] || fail "not one box$case: $(cat "$log")"
+  if [ "$kind" = fifo ]; then
+    [ -p "$folder/Pos 1.dxf" ] || fail "the pipe went$case"
+  else
+    [ "$(readlink "$folder/Pos 1.dxf")" = /dev/zero ] || fail "the link went$case"
+  fi
+  [ -z "$(find "$folder" -name '*.~sav*')" ] || fail "a temporary file was left$case"
+  quit
+done
 echo "passed"
