@@ -268,8 +268,8 @@ TEST_F(DrawingOutputTest, IntoAFolderThatCannotBeWrittenEveryFailedStageIsNamed)
     EXPECT_NE(text.find("Das Programm bleibt geöffnet."), std::string::npos);
     // The drawing file's own message came first; the checksum still asks at closing.
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_TRUE(messages.boxes[0].text.starts_with(DrawString(MSG_DWO_OPEN, g_dwoPath.string()) +
-                                                   "\nDie Datei "))
+    EXPECT_TRUE(messages.boxes[0].text.starts_with("Fehler beim Speichern der RUMO/ZE-Datei\n\"" +
+                                                   g_dwoPath.string() + "\".\nDie Datei "))
         << messages.boxes[0].text;
     EXPECT_NE(g_drawingChecksum, drawing.Checksum());
     EXPECT_FALSE(fs::exists(dir / "gone"));

@@ -18,6 +18,8 @@ built=$1 sample=$2 read_back=$3
 program=rumoze
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
+# shellcheck source=rumoze_boxes.sh
+source "$(dirname "$0")/rumoze_boxes.sh"
 log="$work/messages.log"
 export RUMO_MESSAGE_LOG="$log"
 
@@ -26,7 +28,6 @@ mkdir -p "$work/PROG"
 rumoze="$work/PROG/rumoze"
 cp "$built" "$rumoze" || fail "cannot copy the program"
 
-boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
 title_of() { echo "^KV-RUMO.* - $1\$"; }
 start() {  # position [file-size limit in KiB]
   : > "$log"
@@ -36,33 +37,6 @@ start() {  # position [file-size limit in KiB]
     "$rumoze" "$1" &
   fi
   pid=$!
-}
-# Opens "Datei" with Alt+D and takes the item of the letter; a few tries while the window settles.
-file_menu() {  # main window id, letter; then waits for the program's end or a box
-  for _ in 1 2 3 4 5; do
-    xdotool windowfocus --sync "$1" 2> /dev/null || true
-    xdotool key --clearmodifiers alt+d
-    sleep 0.5
-    xdotool key "$2"
-    for _ in 1 2 3 4 5 6; do
-      sleep 0.5
-      kill -0 "$pid" 2> /dev/null || return 0
-      xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" > /dev/null 2>&1 && return 0
-    done
-    xdotool key Escape Escape
-  done
-  return 1
-}
-# Answers every box with OK (Return) until none is left.
-answer_boxes() {
-  local box
-  for _ in $(seq 1 10); do
-    box=$(xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" 2> /dev/null | head -1)
-    [ -n "$box" ] || break
-    xdotool windowfocus --sync "$box" 2> /dev/null || true
-    xdotool key Return
-    sleep 1
-  done
 }
 main_window() {  # position
   main=$(find_window "$(title_of "$1")") || fail "no main window: $(cat "$log")"
