@@ -11,7 +11,10 @@
 #  3. A position whose file is a named pipe: one box names the file and the reason ("keine
 #     gewöhnliche Datei"), and the program ends after OK.
 #  4. A position whose file gives a node number twice: one warning names the chapter ("Knoten")
-#     before the main window comes; after OK the window comes and "Beenden" ends with 0.
+#     and ends with its last line, before the main window comes; after OK the window comes and
+#     "Beenden" ends with 0.
+#  5. A position cut short in its last chapter, the output settings: one warning names the chapter
+#     as the user knows it ("Ausgabeeinstellungen"), not by its code, and ends with its last line.
 # Usage: output_files_xvfb_test.sh <rumoze> <sample.rmo> <dxf_read_back.py>
 set -uo pipefail
 built=$1 sample=$2 read_back=$3
@@ -150,5 +153,29 @@ answer_boxes
 main_window "$pos"
 grep -q "Knoten: Nummer 3 mehrfach, 1 Datensatz" "$log" || fail "the warning does not name the chapter: $(cat "$log")"
 [ "$(boxes)" -eq 1 ] || fail "not one box for the doubled node: $(cat "$log")"
+[ "$(grep -c '^$' "$log")" -eq 0 ] || fail "the warning ends with an empty line: $(cat -A "$log")"
+quit
+
+# 5. The file cut in the middle of the record of its last chapter, "LIST".
+mkdir -p "$work/cut"
+pos="$work/cut/Pos 1.rmo"
+/usr/bin/python3 - "$sample" "$pos" << 'EOF' || fail "cannot make the cut position"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+count = struct.unpack_from("<i", data, 12)[0]
+last = 32 + 32 * (count - 1)
+assert data[last:last + 4] == b"LIST"
+offset = struct.unpack_from("<i", data, last + 20)[0]
+open(sys.argv[2], "wb").write(data[:offset + 100])
+EOF
+start "$pos"
+find_window "^KV-RUMO/ZE\$" > /dev/null || fail "no warning for the cut file: $(cat "$log")"
+answer_boxes
+main_window "$pos"
+grep -q "^Ausgabeeinstellungen: 0 Datensätze gelesen, 1 am Dateiende verloren\$" "$log" ||
+  fail "the warning does not name the chapter: $(cat "$log")"
+grep -q "Kapitel LIST" "$log" && fail "the warning names the chapter by its code: $(cat "$log")"
+[ "$(boxes)" -eq 1 ] || fail "not one box for the cut file: $(cat "$log")"
+[ "$(grep -c '^$' "$log")" -eq 0 ] || fail "the warning ends with an empty line: $(cat -A "$log")"
 quit
 echo "passed"
