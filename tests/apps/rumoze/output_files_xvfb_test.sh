@@ -4,7 +4,10 @@
 #  1. "Datei" > "Ausgabe" with "Pos 1.dxf.tmp" left by the user as a link to a letter of theirs,
 #     and as a named pipe nobody writes into: the program does not freeze, ends with 0 as after
 #     every complete output, the CAD drawing "Pos 1.dxf" is a DXF that ezdxf reads without audit
-#     errors, the letter keeps its bytes and the link or pipe is still there.
+#     errors, the letter keeps its bytes and the link or pipe is still there. The drawing (the
+#     plan of the portal, its columns seen end-on) holds each line once: the beam's body its two
+#     edges and two end sides with its axis, each column its end rectangle; its one dimension
+#     chain "6.00" once.
 #  2. "Ausgabe" under a file-size limit set at start, below the size of the command buffer and
 #     below that of the CAD drawing: one box names the reason ("Datei zu groß"), the program
 #     stays open, and neither "Pos 1.dxf" nor a temporary file is left.
@@ -90,6 +93,12 @@ for kind in link fifo; do
   fi
   [ -f "$folder/Pos 1.dxf" ] && [ ! -L "$folder/Pos 1.dxf" ] || fail "no CAD drawing$case"
   audited "$folder/Pos 1.dxf" || fail "the CAD drawing is no readable DXF$case: $(tail -1 "$work/read_back.txt")"
+  grep -qx "doubled_lines=0" "$work/read_back.txt" ||
+    fail "lines drawn twice$case: $(grep doubled_lines "$work/read_back.txt")"
+  grep -qx "count.1.LINE=$((1 + 2 + 2 + 2 * 4))" "$work/read_back.txt" ||
+    fail "not the lines of the portal's plan$case: $(grep count.1.LINE "$work/read_back.txt")"
+  [ "$(grep -c '^text=3|.*|6\.00$' "$work/read_back.txt")" -eq 1 ] ||
+    fail "the span is not dimensioned once$case: $(grep '^text=3|' "$work/read_back.txt")"
 done
 
 # 2. File-size limits below the command buffer's size (1 KiB) and below the CAD drawing's (4 KiB).
