@@ -11,6 +11,8 @@ namespace rumo {
 
 std::string OutputReport::Message() const {
     if (Ok()) return {};
+    // The drawing file's own box named it with the reason; a second box would only repeat it.
+    if (cadWritten && dwoSaid) return {};
     std::string lines = dwoKept;
     for (const std::string& f : failures) {
         if (!lines.empty()) lines += '\n';
@@ -33,6 +35,7 @@ OutputReport RunDrawingOutput(CDrawing& drawing, const std::filesystem::path& dw
             report.dwoKept = DrawString(MSG_OUTPUT_DWO_KEPT, dwoPath.string());
         else
             report.failures.push_back(DrawString(MSG_OUTPUT_DWO, dwoPath.string()));
+        report.dwoSaid = !declined;
     }
 
     // The extension is cut within the file name only, never at a dot of a folder.

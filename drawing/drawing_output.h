@@ -18,20 +18,23 @@ struct OutputReport {
     std::vector<std::string> failures;
     // The drawing file the user would not let replace (it was not read fully): message 2047.
     std::string dwoKept;
+    // The drawing file could not be saved, and its own box has named it with the reason.
+    bool dwoSaid = false;
     // The CAD drawing that was to be written, and whether it was.
     std::filesystem::path cadPath;
     bool cadWritten = false;
 
     bool Ok() const { return failures.empty() && dwoKept.empty(); }
-    // Empty when all succeeded. When the CAD drawing was written, message 2046 naming it, then
-    // what became of the drawing file; otherwise message 2040 with the failed stages.
+    // Empty when all succeeded, and when the CAD drawing was written and only the drawing file
+    // failed (its own box has said so). Otherwise, when the CAD drawing was written, message 2046
+    // naming it, then what became of the drawing file; else message 2040 with the failed stages.
     std::string Message() const;
 };
 
 // The whole output of `drawing` for the drawing file `dwoPath`, through g_cad; `sectionDb` is the
 // position's section database (empty: members drawn as boxes). A drawing file that cannot be
-// saved is reported (after its own message 2008) and the CAD output still runs, so what was drawn
-// reaches the CAD drawing.
+// saved is reported in its own box (message 2021 with the reason) and the CAD output still runs, so
+// what was drawn reaches the CAD drawing.
 OutputReport RunDrawingOutput(CDrawing& drawing, const std::filesystem::path& dwoPath,
                               const std::string& sectionDb);
 

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace rumo {
 
@@ -19,10 +21,26 @@ constexpr double kFar = 100000000.0;
 // Sheet points closer than this are one point: a member seen end-on, an edge seen as a point.
 constexpr double kNoLength = 0.00001;
 
-// A line of a member; what has no length on the sheet is left out.
-void MemberLine(const CPoint3D& p, const CPoint3D& q, int kind) {
-    if (p.Distance(q) >= kNoLength) g_cad.Line(p, q, kind);
-}
+// The continuous lines of one member's body. Seen along one of its faces (a beam in plan, a
+// column from the front), two edges of the body fall onto one line of the sheet and the end
+// outline folds onto itself: each line is written once. Lines of two members are both written,
+// even where they fall together.
+class MemberLines {
+  public:
+    // What has no length on the sheet, or was written before (either way round), is left out.
+    void Line(const CPoint3D& p, const CPoint3D& q) {
+        if (p.Distance(q) < kNoLength) return;
+        for (const auto& [a, b] : written_)
+            if ((a.Distance(p) < kNoLength && b.Distance(q) < kNoLength) ||
+                (a.Distance(q) < kNoLength && b.Distance(p) < kNoLength))
+                return;
+        written_.emplace_back(p, q);
+        g_cad.Line(p, q, 2);
+    }
+
+  private:
+    std::vector<std::pair<CPoint3D, CPoint3D>> written_;
+};
 
 // A section coordinate c stretched by f: shifted below and above the zone, scaled inside it.
 double Stretch(double c, double f, const double range[4]) {
@@ -161,12 +179,13 @@ void COverviewExport::DrawMember(const CDrawingView& view, int index) {
         for (int e = 0; e < 4; ++e) edges[1][e] = edges[0][e];
     }
     g_cad.SetColor(g_settings.edgeViewColour);
-    for (int e = 0; e < 4; ++e) MemberLine(sheet(edges[0][e], 0), sheet(edges[1][e], 1), 2);
+    MemberLines lines;
+    for (int e = 0; e < 4; ++e) lines.Line(sheet(edges[0][e], 0), sheet(edges[1][e], 1));
     if (!outlines) {
         // Seen end-on, the end rectangle lies on the start rectangle.
         for (int t = 0; t < (endOn ? 1 : 2); ++t)
             for (int e = 0; e < 4; ++e)
-                MemberLine(sheet(edges[0][e], t), sheet(edges[0][(e + 1) % 4], t), 2);
+                lines.Line(sheet(edges[0][e], t), sheet(edges[0][(e + 1) % 4], t));
         return;
     }
     bool stretched = false;
@@ -180,7 +199,7 @@ void COverviewExport::DrawMember(const CDrawingView& view, int index) {
             return sheet(edge, t);
         };
         for (const auto& line : OutlinePolylines(outlines_[t], toSheet))
-            for (size_t i = 0; i + 1 < line.size(); ++i) MemberLine(line[i], line[i + 1], 2);
+            for (size_t i = 0; i + 1 < line.size(); ++i) lines.Line(line[i], line[i + 1]);
     }
 }
 
@@ -217,6 +236,11 @@ int COverviewExport::Run(CDrawing& drawing, const std::string& sectionDb) {
             if (!view.GetDimChainOffset(chain, offset)) continue;
             const int vertical = chain >= 2 ? 1 : 0;
             const int n = view.GetDimPointCount(vertical);
+            const bool single = chain == 0 || chain == 2;
+            // Of two points the total chain is the single chain again, and the layout puts it in
+            // the single chain's place: it is written once.
+            double singleOffset = 0;
+            if (!single && n == 2 && view.GetDimChainOffset(chain - 1, singleOffset)) continue;
             CPoint3D first, last;
             view.GetDimPoint(first, 0, vertical);
             view.GetDimPoint(last, n - 1, vertical);
@@ -224,7 +248,6 @@ int COverviewExport::Run(CDrawing& drawing, const std::string& sectionDb) {
             (vertical ? at.x : at.y) += offset;
             g_cad.BeginDimChain(h, first, last, at, f);
             CPoint3D prev = first;
-            const bool single = chain == 0 || chain == 2;
             for (int k = 1; k < n; ++k) {
                 if (!single && k < n - 1) continue;
                 CPoint3D next;

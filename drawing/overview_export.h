@@ -1,7 +1,8 @@
 // The export of a drawing into the CAD: per visible view the member axes, the member bodies as
 // seen in the view (four longitudinal edges and the section outlines at both ends, from the
-// position's section database), the member labels, the four dimension chains and the heading.
-// Everything goes through g_cad; sheet positions come from the view layout.
+// position's section database; a line of a body that falls onto another of it written once), the
+// member labels, the dimension chains (a total chain that is the single chain once) and the
+// heading. Everything goes through g_cad; sheet positions come from the view layout.
 #pragma once
 
 #include "drawing/drawing_model.h"

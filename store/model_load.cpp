@@ -373,14 +373,16 @@ class ChapterReader {
     std::vector<uint8_t> numbers_seen_;
 };
 
-// The name a user knows for a chapter whose records carry their object's number, as the input
-// tables and the output call it; "Kapitel" and its code for a chapter without one.
+// The name a user knows for a chapter, as the input tables, the calculation dialog and the result
+// document call what it holds; "Kapitel" and its code for a name no chapter has (a damaged
+// directory entry).
 std::string chapter_title(std::string_view code) {
     struct Title {
         std::string_view code;
         const char* title;
     };
     static constexpr Title kTitles[] = {
+        {"RUMO", "Systemdaten"},
         {"KOSY", "Koordinatensysteme"},
         {"GELE", "Lager und Gelenke"},
         {"MATE", "Materialien"},
@@ -388,11 +390,20 @@ std::string chapter_title(std::string_view code) {
         {"KNOT", "Knoten"},
         {"KOPP", "Kopplungen"},
         {"STAB", "Stäbe"},
+        {"LAST", "Lasten"},
         {"STEU", "Lastfälle"},
         {"STLB", "Lastfälle"},
         {"KOLL", "Lastkollektive"},
         {"STNB", "NB Kollektive"},
+        {"DYNA", "Eigenfrequenzen"},
+        {"EVLB", "Ergebnisse LB Lineare Berechnung"},
+        {"EVN1", "Ergebnisse N1 Lineare Berechnung aus NB"},
+        {"EVNB", "Ergebnisse NB Nichtlineare Berechnung"},
+        {"EVDB", "Ergebnisse DB Dynamische Berechnung"},
+        {"VIEW", "Ansichten"},
         {"AGRP", "Gruppen"},
+        {"DOKU", "Auswahl der Ausgabe"},
+        {"LIST", "Ausgabeeinstellungen"},
     };
     for (const Title& t : kTitles)
         if (t.code == code) return tr(t.title);
@@ -426,31 +437,29 @@ std::string report_lines(const LoadReport& report, bool corrected) {
         char line[300];
         if (c.skipped > 0)
             std::snprintf(line, sizeof line,
-                          trf(for_count(c.skipped, "Kapitel %s: %i Datensatz nicht gelesen (%s)\n",
-                                        "Kapitel %s: %i Datensätze nicht gelesen (%s)\n"))
+                          trf(for_count(c.skipped, "%s: %i Datensatz nicht gelesen (%s)\n",
+                                        "%s: %i Datensätze nicht gelesen (%s)\n"))
                               .c_str(),
-                          c.name.c_str(), c.skipped, c.reason.c_str());
+                          chapter_title(c.name).c_str(), c.skipped, c.reason.c_str());
         else if (c.lost > 0)
-            std::snprintf(line, sizeof line,
-                          trf(for_count(c.read,
-                                        "Kapitel %s: %i Datensatz gelesen, %i am Dateiende "
-                                        "verloren\n",
-                                        "Kapitel %s: %i Datensätze gelesen, %i am Dateiende "
-                                        "verloren\n"))
-                              .c_str(),
-                          c.name.c_str(), c.read, c.lost);
+            std::snprintf(
+                line, sizeof line,
+                trf(for_count(c.read, "%s: %i Datensatz gelesen, %i am Dateiende verloren\n",
+                              "%s: %i Datensätze gelesen, %i am Dateiende verloren\n"))
+                    .c_str(),
+                chapter_title(c.name).c_str(), c.read, c.lost);
         else if (c.refused > 0)
             std::snprintf(line, sizeof line,
-                          trf(for_count(c.refused, "Kapitel %s: %i Datensatz nicht gelesen (%s)\n",
-                                        "Kapitel %s: %i Datensätze nicht gelesen (%s)\n"))
+                          trf(for_count(c.refused, "%s: %i Datensatz nicht gelesen (%s)\n",
+                                        "%s: %i Datensätze nicht gelesen (%s)\n"))
                               .c_str(),
-                          c.name.c_str(), c.refused, c.reason.c_str());
+                          chapter_title(c.name).c_str(), c.refused, c.reason.c_str());
         else
-            std::snprintf(line, sizeof line,
-                          trf(for_count(c.corrected, "Kapitel %s: %i Wert berichtigt\n",
-                                        "Kapitel %s: %i Werte berichtigt\n"))
-                              .c_str(),
-                          c.name.c_str(), c.corrected);
+            std::snprintf(
+                line, sizeof line,
+                trf(for_count(c.corrected, "%s: %i Wert berichtigt\n", "%s: %i Werte berichtigt\n"))
+                    .c_str(),
+                chapter_title(c.name).c_str(), c.corrected);
         lines += line;
     }
     for (const UnreadPart& p : report.unread) {
@@ -466,10 +475,10 @@ std::string report_lines(const LoadReport& report, bool corrected) {
                           static_cast<long long>(p.bytes));
         else
             std::snprintf(line, sizeof line,
-                          trf(for_count(p.records, "Kapitel %s: %i Datensatz nicht gelesen (%s)\n",
-                                        "Kapitel %s: %i Datensätze nicht gelesen (%s)\n"))
+                          trf(for_count(p.records, "%s: %i Datensatz nicht gelesen (%s)\n",
+                                        "%s: %i Datensätze nicht gelesen (%s)\n"))
                               .c_str(),
-                          p.chapter.c_str(), p.records, p.reason.c_str());
+                          chapter_title(p.chapter).c_str(), p.records, p.reason.c_str());
         lines += line;
     }
     return lines;
@@ -492,6 +501,8 @@ void report_repairs(const RecordStore& store) {
         for (const std::string& line : beyond) lines += line + "\n";
     }
     if (lines.empty()) return;
+    // Each line ends in a line break, which the box would show as an empty last line.
+    lines.pop_back();
     msg_out('w', (tr("Die RUMO-Datei enthält ungültige Daten:\n") + lines).c_str());
 }
 

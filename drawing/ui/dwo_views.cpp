@@ -387,8 +387,8 @@ bool CDwoView1::RunOutput() {
     const OutputReport report = RunDrawingOutput(drawing_, g_dwoPath, CurrentSectionDb());
     if (!report.Ok()) {
         // With the CAD drawing written only the drawing file is amiss: a warning, not an error.
-        show_box(report.cadWritten ? BoxKind::warning : BoxKind::error, "KV-RUMO/ZE",
-                 report.Message());
+        if (const std::string text = report.Message(); !text.empty())
+            show_box(report.cadWritten ? BoxKind::warning : BoxKind::error, "KV-RUMO/ZE", text);
         Q_EMIT stateChanged();
         return false;
     }

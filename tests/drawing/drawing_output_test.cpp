@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -161,8 +163,10 @@ TEST_F(DrawingOutputTest, SamplePositionGoesIntoTheDxfWithEveryView) {
     EXPECT_EQ(labels, 1 + 2);
     EXPECT_EQ(texts["Draufsicht"], 1);
     EXPECT_EQ(texts["Ansicht A"], 1);
-    // The plan: single and total chain along the beam; the front: both chains in x and in z.
-    EXPECT_EQ(chains, 2 + 4);
+    // The plan: one chain along the beam; the front: one in x and one in z (of two points each,
+    // the total chain is the single chain).
+    EXPECT_EQ(chains, 1 + 2);
+    EXPECT_EQ(r.values.at("doubled_lines"), "0");
 }
 
 // What a CAD user opens: the sample's columns are seen end-on in the plan. Every section outline
@@ -194,33 +198,41 @@ TEST_F(DrawingOutputTest, SampleDxfHasClosedOutlinesNoLineWithoutLengthAndItsSty
     const test::ExportReadBack r = test::ReadExportedDxf(report.cadPath.string());
     EXPECT_EQ(r.values.at("audit_errors"), "0");
     EXPECT_EQ(r.values.at("audit_fixes"), "0");
+    // The beam seen in plan folds its outlines onto a line: each piece is there once.
+    EXPECT_EQ(r.values.at("doubled_lines"), "0");
 
-    std::vector<std::pair<double, double>> ends;
-    int bodyLines = 0, flangeTips = 0;
+    std::vector<std::array<double, 4>> body;
+    int flangeTips = 0;
     for (const std::string& l : r.lines) {
         const auto f = test::Fields(l);
         const double x1 = test::parse_number(f[3]), y1 = test::parse_number(f[4]);
         const double x2 = test::parse_number(f[5]), y2 = test::parse_number(f[6]);
         EXPECT_GT(std::hypot(x2 - x1, y2 - y1), 0.0) << l;
         if (f[0] != "1" || f[1] != std::to_string(g_settings.edgeViewColour)) continue;
-        ++bodyLines;
         // A flange tip of the IPE 300 (tf 10.7 mm) at 1:100.
         flangeTips += std::fabs(std::hypot(x2 - x1, y2 - y1) - 0.0107) < 2e-6;
-        ends.emplace_back(x1, y1);
-        ends.emplace_back(x2, y2);
+        body.push_back({x1, y1, x2, y2});
     }
-    EXPECT_GT(bodyLines, 2 * 12);
+    EXPECT_GT(body.size(), 2u * 12);
     // Both tips of both flanges of the two columns seen end-on in the plan, at least.
     EXPECT_GE(flangeTips, 2 * 2 * 2);
-    // Every line end meets another one (to the 0.000001 cm the file is read with).
+    // Every line end meets another line (to the 0.000001 cm the file is read with): at its end,
+    // or, where the plan folds the beam's outline onto a line and the web has no length, on it.
+    const auto distance = [](double x, double y, const std::array<double, 4>& l) {
+        const double dx = l[2] - l[0], dy = l[3] - l[1];
+        const double t =
+            std::clamp(((x - l[0]) * dx + (y - l[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(l[0] + t * dx - x, l[1] + t * dy - y);
+    };
     int open = 0;
-    for (size_t i = 0; i < ends.size(); ++i) {
-        int met = 0;
-        for (size_t k = 0; k < ends.size(); ++k)
-            met += k != i && std::fabs(ends[k].first - ends[i].first) < 2.5e-6 &&
-                   std::fabs(ends[k].second - ends[i].second) < 2.5e-6;
-        open += met == 0;
-    }
+    for (size_t i = 0; i < body.size(); ++i)
+        for (int end = 0; end < 2; ++end) {
+            const double x = body[i][2 * end], y = body[i][2 * end + 1];
+            bool met = false;
+            for (size_t k = 0; k < body.size() && !met; ++k)
+                met = k != i && distance(x, y, body[k]) < 2.5e-6;
+            open += !met;
+        }
     EXPECT_EQ(open, 0) << "line ends where no other line meets";
 
     // Styles: the drawing's "NORMAL" and every style a text names, with the font; the
@@ -268,8 +280,8 @@ TEST_F(DrawingOutputTest, IntoAFolderThatCannotBeWrittenEveryFailedStageIsNamed)
     EXPECT_NE(text.find("Das Programm bleibt geöffnet."), std::string::npos);
     // The drawing file's own message came first; the checksum still asks at closing.
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_TRUE(messages.boxes[0].text.starts_with(DrawString(MSG_DWO_OPEN, g_dwoPath.string()) +
-                                                   "\nDie Datei "))
+    EXPECT_TRUE(messages.boxes[0].text.starts_with("Fehler beim Speichern der RUMO/ZE-Datei\n\"" +
+                                                   g_dwoPath.string() + "\".\nDie Datei "))
         << messages.boxes[0].text;
     EXPECT_NE(g_drawingChecksum, drawing.Checksum());
     EXPECT_FALSE(fs::exists(dir / "gone"));

@@ -431,9 +431,10 @@ TEST_F(DwoDocTest, DoubledNodeNumbersAreNamedOnce) {
     ASSERT_TRUE(doc.OnNewDocument());
     ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.back().text;
     EXPECT_EQ(messages.boxes[0].kind, BoxKind::warning);
-    const std::string lines = model_load_report_lines(model_load_report(), true);
-    ASSERT_NE(lines.find("Knoten: Nummer 2 mehrfach, 1 Datensatz"), std::string::npos) << lines;
-    EXPECT_NE(messages.boxes[0].text.find(lines), std::string::npos) << messages.boxes[0].text;
+    // Named by the chapter's name, and no empty line after it.
+    EXPECT_EQ(messages.boxes[0].text,
+              "Die RUMO-Datei enthält ungültige Daten:\n"
+              "Knoten: Nummer 2 mehrfach, 1 Datensatz durch den letzten gleicher Nummer ersetzt");
     // The later record holds the number: the member runs towards (9, 9, 9), its segment 5 long.
     ASSERT_EQ(doc.project.GetMemberCount(), 1);
     const double t = 5.0 / std::sqrt(3.0 * 81.0);

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace rumo {
 namespace {
@@ -96,9 +97,11 @@ TEST_F(OverviewExportTest, PortalFrameWithoutSectionDatabase) {
         << error;
     const test::ExportReadBack r = test::ReadExportedDxf((dir / "portal.dxf").string());
     EXPECT_EQ(r.values.at("audit_errors"), "0");
-    // Per member: the axis, four edges and the two end rectangles of the fallback box, of which
-    // the two sides along the line of sight have no length and are left out.
-    EXPECT_EQ(r.values.at("count.1.LINE"), std::to_string(3 * (1 + 4 + 4)));
+    // Per member: the axis and the fallback box as seen from the front, where its four edges lie
+    // on one another in pairs and of each end rectangle one side is left: the other side with
+    // length lies on it and the two along the line of sight have none.
+    EXPECT_EQ(r.values.at("count.1.LINE"), std::to_string(3 * (1 + 2 + 2)));
+    EXPECT_EQ(r.values.at("doubled_lines"), "0");
     int axes = 0;
     for (const std::string& l : r.lines) {
         const auto f = test::Fields(l);
@@ -119,8 +122,9 @@ TEST_F(OverviewExportTest, PortalFrameWithoutSectionDatabase) {
     }
     EXPECT_EQ(texts["2:IPE 200"], 3);
     EXPECT_EQ(texts["2:Rahmen Übersicht"], 1);
-    EXPECT_EQ(texts["3:6.00"], 2);  // horizontal single and total chain
-    EXPECT_EQ(texts["3:4.00"], 2);
+    // Of two points each the total chains are the single chains again: once each.
+    EXPECT_EQ(texts["3:6.00"], 1);
+    EXPECT_EQ(texts["3:4.00"], 1);
     // The beam's label: 0.375 above its axis, its base line h/2 = 0.125 below the label line.
     CDrawingView v;
     drawing.GetView(0, v);
@@ -165,6 +169,65 @@ TEST_F(OverviewExportTest, InvisibleViewDrawsNothing) {
     EXPECT_TRUE(device->Drawing().lines.empty());
     EXPECT_TRUE(device->Drawing().texts.empty());
 }
+
+// The horizontal chains of a beam along x in plan at 1:100: their values, as ezdxf reads them.
+struct ChainCase {
+    const char* name;
+    std::vector<double> xs;  // member ends along x
+    bool single, total;
+    std::map<std::string, int> values;
+    double gap;  // how far the total chain's value lies beyond the single chain's
+};
+
+class OverviewExportChains : public OverviewExportTest,
+                             public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(OverviewExportChains, EachChainIsWrittenOnce) {
+    const ChainCase& row = GetParam();
+    CDrawingView v;
+    v.Init(&drawing);
+    v.scale = 1.0;
+    v.heading.show = 0;
+    v.labels.show = 0;
+    v.dims.horSingle = row.single;
+    v.dims.horTotal = row.total;
+    v.dims.verSingle = v.dims.verTotal = 0;
+    for (size_t i = 0; i + 1 < row.xs.size(); ++i)
+        Member(v, CPoint3D(row.xs[i], 0, 0), CPoint3D(row.xs[i + 1], 0, 0));
+    drawing.AddView(v);
+    drawing.RecalcViews(0, 1);
+    COverviewExport exporter;
+    std::string error;
+    ASSERT_EQ(
+        g_cad.Output([&] { return exporter.Run(drawing, ""); }, (dir / "beam").string(), error), 1)
+        << error;
+    const test::ExportReadBack r = test::ReadExportedDxf((dir / "beam.dxf").string());
+    std::map<std::string, int> values;
+    std::map<std::string, double> levels;
+    for (const std::string& t : r.texts) {
+        const auto f = test::Fields(t);
+        if (f[0] != "3") continue;
+        ++values[f[7]];
+        levels[f[7]] = test::parse_number(f[4]);
+    }
+    EXPECT_EQ(values, row.values);
+    if (row.gap > 0) {
+        EXPECT_NEAR(std::fabs(levels["6.00"] - levels["2.00"]), row.gap, 1e-6);
+    }
+}
+
+// The gap is dimTextHeight 0.25 times chainGap 2.5 times textFactor 1.
+INSTANTIATE_TEST_SUITE_P(
+    Beams, OverviewExportChains,
+    ::testing::Values(ChainCase{"TwoPointsBothChains", {0, 6}, true, true, {{"6.00", 1}}, 0},
+                      ChainCase{"TwoPointsTotalOnly", {0, 6}, false, true, {{"6.00", 1}}, 0},
+                      ChainCase{"ThreePointsBothChains",
+                                {0, 2, 6},
+                                true,
+                                true,
+                                {{"2.00", 1}, {"4.00", 1}, {"6.00", 1}},
+                                0.625}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A section database holding "IPE 200" (h 20, b 10, tw 0.56, tf 0.85, r 1.2 cm).
 std::string MakeIpeDatabase(const test::TempDir& dir) {
@@ -235,8 +298,9 @@ TEST_F(OverviewExportTest, SectionMissingFromTheDatabaseDrawsTheFallbackBox) {
     ASSERT_EQ(exporter.Run(drawing, db), 1);
     ASSERT_EQ(g_cad.Update(0), 1);
     const auto* device = dynamic_cast<CDxfDevice*>(g_cad.Device());
-    // Four edges and of each end rectangle the two sides that have a length in this view.
-    EXPECT_EQ(device->Drawing().lines.size(), 4u + 4u);
+    // Seen from the front the box's edges lie on one another in pairs, and so do the two sides
+    // of each end rectangle that have a length in this view: two edges and two end sides.
+    EXPECT_EQ(device->Drawing().lines.size(), 2u + 2u);
     CPoint3D a, b;
     drawing.views[0].GetMemberEnds(0, a, b);
     EXPECT_NEAR(SpanAt(device->Drawing(), a.x), 0.1, 1e-9);  // hz = 10 cm

@@ -2,7 +2,8 @@
 // nobody writes into or a link to /dev/zero in its place: the reader neither hangs nor runs away,
 // says why in German and what follows, goes on with what it promised and leaves the odd file as it
 // is. Also files that are too large or cannot be opened, and the output's report when the drawing
-// file was kept at the user's wish or could not be written while the CAD drawing was.
+// file was kept at the user's wish or could not be written (said in its own box only) while the CAD
+// drawing was.
 #include <unistd.h>
 
 #include <cerrno>
@@ -158,8 +159,8 @@ TEST_P(OddReaderRows, SaysWhyGoesOnAndLeavesTheFile) {
     const size_t boxes = reader.name == "Drawing" ? 2u : 1u;
     ASSERT_EQ(messages.boxes.size(), boxes) << messages.boxes.back().text;
     if (boxes == 2u) {
-        EXPECT_EQ(messages.boxes[1].text,
-                  with_path(reader.first, file) + "\n" + std::string(kNotPlainFile));
+        EXPECT_EQ(messages.boxes[1].text, "Fehler beim Speichern der RUMO/ZE-Datei\n\"" +
+                                              file.string() + "\".\n" + kNotPlainFile);
     }
     // Nor does saving the styles put a file in its place.
     if (reader.name == "DimStyles") {
@@ -354,19 +355,18 @@ TEST(OutputOfAnIncompleteDrawing, NoKeepsTheDrawingFileAndSaysTheCadDrawingWasWr
     EXPECT_EQ(test::slurp_bytes(dwo.string() + ".bak"), cut);
 
     // A folder in the drawing file's place: it stays, the CAD drawing is written all the same,
-    // and the report says both.
+    // and the save's own box, with the file and the reason, is all there is to say.
     const fs::path odd = dir / "Pos 2.dwo";
     test::make_odd_file(odd, test::OddFile::folder);
     messages.boxes.clear();
     const OutputReport folder = RunDrawingOutput(drawing, odd, "");
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text,
-              DrawString(MSG_DWO_OPEN, odd.string()) + "\n" + std::string(kNotPlainFile));
+    EXPECT_EQ(messages.boxes[0].text, "Fehler beim Speichern der RUMO/ZE-Datei\n\"" + odd.string() +
+                                          "\".\n" + kNotPlainFile);
     EXPECT_TRUE(folder.cadWritten);
     EXPECT_TRUE(fs::is_directory(odd));
-    EXPECT_EQ(folder.Message(), DrawString(MSG_OUTPUT_CAD_DONE, (dir / "Pos 2.dxf").string()) +
-                                    "\n" + DrawString(MSG_OUTPUT_DWO, odd.string()) +
-                                    "\nDas Programm bleibt geöffnet.");
+    EXPECT_FALSE(folder.Ok()) << "the program stays open: the arrangement is not saved";
+    EXPECT_EQ(folder.Message(), "");
     g_cad.Disconnect();
     g_cad.SetDeviceFactory({});
     g_dimStyles.clear();

@@ -90,8 +90,7 @@ TEST(PositionImportCheck, ACutSourceIsNamedAndRefusedOnTheUsersNo) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].kind, BoxKind::question);
     const std::string& text = boxes.boxes[0].text;
-    EXPECT_NE(text.find("Kapitel KNOT: 0 Datensätze gelesen, 4 am Dateiende verloren"),
-              std::string::npos)
+    EXPECT_NE(text.find("Knoten: 0 Datensätze gelesen, 4 am Dateiende verloren"), std::string::npos)
         << text;
     EXPECT_NE(text.find("trotzdem"), std::string::npos) << text;
     EXPECT_EQ(dbm_nrec(CHAP_KNOT), 1);

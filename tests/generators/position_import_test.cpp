@@ -361,11 +361,9 @@ TEST_P(PositionMergeCut, LostRecordsAreNamedAndMergedOnlyWithTheUsersYes) {
     const std::string& q = no.questions[0];
     EXPECT_NE(q.find("konnte nicht vollständig gelesen werden"), std::string::npos) << q;
     EXPECT_NE(q.find(cut.string()), std::string::npos) << q;
-    EXPECT_NE(q.find("Kapitel KNOT: 0 Datensätze gelesen, 4 am Dateiende verloren"),
-              std::string::npos)
+    EXPECT_NE(q.find("Knoten: 0 Datensätze gelesen, 4 am Dateiende verloren"), std::string::npos)
         << q;
-    EXPECT_NE(q.find("Kapitel STAB: 0 Datensätze gelesen, 3 am Dateiende verloren"),
-              std::string::npos)
+    EXPECT_NE(q.find("Stäbe: 0 Datensätze gelesen, 3 am Dateiende verloren"), std::string::npos)
         << q;
     EXPECT_TRUE(no.generate_flags.empty());
     EXPECT_EQ(no.undo_pushes, 0);

@@ -90,16 +90,14 @@ std::vector<BadFileRow> bad_file_rows() {
          [](const fs::path&, std::string& b) {
              std::memcpy(b.data() + 32 + 32 * dp_entry(b, "LAST"), "STAB", 4);
          },
-         true, "Kapitel STAB: 2 Datensätze nicht gelesen (Kapitel doppelt im Verzeichnis)", 4, 3, 0,
-         ""},
+         true, "Stäbe: 2 Datensätze nicht gelesen (Kapitel doppelt im Verzeichnis)", 4, 3, 0, ""},
         {"ChapterCountZero", [](const fs::path&, std::string& b) { dp_set_i32(b, 12, 0); }, true,
          "Bytes nach dem Kapitelverzeichnis gehören zu keinem Kapitel", 0, 0, 0, ""},
         {"VersionDoesNotFitRecordLength",
          [](const fs::path&, std::string& b) {
              dp_set_i32(b, static_cast<size_t>(32 + 32 * dp_entry(b, "KNOT") + 28), 2);
          },
-         true,
-         "Kapitel KNOT: 4 Datensätze nicht gelesen (Version 2 passt nicht zur Datensatzlänge 120)",
+         true, "Knoten: 4 Datensätze nicht gelesen (Version 2 passt nicht zur Datensatzlänge 120)",
          0, 3, 2, ""},
         {"ReadOnlyFile",
          [](const fs::path& pos, std::string&) { fs::permissions(pos, fs::perms(0444)); }, true, "",
@@ -316,7 +314,8 @@ TEST_P(DoubledNumbers, AreNamedAndTheLaterRecordKept) {
     const std::string boxes = dp_all_boxes(messages_);
     for (const std::string& line : row.lines)
         EXPECT_NE(boxes.find(line), std::string::npos) << boxes;
-    EXPECT_EQ(messages_.boxes.size(), 1u) << "one warning names them all: " << boxes;
+    ASSERT_EQ(messages_.boxes.size(), 1u) << "one warning names them all: " << boxes;
+    EXPECT_FALSE(messages_.boxes[0].text.ends_with("\n")) << "no empty last line: " << boxes;
     EXPECT_FALSE(model_load_report().complete());
 
     // The later record under each doubled number, the others as they were.

@@ -150,14 +150,36 @@ UnreadPart unread_bytes(int64_t n) {
     return p;
 }
 
+UnreadPart unread_entry(const char* name, int records, const char* reason) {
+    UnreadPart p;
+    p.chapter = name;
+    p.records = records;
+    p.reason = reason;
+    return p;
+}
+
 class ReportLines : public ::testing::TestWithParam<ReportRow> {};
 
 TEST_P(ReportLines, CountAndNameTheChapter) {
     const ReportRow& row = GetParam();
     LoadReport report;
     if (!row.chapter.name.empty()) report.chapters.push_back(row.chapter);
-    if (row.unread.bytes > 0) report.unread.push_back(row.unread);
+    if (row.unread.bytes > 0 || !row.unread.chapter.empty()) report.unread.push_back(row.unread);
     EXPECT_EQ(model_load_report_lines(report, true), row.line + "\n");
+}
+
+// A file cut short can end in any chapter: each is named as the user knows it, none by its code.
+TEST(ReportLinesOfACutFile, NameEveryChapterOfTheModel) {
+    for (int ic = 1; ic <= CHAPTER_COUNT; ++ic) {
+        LoadReport report;
+        ChapterLoad c;
+        c.name = chapter_def(ic)->name;
+        c.lost = 1;
+        report.chapters.push_back(c);
+        const std::string line = model_load_report_lines(report, false);
+        EXPECT_TRUE(line.ends_with(": 0 Datensätze gelesen, 1 am Dateiende verloren\n")) << line;
+        EXPECT_EQ(line.find(c.name), std::string::npos) << line;
+    }
 }
 
 ChapterLoad lost_after(int read, int lost) {
@@ -172,32 +194,45 @@ INSTANTIATE_TEST_SUITE_P(
         ReportRow{"OneSkipped",
                   chapter_load("KNOT", &ChapterLoad::skipped, 1),
                   {},
-                  "Kapitel KNOT: 1 Datensatz nicht gelesen (Version 9 unbekannt)"},
+                  "Knoten: 1 Datensatz nicht gelesen (Version 9 unbekannt)"},
         ReportRow{"TwoSkipped",
                   chapter_load("KNOT", &ChapterLoad::skipped, 2),
                   {},
-                  "Kapitel KNOT: 2 Datensätze nicht gelesen (Version 9 unbekannt)"},
+                  "Knoten: 2 Datensätze nicht gelesen (Version 9 unbekannt)"},
         ReportRow{"OneRefused",
                   chapter_load("STAB", &ChapterLoad::refused, 1),
                   {},
-                  "Kapitel STAB: 1 Datensatz nicht gelesen (Version 9 unbekannt)"},
+                  "Stäbe: 1 Datensatz nicht gelesen (Version 9 unbekannt)"},
         ReportRow{"OneReadThenLost",
                   lost_after(1, 3),
                   {},
-                  "Kapitel LAST: 1 Datensatz gelesen, 3 am Dateiende verloren"},
+                  "Lasten: 1 Datensatz gelesen, 3 am Dateiende verloren"},
+        ReportRow{"OutputSettingsCutOff",
+                  chapter_load("LIST", &ChapterLoad::lost, 1),
+                  {},
+                  "Ausgabeeinstellungen: 0 Datensätze gelesen, 1 am Dateiende verloren"},
         ReportRow{"OneCorrected",
                   chapter_load("QUER", &ChapterLoad::corrected, 1),
                   {},
-                  "Kapitel QUER: 1 Wert berichtigt"},
+                  "Querschnitte: 1 Wert berichtigt"},
         ReportRow{"ThreeCorrected",
                   chapter_load("QUER", &ChapterLoad::corrected, 3),
                   {},
-                  "Kapitel QUER: 3 Werte berichtigt"},
+                  "Querschnitte: 3 Werte berichtigt"},
         ReportRow{"OneByteUnclaimed",
                   {},
                   unread_bytes(1),
                   "1 Byte nach dem Kapitelverzeichnis gehört zu keinem Kapitel und wurde nicht "
                   "gelesen"},
+        // A name no chapter has can only be shown as it stands in the file.
+        ReportRow{"UnknownEntry",
+                  {},
+                  unread_entry("XYZW", 2, "unbekannter Kapitelname"),
+                  "Kapitel XYZW: 2 Datensätze nicht gelesen (unbekannter Kapitelname)"},
+        ReportRow{"DoubledEntry",
+                  {},
+                  unread_entry("STAB", 4, "Kapitel doppelt im Verzeichnis"),
+                  "Stäbe: 4 Datensätze nicht gelesen (Kapitel doppelt im Verzeichnis)"},
         ReportRow{"OldLoadCasesDoubled",
                   doubled_in("STEU", 1, "4"),
                   {},
@@ -352,8 +387,9 @@ TEST_F(ModelLoad, RecordNumbersOutsideTheChapterRangeAreSkipped) {
     // One warning lists the chapters.
     ASSERT_EQ(messages_.boxes.size(), 1u);
     const std::string& text = messages_.boxes[0].text;
-    for (const char* chapter : {"KNOT", "LAST", "KOLL", "STNB", "AGRP", "VIEW"})
-        EXPECT_NE(text.find(std::string("Kapitel ") + chapter), std::string::npos) << chapter;
+    for (const char* chapter :
+         {"Knoten", "Lasten", "Lastkollektive", "NB Kollektive", "Gruppen", "Ansichten"})
+        EXPECT_NE(text.find(std::string("\n") + chapter + ": "), std::string::npos) << chapter;
 }
 
 TEST_F(ModelLoad, MemberOfVersionThreeWithOneSlot) {

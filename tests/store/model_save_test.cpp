@@ -164,7 +164,7 @@ TEST_F(ModelSave, TruncatedChapterKeepsItsWholeRecords) {
         EXPECT_EQ(c->stored, 15);
         EXPECT_EQ(c->lost, 20);
         EXPECT_TRUE(
-            any_box_has(messages_, "LAST: 15 Datensätze gelesen, 20 am Dateiende verloren"));
+            any_box_has(messages_, "Lasten: 15 Datensätze gelesen, 20 am Dateiende verloren"));
         for (int i = 1; i <= 15; ++i) {
             LastRecord l;
             ASSERT_GT(dbm_get(CHAP_LAST, i, &l), 0);

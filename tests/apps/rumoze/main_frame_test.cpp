@@ -561,8 +561,9 @@ TEST_F(RumozeFrame, AFailedSaveKeepsTheWindowOpenAndTheQuestionArmed) {
     answers = {SAVE_YES, SAVE_NO};
     EXPECT_FALSE(frame->close());
     ASSERT_FALSE(messages.boxes.empty());
-    EXPECT_NE(messages.boxes.back().text.find("Fehler beim Öffnen der RUMO/ZE-Datei"),
-              std::string::npos);
+    EXPECT_TRUE(messages.boxes.back().text.starts_with(
+        "Fehler beim Speichern der RUMO/ZE-Datei\n\"" + g_dwoPath.string() + "\".\n"))
+        << messages.boxes.back().text;
     EXPECT_FALSE(GetProfileString("Settings", "MainWndPos")) << "nothing stored before it closes";
     // Asked again, and No then closes.
     EXPECT_TRUE(frame->close());

@@ -4,15 +4,21 @@
 #  1. "Datei" > "Ausgabe" with "Pos 1.dxf.tmp" left by the user as a link to a letter of theirs,
 #     and as a named pipe nobody writes into: the program does not freeze, ends with 0 as after
 #     every complete output, the CAD drawing "Pos 1.dxf" is a DXF that ezdxf reads without audit
-#     errors, the letter keeps its bytes and the link or pipe is still there.
+#     errors, the letter keeps its bytes and the link or pipe is still there. The drawing (the
+#     plan of the portal, its columns seen end-on) holds each line once: the beam's body its two
+#     edges and two end sides with its axis, each column its end rectangle; its one dimension
+#     chain "6.00" once.
 #  2. "Ausgabe" under a file-size limit set at start, below the size of the command buffer and
 #     below that of the CAD drawing: one box names the reason ("Datei zu groß"), the program
 #     stays open, and neither "Pos 1.dxf" nor a temporary file is left.
 #  3. A position whose file is a named pipe: one box names the file and the reason ("keine
 #     gewöhnliche Datei"), and the program ends after OK.
 #  4. A position whose file gives a node number twice: one warning names the chapter ("Knoten")
-#     before the main window comes; after OK the window comes and "Beenden" ends with 0.
-#  5. "Ausgabe" with a named pipe or a link to a device as the CAD drawing "Pos 1.dxf": one box
+#     and ends with its last line, before the main window comes; after OK the window comes and
+#     "Beenden" ends with 0.
+#  5. A position cut short in its last chapter, the output settings: one warning names the chapter
+#     as the user knows it ("Ausgabeeinstellungen"), not by its code, and ends with its last line.
+#  6. "Ausgabe" with a named pipe or a link to a device as the CAD drawing "Pos 1.dxf": one box
 #     names the file and the reason, the pipe or link stays, and no temporary file is left.
 # Usage: output_files_xvfb_test.sh <rumoze> <sample.rmo> <dxf_read_back.py>
 set -uo pipefail
@@ -20,6 +26,8 @@ built=$1 sample=$2 read_back=$3
 program=rumoze
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
+# shellcheck source=rumoze_boxes.sh
+source "$(dirname "$0")/rumoze_boxes.sh"
 log="$work/messages.log"
 export RUMO_MESSAGE_LOG="$log"
 
@@ -28,7 +36,6 @@ mkdir -p "$work/PROG"
 rumoze="$work/PROG/rumoze"
 cp "$built" "$rumoze" || fail "cannot copy the program"
 
-boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
 title_of() { echo "^KV-RUMO.* - $1\$"; }
 start() {  # position [file-size limit in KiB]
   : > "$log"
@@ -38,33 +45,6 @@ start() {  # position [file-size limit in KiB]
     "$rumoze" "$1" &
   fi
   pid=$!
-}
-# Opens "Datei" with Alt+D and takes the item of the letter; a few tries while the window settles.
-file_menu() {  # main window id, letter; then waits for the program's end or a box
-  for _ in 1 2 3 4 5; do
-    xdotool windowfocus --sync "$1" 2> /dev/null || true
-    xdotool key --clearmodifiers alt+d
-    sleep 0.5
-    xdotool key "$2"
-    for _ in 1 2 3 4 5 6; do
-      sleep 0.5
-      kill -0 "$pid" 2> /dev/null || return 0
-      xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" > /dev/null 2>&1 && return 0
-    done
-    xdotool key Escape Escape
-  done
-  return 1
-}
-# Answers every box with OK (Return) until none is left.
-answer_boxes() {
-  local box
-  for _ in $(seq 1 10); do
-    box=$(xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" 2> /dev/null | head -1)
-    [ -n "$box" ] || break
-    xdotool windowfocus --sync "$box" 2> /dev/null || true
-    xdotool key Return
-    sleep 1
-  done
 }
 main_window() {  # position
   main=$(find_window "$(title_of "$1")") || fail "no main window: $(cat "$log")"
@@ -115,6 +95,12 @@ for kind in link fifo; do
   fi
   [ -f "$folder/Pos 1.dxf" ] && [ ! -L "$folder/Pos 1.dxf" ] || fail "no CAD drawing$case"
   audited "$folder/Pos 1.dxf" || fail "the CAD drawing is no readable DXF$case: $(tail -1 "$work/read_back.txt")"
+  grep -qx "doubled_lines=0" "$work/read_back.txt" ||
+    fail "lines drawn twice$case: $(grep doubled_lines "$work/read_back.txt")"
+  grep -qx "count.1.LINE=$((1 + 2 + 2 + 2 * 4))" "$work/read_back.txt" ||
+    fail "not the lines of the portal's plan$case: $(grep count.1.LINE "$work/read_back.txt")"
+  [ "$(grep -c '^text=3|.*|6\.00$' "$work/read_back.txt")" -eq 1 ] ||
+    fail "the span is not dimensioned once$case: $(grep '^text=3|' "$work/read_back.txt")"
 done
 
 # 2. File-size limits below the command buffer's size (1 KiB) and below the CAD drawing's (4 KiB).
@@ -178,9 +164,33 @@ answer_boxes
 main_window "$pos"
 grep -q "Knoten: Nummer 3 mehrfach, 1 Datensatz" "$log" || fail "the warning does not name the chapter: $(cat "$log")"
 [ "$(boxes)" -eq 1 ] || fail "not one box for the doubled node: $(cat "$log")"
+[ "$(grep -c '^$' "$log")" -eq 0 ] || fail "the warning ends with an empty line: $(cat -A "$log")"
 quit
 
-# 5. A pipe and a link to a device under the CAD drawing's own name.
+# 5. The file cut in the middle of the record of its last chapter, "LIST".
+mkdir -p "$work/cut"
+pos="$work/cut/Pos 1.rmo"
+/usr/bin/python3 - "$sample" "$pos" << 'EOF' || fail "cannot make the cut position"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+count = struct.unpack_from("<i", data, 12)[0]
+last = 32 + 32 * (count - 1)
+assert data[last:last + 4] == b"LIST"
+offset = struct.unpack_from("<i", data, last + 20)[0]
+open(sys.argv[2], "wb").write(data[:offset + 100])
+EOF
+start "$pos"
+find_window "^KV-RUMO/ZE\$" > /dev/null || fail "no warning for the cut file: $(cat "$log")"
+answer_boxes
+main_window "$pos"
+grep -q "^Ausgabeeinstellungen: 0 Datensätze gelesen, 1 am Dateiende verloren\$" "$log" ||
+  fail "the warning does not name the chapter: $(cat "$log")"
+grep -q "Kapitel LIST" "$log" && fail "the warning names the chapter by its code: $(cat "$log")"
+[ "$(boxes)" -eq 1 ] || fail "not one box for the cut file: $(cat "$log")"
+[ "$(grep -c '^$' "$log")" -eq 0 ] || fail "the warning ends with an empty line: $(cat -A "$log")"
+quit
+
+# 6. A pipe and a link to a device under the CAD drawing's own name.
 for kind in fifo device; do
   case=" (Pos 1.dxf as $kind)"
   folder="$work/dxf_$kind"
