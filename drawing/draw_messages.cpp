@@ -20,8 +20,6 @@ const char* raw_string(int id) {
             return "Fehler beim Lesen der RUMO-Datenbank!";
         case MSG_DWO_OPEN:
             return "Fehler beim Öffnen der RUMO/ZE-Datei\n\" %1\".";
-        case MSG_DWO_SAVE:
-            return "Fehler beim Speichern der RUMO/ZE-Datei\n\"%1\".";
         case MSG_DWO_TYPE:
             return "Falscher Dateityp von \"%1\"!\nDie Datei enthält keine RUMO/ZE-Daten.";
         case MSG_DWO_VERSION:

@@ -28,8 +28,6 @@ enum DrawMessageId : int {
     MSG_DIM_STYLES_UNREAD = 2018,
     MSG_HATCHES_UNREAD = 2019,
     MSG_WINDOW_SETTINGS_UNREAD = 2020,
-    // A drawing or defaults file that could not be saved, before the reason.
-    MSG_DWO_SAVE = 2021,
     // The output command's report: what did not happen, and that the program stays open.
     MSG_OUTPUT_INCOMPLETE = 2040,
     MSG_OUTPUT_DWO = 2041,

@@ -332,7 +332,7 @@ Replace keep_unread_original(const std::string& path) {
     return Replace::go;
 }
 
-// Message `id` (2008 for a read, 2021 for a save) with the reason below it.
+// Message `id` (2008, for a read and a save alike) with the reason below it.
 void file_error(int id, const std::string& path, const std::string& why,
                 const std::string& then = {}) {
     std::string text = DrawString(id, path);
@@ -422,7 +422,7 @@ int WriteDwoFile(const std::string& path, const CDrawing* drawing, bool* decline
     std::string why;
     // A folder, pipe or device in the file's place stays: it was never the drawing.
     if (!is_plain_file(path, why)) {
-        file_error(MSG_DWO_SAVE, path, why);
+        file_error(MSG_DWO_OPEN, path, why);
         return 0;
     }
     switch (keep_unread_original(path)) {
@@ -437,7 +437,7 @@ int WriteDwoFile(const std::string& path, const CDrawing* drawing, bool* decline
     const std::string bytes = DwoFileBytes(drawing);
     AtomicFile file(path);
     if (!file.ok() || !file.write(bytes) || !file.commit()) {
-        file_error(MSG_DWO_SAVE, path, file.error());
+        file_error(MSG_DWO_OPEN, path, file.error());
         return 0;
     }
     not_read_fully().erase(path_key(path));

@@ -47,9 +47,9 @@ int ReadDwoBytes(std::span<const uint8_t> bytes, const std::string& path, CDrawi
 
 // Writes g_settings and, with a drawing, the drawing part to `path` through a temporary file
 // beside it, so that a failed save leaves the old file as it was. Returns 1 and updates
-// g_drawingChecksum, or 0 with the checksum unchanged: after message 2021 (with the reason), when
+// g_drawingChecksum, or 0 with the checksum unchanged: after message 2008 (with the reason), when
 // the user would not replace a file that was not read fully (`declined` then set), or when it could
-// not be kept as "<name>.bak". A folder, pipe or device at `path` is never replaced (message 2021
+// not be kept as "<name>.bak". A folder, pipe or device at `path` is never replaced (message 2008
 // with why).
 int WriteDwoFile(const std::string& path, const CDrawing* drawing, bool* declined = nullptr);
 // False while the file at `path` was not read fully in this run and not written since.

@@ -33,7 +33,7 @@ struct OutputReport {
 
 // The whole output of `drawing` for the drawing file `dwoPath`, through g_cad; `sectionDb` is the
 // position's section database (empty: members drawn as boxes). A drawing file that cannot be
-// saved is reported in its own box (message 2021 with the reason) and the CAD output still runs, so
+// saved is reported in its own box (message 2008 with the reason) and the CAD output still runs, so
 // what was drawn reaches the CAD drawing.
 OutputReport RunDrawingOutput(CDrawing& drawing, const std::filesystem::path& dwoPath,
                               const std::string& sectionDb);

@@ -349,8 +349,6 @@ TEST_F(DrawingFile, TheDrawingPartAloneReadsBackAndAShortOneChangesNothing) {
 TEST_F(DrawingFile, MessagesReadByteForByte) {
     EXPECT_EQ(DrawString(MSG_DWO_OPEN, "/p/a.dwo"),
               "Fehler beim Öffnen der RUMO/ZE-Datei\n\" /p/a.dwo\".");
-    EXPECT_EQ(DrawString(MSG_DWO_SAVE, "/p/a.dwo"),
-              "Fehler beim Speichern der RUMO/ZE-Datei\n\"/p/a.dwo\".");
     EXPECT_EQ(DrawString(MSG_DWO_TYPE, "x"),
               "Falscher Dateityp von \"x\"!\nDie Datei enthält keine RUMO/ZE-Daten.");
     EXPECT_EQ(DrawString(MSG_DWO_VERSION),
@@ -662,7 +660,7 @@ TEST_F(DrawingFile, AFailedSaveKeepsTheOldFileAndTheChecksum) {
     EXPECT_EQ(g_drawingChecksum, saved);
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text,
-              "Fehler beim Speichern der RUMO/ZE-Datei\n\"" + path + "\".\nDie Datei " + path +
+              "Fehler beim Öffnen der RUMO/ZE-Datei\n\" " + path + "\".\nDie Datei " + path +
                   " kann nicht geschrieben werden: Auf dem Gerät ist kein Speicherplatz mehr "
                   "verfügbar");
     // Nothing but the file is left in the folder.

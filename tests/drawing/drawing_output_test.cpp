@@ -280,7 +280,7 @@ TEST_F(DrawingOutputTest, IntoAFolderThatCannotBeWrittenEveryFailedStageIsNamed)
     EXPECT_NE(text.find("Das Programm bleibt geöffnet."), std::string::npos);
     // The drawing file's own message came first; the checksum still asks at closing.
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_TRUE(messages.boxes[0].text.starts_with("Fehler beim Speichern der RUMO/ZE-Datei\n\"" +
+    EXPECT_TRUE(messages.boxes[0].text.starts_with("Fehler beim Öffnen der RUMO/ZE-Datei\n\" " +
                                                    g_dwoPath.string() + "\".\nDie Datei "))
         << messages.boxes[0].text;
     EXPECT_NE(g_drawingChecksum, drawing.Checksum());

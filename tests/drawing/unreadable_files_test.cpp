@@ -159,7 +159,7 @@ TEST_P(OddReaderRows, SaysWhyGoesOnAndLeavesTheFile) {
     const size_t boxes = reader.name == "Drawing" ? 2u : 1u;
     ASSERT_EQ(messages.boxes.size(), boxes) << messages.boxes.back().text;
     if (boxes == 2u) {
-        EXPECT_EQ(messages.boxes[1].text, "Fehler beim Speichern der RUMO/ZE-Datei\n\"" +
+        EXPECT_EQ(messages.boxes[1].text, "Fehler beim Öffnen der RUMO/ZE-Datei\n\" " +
                                               file.string() + "\".\n" + kNotPlainFile);
     }
     // Nor does saving the styles put a file in its place.
@@ -361,7 +361,7 @@ TEST(OutputOfAnIncompleteDrawing, NoKeepsTheDrawingFileAndSaysTheCadDrawingWasWr
     messages.boxes.clear();
     const OutputReport folder = RunDrawingOutput(drawing, odd, "");
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, "Fehler beim Speichern der RUMO/ZE-Datei\n\"" + odd.string() +
+    EXPECT_EQ(messages.boxes[0].text, "Fehler beim Öffnen der RUMO/ZE-Datei\n\" " + odd.string() +
                                           "\".\n" + kNotPlainFile);
     EXPECT_TRUE(folder.cadWritten);
     EXPECT_TRUE(fs::is_directory(odd));

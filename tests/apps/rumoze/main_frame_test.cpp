@@ -562,7 +562,7 @@ TEST_F(RumozeFrame, AFailedSaveKeepsTheWindowOpenAndTheQuestionArmed) {
     EXPECT_FALSE(frame->close());
     ASSERT_FALSE(messages.boxes.empty());
     EXPECT_TRUE(messages.boxes.back().text.starts_with(
-        "Fehler beim Speichern der RUMO/ZE-Datei\n\"" + g_dwoPath.string() + "\".\n"))
+        "Fehler beim Öffnen der RUMO/ZE-Datei\n\" " + g_dwoPath.string() + "\".\n"))
         << messages.boxes.back().text;
     EXPECT_FALSE(GetProfileString("Settings", "MainWndPos")) << "nothing stored before it closes";
     // Asked again, and No then closes.

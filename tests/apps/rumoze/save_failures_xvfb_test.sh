@@ -2,12 +2,12 @@
 # Runs the real rumoze under an X server (tests/support/xvfb_run.sh) on a working copy of the sample
 # position, as a user meets it, with files it saves write-protected; what its boxes say is read
 # from RUMO_MESSAGE_LOG.
-#  1. "Datei" > "Ausgabe" with the drawing file "Pos 1.dwo" write-protected: one box, headed as a
-#     failed save, names the file (without a blank before it) and the reason; none follows it. The
+#  1. "Datei" > "Ausgabe" with the drawing file "Pos 1.dwo" write-protected: one box (the file
+#     message 2008) names the file and the reason; none follows it. The
 #     CAD drawing "Pos 1.dxf" is written, the drawing file keeps its bytes, and the program stays
 #     open until "Beenden" ends it with 0.
 #  2. "Datei" > "Voreinstellung..." > OK (save the defaults) with "RUMOZE.CFG" write-protected: one
-#     box, headed as a failed save, names the file and the reason; the file keeps its bytes.
+#     box names the file and the reason; the file keeps its bytes.
 # Usage: save_failures_xvfb_test.sh <rumoze> <sample.rmo>
 set -uo pipefail
 built=$1 sample=$2
@@ -64,9 +64,9 @@ file_menu "$main" a || fail "Datei > Ausgabe did nothing (drawing file write-pro
 sleep 1
 answer_boxes
 kill -0 "$pid" 2> /dev/null || fail "rumoze ended although the drawing file was not saved: $(cat "$log")"
-log_begins "[KV-RUMO/ZE] Fehler beim Speichern der RUMO/ZE-Datei
-\"$dwo\".
-" || fail "the box is not headed as a failed save of the drawing file: $(cat "$log")"
+log_begins "[KV-RUMO/ZE] Fehler beim Öffnen der RUMO/ZE-Datei
+\" $dwo\".
+" || fail "the box does not name the drawing file: $(cat "$log")"
 grep -q "schreibgeschützt" "$log" || fail "the box names no reason: $(cat "$log")"
 [ "$(boxes)" -eq 1 ] || fail "not one box for the drawing file: $(cat "$log")"
 [ -f "$work/pos/Pos 1.dxf" ] || fail "no CAD drawing"
@@ -83,9 +83,9 @@ xdotool windowfocus --sync "$dialog" 2> /dev/null || true
 xdotool key Return
 find_window "^KV-RUMO/ZE\$" > /dev/null || fail "no box for the defaults file: $(cat "$log")"
 answer_boxes
-log_begins "[KV-RUMO/ZE] Fehler beim Speichern der RUMO/ZE-Datei
-\"$cfg\".
-" || fail "the box is not headed as a failed save of the defaults file: $(cat "$log")"
+log_begins "[KV-RUMO/ZE] Fehler beim Öffnen der RUMO/ZE-Datei
+\" $cfg\".
+" || fail "the box does not name the defaults file: $(cat "$log")"
 grep -q "schreibgeschützt" "$log" || fail "the box names no reason: $(cat "$log")"
 [ "$(boxes)" -eq 1 ] || fail "not one box for the defaults file: $(cat "$log")"
 [ "$(md5sum < "$cfg")" = "$defaults" ] || fail "the defaults file changed"
