@@ -52,6 +52,17 @@ output() {
   done
   return 1
 }
+# The output runs to its end: rumoze ends with 0, and nothing but the drawing is left.
+completed() {
+  for _ in $(seq 1 240); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.5
+  done
+  wait_exit
+  local rc=$?
+  [ "$rc" -eq 0 ] || fail "rumoze ended with $rc after the output: $(cat "$log")"
+  [ -z "$(temps)" ] || fail "temporary files are left after a complete output: $(temps)"
+}
 
 # 1. Killed while it writes.
 left=""
@@ -73,16 +84,10 @@ start
 
 # 2. A complete output; rumoze ends with 0 after it.
 output || fail "Datei > Ausgabe did not start the output"
-for _ in $(seq 1 240); do
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.5
-done
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "rumoze ended with $rc after the output: $(cat "$log")"
-[ -z "$(temps)" ] || fail "temporary files are left after a complete output: $(temps)"
+completed
 [ "$(md5sum < "$work/pos/P.dxf")" != "$drawing" ] || fail "the complete output wrote no drawing"
 [ -z "$(buffers)" ] || fail "command buffer folders are left in TMPDIR: $(buffers)"
+
 # 3. Another rumoze at work on the same position keeps its temporary file while this one starts.
 checked=0
 for attempt in 1 2 3 4 5; do
@@ -109,14 +114,7 @@ for attempt in 1 2 3 4 5; do
   fi
   kill -CONT "$first_pid" 2> /dev/null
   pid=$first_pid main=$first_main
-  for _ in $(seq 1 240); do
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.5
-  done
-  wait_exit
-  rc=$?
-  [ "$rc" -eq 0 ] || fail "the first rumoze ended with $rc after its output: $(cat "$log")"
-  [ -z "$(temps)" ] || fail "temporary files are left after the first one's output: $(temps)"
+  completed
   [ "$checked" -eq 1 ] && break
 done
 [ "$checked" -eq 1 ] || fail "the output was never caught while it wrote"
