@@ -922,6 +922,141 @@ TEST_F(PositionFiles, LaunchedProgramGetsThePositionForItsRun) {
     EXPECT_EQ(bytes_of(pos), saved);
 }
 
+// A folder, a pipe or a link in the lock file's place: the lock cannot be made, so nothing would
+// keep a second program off the position.
+struct UnlockableCase {
+    test::OddFile kind;
+    const char* reason;  // what follows "Die Sperrdatei <file>"
+};
+
+const UnlockableCase kUnlockable[] = {
+    {test::OddFile::folder, " ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)."},
+    {test::OddFile::fifo, " ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)."},
+    {test::OddFile::endless,
+     " ist eine symbolische Verknüpfung auf /dev/zero, keine gewöhnliche Datei."},
+};
+
+void PrintTo(const UnlockableCase& c, std::ostream* out) {
+    *out << test::odd_file_name(c.kind);
+}
+
+std::string unlockable_name(const ::testing::TestParamInfo<UnlockableCase>& p) {
+    return test::odd_file_name(p.param.kind);
+}
+
+// The odd lock file of `position`, made anew (a folder with contents, so that nothing tidies it
+// away); the text that names it with its reason.
+std::string make_unlockable(const std::filesystem::path& position, const UnlockableCase& c) {
+    const std::filesystem::path lock = position_lock_file(position);
+    test::make_odd_file(lock, c.kind);
+    if (c.kind == test::OddFile::folder) std::ofstream(lock / "inhalt") << "x";
+    return "Die Sperrdatei " + lock.string() + c.reason;
+}
+
+bool lock_file_is_odd(const std::filesystem::path& position, test::OddFile kind) {
+    const std::filesystem::path lock = position_lock_file(position);
+    switch (kind) {
+        case test::OddFile::folder:
+            return std::filesystem::exists(lock / "inhalt");
+        case test::OddFile::fifo:
+            return std::filesystem::is_fifo(std::filesystem::symlink_status(lock));
+        case test::OddFile::endless:
+            return std::filesystem::is_symlink(std::filesystem::symlink_status(lock));
+    }
+    return false;
+}
+
+class UnlockablePosition : public PositionFiles,
+                           public ::testing::WithParamInterface<UnlockableCase> {};
+
+// At start and through "Öffnen" such a position opens read-only, as one that another program
+// holds: one box names the lock file and why, the title is marked, a save is refused, no undo
+// copy is made and the position's file and the lock file stay as they were.
+TEST_P(UnlockablePosition, OpensReadOnlyAndSaysWhyOnce) {
+    const std::filesystem::path pos = dir / "portal.rmo";
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "at start" : "through Öffnen");
+        file_undo(-1);
+        position_close();
+        const std::string why = make_unlockable(pos, GetParam());
+        const std::string before = bytes_of(pos);
+        boxes.boxes.clear();
+        if (mode == 0)
+            RTFX_SetCurrentFile(pos.c_str());
+        else
+            files.choice = pos.string();
+        ASSERT_EQ(file_open(mode), 1);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "Die Position \"" + pos.string() +
+                      "\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet.\n" + why);
+        EXPECT_TRUE(position_read_only());
+        const std::string title = app_title_text();
+        EXPECT_EQ(title.substr(title.size() - std::string(" (schreibgeschützt)").size()),
+                  " (schreibgeschützt)");
+        EXPECT_FALSE(std::filesystem::exists(dir / "portal~00.~rmo"));
+        set_node3_x(7.5);
+        EXPECT_EQ(file_undo(0), 0);
+        boxes.boxes.clear();
+        EXPECT_EQ(file_save(4), 0);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.boxes[0].text.find("schreibgeschützt geöffnet"), std::string::npos)
+            << boxes.boxes[0].text;
+        answer(0);
+        EXPECT_EQ(file_save(0), 1);
+        EXPECT_EQ(bytes_of(pos), before);
+        EXPECT_TRUE(lock_file_is_odd(pos, GetParam().kind));
+    }
+}
+
+// "Speichern unter..." to a name whose lock cannot be made writes nothing there and keeps the
+// open position as it was, writable.
+TEST_P(UnlockablePosition, SaveAsRefusesTheName) {
+    std::filesystem::create_directory(dir / "kopie");
+    const std::filesystem::path target = dir / "kopie" / "neu.rmo";
+    const std::string why = make_unlockable(target, GetParam());
+    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
+        path = target.string();
+        return true;
+    });
+    boxes.boxes.clear();
+    EXPECT_EQ(file_save(2), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Die Position \"" + target.string() +
+                  "\" kann nicht gesperrt werden; sie wird nicht gespeichert.\n" + why);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(dir / "kopie" / "neu.teq"));
+    EXPECT_EQ(host_current_position(), dir / "portal.rmo");
+    EXPECT_FALSE(position_read_only());
+    EXPECT_EQ(position_access(dir / "portal.rmo"), PositionAccess::own);
+    EXPECT_TRUE(lock_file_is_odd(target, GetParam().kind));
+}
+
+// After a launched program the lock cannot be made again: the position is read-only from then
+// on, and one box says why.
+TEST_P(UnlockablePosition, ResumeWithoutTheLockIsReadOnly) {
+    const std::filesystem::path pos = dir / "portal.rmo";
+    position_lock_suspend();
+    const std::string why = make_unlockable(pos, GetParam());
+    boxes.boxes.clear();
+    EXPECT_FALSE(position_lock_resume());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Die Position \"" + pos.string() +
+                  "\" kann nicht wieder gesperrt werden; sie ist nun schreibgeschützt geöffnet.\n" +
+                  why);
+    EXPECT_TRUE(position_read_only());
+    const std::string saved = bytes_of(pos);
+    set_node3_x(9.0);
+    EXPECT_EQ(file_save(4), 0);
+    EXPECT_EQ(bytes_of(pos), saved);
+    EXPECT_TRUE(lock_file_is_odd(pos, GetParam().kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(LockFiles, UnlockablePosition, ::testing::ValuesIn(kUnlockable),
+                         unlockable_name);
+
 TEST(SamplePosition, ShippedFileHoldsThePortalFrame) {
     model_init(SYS_SPACE_FRAME);
     ASSERT_EQ(frame_model_load(RUMO_SOURCE_DIR "/resources/samples/portal_frame.rmo"), 1);
