@@ -1,6 +1,7 @@
 // rumod's start and end.
 #include "apps/rumod/table_input.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,12 @@ bool lock_position() {
     g_lock = std::make_unique<PositionLock>();
     const PositionLock::Result result = g_lock->acquire(path, "rumod");
     if (result == PositionLock::Result::taken) return true;
+    std::error_code ec;
+    // A position that is not there is said by its load.
+    if (result == PositionLock::Result::failed && !std::filesystem::exists(path, ec)) {
+        g_lock.reset();
+        return true;
+    }
     if (result == PositionLock::Result::failed) {
         const std::string text =
             "w " +
