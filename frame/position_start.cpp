@@ -275,6 +275,9 @@ class ProgramStore final : public UndoStore {
     }
     bool load(const fs::path& path) override { return model_load(path.c_str(), 0) >= 0; }
     bool bind(const fs::path& path) override { return model_bind_section_db(path.c_str()) == 1; }
+    bool files_unread(const fs::path& model) override {
+        return model_section_db_unread(model.string()) || model_file_incomplete(model.string());
+    }
 };
 
 ProgramStore g_store;

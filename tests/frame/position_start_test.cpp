@@ -25,6 +25,7 @@
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/model_file.h"
+#include "store/model_load.h"
 #include "store/record_store.h"
 #include "store/section_link.h"
 #include "tests/frame/sample_position.h"
@@ -563,6 +564,115 @@ TEST_F(PositionFiles, NoOnClosingPutsTheSavedStateBackAndDeletesTheCopies) {
     EXPECT_FALSE(std::filesystem::exists(dir / "portal~00.~rmo"));
     EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
 }
+
+// A position whose files were not read whole: a section database that is damaged or beyond the
+// reader's limit, or a model file cut short. The undo ring never writes them: not at a restore,
+// not when the saved state is put back; only a save, after its question, may replace them.
+struct UnreadFileCase {
+    const char* name;
+    // Spoils the position's file; returns the file that must stay as it is.
+    std::filesystem::path (*spoil)(const std::filesystem::path& position);
+};
+
+std::filesystem::path damage_sections(const std::filesystem::path& position) {
+    const std::filesystem::path teq = section_db_path(position.string());
+    std::string bytes(20000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
+    std::ofstream(teq, std::ios::binary) << bytes;
+    return teq;
+}
+
+std::filesystem::path oversize_sections(const std::filesystem::path& position) {
+    const std::filesystem::path teq = section_db_path(position.string());
+    std::ofstream(teq, std::ios::binary) << "x";
+    std::filesystem::resize_file(teq, 600ull << 20);  // sparse: it takes no room on the disk
+    return teq;
+}
+
+std::filesystem::path cut_model(const std::filesystem::path& position) {
+    const std::string bytes = bytes_of(position);
+    std::ofstream(position, std::ios::binary | std::ios::trunc)
+        << bytes.substr(0, bytes.size() - 40);
+    return position;
+}
+
+void PrintTo(const UnreadFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnreadFile : public PositionFiles, public ::testing::WithParamInterface<UnreadFileCase> {
+  protected:
+    void SetUp() override {
+        PositionFiles::SetUp();
+        file_undo(-1);
+        position_close();
+        kept = GetParam().spoil(dir / "portal.rmo");
+        before = fingerprint(kept);
+        boxes.boxes.clear();
+        ASSERT_EQ(file_open(0), 1);
+        // The load says once what it could not read; nothing else is said.
+        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().text;
+        boxes.boxes.clear();
+        position_take_saved_state();
+    }
+    // Size and the bytes of a file small enough to compare whole.
+    static std::string fingerprint(const std::filesystem::path& p) {
+        const auto size = std::filesystem::file_size(p);
+        return std::to_string(size) + ":" + (size < (1u << 20) ? bytes_of(p) : std::string());
+    }
+    std::filesystem::path kept;
+    std::string before;
+};
+
+TEST_P(UnreadFile, RestoreLoadsTheCopyAndLeavesTheFileAlone) {
+    set_node3_x(7.5);
+    ASSERT_EQ(file_undo(0), 1);
+    set_node3_x(8.0);
+    ASSERT_EQ(file_undo(0), 1);
+    undo_ring().select(1);
+    ASSERT_EQ(file_undo(1), 1);
+    EXPECT_EQ(node3_x(), 7.5);
+    EXPECT_TRUE(fingerprint(kept) == before) << kept << " was written";
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    // The model differs from the files now: closing asks, and No leaves the file as it is.
+    EXPECT_TRUE(position_changed());
+    answer(0);
+    ASSERT_EQ(file_save(0), 1);
+    EXPECT_TRUE(fingerprint(kept) == before) << kept << " was written";
+}
+
+TEST_P(UnreadFile, NoBeforeOpeningAnotherLeavesTheFileAlone) {
+    set_node3_x(7.5);
+    ASSERT_EQ(file_undo(0), 1);
+    answer(0);
+    ASSERT_EQ(file_save(1), 1);
+    EXPECT_TRUE(fingerprint(kept) == before) << kept << " was written";
+}
+
+// After a restore the save still asks before it replaces the file; No keeps it.
+TEST_P(UnreadFile, SaveAfterARestoreStillAsks) {
+    set_node3_x(7.5);
+    ASSERT_EQ(file_undo(0), 1);
+    undo_ring().select(0);
+    ASSERT_EQ(file_undo(1), 1);
+    boxes.answer(0);
+    ASSERT_EQ(file_save(4), 1);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes[0].kind, BoxKind::question);
+    if (kept.extension() == ".teq")
+        EXPECT_TRUE(fingerprint(kept) == before) << kept << " was written";
+    else
+        EXPECT_TRUE(fingerprint(dir / "portal.rmo.bak") == before) << "kept as .bak";
+    EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 7.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadFile,
+                         ::testing::Values(UnreadFileCase{"DamagedSections", damage_sections},
+                                           UnreadFileCase{"OversizeSections", oversize_sections},
+                                           UnreadFileCase{"CutModel", cut_model}),
+                         [](const ::testing::TestParamInfo<UnreadFileCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // No on closing a position whose files are write-protected leaves them as they are, protection
 // included.
