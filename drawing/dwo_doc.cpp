@@ -23,7 +23,8 @@ namespace rumo {
 namespace {
 
 // This program's section outlines are drawn with the first option 1 and the scale at byte 32
-// 1.0. The database beside the position takes them when it exists; no file is made for it.
+// 1.0. The database beside the position takes them when it exists; no file is made for it, and a
+// file that could not be read stays as it is: the database in memory only stands in for it.
 void set_grafic_options(int db, const std::string& modelPath) {
     GraficOptions options{};
     if (TEQ_DB_GetGraficOptions(db, options) < 0) return;
@@ -35,7 +36,8 @@ void set_grafic_options(int db, const std::string& modelPath) {
     std::error_code ec;
     const std::string teq = section_db_path(modelPath);
     // A position held by another program is only read.
-    if (!modelPath.empty() && std::filesystem::exists(teq, ec) && DrawingWriteRefusal().empty() &&
+    if (!modelPath.empty() && std::filesystem::exists(teq, ec) &&
+        !model_section_db_unread(modelPath) && DrawingWriteRefusal().empty() &&
         TEQ_DB_Save(db) != 0)
         show_box(BoxKind::warning, "KV-RUMO/ZE", TEQ_DB_LastError());
 }

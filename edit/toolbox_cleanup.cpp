@@ -109,7 +109,8 @@ void delete_unused_sections(CleanupReport& report) {
     }
 }
 
-// Bit 13: profiles of the project database that no remaining section names, then two saves.
+// Bit 13: profiles of the project database that no remaining section names, then two saves
+// (none when the position's database file could not be read).
 void clean_project_database(const CleanupScope& scope, CleanupReport& report) {
     const int db = scope.section_db;
     if (db < 0) {
@@ -133,6 +134,12 @@ void clean_project_database(const CleanupScope& scope, CleanupReport& report) {
                 tbx_translate("Profil %s konnte nicht aus der Projektdatenbank gelöscht werden.")
                     .c_str(),
                 path.c_str()));
+    }
+    if (scope.db_file_unread) {
+        report.failures.push_back(
+            tbx_translate("Die Projektdatenbank der Position konnte beim Laden nicht gelesen "
+                          "werden; sie wird erst beim Speichern der Position ersetzt."));
+        return;
     }
     auto save = [&](const std::string& path) {
         if (TEQ_DB_Save(db, path) == 0) {

@@ -33,6 +33,9 @@ constexpr int CLEAN_TASKS = 0xFF;  // bits 0..7
 struct CleanupScope {
     int section_db = -1;       // the project section database, -1 none
     std::string db_copy_path;  // second save of the database (position base + ".teq"), "" none
+    // The position's ".teq" could not be read when it was opened: the database in memory only
+    // stands in for it, and neither save is made (the position's save asks before it replaces it).
+    bool db_file_unread = false;
 };
 
 // What a clean-up removed, by chapter (record numbers; loads by slot).

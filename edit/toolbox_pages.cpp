@@ -3,6 +3,7 @@
 
 #include "platform/host/host.h"
 #include "platform/text/c_format.h"
+#include "store/model_load.h"
 #include "store/model_rules.h"
 #include "store/section_link.h"
 
@@ -86,6 +87,7 @@ CleanupScope tbx_position_scope() {
     scope.section_db = g_section_db.project;
     const std::string base = host_get("file/f").value_or("");
     if (!base.empty()) scope.db_copy_path = base + ".teq";
+    scope.db_file_unread = model_section_db_unread(host_get("file/dpfe").value_or(""));
     return scope;
 }
 

@@ -50,8 +50,8 @@ std::function<void()> g_settings_dialog;
 std::function<void()> g_refresh;
 PositionImport* g_import = nullptr;
 
-// The lock of the open position; none when it could not be taken (read-only medium) or the
-// position was opened read-only (g_read_only names it then).
+// The lock of the open position; none when the position was opened read-only (g_read_only names
+// it then).
 std::unique_ptr<PositionLock> g_lock;
 fs::path g_read_only;
 fs::path g_suspended;  // the position whose lock a launched program has for the time being
@@ -86,6 +86,7 @@ struct Claim {
     std::unique_ptr<PositionLock> lock;
     fs::path read_only;
     std::string unwritable;  // why the position cannot be written where it is
+    std::string unlocked;    // why its lock cannot be made
 };
 
 // Why the position `rmo` cannot be saved where it is: its model file or section database cannot
@@ -108,7 +109,8 @@ std::string unwritable_reason(const fs::path& rmo) {
 }
 
 // Takes the lock of the position `rmo`; when another program holds it the user is told who and
-// may open it read-only. Not granted when the user declines.
+// may open it read-only. A position whose lock cannot be made, or that cannot be written where it
+// is, opens read-only. Not granted when the user declines.
 Claim claim_position(const fs::path& rmo) {
     Claim c;
     if (g_lock && g_lock->held() && fs::path(g_lock->model_path()) == rmo) {
@@ -118,13 +120,15 @@ Claim claim_position(const fs::path& rmo) {
     c.lock = std::make_unique<PositionLock>();
     const PositionLock::Result result = c.lock->acquire(rmo);
     if (result != PositionLock::Result::held_elsewhere) {
-        // A lock that cannot be made at all (a read-only medium) does not keep anyone out.
-        if (result == PositionLock::Result::failed) c.lock.reset();
         c.granted = true;
         // A position that cannot be written where it is opens read-only, as one that another
-        // program holds; it is said once, when it is open.
+        // program holds; so does one whose lock cannot be made, since nothing would keep a second
+        // program from changing it at the same time. One reason is said, when it is open: a
+        // write-protected place is why its lock cannot be made there either.
         c.unwritable = unwritable_reason(rmo);
-        if (!c.unwritable.empty()) {
+        if (c.unwritable.empty() && result == PositionLock::Result::failed)
+            c.unlocked = c.lock->error();
+        if (!c.unwritable.empty() || !c.unlocked.empty()) {
             c.lock.reset();
             c.read_only = rmo;
         }
@@ -271,6 +275,9 @@ class ProgramStore final : public UndoStore {
     }
     bool load(const fs::path& path) override { return model_load(path.c_str(), 0) >= 0; }
     bool bind(const fs::path& path) override { return model_bind_section_db(path.c_str()) == 1; }
+    bool files_unread(const fs::path& model) override {
+        return model_section_db_unread(model.string()) || model_file_incomplete(model.string());
+    }
 };
 
 ProgramStore g_store;
@@ -311,8 +318,9 @@ bool create_position(const fs::path& chosen, std::vector<fs::path>& created) {
     // the position then starts empty.
     const auto refused = [](const fs::path& file, const std::string& why) {
         if (!why.empty())
-            warn_file("Die Vorbelegung \"%s\" wird nicht übernommen; die neue Position beginnt leer.",
-                      file, why);
+            warn_file(
+                "Die Vorbelegung \"%s\" wird nicht übernommen; die neue Position beginnt leer.",
+                file, why);
     };
     if (fs::exists(model_template, ec) && !fs::exists(rmo, ec)) {
         std::string why;
@@ -403,14 +411,18 @@ Opening open_chosen(const fs::path& chosen, const fs::path& old) {
     }
     // The copies of the position that was open go only now that the new one is in memory; at
     // start, those a previous run of the chosen position left behind. Copies of a position that
-    // another program holds (this one reads it only) are the holder's.
-    if (const fs::path mine = old.empty() ? chosen : old; may_write(mine))
-        undo_ring().clear(names_of(mine), g_undo_max);
+    // another program may hold (this one reads it only) are the holder's.
+    if (old.empty() ? claim.read_only.empty() && may_write(chosen) : may_write(old))
+        undo_ring().clear(names_of(old.empty() ? chosen : old), g_undo_max);
     if (!claim.unwritable.empty())
         warn_file(
             "Die Position \"%s\" kann hier nicht gespeichert werden; sie ist schreibgeschützt "
             "geöffnet.",
             with_extension(chosen, ".rmo"), claim.unwritable);
+    else if (!claim.unlocked.empty())
+        warn_file(
+            "Die Position \"%s\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet.",
+            with_extension(chosen, ".rmo"), claim.unlocked);
     adopt_claim(claim);
     RTFX_SetCurrentFile((with_extension(chosen, ".rmo").string() + " /p").c_str());
     header_read();
@@ -495,11 +507,18 @@ int save_as() {
     std::error_code ec;
     if (!old.empty() && fs::equivalent(target, old, ec)) return file_save(4);
     // The copy is the open position from now on: it is locked before it is written (a copy that
-    // another program holds is refused by the save).
+    // another program holds is refused by the save). One whose lock cannot be made is not
+    // written: nothing would keep another program off it.
     Claim claim;
     claim.granted = true;
     claim.lock = std::make_unique<PositionLock>();
-    if (claim.lock->acquire(target) != PositionLock::Result::taken) claim.lock.reset();
+    const PositionLock::Result locked = claim.lock->acquire(target);
+    if (locked == PositionLock::Result::failed) {
+        warn_file("Die Position \"%s\" kann nicht gesperrt werden; sie wird nicht gespeichert.",
+                  with_extension(target, ".rmo"), claim.lock->error());
+        return 0;
+    }
+    if (locked != PositionLock::Result::taken) claim.lock.reset();
     header_store();
     if (model_save(target.c_str()) != 1) return 0;
     const fs::path new_base = position_base(target);
@@ -734,13 +753,22 @@ bool position_lock_resume() {
     g_suspended.clear();
     if (!g_lock) g_lock = std::make_unique<PositionLock>();
     const PositionLock::Result result = g_lock->acquire(rmo);
-    if (result != PositionLock::Result::held_elsewhere) return true;
+    if (result == PositionLock::Result::taken) return true;
+    // Without its lock back the position is read-only, whether someone took it meanwhile or
+    // the lock can no longer be made.
     const std::string text =
-        format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
-                                     "Die Position \"%s\" wird inzwischen von %s bearbeitet.\n"
-                                     "Sie ist nun schreibgeschützt geöffnet.")
-                     .c_str(),
-                 rmo.c_str(), lock_holder_text(g_lock->holder()).c_str());
+        result == PositionLock::Result::held_elsewhere
+            ? format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                           "Die Position \"%s\" wird inzwischen von %s "
+                                           "bearbeitet.\nSie ist nun schreibgeschützt geöffnet.")
+                           .c_str(),
+                       rmo.c_str(), lock_holder_text(g_lock->holder()).c_str())
+            : format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                           "Die Position \"%s\" kann nicht wieder gesperrt "
+                                           "werden; sie ist nun schreibgeschützt geöffnet.")
+                           .c_str(),
+                       rmo.c_str()) +
+                  "\n" + g_lock->error();
     g_lock.reset();
     g_read_only = rmo;
     position_mark_read_only(rmo, true);

@@ -91,11 +91,13 @@ int file_save(int mode);
 // The open position is locked against other programs (and other copies of this one) from its
 // opening to its closing; a position that another program held when it was opened is open
 // read-only: it is not saved (only "Speichern unter..." to another name) and keeps no undo copies.
+// So is a position whose lock cannot be made (a link, folder or pipe in the lock file's place),
+// said once with the reason; "Speichern unter..." refuses a name whose lock cannot be made.
 bool position_read_only();
 // Around a program started on the open position and waited for: the lock is let go after the
 // position was saved, so that the program can have it, and taken back before the position is read
-// again. resume returns false when another program took it meanwhile: the position is then open
-// read-only (reported).
+// again. resume returns false when another program took it meanwhile or the lock cannot be made
+// again: the position is then open read-only (reported).
 void position_lock_suspend();
 bool position_lock_resume();
 // The program closes the position: its lock goes.

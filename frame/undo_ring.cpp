@@ -142,12 +142,15 @@ bool UndoRing::restore(UndoStore& store, const UndoNames& names) {
             model);
         return false;
     }
-    // The model holds the copy now; the position's files follow it.
-    if (std::string why; copy_pair(model, sections, names.model(), names.sections(), &why))
-        store.bind(names.model());
-    else
-        warn_file("Die Dateien der Position \"%s\" können nicht überschrieben werden.",
-                  names.model(), why);
+    // The model holds the copy now; the position's files follow it, unless one of them could
+    // not be read: that is replaced only by a save, which asks first.
+    if (!store.files_unread(names.model())) {
+        if (std::string why; copy_pair(model, sections, names.model(), names.sections(), &why))
+            store.bind(names.model());
+        else
+            warn_file("Die Dateien der Position \"%s\" können nicht überschrieben werden.",
+                      names.model(), why);
+    }
     current_ = index;
     selection_ = std::min(current_ + 1, count_ - 1);
     rebuild();
@@ -156,12 +159,15 @@ bool UndoRing::restore(UndoStore& store, const UndoNames& names) {
 
 bool UndoRing::take_initial(UndoStore& store, const UndoNames& names) {
     // The position's own files byte for byte; what it lacks (a new position, one read from an
-    // old format, a missing section database) comes from the model in memory.
+    // old format, a missing section database) comes from the model in memory. So does the whole
+    // copy of a position with a file that could not be read (one too large to copy among them):
+    // the copy never goes back onto such a file, and it holds the state the model began with.
     const fs::path model = undo_model_copy(names.undo_base, 0);
     const fs::path sections = undo_section_copy(names.undo_base, 0);
     std::error_code ec;
-    const bool have_model = fs::is_regular_file(names.model(), ec);
-    const bool have_sections = fs::is_regular_file(names.sections(), ec);
+    const bool unread = store.files_unread(names.model());
+    const bool have_model = !unread && fs::is_regular_file(names.model(), ec);
+    const bool have_sections = !unread && fs::is_regular_file(names.sections(), ec);
     std::string why;
     const bool copied = have_model && have_sections;
     bool ok = copied ? copy_pair(names.model(), names.sections(), model, sections, &why)
@@ -188,8 +194,10 @@ bool UndoRing::back_to_saved(UndoStore& store, const UndoNames& names, bool relo
     const fs::path model = undo_model_copy(names.undo_base, 0);
     const fs::path sections = undo_section_copy(names.undo_base, 0);
     std::string why;
-    if (!both_exist(model, sections) ||
-        !copy_pair(model, sections, names.model(), names.sections(), &why)) {
+    // Files that could not be read were never written since: they stay as they are.
+    if (!store.files_unread(names.model()) &&
+        (!both_exist(model, sections) ||
+         !copy_pair(model, sections, names.model(), names.sections(), &why))) {
         warn_file(
             "Der zuletzt gespeicherte Stand \"%s\" kann nicht zurückgeschrieben werden; die "
             "gesicherten Stände bleiben erhalten.",

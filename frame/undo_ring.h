@@ -28,6 +28,11 @@ class UndoStore {
     // The open section database belongs from now on to the position `path` (whose ".teq" holds
     // the same state): saves without a name go there.
     virtual bool bind(const std::filesystem::path& path) = 0;
+    // Whether a file of the position whose model file is `model` could not be read when it was
+    // opened (an incomplete model file, a section database that is damaged or too large) and has
+    // not been replaced with the user's consent since. The ring then leaves the position's files
+    // alone: only a save, which asks first, may replace them.
+    virtual bool files_unread(const std::filesystem::path& /*model*/) { return false; }
 };
 
 // Where a position's files and its copies are.
@@ -56,12 +61,14 @@ class UndoRing {
     bool push(UndoStore& store, const UndoNames& names);
     // Restores the state selected in the list. Both copy files are checked and the copy is loaded
     // before anything else changes; on failure the model and the ring stay as they were (reported).
+    // The position's files follow the model, unless one of them was not read (files_unread).
     bool restore(UndoStore& store, const UndoNames& names);
     // Takes copy 00 after an open or a save: the state the model now holds becomes "A" (the
-    // position's files when it has them, else the model written by the store).
+    // position's files when it has them and they were read, else the model written by the store).
     bool take_initial(UndoStore& store, const UndoNames& names);
-    // Puts copy 00 back onto the position's files, and with `reload` into the model as well.
-    // False when copy 00 is missing or could not be copied (reported; nothing changed then).
+    // Puts copy 00 back onto the position's files (not onto those that were not read:
+    // files_unread), and with `reload` into the model as well. False when copy 00 is missing or
+    // could not be copied (reported; nothing changed then).
     bool back_to_saved(UndoStore& store, const UndoNames& names, bool reload);
     // Moves every copy from the undo base `from` to `to` (the list stays).
     void move(const std::filesystem::path& from, const std::filesystem::path& to) const;

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,15 +45,14 @@ std::string trf(const char* text) {
     return LOC_TranslateFormat("Brix Eingabe", "rumo_i", "dbs_rumo", text);
 }
 
+// What did not load, by file, so that loading another file (an undo copy) does not forget it.
 struct LoaderState {
-    std::string teq_path;  // file of the open project database
-    // The position's model file did not load completely: the next save into it asks before it
-    // replaces the file, and says what was not read.
-    std::string damaged_path;
-    std::string damaged_lines;
-    // The position's ".teq" existed but could not be read: it is kept until the user agrees to
-    // replace it.
-    bool teq_unreadable = false;
+    // Model files that did not load completely, with the lines that say what was not read: the
+    // next save into one asks before it replaces the file.
+    std::map<std::string, std::string> damaged;
+    // Section databases (".teq") that existed but could not be read: each is kept until the user
+    // agrees to replace it, or it reads again.
+    std::set<std::string> unread_teqs;
 };
 
 LoaderState g_state;
@@ -539,14 +540,10 @@ void read_model_file(RecordStore& store, bool warn = true) {
 // Reads the file dbf_read has open into the program's store (made empty by model_init before) and
 // marks the position when the file did not load completely.
 void read_opened_file(const std::string& path) {
-    g_state.damaged_path.clear();
-    g_state.damaged_lines.clear();
+    g_state.damaged.erase(path);
     g_report = LoadReport{};
     read_model_file(dbm_store());
-    if (!g_report.complete()) {
-        g_state.damaged_path = path;
-        g_state.damaged_lines = report_lines(g_report, false);
-    }
+    if (!g_report.complete()) g_state.damaged[path] = report_lines(g_report, false);
 }
 
 std::string current_position() {
@@ -618,6 +615,14 @@ std::string model_open_error() {
     return g_open_error;
 }
 
+bool model_section_db_unread(std::string_view model_path) {
+    return g_state.unread_teqs.count(section_db_path(model_path)) > 0;
+}
+
+bool model_file_incomplete(std::string_view model_path) {
+    return g_state.damaged.count(std::string(model_path)) > 0;
+}
+
 std::string model_path_for_load(std::string_view path) {
     std::filesystem::path p{std::string(path)};
     const std::string ext = p.extension().string();
@@ -683,14 +688,15 @@ int model_load(const char* path_arg, int mode) {
     }
     if (g_section_db.project >= 0) TEQ_DB_Close(g_section_db.project);
     g_section_db.project = db;
-    g_state.teq_path = teq;
-    g_state.teq_unreadable = unreadable;
+    if (unreadable)
+        g_state.unread_teqs.insert(teq);
+    else if (mode == 0)
+        g_state.unread_teqs.erase(teq);
 
     // The section objects of the previous model go with it.
     section_objects_release();
     model_init(mode);
-    g_state.damaged_path.clear();
-    g_state.damaged_lines.clear();
+    g_state.damaged.erase(path);
     if (mode != 0) return db;
 
     read_opened_file(path);
@@ -741,13 +747,14 @@ void report_save_failure(const char* text, const std::string& path, const std::s
 // "<name>.bak". False when it could not be kept (the save must not go on).
 bool keep_damaged_original(const std::string& path) {
     std::error_code ec;
-    if (path != g_state.damaged_path || !std::filesystem::exists(path, ec)) return true;
+    const auto damaged = g_state.damaged.find(path);
+    if (damaged == g_state.damaged.end() || !std::filesystem::exists(path, ec)) return true;
     const std::string bak = path + ".bak";
     const std::string text =
         format_c(trf("Die Datei %s war beim Laden unvollständig:\n%s"
                      "Soll sie überschrieben werden?\n(Nein: sie bleibt als %s erhalten.)")
                      .c_str(),
-                 path.c_str(), g_state.damaged_lines.c_str(), bak.c_str());
+                 path.c_str(), damaged->second.c_str(), bak.c_str());
     if (msg_out('a', text.c_str()) == 1) return true;
     // A link under the backup's name is replaced, never written through; a folder or pipe there
     // is refused with its reason, and the original stays.
@@ -791,10 +798,9 @@ int model_save(const char* path_arg) {
     }
     const int db = g_section_db.project;
     const std::string teq = section_db_path(path);
-    const bool own_file = teq == g_state.teq_path;
     bool with_teq = db >= 0;
     std::error_code ec;
-    if (with_teq && own_file && g_state.teq_unreadable && std::filesystem::exists(teq, ec)) {
+    if (with_teq && g_state.unread_teqs.count(teq) > 0 && std::filesystem::exists(teq, ec)) {
         char text[1200];
         std::snprintf(text, sizeof text,
                       trf("Die Querschnittsdatenbank %s konnte beim Laden nicht gelesen werden.\n"
@@ -827,8 +833,8 @@ int model_save(const char* path_arg) {
         report_save_failure(kModelFailed, path, why);
         return -1;
     }
-    if (own_file && with_teq) g_state.teq_unreadable = false;
-    if (path == g_state.damaged_path) g_state.damaged_path.clear();
+    if (with_teq) g_state.unread_teqs.erase(teq);
+    g_state.damaged.erase(path);
     return 1;
 }
 
@@ -840,8 +846,7 @@ int model_bind_section_db(const char* path) {
     if (db < 0) return -1;
     if (g_section_db.project >= 0) TEQ_DB_Close(g_section_db.project);
     g_section_db.project = db;
-    g_state.teq_path = teq;
-    g_state.teq_unreadable = false;
+    g_state.unread_teqs.erase(teq);
     return 1;
 }
 

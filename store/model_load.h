@@ -68,6 +68,15 @@ std::string model_load_report_lines(const LoadReport& report, bool corrected);
 // was refused for its contents (the reader has said why).
 std::string model_open_error();
 
+// Whether the section database beside the model file `model_path` existed but could not be read
+// when the model was loaded, and has neither read again nor been replaced with the user's consent
+// since: the project database in memory then stands in for it, and only model_save, which asks
+// first, may replace the file.
+bool model_section_db_unread(std::string_view model_path);
+// Whether the model file `model_path` did not load completely and has not been saved since: only
+// model_save, which asks first (or keeps it as ".bak"), may replace it.
+bool model_file_incomplete(std::string_view model_path);
+
 // The model path with ".kv1" (an extension beginning with it) replaced by ".rdb".
 std::string model_path_for_load(std::string_view path);
 // The project section database beside a model file: its extension replaced by ".teq"; of an

@@ -24,6 +24,7 @@
 #include "frame/toolbox/screen_rules.h"
 #include "frame/toolbox/work_dialog.h"
 #include "frame/toolbox_logic.h"
+#include "frame/ui/hint_dialog.h"
 #include "frame/ui/position_dialogs.h"
 #include "frame/ui/settings_dialog.h"
 #include "frame/ui/test_dialog.h"
@@ -138,6 +139,9 @@ int rumo_main(int argc, char** argv) {
     calc_dialog_set_page_factory(TAB_DYNAMIC, dynamic_page_create);
     install_cover_page_dialog();
 
+    // Unattended (CI): nothing waits for an answer that no one gives.
+    const bool unattended = qEnvironmentVariableIsSet("RUMO_EXIT_AFTER_START");
+    hints_set_unattended(unattended);
     RTFX_InitHost();
     host_parse_command_line(argc, argv);
     app_settings_io(0);
@@ -187,10 +191,14 @@ int rumo_main(int argc, char** argv) {
         host_set("autofile/s", "rmo");
         clamp_dialogs_into_view();
         app_command(40031);
-        // Unattended start (CI): end as soon as the event loop runs, without the close question.
-        if (qEnvironmentVariableIsSet("RUMO_EXIT_AFTER_START")) {
+        // Unattended start (CI): end as soon as the event loop runs, as "Beenden" ends with its
+        // question answered No, so that the undo copies and the lock go with the position.
+        if (unattended) {
             QTimer::singleShot(0, &app, [&window] {
                 std::printf("%s\n", window.windowTitle().toLocal8Bit().constData());
+                std::fflush(stdout);
+                set_yes_no_cancel([](const std::string&, const std::string&) { return 0; });
+                window.close();
                 QCoreApplication::exit(0);
             });
         }
@@ -209,6 +217,7 @@ int rumo_main(int argc, char** argv) {
     settings_set_undo_move_hook(nullptr);
     set_settings_dialog(nullptr);
     toolbar_set_undo_hooks({});
+    hints_set_unattended(false);
     return code;
 }
 

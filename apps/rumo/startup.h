@@ -20,8 +20,9 @@ void remove_view_wiring();
 
 // The program; returns its exit code: 0 after a normal end or when the user cancels the opening
 // of a position, -1 when a companion module is too old. With the environment variable
-// RUMO_EXIT_AFTER_START set it prints the window title and ends with 0 as soon as its event loop
-// runs (an unattended start).
+// RUMO_EXIT_AFTER_START set it shows no hint, prints the window title and ends with 0 as soon as
+// its event loop runs, as "Beenden" ends with the save question answered No (an unattended
+// start).
 int rumo_main(int argc, char** argv);
 
 }  // namespace rumo

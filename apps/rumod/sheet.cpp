@@ -15,6 +15,7 @@
 
 #include "frame/toolbox/dialog_toolbox.h"
 #include "platform/host/host.h"
+#include "platform/host/position_lock.h"
 #include "platform/translate/translate.h"
 #include "tables/sheet_state.h"
 #include "tables/ui/tabs_page.h"
@@ -80,8 +81,12 @@ TableSheet::TableSheet(std::function<bool()> write, PageFactory pages, QWidget* 
     f1->setContext(Qt::WindowShortcut);
     connect(f1, &QShortcut::activated, this, &TableSheet::help);
 
-    setWindowTitle(QStringLiteral("KV-RUMO - ") +
-                   QString::fromStdString(host_get("file/dpfe").value_or("")));
+    // A position that is only read is marked, as rumo marks it.
+    const std::string position = host_get("file/dpfe").value_or("");
+    const bool read_only =
+        !position.empty() && position_access(position) == PositionAccess::read_only;
+    setWindowTitle(QStringLiteral("KV-RUMO - ") + QString::fromStdString(position) +
+                   (read_only ? QStringLiteral(" (schreibgeschützt)") : QString()));
     char where[260] = {};
     const SheetPosition at = RTFX_Setting("getp/WsaveTD", where, sizeof where) > 0
                                  ? sheet_position_from_text(where)

@@ -1,6 +1,7 @@
 // rumod's start and end.
 #include "apps/rumod/table_input.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,16 +25,36 @@ namespace rumo {
 namespace {
 
 std::unique_ptr<PositionLock> g_lock;
+std::string g_read_only;  // the position opened read-only, when it was
 
-// The lock keeps a second program off the position while the tables are open. A lock that cannot
-// be made at all (a read-only medium) keeps nobody out; the save then says what is wrong.
+// The lock keeps a second program off the position while the tables are open. Without it (a
+// link, folder or pipe in the lock file's place, a write-protected folder) nothing would keep
+// another program from changing the position at the same time: it opens read-only, said once.
 bool lock_position() {
     const std::string path = host_get("file/dpfe").value_or("");
     if (path.empty()) return true;
     g_lock = std::make_unique<PositionLock>();
     const PositionLock::Result result = g_lock->acquire(path, "rumod");
-    if (result != PositionLock::Result::held_elsewhere) {
-        if (result == PositionLock::Result::failed) g_lock.reset();
+    if (result == PositionLock::Result::taken) return true;
+    std::error_code ec;
+    // A position that is not there is said by its load.
+    if (result == PositionLock::Result::failed && !std::filesystem::exists(path, ec)) {
+        g_lock.reset();
+        return true;
+    }
+    if (result == PositionLock::Result::failed) {
+        const std::string text =
+            "w " +
+            format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_tab",
+                                         "Die Position \"%s\" kann nicht gesperrt werden; sie ist "
+                                         "schreibgeschützt geöffnet.")
+                         .c_str(),
+                     path.c_str()) +
+            "\n" + g_lock->error();
+        g_lock.reset();
+        g_read_only = path;
+        position_mark_read_only(path, true);
+        RTFX_MessageBox(text.c_str());
         return true;
     }
     const std::string text =
@@ -51,7 +72,7 @@ bool lock_position() {
 // opens all the same, and only the save would find out.
 void say_unwritable_sections() {
     const std::string path = host_get("file/dpfe").value_or("");
-    if (path.empty()) return;
+    if (path.empty() || !g_read_only.empty()) return;
     const std::string why = target_unwritable_reason(section_db_path(path));
     if (why.empty()) return;
     const std::string text =
@@ -77,7 +98,14 @@ bool table_input_open() {
         g_sectionDb = model_load(nullptr, 0);
     }
     if (g_sectionDb < 0) {
-        const std::string why = model_open_error();
+        // rumo hands its position over through the host settings; without one there is nothing
+        // to open, whatever the command line names.
+        const std::string why =
+            host_get("file/dpfe").value_or("").empty()
+                ? LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_tab",
+                                "Es ist keine aktuelle Position eingestellt; die Tabelleneingabe "
+                                "bearbeitet die Position, die in KV-RUMO geöffnet ist.")
+                : model_open_error();
         RTFX_MessageBox(
             ("w Fehler beim Öffnen der RUMO-Datenbank" + (why.empty() ? "" : "\n" + why)).c_str());
         return false;
@@ -103,6 +131,8 @@ void table_input_close() {
     g_section_db.project = -1;
     tables::g_sectionDb = -1;
     g_lock.reset();
+    if (!g_read_only.empty()) position_mark_read_only(g_read_only, false);
+    g_read_only.clear();
 }
 
 }  // namespace rumo

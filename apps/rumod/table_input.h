@@ -14,9 +14,11 @@ enum TableInputExit : int {
 };
 
 // After RTFX_InitHost: lets the store's messages through to the user, takes the position's lock
-// (another program holding it is reported), loads the model of "file/dpfe" with its section
-// database ("w Fehler beim Öffnen der RUMO-Datenbank" when that fails), reads the system record
-// into g_tabHeader and "getp/Test" into g_testFlags. False when no sheet may be shown.
+// (another program holding it is reported; a lock that cannot be made is said with its reason
+// and the position is then open read-only: its save is refused), loads the model of "file/dpfe"
+// with its section database ("w Fehler beim Öffnen der RUMO-Datenbank" and the reason when that
+// fails, also when no position is current), reads the system record into g_tabHeader and
+// "getp/Test" into g_testFlags. False when no sheet may be shown.
 bool table_input_open();
 
 // Puts g_tabHeader back as record 1 of chapter RUMO, removes couplings, members and loads whose

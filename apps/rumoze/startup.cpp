@@ -52,8 +52,20 @@ bool PrepareConfigFolder() {
 PositionClaim ClaimPosition(const std::filesystem::path& model, PositionLock& lock) {
     if (model.empty()) return PositionClaim::taken;
     const PositionLock::Result result = lock.acquire(model, "rumoze");
-    // A lock that cannot be made at all (a read-only medium) keeps nobody out.
-    if (result != PositionLock::Result::held_elsewhere) return PositionClaim::taken;
+    if (result == PositionLock::Result::taken) return PositionClaim::taken;
+    if (result == PositionLock::Result::failed) {
+        // A model that is not there is said by its load.
+        std::error_code ec;
+        if (!std::filesystem::exists(model, ec)) return PositionClaim::taken;
+        // Without its lock nothing would keep another program from changing the position at the
+        // same time: it is only read.
+        show_box(BoxKind::warning, FrameString(STR_APP_NAME),
+                 "Die Position \"" + model.string() +
+                     "\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet.\n" +
+                     lock.error());
+        position_mark_read_only(model, true);
+        return PositionClaim::read_only;
+    }
     const std::string question = "Die Position \"" + model.string() + "\" wird gerade von " +
                                  lock_holder_text(lock.holder()) +
                                  " bearbeitet.\nSoll sie schreibgeschützt geöffnet werden?";

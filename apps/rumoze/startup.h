@@ -31,7 +31,9 @@ class KeypadPointFilter final : public QObject {
 bool PrepareConfigFolder();
 
 // The claim on the position at start: its lock ("<model file>.~lck", shared with rumo and rumod),
-// or, when another program holds it, read-only after the user agreed; declined otherwise.
+// or, when another program holds it, read-only after the user agreed; declined otherwise. A lock
+// that cannot be made (a link, folder or pipe in its place) is said with its reason, and the
+// position is then read-only too.
 enum class PositionClaim { taken, read_only, declined };
 PositionClaim ClaimPosition(const std::filesystem::path& model, PositionLock& lock);
 

@@ -9,13 +9,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
 #include "frame/hints.h"
 
 namespace rumo {
 
-namespace {}  // namespace
+namespace {
+
+bool g_unattended = false;
+
+}  // namespace
+
+void hints_set_unattended(bool on) {
+    g_unattended = on;
+}
 
 int app_show_hint(int n, QWidget* parent) {
     int32_t& mask = g_win_placement[WP_HINT_MASK];
@@ -23,6 +33,10 @@ int app_show_hint(int n, QWidget* parent) {
     const std::string resource = hint_resource(n);
     if (resource.empty()) return 0;
     const HintFields f = hint_fields(resource);
+    if (g_unattended) {
+        std::fprintf(stderr, "[Hinweis] %s\n", f.text.c_str());
+        return f.second ? 0 : 1;
+    }
 
     QDialog dialog(parent);
     dialog.setObjectName("dlg_hint");

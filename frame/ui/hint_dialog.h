@@ -12,4 +12,9 @@ namespace rumo {
 // that the first button does not end keeps its bit as it was before.
 int app_show_hint(int n, QWidget* parent = nullptr);
 
+// In an unattended run no hint waits for an answer: its text goes to standard error, and a hint
+// with one button gives 1, one with two buttons 0, as the unattended programs answer questions No.
+// The hint mask stays as it was.
+void hints_set_unattended(bool on);
+
 }  // namespace rumo

@@ -86,6 +86,22 @@ bool is_plain_fd(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Why the lock file `file` could not be opened (errno `error`), for the user: a link or a folder
+// in its place is named as such, not by what the system said about opening it.
+std::string unusable_reason(const fs::path& file, int error) {
+    const std::string name = "Die Sperrdatei " + file.string();
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0)
+        return name + " kann nicht angelegt werden: " + system_reason(error);
+    if (S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        return name + " ist eine symbolische Verknüpfung auf " +
+               fs::read_symlink(file, ec).string() + ", keine gewöhnliche Datei.";
+    }
+    if (!S_ISREG(st.st_mode)) return name + " ist " + kNotPlainFile + ".";
+    return name + " kann nicht geöffnet werden: " + system_reason(error);
+}
+
 bool same_file(int fd, const fs::path& path) {
     struct stat a {
     }, b{};
@@ -131,8 +147,7 @@ PositionLock::Result PositionLock::acquire(const fs::path& model_path, std::stri
         const int fd =
             ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (fd < 0) {
-            error_ = "Die Sperrdatei " + file.string() +
-                     " kann nicht angelegt werden: " + system_reason(errno);
+            error_ = unusable_reason(file, errno);
             return Result::failed;
         }
         if (!is_plain_fd(fd)) {

@@ -54,7 +54,8 @@ class PositionLock {
     const std::filesystem::path& model_path() const { return path_; }
     // After held_elsewhere: who has it (as far as the lock file says).
     const LockHolder& holder() const { return holder_; }
-    // After failed: why, in German for the user.
+    // After failed: why, in German for the user, with the lock file's name; a link, folder, pipe
+    // or device in its place is named as what it is.
     const std::string& error() const { return error_; }
 
   private:

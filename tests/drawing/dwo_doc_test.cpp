@@ -267,6 +267,24 @@ TEST_F(DwoDocTest, NoSectionDatabaseIsMadeBesideAPositionWithoutOne) {
     EXPECT_FALSE(fs::exists(section_db_path(pos.string())));
 }
 
+// A database beside the position that cannot be read is said once and stays byte for byte: the
+// drawing loads on a new one in memory, which takes the graphic options without being saved.
+TEST_F(DwoDocTest, ASectionDatabaseThatCannotBeReadIsLeftAsItIs) {
+    const fs::path pos = hall();
+    const std::string teq = section_db_path(pos.string());
+    std::string damaged(20000, '\0');
+    for (size_t i = 0; i < damaged.size(); ++i) damaged[i] = static_cast<char>(i * 7919 % 251);
+    std::ofstream(teq, std::ios::binary) << damaged;
+    ASSERT_EQ(WriteDwoFile((g_cfDir / "RUMOZE.CFG").string(), nullptr), 1);
+    CDwoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.project.GetMemberCount(), 4);
+    ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.back().text;
+    EXPECT_NE(messages.boxes[0].text.find("kann nicht gelesen werden"), std::string::npos)
+        << messages.boxes[0].text;
+    EXPECT_TRUE(test::slurp_bytes(teq) == damaged) << "the database was written over";
+}
+
 TEST_F(DwoDocTest, TheDefaultsFileIsReadAfterTheModel) {
     hall();
     g_settings.viewScale = 0.2;

@@ -4,6 +4,9 @@
 #include "edit/toolbox_cleanup.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,12 +15,15 @@
 #include <gtest/gtest.h>
 
 #include "edit/toolbox_pages.h"
+#include "platform/host/host.h"
 #include "platform/sections/shapes.h"
 #include "platform/sections/teq.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/sections_db/section_db_objects.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
+#include "store/model_file.h"
+#include "store/model_load.h"
 #include "store/section_link.h"
 #include "tests/edit/edit_fakes.h"
 #include "tests/support/temp_dir.h"
@@ -437,6 +443,33 @@ TEST_F(CleanupDatabase, FailedSaveIsReported) {
     EXPECT_EQ(report.db_saves, 1);
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_NE(tbx_cleanup_failure_text(report).find("nicht gespeichert"), std::string::npos);
+}
+
+// A position whose ".teq" could not be read is cleaned on the database in memory, which only
+// stands in for the file: the file stays byte for byte, and the report says why it was not saved.
+TEST_F(CleanupDatabase, AFileThatCouldNotBeReadIsNotSavedOver) {
+    namespace fs = std::filesystem;
+    host_set_config_dir(dir / "config");
+    const fs::path rmo = dir / "Halle.rmo";
+    ASSERT_EQ(dbm_write(rmo.c_str()), 1);
+    const std::string damaged(20000, '\x5A');
+    std::ofstream(dir / "Halle.teq", std::ios::binary) << damaged;
+    RTFX_SetCurrentFile(rmo.c_str());
+    const int loaded = model_load(nullptr, 0);
+    ASSERT_GE(loaded, 0);
+    db = loaded;
+    for (const char* name : {"IPE 200", "Voute"}) add_profile(name);
+
+    const CleanupScope scope = tbx_position_scope();
+    EXPECT_TRUE(scope.db_file_unread);
+    const CleanupReport report = tbx_cleanup(CLEAN_UNUSED_SECTIONS | CLEAN_PROJECT_DATABASE, scope);
+    EXPECT_EQ(report.profiles, (std::vector<std::string>{"\\Voute"}));
+    EXPECT_EQ(report.db_saves, 0);
+    EXPECT_NE(tbx_cleanup_failure_text(report).find("nicht gelesen"), std::string::npos);
+    std::ifstream in(dir / "Halle.teq", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == damaged) << "written over";
+    RTFX_SetCurrentFile("");
+    host_set_config_dir(dir / "gone");
 }
 
 TEST_F(CleanupDatabase, DatabaseIsLeftAloneWithoutItsBit) {

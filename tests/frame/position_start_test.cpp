@@ -25,6 +25,7 @@
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/model_file.h"
+#include "store/model_load.h"
 #include "store/record_store.h"
 #include "store/section_link.h"
 #include "tests/frame/sample_position.h"
@@ -564,6 +565,115 @@ TEST_F(PositionFiles, NoOnClosingPutsTheSavedStateBackAndDeletesTheCopies) {
     EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
 }
 
+// A position whose files were not read whole: a section database that is damaged or beyond the
+// reader's limit, or a model file cut short. The undo ring never writes them: not at a restore,
+// not when the saved state is put back; only a save, after its question, may replace them.
+struct UnreadFileCase {
+    const char* name;
+    // Spoils the position's file; returns the file that must stay as it is.
+    std::filesystem::path (*spoil)(const std::filesystem::path& position);
+};
+
+std::filesystem::path damage_sections(const std::filesystem::path& position) {
+    const std::filesystem::path teq = section_db_path(position.string());
+    std::string bytes(20000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
+    std::ofstream(teq, std::ios::binary) << bytes;
+    return teq;
+}
+
+std::filesystem::path oversize_sections(const std::filesystem::path& position) {
+    const std::filesystem::path teq = section_db_path(position.string());
+    std::ofstream(teq, std::ios::binary) << "x";
+    std::filesystem::resize_file(teq, 600ull << 20);  // sparse: it takes no room on the disk
+    return teq;
+}
+
+std::filesystem::path cut_model(const std::filesystem::path& position) {
+    const std::string bytes = bytes_of(position);
+    std::ofstream(position, std::ios::binary | std::ios::trunc)
+        << bytes.substr(0, bytes.size() - 40);
+    return position;
+}
+
+void PrintTo(const UnreadFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnreadFile : public PositionFiles, public ::testing::WithParamInterface<UnreadFileCase> {
+  protected:
+    void SetUp() override {
+        PositionFiles::SetUp();
+        file_undo(-1);
+        position_close();
+        kept = GetParam().spoil(dir / "portal.rmo");
+        before = fingerprint(kept);
+        boxes.boxes.clear();
+        ASSERT_EQ(file_open(0), 1);
+        // The load says once what it could not read; nothing else is said.
+        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().text;
+        boxes.boxes.clear();
+        position_take_saved_state();
+    }
+    // Size and the bytes of a file small enough to compare whole.
+    static std::string fingerprint(const std::filesystem::path& p) {
+        const auto size = std::filesystem::file_size(p);
+        return std::to_string(size) + ":" + (size < (1u << 20) ? bytes_of(p) : std::string());
+    }
+    std::filesystem::path kept;
+    std::string before;
+};
+
+TEST_P(UnreadFile, RestoreLoadsTheCopyAndLeavesTheFileAlone) {
+    set_node3_x(7.5);
+    ASSERT_EQ(file_undo(0), 1);
+    set_node3_x(8.0);
+    ASSERT_EQ(file_undo(0), 1);
+    undo_ring().select(1);
+    ASSERT_EQ(file_undo(1), 1);
+    EXPECT_EQ(node3_x(), 7.5);
+    EXPECT_TRUE(fingerprint(kept) == before) << kept << " was written";
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    // The model differs from the files now: closing asks, and No leaves the file as it is.
+    EXPECT_TRUE(position_changed());
+    answer(0);
+    ASSERT_EQ(file_save(0), 1);
+    EXPECT_TRUE(fingerprint(kept) == before) << kept << " was written";
+}
+
+TEST_P(UnreadFile, NoBeforeOpeningAnotherLeavesTheFileAlone) {
+    set_node3_x(7.5);
+    ASSERT_EQ(file_undo(0), 1);
+    answer(0);
+    ASSERT_EQ(file_save(1), 1);
+    EXPECT_TRUE(fingerprint(kept) == before) << kept << " was written";
+}
+
+// After a restore the save still asks before it replaces the file; No keeps it.
+TEST_P(UnreadFile, SaveAfterARestoreStillAsks) {
+    set_node3_x(7.5);
+    ASSERT_EQ(file_undo(0), 1);
+    undo_ring().select(0);
+    ASSERT_EQ(file_undo(1), 1);
+    boxes.answer(0);
+    ASSERT_EQ(file_save(4), 1);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes[0].kind, BoxKind::question);
+    if (kept.extension() == ".teq")
+        EXPECT_TRUE(fingerprint(kept) == before) << kept << " was written";
+    else
+        EXPECT_TRUE(fingerprint(dir / "portal.rmo.bak") == before) << "kept as .bak";
+    EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 7.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadFile,
+                         ::testing::Values(UnreadFileCase{"DamagedSections", damage_sections},
+                                           UnreadFileCase{"OversizeSections", oversize_sections},
+                                           UnreadFileCase{"CutModel", cut_model}),
+                         [](const ::testing::TestParamInfo<UnreadFileCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
 // No on closing a position whose files are write-protected leaves them as they are, protection
 // included.
 TEST_F(PositionFiles, NoOnClosingLeavesAWriteProtectedPositionAlone) {
@@ -921,6 +1031,141 @@ TEST_F(PositionFiles, LaunchedProgramGetsThePositionForItsRun) {
     EXPECT_EQ(file_save(4), 0);
     EXPECT_EQ(bytes_of(pos), saved);
 }
+
+// A folder, a pipe or a link in the lock file's place: the lock cannot be made, so nothing would
+// keep a second program off the position.
+struct UnlockableCase {
+    test::OddFile kind;
+    const char* reason;  // what follows "Die Sperrdatei <file>"
+};
+
+const UnlockableCase kUnlockable[] = {
+    {test::OddFile::folder, " ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)."},
+    {test::OddFile::fifo, " ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)."},
+    {test::OddFile::endless,
+     " ist eine symbolische Verknüpfung auf /dev/zero, keine gewöhnliche Datei."},
+};
+
+void PrintTo(const UnlockableCase& c, std::ostream* out) {
+    *out << test::odd_file_name(c.kind);
+}
+
+std::string unlockable_name(const ::testing::TestParamInfo<UnlockableCase>& p) {
+    return test::odd_file_name(p.param.kind);
+}
+
+// The odd lock file of `position`, made anew (a folder with contents, so that nothing tidies it
+// away); the text that names it with its reason.
+std::string make_unlockable(const std::filesystem::path& position, const UnlockableCase& c) {
+    const std::filesystem::path lock = position_lock_file(position);
+    test::make_odd_file(lock, c.kind);
+    if (c.kind == test::OddFile::folder) std::ofstream(lock / "inhalt") << "x";
+    return "Die Sperrdatei " + lock.string() + c.reason;
+}
+
+bool lock_file_is_odd(const std::filesystem::path& position, test::OddFile kind) {
+    const std::filesystem::path lock = position_lock_file(position);
+    switch (kind) {
+        case test::OddFile::folder:
+            return std::filesystem::exists(lock / "inhalt");
+        case test::OddFile::fifo:
+            return std::filesystem::is_fifo(std::filesystem::symlink_status(lock));
+        case test::OddFile::endless:
+            return std::filesystem::is_symlink(std::filesystem::symlink_status(lock));
+    }
+    return false;
+}
+
+class UnlockablePosition : public PositionFiles,
+                           public ::testing::WithParamInterface<UnlockableCase> {};
+
+// At start and through "Öffnen" such a position opens read-only, as one that another program
+// holds: one box names the lock file and why, the title is marked, a save is refused, no undo
+// copy is made and the position's file and the lock file stay as they were.
+TEST_P(UnlockablePosition, OpensReadOnlyAndSaysWhyOnce) {
+    const std::filesystem::path pos = dir / "portal.rmo";
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "at start" : "through Öffnen");
+        file_undo(-1);
+        position_close();
+        const std::string why = make_unlockable(pos, GetParam());
+        const std::string before = bytes_of(pos);
+        boxes.boxes.clear();
+        if (mode == 0)
+            RTFX_SetCurrentFile(pos.c_str());
+        else
+            files.choice = pos.string();
+        ASSERT_EQ(file_open(mode), 1);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "Die Position \"" + pos.string() +
+                      "\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet.\n" + why);
+        EXPECT_TRUE(position_read_only());
+        const std::string title = app_title_text();
+        EXPECT_EQ(title.substr(title.size() - std::string(" (schreibgeschützt)").size()),
+                  " (schreibgeschützt)");
+        EXPECT_FALSE(std::filesystem::exists(dir / "portal~00.~rmo"));
+        set_node3_x(7.5);
+        EXPECT_EQ(file_undo(0), 0);
+        boxes.boxes.clear();
+        EXPECT_EQ(file_save(4), 0);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.boxes[0].text.find("schreibgeschützt geöffnet"), std::string::npos)
+            << boxes.boxes[0].text;
+        answer(0);
+        EXPECT_EQ(file_save(0), 1);
+        EXPECT_EQ(bytes_of(pos), before);
+        EXPECT_TRUE(lock_file_is_odd(pos, GetParam().kind));
+    }
+}
+
+// "Speichern unter..." to a name whose lock cannot be made writes nothing there and keeps the
+// open position as it was, writable.
+TEST_P(UnlockablePosition, SaveAsRefusesTheName) {
+    std::filesystem::create_directory(dir / "kopie");
+    const std::filesystem::path target = dir / "kopie" / "neu.rmo";
+    const std::string why = make_unlockable(target, GetParam());
+    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
+        path = target.string();
+        return true;
+    });
+    boxes.boxes.clear();
+    EXPECT_EQ(file_save(2), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Die Position \"" + target.string() +
+                  "\" kann nicht gesperrt werden; sie wird nicht gespeichert.\n" + why);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(dir / "kopie" / "neu.teq"));
+    EXPECT_EQ(host_current_position(), dir / "portal.rmo");
+    EXPECT_FALSE(position_read_only());
+    EXPECT_EQ(position_access(dir / "portal.rmo"), PositionAccess::own);
+    EXPECT_TRUE(lock_file_is_odd(target, GetParam().kind));
+}
+
+// After a launched program the lock cannot be made again: the position is read-only from then
+// on, and one box says why.
+TEST_P(UnlockablePosition, ResumeWithoutTheLockIsReadOnly) {
+    const std::filesystem::path pos = dir / "portal.rmo";
+    position_lock_suspend();
+    const std::string why = make_unlockable(pos, GetParam());
+    boxes.boxes.clear();
+    EXPECT_FALSE(position_lock_resume());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Die Position \"" + pos.string() +
+                  "\" kann nicht wieder gesperrt werden; sie ist nun schreibgeschützt geöffnet.\n" +
+                  why);
+    EXPECT_TRUE(position_read_only());
+    const std::string saved = bytes_of(pos);
+    set_node3_x(9.0);
+    EXPECT_EQ(file_save(4), 0);
+    EXPECT_EQ(bytes_of(pos), saved);
+    EXPECT_TRUE(lock_file_is_odd(pos, GetParam().kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(LockFiles, UnlockablePosition, ::testing::ValuesIn(kUnlockable),
+                         unlockable_name);
 
 TEST(SamplePosition, ShippedFileHoldsThePortalFrame) {
     model_init(SYS_SPACE_FRAME);

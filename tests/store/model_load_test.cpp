@@ -355,6 +355,41 @@ TEST_F(ModelLoad, UnreadableTeqIsKeptUntilTheUserAgrees) {
     EXPECT_EQ(messages_.boxes.size(), boxes);
 }
 
+// What did not load is remembered by file: loading another model file meanwhile (an undo copy)
+// leaves the position's unread database and incomplete model file to the save's question.
+TEST_F(ModelLoad, WhatDidNotLoadIsRememberedByFile) {
+    const fs::path rmo = position("v2.rmo", "Halle.rmo");
+    const std::string whole = read_bytes(rmo);
+    write_bytes(rmo, whole.substr(0, whole.size() - 40));
+    write_bytes(dir_ / "Halle.teq", "kaputt");
+    const fs::path copy = position("v2.rmo", "Halle~01.~rmo");
+    make_section_db(dir_ / "Halle~01.~teq");
+    ASSERT_GE(model_load(rmo.string().c_str(), 0), 0);
+    EXPECT_TRUE(model_section_db_unread(rmo.string()));
+    EXPECT_TRUE(model_file_incomplete(rmo.string()));
+
+    ASSERT_GE(model_load(copy.string().c_str(), 0), 0);
+    EXPECT_FALSE(model_section_db_unread(copy.string()));
+    EXPECT_FALSE(model_file_incomplete(copy.string()));
+    EXPECT_TRUE(model_section_db_unread(rmo.string()));
+    EXPECT_TRUE(model_file_incomplete(rmo.string()));
+
+    // Both questions answered No: the database stays, the model file is kept as ".bak".
+    messages_.boxes.clear();
+    messages_.answer(0);
+    EXPECT_EQ(model_save(rmo.string().c_str()), 1);
+    ASSERT_EQ(messages_.boxes.size(), 2u);
+    EXPECT_NE(messages_.boxes[0].text.find("Halle.teq konnte beim Laden nicht gelesen werden"),
+              std::string::npos)
+        << messages_.boxes[0].text;
+    EXPECT_NE(messages_.boxes[1].text.find("unvollständig"), std::string::npos)
+        << messages_.boxes[1].text;
+    EXPECT_EQ(read_bytes(dir_ / "Halle.teq"), "kaputt");
+    EXPECT_EQ(read_bytes(dir_ / "Halle.rmo.bak"), whole.substr(0, whole.size() - 40));
+    EXPECT_TRUE(model_section_db_unread(rmo.string())) << "still not replaced";
+    EXPECT_FALSE(model_file_incomplete(rmo.string())) << "saved whole";
+}
+
 TEST_F(ModelLoad, RecordNumbersOutsideTheChapterRangeAreSkipped) {
     ASSERT_GE(model_load(position("numbers.rmo").string().c_str(), 0), 0);
     EXPECT_EQ(dbm_nrec(CHAP_KNOT), 2);

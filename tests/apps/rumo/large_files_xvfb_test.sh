@@ -7,7 +7,8 @@
 #  3. the sample with a section database ".teq" of 600 MB beside it, more than it may have (512 MB).
 # Every box is answered with Return until the main window stands alone. Such a file is refused by
 # its size without being read: the peak memory of the running program (VmHWM) stays within 100 MB
-# of its peak on the sample, and a box names the refused file.
+# of its peak on the sample, and a box names the refused file (for the section database, one box
+# in all: the undo copy does not try it again).
 # Usage: large_files_xvfb_test.sh <rumo> <sample.rmo>
 set -uo pipefail
 rumo=$1 sample=$2
@@ -110,6 +111,8 @@ teq_kb=$peak
 echo "section database of 600 MB: $((teq_kb / 1024)) MB"
 grep -q "portal.teq kann nicht gelesen werden" "$log" ||
   fail "no box names the section database: $(cat "$log")"
+[ "$(grep -c '^\[' "$log")" -eq 1 ] ||
+  fail "not one box for the section database of 600 MB: $(cat "$log")"
 [ "$teq_kb" -le "$allowed_kb" ] ||
   fail "the section database of 600 MB took $((teq_kb / 1024)) MB, the sample $((sample_kb / 1024)) MB"
 echo "1 passed, 0 failed"

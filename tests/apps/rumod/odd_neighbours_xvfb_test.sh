@@ -4,8 +4,9 @@
 # each name rumod reads at its start: the section database "<name>.teq", the journal of a paired
 # save "<name>.rmo.~pair" and the lock "<name>.rmo.~lck"; each of them a folder, a named pipe
 # nobody writes into and a link to /dev/zero. In every case each box is answered (the section
-# database's warning names the file and why), the sheet comes up with the position in its title
-# and the program stays alive; "Abbrechen" asks whether to save, "Nein" ends it with 0,
+# database's warning names the file and why; so does the lock's, whose position then opens
+# read-only), the sheet comes up with the position in its title (marked "(schreibgeschützt)" for
+# the lock) and the program stays alive; "Abbrechen" asks whether to save, "Nein" ends it with 0,
 # and the position file is byte for byte what it was; the odd ".teq" is still there as it was made,
 # and under the program's own names of the journal and the lock no file is left in its place.
 # Usage: odd_neighbours_xvfb_test.sh <rumod> <window_shot> <sample.rmo>
@@ -60,13 +61,16 @@ for neighbour in teq rmo.~pair rmo.~lck; do
 
     "$rumod" 2>"$case_dir/stderr" &
     pid=$!
-    if [ "$neighbour" = teq ]; then
-      # The database cannot be read: the warning names it and why, and OK goes on.
-      box=$(find_window "^KV-RUMO\$") || fail "$what: no warning about the section database"
+    marked=""
+    if [ "$neighbour" = teq ] || [ "$neighbour" = rmo.~lck ]; then
+      # The database cannot be read, or the lock cannot be made: the warning names the file and
+      # why, and OK goes on.
+      box=$(find_window "^KV-RUMO\$") || fail "$what: no warning about the file"
       "$shot" "$box" "$out/rumod_odd_${neighbour}_$kind.png" >/dev/null || true
       press_until_gone "$box" Return "^KV-RUMO\$" || fail "$what: the warning did not close with OK"
+      [ "$neighbour" = rmo.~lck ] && marked=" \\(schreibgeschützt\\)"
     fi
-    sheet=$(find_window "^KV-RUMO - $pos\$") || fail "$what: no sheet with the position in its title"
+    sheet=$(find_window "^KV-RUMO - $pos$marked\$") || fail "$what: no sheet with the position in its title"
     sleep 1
     kill -0 "$pid" 2>/dev/null || fail "$what: rumod ended with its sheet"
     "$shot" "$sheet" "$out/rumod_odd_sheet_${neighbour}_$kind.png" || fail "$what: the sheet is blank"

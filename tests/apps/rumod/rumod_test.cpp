@@ -35,6 +35,7 @@
 #include "tables/ui/table_page_widget.h"
 #include "tables/ui/tabs_page.h"
 #include "tests/platform/qt/qt_test_app.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
@@ -215,6 +216,9 @@ TEST_F(Rumod, APositionThatCannotBeOpenedShowsNoSheet) {
              RTFX_SetCurrentFile((dir / "loop.rmo").c_str());
          },
          "Fehler beim Öffnen der RUMO-Datenbank\nZu viele Ebenen aus symbolischen Verknüpfungen"},
+        {"no current position", [] { RTFX_SetCurrentFile(""); },
+         "Fehler beim Öffnen der RUMO-Datenbank\nEs ist keine aktuelle Position eingestellt; die "
+         "Tabelleneingabe bearbeitet die Position, die in KV-RUMO geöffnet ist."},
     };
     for (const auto& r : rows) {
         boxes.boxes.clear();
@@ -275,6 +279,51 @@ TEST_F(Rumod, APositionAnotherProgramHoldsIsLeftAlone) {
     EXPECT_NE(boxes.boxes[0].text.find("wird gerade von rumo"), std::string::npos)
         << boxes.boxes[0].text;
     EXPECT_EQ(rumod_bytes(pos), before);
+}
+
+// A folder, a pipe or a link in the lock file's place: nothing would keep a second program off the
+// position, so it opens read-only. One box at the start says why, the sheet's title is marked, OK
+// is refused and the position stays as it was.
+TEST_F(Rumod, ALockThatCannotBeMadeOpensThePositionReadOnly) {
+    const fs::path lock = position_lock_file(pos);
+    for (const test::OddFile kind : test::kOddFiles) {
+        SCOPED_TRACE(test::odd_file_name(kind));
+        test::make_odd_file(lock, kind);
+        const std::string reason =
+            kind == test::OddFile::endless
+                ? " ist eine symbolische Verknüpfung auf /dev/zero, keine gewöhnliche Datei."
+                : " ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät).";
+        const std::string before = rumod_bytes(pos);
+        boxes.boxes.clear();
+        boxes.answer(0);
+        size_t at_start = 0;
+        QString title;
+        bool stayed = false;
+        const int code = run([&](TableSheet& sheet) {
+            at_start = boxes.boxes.size();
+            title = sheet.windowTitle();
+            click(sheet, "ok");
+            stayed = sheet.isVisible();
+        });
+        EXPECT_EQ(code, TABLE_INPUT_NOT_SAVED);
+        ASSERT_EQ(at_start, 1u);
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "Die Position \"" + pos.string() +
+                      "\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet.\n"
+                      "Die Sperrdatei " +
+                      lock.string() + reason);
+        EXPECT_EQ(title.toStdString(), "KV-RUMO - " + pos.string() + " (schreibgeschützt)");
+        EXPECT_TRUE(stayed) << "OK is refused";
+        ASSERT_GE(boxes.boxes.size(), 2u);
+        EXPECT_NE(boxes.boxes[1].text.find("Die Position ist schreibgeschützt geöffnet."),
+                  std::string::npos)
+            << boxes.boxes[1].text;
+        EXPECT_EQ(rumod_bytes(pos), before);
+        EXPECT_EQ(position_access(pos), PositionAccess::free) << "the mark goes with rumod";
+        EXPECT_FALSE(fs::exists(section_db_path(pos.string())));
+    }
+    std::error_code ec;
+    fs::remove_all(lock, ec);
 }
 
 class SheetLook : public Rumod {};

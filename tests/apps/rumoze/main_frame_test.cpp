@@ -62,6 +62,7 @@
 #include "tests/drawing/drawing_fixture.h"
 #include "tests/drawing/geometry_struct_io.h"
 #include "tests/platform/qt/qt_test_app.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
@@ -1049,6 +1050,37 @@ TEST_F(RumozeFrame, ASecondRumozeProcessLeavesAHeldPositionAlone) {
     // Free again, the second one starts.
     RumozeProcess third(pos, true);
     EXPECT_EQ(third.Finish(&errors), RUMOZE_OK) << errors;
+}
+
+// A folder, a pipe or a link in the lock file's place: nothing would keep another program off the
+// position, so rumoze opens it read-only without a question; one box names the lock file and why.
+TEST_F(RumozeFrame, ALockThatCannotBeMadeOpensThePositionReadOnly) {
+    const fs::path lock_file = position_lock_file(pos);
+    for (const test::OddFile kind : test::kOddFiles) {
+        SCOPED_TRACE(test::odd_file_name(kind));
+        test::make_odd_file(lock_file, kind);
+        const std::string reason =
+            kind == test::OddFile::endless
+                ? " ist eine symbolische Verknüpfung auf /dev/zero, keine gewöhnliche Datei."
+                : " ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät).";
+        messages.boxes.clear();
+        PositionLock lock;
+        ASSERT_EQ(ClaimPosition(pos, lock), PositionClaim::read_only);
+        EXPECT_FALSE(lock.held());
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(messages.boxes[0].kind, BoxKind::warning);
+        EXPECT_EQ(messages.boxes[0].text,
+                  "Die Position \"" + pos.string() +
+                      "\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet.\n"
+                      "Die Sperrdatei " +
+                      lock_file.string() + reason);
+        open_frame();
+        expect_read_only_frame();
+        EXPECT_TRUE(frame->close());
+        position_mark_read_only(pos, false);
+    }
+    std::error_code ec;
+    fs::remove_all(lock_file, ec);
 }
 
 // While rumo holds its position (outside a launch of rumoze), rumoze says that rumo has it; opened

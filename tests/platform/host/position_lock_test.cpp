@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,62 @@ TEST_F(PositionLockTest, ReadOnlyMarkAndAFolderThatCannotHoldTheLock) {
     EXPECT_NE(lock.error().find("Sperrdatei"), std::string::npos);
     EXPECT_FALSE(lock.held());
 }
+
+// Something other than a plain file in the lock file's place: no lock, and the reason names the
+// lock file and what stands there, which stays as it was.
+struct UnusableLockCase {
+    const char* name;
+    void (*arrange)(const fs::path& lock_file, const fs::path& dir);
+    const char* reason;  // after "Die Sperrdatei <file>"; "%s" stands for the test's folder
+};
+
+class UnusableLockFile : public PositionLockTest,
+                         public ::testing::WithParamInterface<UnusableLockCase> {};
+
+TEST_P(UnusableLockFile, FailsWithTheReason) {
+    const UnusableLockCase& c = GetParam();
+    const fs::path file = position_lock_file(pos());
+    c.arrange(file, dir.path());
+    struct stat before {};
+    ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+    PositionLock lock;
+    EXPECT_EQ(lock.acquire(pos(), "rumo"), PositionLock::Result::failed);
+    EXPECT_FALSE(lock.held());
+    std::string reason = c.reason;
+    if (const size_t at = reason.find("%s"); at != std::string::npos)
+        reason.replace(at, 2, dir.path().string());
+    EXPECT_EQ(lock.error(), "Die Sperrdatei " + file.string() + reason);
+    struct stat after {};
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnusableLockFile,
+    ::testing::Values(
+        UnusableLockCase{"Folder",
+                         [](const fs::path& f, const fs::path&) { fs::create_directory(f); },
+                         " ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)."},
+        UnusableLockCase{
+            "Fifo",
+            [](const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+            " ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)."},
+        UnusableLockCase{"LinkToAFile",
+                         [](const fs::path& f, const fs::path& d) {
+                             std::ofstream(d / "ziel") << "x";
+                             fs::create_symlink(d / "ziel", f);
+                         },
+                         " ist eine symbolische Verknüpfung auf %s/ziel, keine gewöhnliche Datei."},
+        UnusableLockCase{
+            "LinkToDevZero",
+            [](const fs::path& f, const fs::path&) { fs::create_symlink("/dev/zero", f); },
+            " ist eine symbolische Verknüpfung auf /dev/zero, keine gewöhnliche Datei."},
+        UnusableLockCase{
+            "LinkThatLoops", [](const fs::path& f, const fs::path&) { fs::create_symlink(f, f); },
+            " ist eine symbolische Verknüpfung auf %s/Halle.rmo.~lck, keine gewöhnliche "
+            "Datei."}),
+    [](const ::testing::TestParamInfo<UnusableLockCase>& p) { return std::string(p.param.name); });
 
 // A lock file left behind by a holder that died means nothing: the kernel let go of its lock.
 TEST_F(PositionLockTest, AHolderThatDiesLetsGo) {

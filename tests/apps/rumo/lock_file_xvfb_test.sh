@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Runs the real rumo under an X server (tests/support/xvfb_run.sh) where its position cannot be
+# locked, and unattended on a calculated position; what its boxes say is read from
+# RUMO_MESSAGE_LOG.
+#  1. The lock file "portal.rmo.~lck" is a named pipe or a folder: one box names the lock file and
+#     why, the title says "(schreibgeschützt)", "Sp" does nothing, "Ende" ends without a question,
+#     and the position, its neighbours and the odd lock file stay as they were.
+#  2. Unattended (RUMO_EXIT_AFTER_START) on a position with results: rumo ends with 0 without
+#     asking, and neither its lock file nor an undo copy is left.
+# Usage: lock_file_xvfb_test.sh <rumo> <calculate_position> <sample.rmo>
+set -uo pipefail
+rumo=$1 calculate=$2 sample=$3
+program=rumo
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
+# shellcheck source=rumo_boxes.sh
+source "$(dirname "$0")/rumo_boxes.sh"
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
+
+click() {  # window x y
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 1
+}
+save_button() { click "$main" 83 37; }
+end_button() { click "$main" 51 37; }
+has() { grep -qF -- "$1" "$log"; }
+
+# 1. A lock file that cannot be one.
+for kind in fifo folder; do
+  p="$work/$kind"
+  mkdir "$p"
+  cp "$sample" "$p/portal.rmo"
+  lock="$p/portal.rmo.~lck"
+  case $kind in
+    fifo) mkfifo "$lock" ;;
+    folder) mkdir -p "$lock/inhalt" ;;
+  esac
+  before=$(md5sum < "$p/portal.rmo")
+  : > "$log"
+  "$rumo" "$p/portal.rmo" > "$work/out.txt" 2>&1 &
+  pid=$!
+  box=$(box_window 40) || fail "$kind: no box at the start: $(cat "$log" "$work/out.txt")"
+  xdotool windowfocus --sync "$box" 2> /dev/null || true
+  xdotool key Return
+  main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "$kind: no main window: $(cat "$log")"
+  sleep 2
+  [ "$(boxes)" -eq 1 ] || fail "$kind: not one box: $(cat "$log")"
+  has "Die Position \"$p/portal.rmo\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet." ||
+    fail "$kind: $(cat "$log")"
+  has "Die Sperrdatei $lock ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)." ||
+    fail "$kind: no reason: $(cat "$log")"
+  xdotool getwindowname "$main" | grep -q "(schreibgeschützt)$" ||
+    fail "$kind: the title is $(xdotool getwindowname "$main")"
+  save_button
+  box_window > /dev/null && fail "$kind: \"Sp\" was offered: $(cat "$log")"
+  end_button
+  box_window > /dev/null && fail "$kind: a question or message at the end: $(cat "$log")"
+  wait_exit
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "$kind: rumo ended with $rc"
+  [ "$(md5sum < "$p/portal.rmo")" = "$before" ] || fail "$kind: the position changed"
+  case $kind in
+    fifo) [ -p "$lock" ] || fail "$kind: the pipe was replaced" ;;
+    folder) [ -d "$lock/inhalt" ] || fail "$kind: the folder was replaced" ;;
+  esac
+  [ "$(find "$p" -mindepth 1 -maxdepth 1 | wc -l)" -eq 2 ] ||
+    fail "$kind: files were made: $(ls "$p")"
+  echo "ok   lock file a $kind"
+done
+
+# 2. Unattended on a calculated position.
+p="$work/calculated"
+mkdir "$p"
+cp "$sample" "$p/portal.rmo"
+"$calculate" "$p/portal.rmo" || fail "the sample could not be calculated"
+: > "$log"
+RUMO_EXIT_AFTER_START=1 "$rumo" "$p/portal.rmo" > "$work/out.txt" 2> "$work/errors.txt" &
+pid=$!
+wait_exit
+rc=$?
+[ "$rc" -eq 0 ] || fail "unattended: rumo ended with $rc: $(cat "$work/errors.txt")"
+grep -q "^KV-RUMO/ER.* - $p/portal.rmo\$" "$work/out.txt" ||
+  fail "unattended: no title printed: $(cat "$work/out.txt")"
+[ "$(boxes)" -eq 0 ] || fail "unattended: a box: $(cat "$log")"
+[ -e "$p/portal.rmo.~lck" ] && fail "unattended: the lock file was left"
+[ -z "$(find "$p" -name 'portal~*')" ] || fail "unattended: undo copies were left: $(ls "$p")"
+echo "ok   unattended on a calculated position"
+echo "all passed"

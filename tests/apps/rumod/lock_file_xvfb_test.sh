@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Runs the real rumod under an X server (tests/support/xvfb_run.sh) as rumo starts it, where its
+# position cannot be locked or no position is current; what its boxes say is read from
+# RUMO_MESSAGE_LOG.
+#  1. The lock file "<name>.rmo.~lck" is a named pipe or a folder: one box at the start names the
+#     lock file and why; OK goes on to the sheet, whose title says "(schreibgeschützt)". The
+#     sheet's "OK" is refused with a box ("schreibgeschützt geöffnet"); "Abbrechen" with "Nein"
+#     ends rumod with the code of a save that failed. The position and the lock file stay as they
+#     were.
+#  2. Started with a position on its command line but none current: one box says that no position
+#     is current, and rumod ends without a sheet.
+# Usage: lock_file_xvfb_test.sh <rumod> <sample.rmo>
+set -uo pipefail
+rumod=$1 sample=$2
+program=rumod
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
+boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
+has() { grep -qF -- "$1" "$log"; }
+
+current() {  # rumo hands the position over through the host settings
+  mkdir -p "$work/config"
+  printf '[host]\ncurrent=%s\n' "$1" > "$work/config/host.ini"
+}
+# Answers the box that is open with `key` until none is left.
+answer() {  # key
+  local box
+  for _ in 1 2 3 4 5; do
+    box=$(xdotool search --onlyvisible --name "^KV-RUMO\$" 2> /dev/null | head -1)
+    [ -n "$box" ] || return 0
+    xdotool windowfocus --sync "$box" 2> /dev/null || true
+    xdotool key "$1"
+    sleep 1
+  done
+}
+
+# 1. A lock file that cannot be one.
+for kind in fifo folder; do
+  p="$work/$kind"
+  mkdir -p "$p"
+  pos="$p/Pos 1.rmo"
+  cp "$sample" "$pos"
+  lock="$pos.~lck"
+  case $kind in
+    fifo) mkfifo "$lock" ;;
+    folder) mkdir -p "$lock/inhalt" ;;
+  esac
+  before=$(md5sum < "$pos")
+  current "$pos"
+  : > "$log"
+  "$rumod" 2> "$p/stderr" &
+  pid=$!
+  find_window "^KV-RUMO\$" 30 > /dev/null || fail "$kind: no box at the start"
+  answer Return
+  sheet=$(find_window "^KV-RUMO - $pos \\(schreibgeschützt\\)\$") ||
+    fail "$kind: no sheet marked read-only: $(xdotool search --onlyvisible --name KV-RUMO getwindowname %@ 2> /dev/null) $(cat "$log")"
+  [ "$(boxes)" -eq 1 ] || fail "$kind: not one box at the start: $(cat "$log")"
+  has "Die Position \"$pos\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet." ||
+    fail "$kind: $(cat "$log")"
+  has "Die Sperrdatei $lock ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)." ||
+    fail "$kind: no reason: $(cat "$log")"
+  # "OK", left of "Abbrechen" at the sheet's lower right: the save is refused.
+  eval "$(xdotool getwindowgeometry --shell "$sheet")"
+  refused=""
+  for _ in 1 2 3 4 5; do
+    xdotool mousemove --window "$sheet" $((WIDTH - 140)) $((HEIGHT - 22)) click 1
+    find_window "^KV-RUMO\$" 10 > /dev/null && { refused=1; break; }
+  done
+  [ -n "$refused" ] || fail "$kind: OK said nothing"
+  has "Die Position ist schreibgeschützt geöffnet." || fail "$kind: not refused: $(cat "$log")"
+  answer Return
+  xdotool search --onlyvisible --name "^KV-RUMO - $pos" > /dev/null 2>&1 ||
+    fail "$kind: the sheet did not stay after the refused save"
+  # "Abbrechen" asks whether to save; No ends.
+  question=""
+  for _ in 1 2 3 4 5; do
+    xdotool mousemove --window "$sheet" $((WIDTH - 50)) $((HEIGHT - 22)) click 1
+    question=$(find_window "^KV-RUMO\$" 10) && break
+  done
+  [ -n "$question" ] || fail "$kind: Abbrechen asked nothing"
+  answer alt+n
+  wait_exit
+  rc=$?
+  [ "$rc" -eq 2 ] || fail "$kind: rumod ended with $rc"
+  [ "$(md5sum < "$pos")" = "$before" ] || fail "$kind: the position file changed"
+  case $kind in
+    fifo) [ -p "$lock" ] || fail "$kind: the pipe was replaced" ;;
+    folder) [ -d "$lock/inhalt" ] || fail "$kind: the folder was replaced" ;;
+  esac
+  [ "$(find "$p" -mindepth 1 -maxdepth 1 ! -name stderr | wc -l)" -eq 2 ] ||
+    fail "$kind: files were made: $(ls "$p")"
+  echo "ok   lock file a $kind"
+done
+
+# 2. No current position.
+rm -f "$work/config/host.ini"
+p="$work/none"
+mkdir -p "$p"
+cp "$sample" "$p/Pos 1.rmo"
+: > "$log"
+"$rumod" "$p/Pos 1.rmo" 2> "$p/stderr" &
+pid=$!
+find_window "^KV-RUMO\$" 30 > /dev/null || fail "no current position: no box"
+answer Return
+wait_exit
+rc=$?
+[ "$rc" -eq 1 ] || fail "no current position: rumod ended with $rc"
+[ "$(boxes)" -eq 1 ] || fail "no current position: not one box: $(cat "$log")"
+has "Fehler beim Öffnen der RUMO-Datenbank" || fail "no current position: $(cat "$log")"
+has "Es ist keine aktuelle Position eingestellt" ||
+  fail "no current position: no reason: $(cat "$log")"
+echo "ok   no current position"
+echo "all passed"

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Runs the real rumoze under an X server (tests/support/xvfb_run.sh) on a working copy of the sample
+# position whose section database is damaged, or whose lock file cannot be one; what its boxes say
+# is read from RUMO_MESSAGE_LOG. A copy of the program stands in a folder of the test's own, so
+# that its configuration folder is the test's too.
+#  1. "Pos 1.teq" holds 20,000 bytes that are no section database: unattended
+#     (RUMO_EXIT_AFTER_START) the program ends with 0 and names the file; started as a user, one
+#     box names it, the main window comes and "Datei" > "Beenden" ends with 0. Neither run changes
+#     the file (md5).
+#  2. The lock file "Pos 1.rmo.~lck" is a named pipe or a folder: one box names the lock file and
+#     why, the title says "(schreibgeschützt)", Ctrl+S writes no drawing, "Beenden" ends with 0,
+#     and the position and the lock file stay as they were.
+# Usage: lock_and_sections_xvfb_test.sh <rumoze> <sample.rmo>
+set -uo pipefail
+built=$1 sample=$2
+program=rumoze
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
+boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
+has() { grep -qF -- "$1" "$log"; }
+
+mkdir -p "$work/PROG" "$work/CF"
+rumoze="$work/PROG/rumoze"
+cp "$built" "$rumoze" || fail "cannot copy the program"
+pos="$work/Pos 1.rmo"
+teq="$work/Pos 1.teq"
+title="^KV-RUMO.* - $work/Pos 1.rmo"
+
+# Opens "Datei" with Alt+D and takes its last item, "Beenden"; a few tries while the window settles.
+quit_through_menu() {  # main window id
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$1" 2> /dev/null || true
+    xdotool key --clearmodifiers alt+d
+    sleep 0.5
+    xdotool key Up Return
+    sleep 1
+    kill -0 "$pid" 2> /dev/null || return 0
+    xdotool key Escape Escape
+  done
+  return 1
+}
+# Answers every box with Return until the main window stands alone; its id in `main`.
+to_main_window() {
+  main=""
+  for _ in $(seq 1 60); do
+    box=$(xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" 2> /dev/null | head -1)
+    if [ -n "$box" ]; then
+      xdotool windowfocus --sync "$box" 2> /dev/null || true
+      xdotool key Return
+    fi
+    main=$(xdotool search --onlyvisible --name "$title" 2> /dev/null | head -1)
+    [ -n "$main" ] && [ -z "$(xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" 2> /dev/null)" ] &&
+      return 0
+    kill -0 "$pid" 2> /dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+end_with_zero() {  # label
+  quit_through_menu "$main" || fail "$1: Datei > Beenden did not end rumoze"
+  wait_exit
+  local rc=$?
+  [ "$rc" -eq 0 ] || fail "$1: rumoze ended with $rc"
+}
+
+# 1. A damaged section database.
+cp "$sample" "$pos"
+head -c 20000 /dev/urandom > "$teq"
+damaged=$(md5sum < "$teq")
+RUMO_EXIT_AFTER_START=1 "$rumoze" "$pos" > "$work/out.txt" 2> "$work/errors.txt"
+rc=$?
+[ "$rc" -eq 0 ] || fail "unattended: ended with $rc: $(cat "$work/errors.txt")"
+grep -qF "$teq kann nicht gelesen werden" "$work/errors.txt" ||
+  fail "unattended: the file is not named: $(cat "$work/errors.txt")"
+[ "$(md5sum < "$teq")" = "$damaged" ] || fail "unattended: the section database was written over"
+echo "ok   damaged section database, unattended"
+
+: > "$log"
+"$rumoze" "$pos" &
+pid=$!
+find_window "^KV-RUMO/ZE\$" > /dev/null || fail "no box came for the section database"
+to_main_window || fail "no main window after the box"
+[ "$(boxes)" -eq 1 ] || fail "not one box: $(cat "$log")"
+has "$teq kann nicht gelesen werden" || fail "the box does not name the file: $(cat "$log")"
+end_with_zero "damaged section database"
+[ "$(md5sum < "$teq")" = "$damaged" ] || fail "the section database was written over"
+echo "ok   damaged section database"
+rm -f "$teq"
+
+# 2. A lock file that cannot be one.
+for kind in fifo folder; do
+  rm -rf "$pos.~lck" "$work/Pos 1.dwo"
+  cp "$sample" "$pos"
+  before=$(md5sum < "$pos")
+  case $kind in
+    fifo) mkfifo "$pos.~lck" ;;
+    folder) mkdir -p "$pos.~lck/inhalt" ;;
+  esac
+  : > "$log"
+  "$rumoze" "$pos" &
+  pid=$!
+  find_window "^KV-RUMO/ZE\$" > /dev/null || fail "$kind: no box came"
+  to_main_window || fail "$kind: no main window after the box"
+  [ "$(boxes)" -eq 1 ] || fail "$kind: not one box: $(cat "$log")"
+  has "Die Position \"$pos\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet." ||
+    fail "$kind: $(cat "$log")"
+  has "Die Sperrdatei $pos.~lck ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)." ||
+    fail "$kind: no reason: $(cat "$log")"
+  # The title's mark in a pattern that does not depend on the locale.
+  xdotool getwindowname "$main" | grep -qE " \\(schreibgesch.{1,2}tzt\\)\$" ||
+    fail "$kind: the title is $(xdotool getwindowname "$main")"
+  xdotool windowfocus --sync "$main" 2> /dev/null || true
+  xdotool key --clearmodifiers ctrl+s
+  sleep 1
+  [ -e "$work/Pos 1.dwo" ] && fail "$kind: Ctrl+S wrote the drawing"
+  [ "$(boxes)" -eq 1 ] || fail "$kind: Ctrl+S said something: $(cat "$log")"
+  end_with_zero "$kind"
+  [ "$(md5sum < "$pos")" = "$before" ] || fail "$kind: the position changed"
+  case $kind in
+    fifo) [ -p "$pos.~lck" ] || fail "$kind: the pipe was replaced" ;;
+    folder) [ -d "$pos.~lck/inhalt" ] || fail "$kind: the folder was replaced" ;;
+  esac
+  echo "ok   lock file a $kind"
+done
+echo "all passed"
