@@ -332,10 +332,9 @@ Replace keep_unread_original(const std::string& path) {
     return Replace::go;
 }
 
-// Message `id` (2008, for a read and a save alike) with the reason below it.
-void file_error(int id, const std::string& path, const std::string& why,
-                const std::string& then = {}) {
-    std::string text = DrawString(id, path);
+// Message 2008 with the reason below it.
+void open_error(const std::string& path, const std::string& why, const std::string& then = {}) {
+    std::string text = DrawString(MSG_DWO_OPEN, path);
     if (!why.empty()) text += "\n" + why;
     if (!then.empty()) text += "\n" + then;
     show_box(BoxKind::error, "KV-RUMO/ZE", text);
@@ -402,7 +401,7 @@ int ReadDwoFile(const std::string& path, CDrawing* drawing) {
             then = read == PlainRead::missing   ? MSG_DWO_UNREAD_DRAWING
                    : read == PlainRead::special ? MSG_DWO_NOT_PLAIN_DRAWING
                                                 : MSG_DWO_UNREAD_KEPT;
-        file_error(MSG_DWO_OPEN, path, why, DrawString(then, path));
+        open_error(path, why, DrawString(then, path));
         return 0;
     }
     return ReadDwoBytes(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
@@ -422,7 +421,7 @@ int WriteDwoFile(const std::string& path, const CDrawing* drawing, bool* decline
     std::string why;
     // A folder, pipe or device in the file's place stays: it was never the drawing.
     if (!is_plain_file(path, why)) {
-        file_error(MSG_DWO_OPEN, path, why);
+        open_error(path, why);
         return 0;
     }
     switch (keep_unread_original(path)) {
@@ -437,7 +436,7 @@ int WriteDwoFile(const std::string& path, const CDrawing* drawing, bool* decline
     const std::string bytes = DwoFileBytes(drawing);
     AtomicFile file(path);
     if (!file.ok() || !file.write(bytes) || !file.commit()) {
-        file_error(MSG_DWO_OPEN, path, file.error());
+        open_error(path, file.error());
         return 0;
     }
     not_read_fully().erase(path_key(path));

@@ -43,21 +43,19 @@ bool random_tail(std::string_view s) {
     return true;
 }
 
-// "<prefix>.~savXXXXXX"
-bool is_temp_of(std::string_view name, std::string_view prefix) {
+// The name of the file that `name` is a temporary file of: "<target>.~savXXXXXX", or
+// ".<target>.XXXXXX" for a document (".rtf") as earlier versions wrote one. Empty when it is none.
+std::string_view temp_target(std::string_view name) {
     const std::string_view infix = kTempInfix;
-    if (name.size() != prefix.size() + infix.size() + kRandomChars) return false;
-    if (name.substr(0, prefix.size()) != prefix) return false;
-    if (name.substr(prefix.size(), infix.size()) != infix) return false;
-    return random_tail(name.substr(prefix.size() + infix.size()));
-}
-
-// Earlier versions wrote a document through ".<document>.XXXXXX" beside it.
-bool is_old_document_temp(std::string_view name, std::string_view document) {
-    if (document.size() < 4 || document.substr(document.size() - 4) != ".rtf") return false;
-    if (name.size() != document.size() + 2 + kRandomChars) return false;
-    return name.front() == '.' && name.substr(1, document.size()) == document &&
-           name[document.size() + 1] == '.' && random_tail(name.substr(document.size() + 2));
+    if (name.size() <= 2 + kRandomChars || !random_tail(name.substr(name.size() - kRandomChars)))
+        return {};
+    const std::string_view rest = name.substr(0, name.size() - kRandomChars);
+    if (rest.size() > infix.size() && rest.ends_with(infix))
+        return rest.substr(0, rest.size() - infix.size());
+    if (rest.front() == '.' && rest.back() == '.' &&
+        rest.substr(1, rest.size() - 2).ends_with(".rtf"))
+        return rest.substr(1, rest.size() - 2);
+    return {};
 }
 
 // Opens `path` for a lock without following a link or waiting on a pipe; -1 when it is not a
@@ -88,16 +86,17 @@ bool remove_if_abandoned(const fs::path& path, bool folder = false) {
     return removed;
 }
 
-// Looks through the folder of `anchor` for the names `matches` accepts and removes those that
-// are abandoned.
-template <class Match>
-void sweep(const fs::path& anchor, Match matches) {
+// Looks through the folder of `anchor` for temporary files of the targets `ours` accepts (by
+// their file names) and removes those that are abandoned.
+template <class Ours>
+void sweep(const fs::path& anchor, Ours ours) {
     std::error_code ec;
     std::vector<fs::path> found;
     for (fs::directory_iterator it(folder_of(anchor), ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (matches(name)) found.push_back(it->path());
+        if (const std::string_view target = temp_target(name); !target.empty() && ours(target))
+            found.push_back(it->path());
     }
     for (const fs::path& p : found) remove_if_abandoned(p);
 }
@@ -229,38 +228,15 @@ void remove_stale_temps(std::span<const fs::path> targets) {
     if (targets.empty()) return;
     std::set<std::string, std::less<>> files;
     for (const fs::path& t : targets) files.insert(t.filename().string());
-    const size_t tail = std::string_view(kTempInfix).size() + kRandomChars;
-    sweep(targets.front(), [&](std::string_view name) {
-        if (name.size() > tail && files.count(name.substr(0, name.size() - tail)) &&
-            is_temp_of(name, name.substr(0, name.size() - tail)))
-            return true;
-        if (name.size() > 2 + kRandomChars && name.front() == '.') {
-            const std::string_view document = name.substr(1, name.size() - 2 - kRandomChars);
-            return files.count(document) > 0 && is_old_document_temp(name, document);
-        }
-        return false;
-    });
+    sweep(targets.front(), [&](std::string_view target) { return files.count(target) > 0; });
 }
 
 void remove_stale_position_temps(const fs::path& model_path) {
     const std::string stem = model_path.stem().string();
     if (stem.empty()) return;
-    auto belongs = [&](std::string_view name) {
-        return name.size() > stem.size() && name.substr(0, stem.size()) == stem &&
-               (name[stem.size()] == '.' || name[stem.size()] == '~');
-    };
-    sweep(model_path, [&](std::string_view name) {
-        const std::string_view infix = kTempInfix;
-        const size_t tail = infix.size() + kRandomChars;
-        if (name.size() > tail && belongs(name.substr(0, name.size() - tail)) &&
-            is_temp_of(name, name.substr(0, name.size() - tail)))
-            return true;
-        // ".<stem>….rtf.XXXXXX" of earlier versions
-        if (name.size() > 1 + kRandomChars + 1 && name.front() == '.') {
-            const std::string_view document = name.substr(1, name.size() - 2 - kRandomChars);
-            return belongs(document) && is_old_document_temp(name, document);
-        }
-        return false;
+    sweep(model_path, [&](std::string_view target) {
+        return target.size() > stem.size() && target.starts_with(stem) &&
+               (target[stem.size()] == '.' || target[stem.size()] == '~');
     });
 }
 
