@@ -48,7 +48,7 @@ private:
 class StatusBarSink {
 public:
     virtual ~StatusBarSink() = default;
-    // `flags` is the high byte of the part argument (drawing flags of the original status bar).
+    // `flags` is the high byte of the part argument (drawing flags of the status bar part).
     virtual void set_text(int part, int flags, std::string_view text) = 0;
     // Every part to the empty text.
     virtual void clear() = 0;

@@ -12,12 +12,12 @@
 //
 // Texts are UTF-8, as shown; pages convert record names when they fill and read the grid.
 //
-// Decisions where the grid kit of the original left its meaning open:
+// How the grid behaves where a choice had to be made:
 // - Enter moves to the next cell to the right, after the last visible column to the first of the
 //   next row, committing an open editor (as Tab does). It never opens an editor by itself.
 // - Editing starts by typing into a cell, F2 or a double click.
-// - The program setting the current cell (whatever flags the original passed) scrolls it into view
-//   and sends the move notifications like a move by the user.
+// - The program setting the current cell (whatever flags it passes) scrolls it into view and sends
+//   the move notifications like a move by the user.
 // - Rows are selected as a whole through the row header (click, Shift and Ctrl extend); a click
 //   into a cell only moves the current cell and clears the row selection, so Delete never removes
 //   a row the user did not mark.

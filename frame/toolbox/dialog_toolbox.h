@@ -1,7 +1,7 @@
 // Small helpers every dialog of rumo uses over its Qt controls: the number check of edit fields,
 // numbers shown in fields, lists and combo boxes with item data, trees with three-state check
 // marks, tooltips, trackbars, window positions and the help launcher. The controls are found by
-// the dialogs through their objectNames (the original control ids).
+// the dialogs through their objectNames, which carry the control ids.
 #pragma once
 
 #include <QString>

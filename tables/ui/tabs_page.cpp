@@ -18,7 +18,8 @@ constexpr const char* kRulesProperty = "rumo_dialog_key_rules";
 
 QFont* g_bold_font = nullptr;
 
-// The control classes of the original's rule: edits, buttons and check boxes, combo boxes, lists.
+// The controls on which Return moves on as Tab does: edits, buttons and check boxes, combo boxes,
+// lists.
 bool moves_on_enter(const QWidget* w) {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractButton*>(w) ||
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QListView*>(w);

@@ -252,7 +252,7 @@ TEST_F(LswParamsFile, EveryKeyInItsFormatAsPythonReadsIt) {
         {"B01", "3.50     12345.6    100000.0"},
     };
     EXPECT_EQ(read.keys, expected);
-    // Written as the original wrote it: the key, '=' and the printf text with its leading blank.
+    // Written in the file's fixed layout: the key, '=' and the printf text with its leading blank.
     EXPECT_NE(slurp(file).find("PAR=   4   1  11   3   2\r\n"), std::string::npos);
 
     // And read back by our reader to the same values.
