@@ -101,6 +101,8 @@ fs::path position_in(bool crowded) {
             }
         }
         std::ofstream(pos, std::ios::binary) << bytes;
+        // The files made here reach the disk now, not in the first save's flush of the folder.
+        ::sync();
     }
     return pos;
 }
