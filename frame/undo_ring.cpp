@@ -92,10 +92,12 @@ void UndoRing::clear(const UndoNames& names, int levels) {
             fs::remove(copy.string() + ".~old", ec);
             fs::remove(journal, ec);
             written.push_back(copy);
-            written.push_back(journal);
         }
+        // The pair's journal is named after its first file, the model copy.
+        written.push_back(undo_model_copy(names.undo_base, k).string() + ".~pair");
     }
-    remove_stale_temps(written);
+    // Beside the position the start has looked for these already.
+    remove_stale_temps_once(written);
     levels_ = clamp_undo_levels(levels);
     last_ = count_ = current_ = selection_ = 0;
     rebuild();

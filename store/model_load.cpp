@@ -653,9 +653,10 @@ int model_load(const char* path_arg, int mode) {
     if (path.empty()) return -1;
     const std::string teq = section_db_path(path);
     if (mode == 0) {
-        recover_unfinished_save(path, teq);
-        // Writes of the position's files that were killed left their temporary files.
+        // Writes of the position's files that were killed left their temporary files; this one
+        // look through the folder serves the recovery below too.
         remove_stale_position_temps(path);
+        recover_unfinished_save(path, teq);
         g_open_error.clear();
         if (dbf_read(-1, nullptr, path.c_str()) != 1) {
             g_open_error = dbf_open_error();
@@ -812,7 +813,10 @@ int model_save(const char* path_arg) {
     if (!keep_damaged_original(path)) return -1;
 
     // Both files are written completely before either replaces its old self, and then they are
-    // replaced as one unit: a model never meets a section database of another save.
+    // replaced as one unit: a model never meets a section database of another save. Leftovers of
+    // killed saves of the pair (under a name this process has not yet looked at) go in one look.
+    const std::filesystem::path written[] = {path, teq, path + ".~pair"};
+    remove_stale_temps_once(written);
     AtomicFile model(path);
     std::string why;
     if (!write_model_file(dbm_store(), model, &why)) {

@@ -100,7 +100,11 @@ int rumoze_run(const std::vector<std::string>& params, const PaneFactory& panes)
     PrepareConfigFolder();
     g_dwoPath.clear();
     if (!g_cad.Connect()) {
-        show_box(BoxKind::error, FrameString(STR_APP_NAME), FrameString(STR_NO_CAD));
+        // The device's reason (a temporary folder it cannot use) follows on a line of its own.
+        std::string text = FrameString(STR_NO_CAD);
+        if (CCadDevice* device = g_cad.Device(); device && !device->FlushError().empty())
+            text += "\n" + device->FlushError();
+        show_box(BoxKind::error, FrameString(STR_APP_NAME), text);
         return RUMOZE_NO_CAD;
     }
 

@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +18,10 @@
 namespace rumo {
 
 namespace {
+
+// The one file the device puts into its folder; an abandoned folder that holds anything else is
+// left alone.
+constexpr const char* kBufferName = "BrixData.buf";
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
@@ -54,19 +59,24 @@ bool CBufferDevice::OpenBuffer(bool keep) {
         if (ec) {
             lastError_ = "Internal Error: Unable to create temporary file!";
             const char* named = std::getenv("TMPDIR");
+            // The folder's own state names the reason better than the library's code, which
+            // calls a missing folder no folder.
+            struct stat st {};
+            const std::string reason =
+                named && ::stat(named, &st) != 0 ? system_reason(errno) : system_reason(ec);
             flushError_ = "Der Ordner für temporäre Dateien " + std::string(named ? named : "") +
-                          " ist nicht verwendbar: " + system_reason(ec);
+                          " ist nicht verwendbar: " + reason;
             return false;
         }
         // Locked while this device lives: the folder of a program that was killed goes with the
         // next program's first output.
-        if (!folder_.create(base, "rumo-cad-")) {
+        if (!folder_.create(base, "rumo-cad-", {kBufferName})) {
             lastError_ = "Internal Error: Unable to create temporary file!";
             flushError_ = "Der Ordner " + (base / "rumo-cad-XXXXXX").string() +
                           " kann nicht angelegt werden: " + system_reason(errno);
             return false;
         }
-        bufferPath_ = folder_.path() / "BrixData.buf";
+        bufferPath_ = folder_.path() / kBufferName;
     }
     file_ = std::fopen(bufferPath_.c_str(), keep ? "ab" : "wb");
     if (!file_) {

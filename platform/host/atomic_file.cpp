@@ -385,11 +385,10 @@ bool recover_together(std::span<const fs::path> targets) {
         if (!is_special_file(journal)) fs::remove(journal, ec);
     }
     bool removed = rolled_back;
-    remove_stale_temps(journal);
-    for (const fs::path& t : targets) {
-        removed |= fs::remove(with_suffix(t, kOldSuffix), ec);
-        remove_stale_temps(t);
-    }
+    std::vector<fs::path> ours(targets.begin(), targets.end());
+    ours.push_back(journal);
+    for (const fs::path& t : targets) removed |= fs::remove(with_suffix(t, kOldSuffix), ec);
+    remove_stale_temps_once(ours);
     if (removed) sync_folder_of(targets.front());
     return rolled_back;
 }

@@ -4,7 +4,8 @@
 // and on any failure, the target stays as it was.
 //
 // A target that exists and is write-protected, or is a folder, pipe or device (or a link to one),
-// is never replaced: the file fails at once with the reason. Its mode bits decide, so that root, whom the system lets write anyway, keeps to them too.
+// is never replaced: the file fails at once with the reason. Its mode bits decide, so that root,
+// whom the system lets write anyway, keeps to them too.
 //
 // Files that belong together (a position and its section database) are replaced as one unit by
 // commit_together: should the program die between the renames, recover_together, called before
@@ -90,8 +91,8 @@ inline constexpr const char* kNameTakenNotPlain =
 
 // Copies `from` to `to` (a backup such as "<name>.bak") through an AtomicFile: a link named `to`
 // is replaced, never written through, and a copy that fails leaves the old `to` as it was. A `to`
-// that is (or links to) a folder, pipe or device is left alone and refused with kNameTakenNotPlain. On false,
-// `why` holds the reason alone (without the file name), for the caller's own message.
+// that is (or links to) a folder, pipe or device is left alone and refused with kNameTakenNotPlain.
+// On false, `why` holds the reason alone (without the file name), for the caller's own message.
 bool copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& to,
                       std::string& why);
 
@@ -104,7 +105,9 @@ bool commit_together(std::span<AtomicFile* const> files, std::string* error = nu
 
 // Called before files saved with commit_together are read: a journal left by a save that did not
 // finish puts the older files back; kept old files and the temporary files of writers that are
-// gone, of our own naming, that belong to the targets are removed. Returns true when an unfinished save was rolled back.
+// gone, of our own naming, that belong to the targets are removed (the latter in one look through
+// the folder, and none when this process has just looked for them: remove_stale_temps_once).
+// Returns true when an unfinished save was rolled back.
 bool recover_together(std::span<const std::filesystem::path> targets);
 
 // The steps of commit_together, for tests that stop the program between them.

@@ -30,7 +30,8 @@ bool same_inode(const struct stat& a, const struct stat& b) {
 
 // Whether `name` still names the file open as `fd`.
 bool names_fd(const std::string& name, int fd) {
-    struct stat by_fd {}, by_name {};
+    struct stat by_fd {
+    }, by_name{};
     return ::fstat(fd, &by_fd) == 0 && ::lstat(name.c_str(), &by_name) == 0 &&
            same_inode(by_fd, by_name);
 }
@@ -43,44 +44,55 @@ bool random_tail(std::string_view s) {
     return true;
 }
 
-// The name of the file that `name` is a temporary file of: "<target>.~savXXXXXX", or
-// ".<target>.XXXXXX" for a document (".rtf") as earlier versions wrote one. Empty when it is none.
+// The name of the file that `name` is a temporary file of ("<target>.~savXXXXXX"); empty when it
+// is none.
 std::string_view temp_target(std::string_view name) {
     const std::string_view infix = kTempInfix;
-    if (name.size() <= 2 + kRandomChars || !random_tail(name.substr(name.size() - kRandomChars)))
+    if (name.size() <= infix.size() + kRandomChars ||
+        !random_tail(name.substr(name.size() - kRandomChars)))
         return {};
     const std::string_view rest = name.substr(0, name.size() - kRandomChars);
-    if (rest.size() > infix.size() && rest.ends_with(infix))
-        return rest.substr(0, rest.size() - infix.size());
-    if (rest.front() == '.' && rest.back() == '.' &&
-        rest.substr(1, rest.size() - 2).ends_with(".rtf"))
-        return rest.substr(1, rest.size() - 2);
-    return {};
+    if (!rest.ends_with(infix)) return {};
+    return rest.substr(0, rest.size() - infix.size());
 }
 
 // Opens `path` for a lock without following a link or waiting on a pipe; -1 when it is not a
-// `folder` (or a plain file) of this user.
+// `folder` (or a plain file with no other name) of this user.
 int open_own(const fs::path& path, bool folder) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) &&
-        st.st_uid == ::geteuid())
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+        (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode) && st.st_nlink == 1))
         return fd;
     ::close(fd);
     return -1;
 }
 
-// Removes `path` when it is a plain file of this user that nobody holds locked. The lock is taken
-// before the file goes, so a writer cannot take it up in between; the name is checked to still
-// be that file, so a name that was just reused is left alone.
-bool remove_if_abandoned(const fs::path& path, bool folder = false) {
+// Removes the files named `contents` from the folder open as `fd`, then the folder `path`; a
+// folder that holds anything else stays (rmdir refuses it).
+void remove_folder_of(int fd, const fs::path& path, const std::vector<std::string>& contents) {
+    for (const std::string& name : contents) ::unlinkat(fd, name.c_str(), 0);
+    ::rmdir(path.c_str());
+}
+
+// Removes `path` when it is a plain file (or a folder whose files are `contents`) of this user
+// that nobody holds locked. The lock is taken before the file goes, so a writer cannot take it up
+// in between; the name is checked to still be that file, so a name that was just reused is left
+// alone.
+bool remove_if_abandoned(const fs::path& path, bool folder = false,
+                         const std::vector<std::string>& contents = {}) {
     const int fd = open_own(path, folder);
     if (fd < 0) return false;
     bool removed = false;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_fd(path.string(), fd)) {
-        std::error_code ec;
-        removed = folder ? fs::remove_all(path, ec) > 0 : ::unlink(path.c_str()) == 0;
+        if (folder) {
+            remove_folder_of(fd, path, contents);
+            struct stat st {};
+            removed = ::lstat(path.c_str(), &st) != 0;
+        } else {
+            removed = ::unlink(path.c_str()) == 0;
+        }
     }
     ::close(fd);
     return removed;
@@ -101,17 +113,36 @@ void sweep(const fs::path& anchor, Ours ours) {
     for (const fs::path& p : found) remove_if_abandoned(p);
 }
 
-// The first time this process writes `target`, the leftovers of writers that died go.
-void remove_stale_temps_once(const fs::path& target) {
-    static std::mutex mutex;
-    static std::set<std::string> looked;
-    {
-        std::lock_guard lock(mutex);
-        std::error_code ec;
-        const fs::path key = fs::absolute(target, ec);
-        if (!looked.insert((ec ? target : key).lexically_normal().string()).second) return;
+std::string key_of(const fs::path& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return (ec ? path : absolute).lexically_normal().string();
+}
+
+// What this process has looked for already: single targets, and whole positions (the folder's key
+// and the model file's name).
+struct Looked {
+    std::mutex mutex;
+    std::set<std::string> targets;
+    std::set<std::pair<std::string, std::string>> positions;
+
+    bool has(const fs::path& target) const {
+        if (targets.count(key_of(target)) > 0) return true;
+        const std::string folder = key_of(folder_of(target));
+        const std::string name = target.filename().string();
+        for (const auto& [where, model] : positions)
+            if (where == folder && written_beside_position(model, name)) return true;
+        return false;
     }
-    remove_stale_temps(target);
+};
+
+Looked& looked() {
+    static Looked l;
+    return l;
+}
+
+bool is_undo_number(std::string_view s) {
+    return s.size() == 2 && s[0] >= '0' && s[0] <= '9' && s[1] >= '0' && s[1] <= '9';
 }
 
 }  // namespace
@@ -122,7 +153,7 @@ TempFile::~TempFile() {
 
 bool TempFile::create(const fs::path& target, mode_t mode) {
     discard();
-    remove_stale_temps_once(target);
+    remove_stale_temps_once(std::span<const fs::path>(&target, 1));
     // A name a sweep is removing just now is given up for a new one.
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string name = target.string() + kTempInfix + "XXXXXX";
@@ -184,14 +215,12 @@ void TempFile::discard() {
 }
 
 TempFolder::~TempFolder() {
-    if (!path_.empty()) {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
+    if (!path_.empty()) remove_folder_of(fd_, path_, contents_);
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool TempFolder::create(const fs::path& base, const std::string& prefix) {
+bool TempFolder::create(const fs::path& base, const std::string& prefix,
+                        std::vector<std::string> contents) {
     if (!path_.empty()) return true;
     std::error_code ec;
     std::vector<fs::path> left;
@@ -202,7 +231,7 @@ bool TempFolder::create(const fs::path& base, const std::string& prefix) {
             random_tail(std::string_view(name).substr(prefix.size())))
             left.push_back(it->path());
     }
-    for (const fs::path& p : left) remove_if_abandoned(p, true);
+    for (const fs::path& p : left) remove_if_abandoned(p, true, contents);
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string name = (base / (prefix + "XXXXXX")).string();
         if (!::mkdtemp(name.data())) return false;
@@ -214,6 +243,7 @@ bool TempFolder::create(const fs::path& base, const std::string& prefix) {
         }
         fd_ = fd;
         path_ = name;
+        contents_ = std::move(contents);
         return true;
     }
     errno = EEXIST;
@@ -229,15 +259,63 @@ void remove_stale_temps(std::span<const fs::path> targets) {
     std::set<std::string, std::less<>> files;
     for (const fs::path& t : targets) files.insert(t.filename().string());
     sweep(targets.front(), [&](std::string_view target) { return files.count(target) > 0; });
+    Looked& l = looked();
+    std::lock_guard lock(l.mutex);
+    for (const fs::path& t : targets) l.targets.insert(key_of(t));
+}
+
+void remove_stale_temps_once(std::span<const fs::path> targets) {
+    {
+        Looked& l = looked();
+        std::lock_guard lock(l.mutex);
+        bool all = true;
+        for (const fs::path& t : targets) all = all && l.has(t);
+        if (all) return;
+    }
+    remove_stale_temps(targets);
+}
+
+bool written_beside_position(std::string_view model_name, std::string_view name) {
+    const size_t dot = model_name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view stem = model_name.substr(0, dot);
+    // The model file under the name it has, its backup and the journal of a save of the pair.
+    if (name.starts_with(model_name)) {
+        const std::string_view after = name.substr(model_name.size());
+        if (after.empty() || after == ".bak" || after == ".~pair") return true;
+    }
+    if (name.size() <= stem.size() || !name.starts_with(stem)) return false;
+    const std::string_view rest = name.substr(stem.size());
+    static constexpr std::string_view kBeside[] = {
+        ".rmo", ".rmo.bak", ".rmo.~pair", ".rdb",      ".rdb.bak",  ".rdb.~pair",
+        ".teq", ".dwo",     ".dwo.bak",   ".dxf",      ".dbl",      ".gen",
+        ".rtf", "~lsw.gen", "~dump.txt",  "~conn.xml", "~last.kvx",
+    };
+    for (std::string_view known : kBeside)
+        if (rest == known) return true;
+    if (rest.front() != '~') return false;
+    // The undo copies "~NN.~rmo" and "~NN.~teq", and the journal of a copy of the pair.
+    if (is_undo_number(rest.substr(1, 2))) {
+        const std::string_view kind = rest.substr(3);
+        if (kind == ".~rmo" || kind == ".~teq" || kind == ".~rmo.~pair") return true;
+    }
+    // Documents "~<name>.rtf", pictures "~<n>.bmp", and the exchange files "~….kvx" of member
+    // design and steel connections with their section databases "~….teq".
+    const std::string_view tail = rest.substr(1);
+    if (tail.size() <= 4) return false;
+    for (std::string_view ext : {".rtf", ".bmp", ".kvx", ".teq"})
+        if (tail.ends_with(ext)) return true;
+    return false;
 }
 
 void remove_stale_position_temps(const fs::path& model_path) {
-    const std::string stem = model_path.stem().string();
-    if (stem.empty()) return;
-    sweep(model_path, [&](std::string_view target) {
-        return target.size() > stem.size() && target.starts_with(stem) &&
-               (target[stem.size()] == '.' || target[stem.size()] == '~');
-    });
+    const std::string model = model_path.filename().string();
+    if (model_path.stem().empty()) return;
+    sweep(model_path,
+          [&](std::string_view target) { return written_beside_position(model, target); });
+    Looked& l = looked();
+    std::lock_guard lock(l.mutex);
+    l.positions.insert({key_of(folder_of(model_path)), model});
 }
 
 }  // namespace rumo

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace rumo {
 
@@ -41,8 +43,10 @@ class TempFile {
 };
 
 // A private folder for a program's scratch files ("<base>/<prefix>XXXXXX", for the owner only),
-// locked as a TempFile is for as long as this object lives and removed with everything in it at
-// the end. Folders of the same prefix whose programs died go when a new one is made.
+// locked as a TempFile is for as long as this object lives. The program puts only the files named
+// in `contents` into it; at the end those go and then the folder, and folders of the same prefix
+// whose programs died go the same way when a new one is made. A folder that holds anything else
+// is none of ours alone and stays.
 class TempFolder {
   public:
     TempFolder() = default;
@@ -51,26 +55,42 @@ class TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
 
     // False with errno set when the folder cannot be made.
-    bool create(const std::filesystem::path& base, const std::string& prefix);
+    bool create(const std::filesystem::path& base, const std::string& prefix,
+                std::vector<std::string> contents);
     const std::filesystem::path& path() const { return path_; }
 
   private:
     int fd_ = -1;
     std::filesystem::path path_;
+    std::vector<std::string> contents_;
 };
 
 // The name of a temporary file of `target` carries this infix and six characters after it.
 inline constexpr const char* kTempInfix = ".~sav";
 
-// Removes the temporary files of `target` whose writers are gone. (TempFile::create looks once per
-// target and process: a writer of this process that dies takes the process with it.)
+// The sweeps below remove a temporary file only when it is a plain file of this user with no
+// other name (a hard link is someone's file) that nobody holds locked, and only for a target that
+// the programs write.
+
+// Removes the temporary files of `target` whose writers are gone.
 void remove_stale_temps(const std::filesystem::path& target);
 // The same for several targets in one folder (that of the first), looked through once.
 void remove_stale_temps(std::span<const std::filesystem::path> targets);
+// The same, but without a look when this process has looked for all of `targets` before (by the
+// calls above, a sweep of their position, or an earlier call of this one). TempFile::create looks
+// this way: a writer of this process that dies takes the process with it, and writers of other
+// programs that die leave theirs to the next start.
+void remove_stale_temps_once(std::span<const std::filesystem::path> targets);
 
-// Removes the temporary files whose writers are gone of every file that belongs to the position
-// `model_path` ("<name>.rmo"): the files beside it named "<name>.…" and "<name>~…", such as its
-// section database, drawing, documents and undo copies.
+// Whether the programs write the file `name` beside the position whose model file is named
+// `model_name` ("P.rmo"): the model file, its section database, drawing, DXF drawing, cover data,
+// generator parameters, documents and pictures, exchange files, the undo copies and the backups
+// and journals of these. A file of another name that merely starts with the position's name
+// ("P.txt", "P~notes") is not.
+bool written_beside_position(std::string_view model_name, std::string_view name);
+
+// Removes the temporary files whose writers are gone of every file that the programs write beside
+// the position `model_path` (see written_beside_position), in one look through its folder.
 void remove_stale_position_temps(const std::filesystem::path& model_path);
 
 }  // namespace rumo
