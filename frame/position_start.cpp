@@ -770,6 +770,9 @@ bool position_lock_resume() {
                        rmo.c_str()) +
                   "\n" + g_lock->error();
     g_lock.reset();
+    // A read-only position keeps no undo copies: the ring's copies go now, while they are still
+    // ours, as they would at the end. A program that took the position meanwhile has them.
+    if (may_write(rmo)) undo_ring().clear(names_of(rmo), g_undo_max);
     g_read_only = rmo;
     position_mark_read_only(rmo, true);
     msg_out('W', text.c_str());

@@ -10,6 +10,7 @@
 #include "frame/position_names.h"
 #include "platform/combinations/ladex.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "platform/xml/kvdom.h"
@@ -176,10 +177,12 @@ int file_export_reactions(const SystemRecord& sys) {
     if (position.empty()) return 0;
     const std::string path = position_base(position).string() + "~last.kvx";
     // Reactions of an earlier calculation must not outlive it; whatever else has the name (a
-    // folder of the user's) is no export of ours and stays.
+    // folder of the user's) is no export of ours and stays. So does a link to a folder, pipe or
+    // device: the write below refuses it with its reason, as it refuses the thing itself.
     std::error_code ec;
     const auto kind = std::filesystem::symlink_status(path, ec).type();
-    if (kind == std::filesystem::file_type::regular || kind == std::filesystem::file_type::symlink)
+    if (kind == std::filesystem::file_type::regular ||
+        (kind == std::filesystem::file_type::symlink && !is_special_file(path)))
         std::filesystem::remove(path, ec);
 
     dbm_sort(CHAP_STLB, "pack");

@@ -11,6 +11,7 @@
 #include "output/output_codes.h"
 #include "platform/combinations/ladex.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -423,17 +424,21 @@ DocumentResult document_create(const DocumentCreate& r) {
         RTFX_MessageBox("w Der Dokumentname darf keine Pfadangaben oder Sonderzeichen enthalten.");
         return DocumentResult::refused;
     }
-    std::error_code ec;
-    const bool exists = fs::exists(path, ec);
-    const int mode = document_open_mode(exists, exists && r.ask ? r.ask() : DocumentAnswer::cancel);
-    if (mode < 0) return DocumentResult::stopped;
-    if (RTFX_OpenDoc(path.string().c_str(), mode, r.first_page, r.options.c_str()) == 0) {
-        const std::string reason = rtf_last_error().reason;
+    const auto open_failed = [&path](const std::string& reason) {
         RTFX_MessageBox(("w Das Dokument kann nicht geöffnet werden:\n" + path.string() +
                          (reason.empty() ? "" : ": " + reason))
                             .c_str());
         return DocumentResult::open_failed;
-    }
+    };
+    // A folder, pipe or device under the name is no document to continue, nor one to replace:
+    // refused before anything is asked.
+    if (is_special_file(path)) return open_failed(kNotPlainFile);
+    std::error_code ec;
+    const bool exists = fs::exists(path, ec);
+    const int mode = document_open_mode(exists, exists && r.ask ? r.ask() : DocumentAnswer::cancel);
+    if (mode < 0) return DocumentResult::stopped;
+    if (RTFX_OpenDoc(path.string().c_str(), mode, r.first_page, r.options.c_str()) == 0)
+        return open_failed(rtf_last_error().reason);
     const int rc = r.run ? r.run(RUN_DOCUMENT) : calc_run(RUN_DOCUMENT);
     if (rc != RUN_OK) {
         rtf_discard_document();

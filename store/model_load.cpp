@@ -15,6 +15,7 @@
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/host/position_lock.h"
 #include "platform/host/system_reason.h"
 #include "platform/host/temp_file.h"
@@ -802,13 +803,22 @@ int model_save(const char* path_arg) {
     bool with_teq = db >= 0;
     std::error_code ec;
     if (with_teq && g_state.unread_teqs.count(teq) > 0 && std::filesystem::exists(teq, ec)) {
-        char text[1200];
-        std::snprintf(text, sizeof text,
-                      trf("Die Querschnittsdatenbank %s konnte beim Laden nicht gelesen werden.\n"
-                          "Soll sie durch die aktuelle ersetzt werden?")
-                          .c_str(),
-                      teq.c_str());
-        with_teq = msg_out('a', text) == 1;
+        const std::string bak = teq + ".bak";
+        const std::string text =
+            format_c(trf("Die Querschnittsdatenbank %s konnte beim Laden nicht gelesen werden.\n"
+                         "Soll sie durch die aktuelle ersetzt werden?")
+                         .c_str(),
+                     teq.c_str()) +
+            "\n" + format_c(trf("(Die alte Datei bleibt als %s erhalten.)").c_str(), bak.c_str());
+        with_teq = msg_out('a', text.c_str()) == 1;
+        // The file that could not be read may still be worth something to the user: it goes
+        // only as "<name>.bak", as the model file does. A folder, pipe or device under the
+        // database's own name is refused by its write below, with that reason.
+        std::string why;
+        if (with_teq && !is_special_file(teq) && !copy_file_atomic(teq, bak, why)) {
+            report_save_failure("Die Datei %s kann nicht gespeichert werden!\n%s", bak, why);
+            return -1;
+        }
     }
     if (!keep_damaged_original(path)) return -1;
 

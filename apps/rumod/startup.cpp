@@ -48,8 +48,9 @@ int rumod_main(int argc, char** argv) {
     QtSectionDialogsInstalled section_dialogs;
     tables::install_dialog_key_rules();
     // The position comes from the host settings, never from the command line: rumo has made its
-    // position the host's current one before the start.
-    RTFX_InitHost();
+    // position the host's current one before the start. Settings that cannot be read leave no
+    // position to open: the one box that says so names them.
+    host_reload_settings(false);
     return rumod_run();
 }
 

@@ -2,13 +2,13 @@
 #include "platform/host/host.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
-#include <utility>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "platform/host/ini_file.h"
 #include "platform/host/plain_file.h"
@@ -45,6 +45,8 @@ struct HostState {
     std::vector<std::string> options;  // start options without the slash, in order of setting
     std::map<std::string, std::string> session;  // values kept for this run only ("autofile/s")
     bool save_failure_said = false;  // a failed write of the settings is said once a run
+    std::string unread;              // why the settings file was not read, for the user
+    bool say_unread = true;          // the load says it in a box of its own
 };
 
 HostState& state() {
@@ -68,13 +70,22 @@ void ensure_loaded(HostState& s) {
     if (!s.loaded) {
         const fs::path path = ini_path(s);
         s.loaded = true;
+        s.unread.clear();
         // The program goes on with its defaults; the reason is told unless it is merely
         // unreadable, which the first save of the settings reports.
         if (std::string why; !s.ini.load(path, &why) &&
-                             (why == kNotPlainFile || why == too_large_reason(kMaxIniFileBytes)))
-            show_box(BoxKind::warning, "KV-RUMO",
-                     "Die Einstellungsdatei " + path.string() + " ist " + why +
-                         " und wird nicht gelesen.");
+                             (why == kNotPlainFile || why == too_large_reason(kMaxIniFileBytes))) {
+            s.unread = "Die Einstellungsdatei " + path.string() + " ist " + why +
+                       " und wird nicht gelesen.";
+            std::string text = s.unread;
+            // A folder, pipe or device cannot take the settings either: every save would fail
+            // for the same reason, so this one box says it for them.
+            if (why == kNotPlainFile) {
+                text += "\nDie Einstellungen werden nicht gespeichert.";
+                s.save_failure_said = true;
+            }
+            if (s.say_unread) show_box(BoxKind::warning, "KV-RUMO", text);
+        }
     }
 }
 
@@ -98,22 +109,29 @@ fs::path program_path() {
     return ec ? fs::path() : exe;
 }
 
-// Path parts by letters: d drive (none here), p folder with a trailing separator, f name, e extension.
+// Path parts by letters: d drive (none here), p folder with a trailing separator, f name, e
+// extension.
 std::string path_parts(const fs::path& path, std::string_view letters) {
     if (path.empty()) return {};
     std::string out;
     for (char c : letters) {
         switch (c) {
-            case 'd': break;
+            case 'd':
+                break;
             case 'p': {
                 std::string folder = path.parent_path().string();
                 if (folder.empty() || folder.back() != '/') folder += '/';
                 out += folder;
                 break;
             }
-            case 'f': out += path.stem().string(); break;
-            case 'e': out += path.extension().string(); break;
-            default: break;
+            case 'f':
+                out += path.stem().string();
+                break;
+            case 'e':
+                out += path.extension().string();
+                break;
+            default:
+                break;
         }
     }
     return out;
@@ -163,10 +181,12 @@ std::optional<std::string> read_key(std::string_view key) {
     if (op == "getp" || op == "setp") return s.ini.get(kProfile, name);
     if (op == "gets") {
         if (auto v = s.ini.get(kSuite, name)) return v;
-        if (name == "common" && *RUMO_DEFAULT_COMMON_DIR) return std::string(RUMO_DEFAULT_COMMON_DIR);
+        if (name == "common" && *RUMO_DEFAULT_COMMON_DIR)
+            return std::string(RUMO_DEFAULT_COMMON_DIR);
         // The suite would name its global section database; ours is built with the programs.
         std::error_code ec;
-        if (name == "Profil2" && *RUMO_DEFAULT_PROFILE_DB && fs::exists(RUMO_DEFAULT_PROFILE_DB, ec))
+        if (name == "Profil2" && *RUMO_DEFAULT_PROFILE_DB &&
+            fs::exists(RUMO_DEFAULT_PROFILE_DB, ec))
             return std::string(RUMO_DEFAULT_PROFILE_DB);
         // Our common folder holds only what is shipped; the templates the user saves live in the
         // folder the build made. A suite that names its common folder keeps its "vorlagen" there.
@@ -176,7 +196,8 @@ std::optional<std::string> read_key(std::string_view key) {
         return std::nullopt;
     }
     if (op == "Option")
-        return std::string(std::find(s.options.begin(), s.options.end(), name) != s.options.end() ? "1" : "");
+        return std::string(
+            std::find(s.options.begin(), s.options.end(), name) != s.options.end() ? "1" : "");
     if (op == "file") {
         auto current = s.ini.get(kHost, "current");
         if (!current || current->empty()) return std::nullopt;
@@ -209,14 +230,16 @@ bool store_key(std::string_view key, std::string_view value) {
         return save_settings(s, lock);
     }
     if (op == "seto") {
-        if (std::find(s.options.begin(), s.options.end(), name) == s.options.end()) s.options.push_back(name);
+        if (std::find(s.options.begin(), s.options.end(), name) == s.options.end())
+            s.options.push_back(name);
         return true;
     }
     if (op == "delo") {
         s.options.erase(std::remove(s.options.begin(), s.options.end(), name), s.options.end());
         return true;
     }
-    if (op == "file" || op == "prog" || op == "gets" || op == "Option" || op.starts_with("KV-")) return false;
+    if (op == "file" || op == "prog" || op == "gets" || op == "Option" || op.starts_with("KV-"))
+        return false;
     s.session[std::string(key)] = std::string(value);
     return true;
 }
@@ -239,6 +262,7 @@ void host_set_config_dir(const fs::path& folder) {
     s.config_dir = folder;
     s.loaded = false;
     s.save_failure_said = false;
+    s.say_unread = true;
     s.options.clear();
     s.session.clear();
 }
@@ -271,9 +295,13 @@ void host_set_suite_value(const std::string& name, const std::string& value) {
     save_settings(s, lock);
 }
 
-std::optional<std::string> host_get(std::string_view key) { return read_key(key); }
+std::optional<std::string> host_get(std::string_view key) {
+    return read_key(key);
+}
 
-bool host_set(std::string_view key, std::string_view value) { return store_key(key, value); }
+bool host_set(std::string_view key, std::string_view value) {
+    return store_key(key, value);
+}
 
 std::vector<int> host_get_ints(std::string_view key) {
     std::vector<int> out;
@@ -321,6 +349,21 @@ bool host_set_double(std::string_view key, double value) {
     return store_key(key, std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
 }
 
+void host_reload_settings(bool say_unread) {
+    HostState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.loaded = false;
+    s.say_unread = say_unread;
+    ensure_loaded(s);
+}
+
+std::string host_settings_unread() {
+    HostState& s = state();
+    std::lock_guard lock(s.mutex);
+    ensure_loaded(s);
+    return s.unread;
+}
+
 fs::path host_current_position() {
     const auto p = read_key("file/dpfe");
     return p ? fs::path(*p) : fs::path();
@@ -331,10 +374,7 @@ fs::path host_current_position() {
 using namespace rumo;
 
 void RTFX_InitHost() {
-    HostState& s = state();
-    std::lock_guard lock(s.mutex);
-    s.loaded = false;
-    ensure_loaded(s);
+    host_reload_settings(true);
 }
 
 int RTFX_Setting(const char* key, char* buffer, int size) {
@@ -392,7 +432,9 @@ int RTFX_FileDialog(void* /*window*/, const char* title, const char* filter, con
                     char* path, int size) {
     if (!path || size <= 0) return 0;
     std::string chosen(path, strnlen(path, static_cast<size_t>(size)));
-    if (!ask_open_file(title ? title : "", filter ? filter : "", extension ? extension : "", chosen)) return 0;
+    if (!ask_open_file(title ? title : "", filter ? filter : "", extension ? extension : "",
+                       chosen))
+        return 0;
     if (chosen.size() >= static_cast<size_t>(size)) return 0;
     std::memcpy(path, chosen.c_str(), chosen.size() + 1);
     return 1;

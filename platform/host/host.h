@@ -56,6 +56,14 @@ bool host_set_ints(std::string_view key, const std::vector<int>& values);
 std::optional<double> host_get_double(std::string_view key);
 bool host_set_double(std::string_view key, double value);
 
+// Reads the settings file again, as RTFX_InitHost does; with `say_unread` false a file that is
+// not read (a folder, pipe or device, or one far too large) is not said in a box of its own: the
+// program names it where it has to give up for want of it (host_settings_unread).
+void host_reload_settings(bool say_unread);
+// Why the settings file was not read ("Die Einstellungsdatei … ist … und wird nicht gelesen."),
+// empty when it was read or there is none.
+std::string host_settings_unread();
+
 // The current position as a full path, empty when none is set.
 std::filesystem::path host_current_position();
 

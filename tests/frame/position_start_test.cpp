@@ -1026,6 +1026,7 @@ TEST_F(PositionFiles, LaunchedProgramGetsThePositionForItsRun) {
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_NE(boxes.boxes.back().text.find("schreibgeschützt"), std::string::npos);
     EXPECT_TRUE(position_read_only());
+    EXPECT_TRUE(std::filesystem::exists(dir / "portal~00.~rmo")) << "the holder's copy stays";
     const std::string saved = bytes_of(pos);
     set_node3_x(9.0);
     EXPECT_EQ(file_save(4), 0);
@@ -1144,9 +1145,11 @@ TEST_P(UnlockablePosition, SaveAsRefusesTheName) {
 }
 
 // After a launched program the lock cannot be made again: the position is read-only from then
-// on, and one box says why.
+// on, and one box says why. A read-only position keeps no undo copies: they go at once, as they
+// would at the end.
 TEST_P(UnlockablePosition, ResumeWithoutTheLockIsReadOnly) {
     const std::filesystem::path pos = dir / "portal.rmo";
+    ASSERT_TRUE(std::filesystem::exists(dir / "portal~00.~rmo"));
     position_lock_suspend();
     const std::string why = make_unlockable(pos, GetParam());
     boxes.boxes.clear();
@@ -1157,6 +1160,9 @@ TEST_P(UnlockablePosition, ResumeWithoutTheLockIsReadOnly) {
                   "\" kann nicht wieder gesperrt werden; sie ist nun schreibgeschützt geöffnet.\n" +
                   why);
     EXPECT_TRUE(position_read_only());
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find("portal~"), std::string::npos)
+            << "left: " << e.path();
     const std::string saved = bytes_of(pos);
     set_node3_x(9.0);
     EXPECT_EQ(file_save(4), 0);

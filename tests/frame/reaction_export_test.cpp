@@ -2,6 +2,8 @@
 // xmllint and by Python's xml.etree, against the beam's closed-form reactions.
 #include "frame/reaction_export.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "frame/position_start.h"
 #include "platform/host/host.h"
+#include "platform/host/plain_file.h"
 #include "platform/text/c_format.h"
 #include "store/model_rules.h"
 #include "tests/engine/model_fixture.h"
@@ -183,18 +186,75 @@ TEST_F(ReactionExport, SimplySupportedBeamOnSave) {
     EXPECT_EQ(e.values.at({"Knoten 12", "Lastfall 3"}).size(), 1u);  // the roller takes no Ax
 }
 
-// An export that cannot be written is said with its reason; the save of the position goes on.
-TEST_F(ReactionExport, ExportThatCannotBeWrittenIsReported) {
+// Whatever stands under the export's name that is no file of ours: a folder, or a pipe or device
+// whose bytes a plain file would replace, itself or through a link.
+enum class InTheWay { folder, link_to_folder, fifo, link_to_dev_zero };
+struct InTheWayRow {
+    const char* name;
+    InTheWay kind;
+    const char* reason;
+};
+void PrintTo(const InTheWayRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ReactionExportInTheWay : public ReactionExport,
+                               public ::testing::WithParamInterface<InTheWayRow> {
+  protected:
+    void make(const fs::path& at) const {
+        switch (GetParam().kind) {
+            case InTheWay::folder:
+                fs::create_directories(at / "belegt");
+                break;
+            case InTheWay::link_to_folder:
+                fs::create_directories(dir / "Ordner" / "belegt");
+                fs::create_directory_symlink(dir / "Ordner", at);
+                break;
+            case InTheWay::fifo:
+                ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+                break;
+            case InTheWay::link_to_dev_zero:
+                fs::create_symlink("/dev/zero", at);
+                break;
+        }
+    }
+    // The same kind of thing as make() left, unchanged.
+    bool unchanged(const fs::path& at) const {
+        switch (GetParam().kind) {
+            case InTheWay::folder:
+                return fs::is_directory(fs::symlink_status(at)) && fs::exists(at / "belegt");
+            case InTheWay::link_to_folder:
+                return fs::is_symlink(at) && fs::read_symlink(at) == dir / "Ordner" &&
+                       fs::exists(dir / "Ordner" / "belegt");
+            case InTheWay::fifo:
+                return fs::is_fifo(fs::symlink_status(at));
+            case InTheWay::link_to_dev_zero:
+                return fs::is_symlink(at) && fs::read_symlink(at) == "/dev/zero";
+        }
+        return false;
+    }
+};
+
+// An export that cannot be written is said with its reason; the save of the position goes on,
+// and what stands under the name stays.
+TEST_P(ReactionExportInTheWay, IsReportedAndLeftAlone) {
     ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
-    fs::create_directories(file() / "belegt");
+    make(file());
     header_read();
     boxes.boxes.clear();
     EXPECT_EQ(file_save(4), 1);
     ASSERT_EQ(boxes.boxes.size(), 1u) << ::testing::PrintToString(texts());
     EXPECT_EQ(boxes.boxes[0].text, "Die Auflagerkräfte können nicht nach \"" + file().string() +
-                                       "\" exportiert werden.\nIst ein Verzeichnis");
-    EXPECT_TRUE(fs::is_directory(file() / "belegt"));
+                                       "\" exportiert werden.\n" + GetParam().reason);
+    EXPECT_TRUE(unchanged(file()));
 }
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReactionExportInTheWay,
+    ::testing::Values(InTheWayRow{"Folder", InTheWay::folder, "Ist ein Verzeichnis"},
+                      InTheWayRow{"LinkToFolder", InTheWay::link_to_folder, "Ist ein Verzeichnis"},
+                      InTheWayRow{"Fifo", InTheWay::fifo, kNotPlainFile},
+                      InTheWayRow{"LinkToDevZero", InTheWay::link_to_dev_zero, kNotPlainFile}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ReactionExport, WithoutResultsTheOldFileGoes) {
     std::ofstream(file()) << "<old/>";

@@ -504,9 +504,9 @@ TEST_P(CreateDocument, KeepsTheOldDocumentUnlessARunSucceeded) {
         left.push_back(e.path().filename().string());
     EXPECT_EQ(left, (std::vector<std::string>{target.filename().string()})) << "no temporary files";
 }
-// A folder, a pipe nobody writes into or a link to an endless device under the document's name,
-// and the document to be continued: it is never read, nothing runs, and the message names the
-// document and what stands there.
+// A folder, a pipe nobody writes into or a link to an endless device under the document's name:
+// it is no document to continue, so nothing is asked; it is never read, nothing runs, and the
+// message names the document and what stands there.
 class ContinueOddDocument : public ::testing::TestWithParam<test::OddFile> {
   protected:
     void SetUp() override {
@@ -526,16 +526,20 @@ TEST_P(ContinueOddDocument, IsRefusedWithTheReason) {
     test::make_odd_file(target, GetParam());
     const std::vector<DokuRecord> recs = output_list_pack({OUT_SYSTEM_PROTOCOL});
     dbm_put(CHAP_DOKU, 1, &recs[0]);
-    int runs = 0;
+    int runs = 0, asked = 0;
     DocumentCreate request;
     request.position = position;
     request.options = document_option_block("KV-RUMO", "T", 0);
-    request.ask = [] { return DocumentAnswer::yes; };
+    request.ask = [&] {
+        ++asked;
+        return DocumentAnswer::yes;
+    };
     request.run = [&](int) {
         ++runs;
         return RUN_OK;
     };
     EXPECT_EQ(document_create(request), DocumentResult::open_failed);
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(rtf_document_open());
     ASSERT_EQ(messages.boxes.size(), 1u);

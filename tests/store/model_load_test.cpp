@@ -346,9 +346,30 @@ TEST_F(ModelLoad, UnreadableTeqIsKeptUntilTheUserAgrees) {
     EXPECT_EQ(model_save(rmo.string().c_str()), 1);
     EXPECT_EQ(read_bytes(dir_ / "Halle.teq"), "kaputt");
 
+    // Replaced on Yes, but kept as ".bak" first, as the question says; where a folder has the
+    // backup's name nothing is replaced.
+    fs::create_directories(dir_ / "Halle.teq.bak" / "inhalt");
+    messages_.boxes.clear();
+    messages_.answer(1);
+    EXPECT_EQ(model_save(rmo.string().c_str()), -1);
+    EXPECT_EQ(read_bytes(dir_ / "Halle.teq"), "kaputt");
+    EXPECT_TRUE(fs::is_directory(dir_ / "Halle.teq.bak" / "inhalt"));
+    ASSERT_EQ(messages_.boxes.size(), 2u);
+    EXPECT_NE(messages_.boxes[1].text.find("Halle.teq.bak kann nicht gespeichert werden"),
+              std::string::npos)
+        << messages_.boxes[1].text;
+
+    fs::remove_all(dir_ / "Halle.teq.bak");
+    messages_.boxes.clear();
     messages_.answer(1);
     EXPECT_EQ(model_save(rmo.string().c_str()), 1);
+    ASSERT_EQ(messages_.boxes.size(), 1u);
+    EXPECT_NE(messages_.boxes[0].text.find("\n(Die alte Datei bleibt als " +
+                                           (dir_ / "Halle.teq.bak").string() + " erhalten.)"),
+              std::string::npos)
+        << messages_.boxes[0].text;
     EXPECT_NE(read_bytes(dir_ / "Halle.teq"), "kaputt");
+    EXPECT_EQ(read_bytes(dir_ / "Halle.teq.bak"), "kaputt");
     // Once replaced, later saves do not ask again.
     const size_t boxes = messages_.boxes.size();
     EXPECT_EQ(model_save(rmo.string().c_str()), 1);

@@ -10,9 +10,14 @@
 #     answered No), where a folder or a named pipe has that name: one box says why the backup
 #     cannot be kept ("der Name gehört ..."), the position file and the odd ".bak" stay as they
 #     were.
-# Usage: link_reasons_xvfb_test.sh <rumo> <sample.rmo>
+#  4. A section database that could not be read is replaced at "Sp" (the question answered Yes):
+#     the question says that the old file stays as ".bak", and it does, byte for byte.
+#  5. "Sp" on a calculated position where a link to /dev/zero or a named pipe has the name of the
+#     support-reaction export "~last.kvx": one box names the file and the reason, alike for both,
+#     and the link or pipe stays.
+# Usage: link_reasons_xvfb_test.sh <rumo> <calculate_position> <sample.rmo>
 set -uo pipefail
-rumo=$1 sample=$2
+rumo=$1 calculate=$2 sample=$3
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
@@ -160,6 +165,69 @@ for kind in folder fifo; do
     fifo) kept=$([ -p "$p/portal.rmo.bak" ] && echo 1 || echo 0) ;;
   esac
   check "$label: the $kind stays" "$(ls -l "$p")" "$kept"
+done
+
+# 4. A section database that could not be read, replaced on Yes.
+p="$work/teq-bak"
+mkdir -p "$p"
+cp "$sample" "$p/portal.rmo"
+for _ in $(seq 1 2000); do printf 'kein Querschnitt '; done > "$p/portal.teq"
+damaged=$(md5sum < "$p/portal.teq")
+start "$p/portal.rmo"
+answer_boxes
+main_window
+: > "$log"
+xdotool mousemove --window "$main" 83 37 click 1
+sleep 1
+question=$(box_window 10) || fail "teq bak: no question: $(cat "$log")"
+xdotool windowfocus --sync "$question" 2> /dev/null || true
+xdotool key Return
+sleep 1
+answer_boxes
+check "teq bak: the question alone" "$(cat "$log")" "$([ "$(boxes)" -eq 1 ] && echo 1 || echo 0)"
+check "teq bak: the question names the backup" "$(cat "$log")" \
+  "$(has "(Die alte Datei bleibt als $p/portal.teq.bak erhalten.)")"
+check "teq bak: the old database kept" "$(ls -l "$p")" \
+  "$([ -f "$p/portal.teq.bak" ] && same "$p/portal.teq.bak" "$damaged" || echo 0)"
+check "teq bak: the database replaced" "unchanged" \
+  "$([ "$(md5sum < "$p/portal.teq")" != "$damaged" ] && echo 1 || echo 0)"
+check "teq bak: rumo lives" "it ended" "$(alive)"
+stop
+
+# 5. The support-reaction export where a link to an endless device or a pipe has its name.
+for kind in endless fifo; do
+  label="kvx $kind"
+  p="$work/kvx-$kind"
+  mkdir -p "$p"
+  cp "$sample" "$p/portal.rmo"
+  "$calculate" "$p/portal.rmo" export || fail "$label: the sample could not be calculated"
+  kvx="$p/portal~last.kvx"
+  case $kind in
+    endless) ln -s /dev/zero "$kvx" ;;
+    fifo) mkfifo "$kvx" ;;
+  esac
+  start "$p/portal.rmo"
+  answer_boxes
+  main_window
+  # The hint that the system is calculated already goes with "weiter".
+  hint=$(find_window "Hinweis" 10) || fail "$label: no hint on the calculated position"
+  xdotool windowfocus --sync "$hint" 2> /dev/null || true
+  xdotool key Return
+  sleep 1
+  : > "$log"
+  xdotool mousemove --window "$main" 83 37 click 1
+  sleep 2
+  answer_boxes
+  check "$label: one box" "$(boxes) boxes: $(cat "$log")" "$([ "$(boxes)" -eq 1 ] && echo 1 || echo 0)"
+  check "$label: the file and the reason" "$(cat "$log")" \
+    "$([ "$(has "Die Auflagerkräfte können nicht nach \"$kvx\" exportiert werden.")$(has "keine gewöhnliche Datei (Ordner, Pipe oder Gerät)")" = 11 ] && echo 1 || echo 0)"
+  check "$label: rumo lives" "it ended" "$(alive)"
+  stop
+  case $kind in
+    endless) kept=$([ "$(readlink "$kvx")" = /dev/zero ] && echo 1 || echo 0) ;;
+    fifo) kept=$([ -p "$kvx" ] && echo 1 || echo 0) ;;
+  esac
+  check "$label: it stays" "$(ls -l "$p")" "$kept"
 done
 
 [ "$failures" -eq 0 ] || fail "$failures checks failed"

@@ -7,6 +7,10 @@
 #     and the position, its neighbours and the odd lock file stay as they were.
 #  2. Unattended (RUMO_EXIT_AFTER_START) on a position with results: rumo ends with 0 without
 #     asking, and neither its lock file nor an undo copy is left.
+#  3. "Eingabe" > "Tabellendialog..." hands the position to rumod, and while rumod runs a named
+#     pipe takes the lock file's place: after rumod's "OK" one box says that the lock cannot be
+#     taken back, "Ende" ends with 0 without a question, no undo copy ("~00.~rmo", "~00.~teq") is
+#     left, and the pipe stays.
 # Usage: lock_file_xvfb_test.sh <rumo> <calculate_position> <sample.rmo>
 set -uo pipefail
 rumo=$1 calculate=$2 sample=$3
@@ -86,4 +90,47 @@ grep -q "^KV-RUMO/ER.* - $p/portal.rmo\$" "$work/out.txt" ||
 [ -e "$p/portal.rmo.~lck" ] && fail "unattended: the lock file was left"
 [ -z "$(find "$p" -name 'portal~*')" ] || fail "unattended: undo copies were left: $(ls "$p")"
 echo "ok   unattended on a calculated position"
+
+# 3. The lock cannot be taken back after a hand-over (rumod stands beside rumo).
+p="$work/handed"
+mkdir "$p"
+cp "$sample" "$p/portal.rmo"
+lock="$p/portal.rmo.~lck"
+: > "$log"
+"$rumo" "$p/portal.rmo" > "$work/out.txt" 2>&1 &
+pid=$!
+main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "handed: no main window: $(cat "$log")"
+sleep 2
+[ -e "$p/portal~00.~rmo" ] || fail "handed: no undo copy to begin with: $(ls "$p")"
+sheet=""
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$main" 2> /dev/null || true
+  xdotool key --clearmodifiers alt+e
+  sleep 0.5
+  xdotool key Down Down Down Return
+  sheet=$(find_window "^KV-RUMO - $p/portal.rmo" 20) && break
+  xdotool key Escape Escape
+done
+[ -n "$sheet" ] || fail "handed: no sheet of rumod: $(cat "$log")"
+rm -f "$lock"
+mkfifo "$lock"
+# rumod's "OK", left of "Abbrechen" at the sheet's lower right.
+eval "$(xdotool getwindowgeometry --shell "$sheet")"
+xdotool mousemove --window "$sheet" $((WIDTH - 140)) $((HEIGHT - 22)) click 1
+box=$(box_window 40) || fail "handed: no box after rumod: $(cat "$log")"
+[ "$(boxes)" -eq 1 ] || fail "handed: not one box: $(cat "$log")"
+has "kann nicht wieder gesperrt werden; sie ist nun schreibgeschützt geöffnet." ||
+  fail "handed: $(cat "$log")"
+xdotool windowfocus --sync "$box" 2> /dev/null || true
+xdotool key Return
+sleep 1
+main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "handed: no main window after rumod"
+end_button
+box_window > /dev/null && fail "handed: a question or message at the end: $(cat "$log")"
+wait_exit
+rc=$?
+[ "$rc" -eq 0 ] || fail "handed: rumo ended with $rc"
+[ -z "$(find "$p" -name 'portal~*')" ] || fail "handed: undo copies were left: $(ls "$p")"
+[ -p "$lock" ] || fail "handed: the pipe was replaced"
+echo "ok   lock not taken back after a hand-over"
 echo "all passed"

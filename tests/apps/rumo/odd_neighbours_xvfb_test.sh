@@ -7,9 +7,11 @@
 # the commit journal ".rmo.~pair", and the settings file "host.ini" in the settings folder.
 #  1. At start: every box is answered with Return; the main window comes up and the program
 #     lives; "Position" > "Beenden" ends it, and the position file is unchanged. Where the program
-#     promises a box (the section database, the settings file) at least one came. The odd file
-#     (but for the undo copies, which the ring clears) is still there, never replaced by a plain
-#     file.
+#     promises a box (the section database, the settings file) at least one came; for the
+#     settings file exactly one in the whole run (from RUMO_MESSAGE_LOG), naming it: settings
+#     that are not read cannot be saved there either, and that is said in the same box. The odd
+#     file (but for the undo copies, which the ring clears) is still there, never replaced by a
+#     plain file.
 #  2. Through "Öffnen... / Neu...": started on a good position, the program opens one whose
 #     ".teq" (or ".bmp") is odd; the same holds.
 # Usage: odd_neighbours_xvfb_test.sh <rumo> <sample.rmo>
@@ -22,6 +24,8 @@ source "$(dirname "$0")/../../support/program_session.sh"
 main_pattern="^KV-RUMO/3D|^KV-RUMO/ER"
 failures=0
 boxes=0
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
 
 make_odd() {  # path kind
   rm -rf "$1"
@@ -158,6 +162,7 @@ for neighbour in teq bmp undo_rmo undo_teq lock journal settings; do
       settings) mkdir -p "$work/config"; odd="$work/config/host.ini" ;;
     esac
     make_odd "$odd" "$kind"
+    : > "$log"
     "$rumo" "$work/p/portal.rmo" > "$work/out.txt" 2>&1 &
     pid=$!
     if ! settle; then
@@ -172,6 +177,11 @@ for neighbour in teq bmp undo_rmo undo_teq lock journal settings; do
       check "$label" "no box names the file" 0
     fi
     end_and_compare "$label" "$work/p/portal.rmo" "$before"
+    if [ "$neighbour" = settings ]; then
+      check "$label: one box in the run" "$(grep -c '^\[' "$log") boxes: $(cat "$log")" \
+        "$([ "$(grep -c '^\[' "$log")" -eq 1 ] && grep -qF "Die Einstellungsdatei $odd ist" "$log" &&
+          echo 1 || echo 0)"
+    fi
     # Whatever stands under the name of a file the program reads or writes is still there: never
     # replaced by a plain file. (Undo copies are the ring's own names: it clears them.)
     case $neighbour in undo_*) continue ;; esac

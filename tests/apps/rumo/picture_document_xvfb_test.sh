@@ -8,6 +8,10 @@
 #     file is left.
 #  2. A folder, a pipe nobody reads and a file of the user that is no RTF document under the
 #     document's name: one box each with the document and the reason; what stands there stays.
+#  3. "Erstellen" on the page "Numerische Ausgabe" of "Berechnung und Ausgabe" (the input data
+#     checked in the print selection) where a pipe, a folder or a link to /dev/zero has the result document's
+#     name "portal.rtf": no question whether to continue it, one box with the document and the
+#     reason, and what stands there stays.
 # After each the program still runs.
 # Usage: picture_document_xvfb_test.sh <rumo> <sample.rmo>
 set -uo pipefail
@@ -89,6 +93,42 @@ printf 'Notizen des Anwenders\n' > "$doc"
 insert_picture
 one_box "no RTF" "kein RTF-Dokument"
 [ "$(cat "$doc")" = "Notizen des Anwenders" ] || fail "no RTF: the file changed"
+
+# 3. The result document, made with "Erstellen", where something else has its name.
+result="$folder/portal.rtf"
+xdotool mousemove --window "$main" 427 37 click 1
+calc=$(find_window "Berechnung und Ausgabe" 10) || fail "no dialog \"Berechnung und Ausgabe\""
+# The last tab, "Numerische Ausgabe"; then the check box of "Eingabedaten", the first item of the
+# print selection, which checks all below it.
+xdotool mousemove --window "$calc" 713 17 click 1
+sleep 1
+xdotool mousemove --window "$calc" 49 101 click 1
+sleep 0.5
+for kind in pipe folder endless; do
+  rm -rf "$result"
+  case $kind in
+    pipe) mkfifo "$result" ;;
+    folder) mkdir -p "$result/inhalt" ;;
+    endless) ln -s /dev/zero "$result" ;;
+  esac
+  : > "$log"
+  # "Erstellen", at the right of the page above the document list's buttons.
+  eval "$(xdotool getwindowgeometry --shell "$calc")"
+  xdotool mousemove --window "$calc" $((WIDTH - 145)) $((HEIGHT - 201)) click 1
+  sleep 2
+  if [ "$(boxes)" -eq 0 ] && box_window 2 > /dev/null; then
+    fail "result $kind: a question came before the refusal (no box said why)"
+  fi
+  answer_boxes
+  [ "$(boxes)" -eq 1 ] || fail "result $kind: not one box: $(cat "$log")"
+  grep -qF "$result: keine gewöhnliche Datei (Ordner, Pipe oder Gerät)" "$log" ||
+    fail "result $kind: the box does not name the document and the reason: $(cat "$log")"
+  case $kind in
+    pipe) [ -p "$result" ] || fail "result $kind: the pipe was replaced" ;;
+    folder) [ -d "$result/inhalt" ] || fail "result $kind: the folder changed" ;;
+    endless) [ "$(readlink "$result")" = /dev/zero ] || fail "result $kind: the link was replaced" ;;
+  esac
+done
 
 kill -0 "$pid" 2> /dev/null || fail "rumo ended"
 kill "$pid"

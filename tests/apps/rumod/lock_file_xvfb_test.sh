@@ -9,6 +9,9 @@
 #     were.
 #  2. Started with a position on its command line but none current: one box says that no position
 #     is current, and rumod ends without a sheet.
+#  3. The settings file "host.ini", through which rumo hands its position over, is a named pipe
+#     or a link to /dev/zero: one box, which names the settings file as the cause; rumod ends
+#     without a sheet and the settings file stays as it was.
 # Usage: lock_file_xvfb_test.sh <rumod> <sample.rmo>
 set -uo pipefail
 rumod=$1 sample=$2
@@ -112,4 +115,31 @@ has "Fehler beim Öffnen der RUMO-Datenbank" || fail "no current position: $(cat
 has "Es ist keine aktuelle Position eingestellt" ||
   fail "no current position: no reason: $(cat "$log")"
 echo "ok   no current position"
+
+# 3. Settings that cannot be read.
+ini="$work/config/host.ini"
+for kind in fifo endless; do
+  rm -f "$ini"
+  case $kind in
+    fifo) mkfifo "$ini" ;;
+    endless) ln -s /dev/zero "$ini" ;;
+  esac
+  : > "$log"
+  "$rumod" "$p/Pos 1.rmo" 2> "$p/stderr" &
+  pid=$!
+  find_window "^KV-RUMO\$" 30 > /dev/null || fail "settings $kind: no box"
+  answer Return
+  wait_exit
+  rc=$?
+  [ "$rc" -eq 1 ] || fail "settings $kind: rumod ended with $rc"
+  [ "$(boxes)" -eq 1 ] || fail "settings $kind: not one box: $(cat "$log")"
+  has "Es ist keine aktuelle Position eingestellt" || fail "settings $kind: $(cat "$log")"
+  has "Die Einstellungsdatei $ini ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)" ||
+    fail "settings $kind: the settings file is not named: $(cat "$log")"
+  case $kind in
+    fifo) [ -p "$ini" ] || fail "settings $kind: the pipe was replaced" ;;
+    endless) [ "$(readlink "$ini")" = /dev/zero ] || fail "settings $kind: the link was replaced" ;;
+  esac
+  echo "ok   settings file a $kind"
+done
 echo "all passed"

@@ -199,7 +199,7 @@ TEST_F(Rumod, APositionThatCannotBeOpenedShowsNoSheet) {
     const struct {
         const char* name;
         std::function<void()> arrange;
-        const char* message;
+        std::string message;
     } rows[] = {
         {"missing file", [&] { RTFX_SetCurrentFile((dir / "missing.rmo").c_str()); },
          "Fehler beim Öffnen der RUMO-Datenbank\nDatei oder Verzeichnis nicht gefunden"},
@@ -219,6 +219,20 @@ TEST_F(Rumod, APositionThatCannotBeOpenedShowsNoSheet) {
         {"no current position", [] { RTFX_SetCurrentFile(""); },
          "Fehler beim Öffnen der RUMO-Datenbank\nEs ist keine aktuelle Position eingestellt; die "
          "Tabelleneingabe bearbeitet die Position, die in KV-RUMO geöffnet ist."},
+        // rumo has a position open, but the settings that would hand it over cannot be read:
+        // the one box names them as the cause.
+        {"settings file a pipe",
+         [&] {
+             RTFX_SetCurrentFile(pos.c_str());
+             test::make_odd_file(dir / "config" / "host.ini", test::OddFile::fifo);
+             host_reload_settings(false);
+         },
+         "Fehler beim Öffnen der RUMO-Datenbank\nEs ist keine aktuelle Position eingestellt; die "
+         "Tabelleneingabe bearbeitet die Position, die in KV-RUMO geöffnet ist.\n"
+         "Die Einstellungsdatei " +
+             (dir / "config" / "host.ini").string() +
+             " ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät) und wird nicht gelesen.\n"
+             "Über diese Datei übergibt KV-RUMO die Position."},
     };
     for (const auto& r : rows) {
         boxes.boxes.clear();

@@ -4,13 +4,14 @@
 #include <clocale>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/host/ini_file.h"
-#include "platform/host/system_reason.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,7 +19,7 @@ namespace rumo {
 namespace {
 
 class HostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host_set_config_dir(dir.path() / "config");
         RTFX_InitHost();
@@ -55,27 +56,61 @@ TEST_F(HostTest, ProfileValuesSurviveARestart) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "config" / "host.ini"));
 }
 
-// Settings that cannot be written (a folder stands under the file's name) are said once a run,
-// with the file and the reason, whichever call writes them; a new run says it again.
+// Settings that cannot be written are said once a run, with the file and the reason, whichever
+// call writes them; a new run says it again. Where a folder, pipe or device stands under the
+// file's name it is not read either: the one box at its load says both.
 TEST_F(HostTest, AFailedWriteOfTheSettingsIsSaidOncePerRun) {
     const auto ini = dir.path() / "config" / "host.ini";
-    std::filesystem::create_directories(ini / "inhalt");
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        host_set_config_dir(dir.path() / "config");
-        test::RecordingMessages boxes;
-        EXPECT_FALSE(host_set("setp/Wsave", "1"));
-        EXPECT_FALSE(host_set("setp/RecentDir", "/home/ing"));
-        host_set_suite_value("common", "/opt/rumo");
-        RTFX_SetCurrentFile((dir.path() / "Halle.rmo").c_str());
-        std::vector<std::string> failures;
-        for (const auto& b : boxes.boxes)
-            if (b.text.find("nicht gespeichert") != std::string::npos) failures.push_back(b.text);
-        ASSERT_EQ(failures.size(), 1u);
-        EXPECT_EQ(failures[0], "Die Einstellungen können nicht gespeichert werden:\nDie Datei " +
-                                   ini.string() +
-                                   " kann nicht ersetzt werden: " + system_reason(EISDIR));
-        EXPECT_TRUE(std::filesystem::is_directory(ini / "inhalt"));
+    const std::string not_plain =
+        "Die Einstellungsdatei " + ini.string() +
+        " ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät) und "
+        "wird nicht gelesen.\nDie Einstellungen werden nicht gespeichert.";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string box;  // the one box of a run, or its beginning
+    } rows[] = {
+        {"folder", [&] { std::filesystem::create_directories(ini / "inhalt"); }, not_plain},
+        {"pipe",
+         [&] {
+             std::filesystem::create_directories(ini.parent_path());
+             ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0);
+         },
+         not_plain},
+        {"link to a device",
+         [&] {
+             std::filesystem::create_directories(ini.parent_path());
+             std::filesystem::create_symlink("/dev/zero", ini);
+         },
+         not_plain},
+        {"write-protected file",
+         [&] {
+             std::filesystem::create_directories(ini.parent_path());
+             std::ofstream(ini) << "[profile]\nWsave=0\n";
+             std::filesystem::permissions(ini, std::filesystem::perms::owner_read);
+         },
+         "Die Einstellungen können nicht gespeichert werden:\nDie Datei " + ini.string() +
+             " ist schreibgeschützt"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove_all(ini);
+        r.make();
+        const auto kind = std::filesystem::symlink_status(ini).type();
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            host_set_config_dir(dir.path() / "config");
+            test::RecordingMessages boxes;
+            RTFX_InitHost();
+            EXPECT_FALSE(host_set("setp/Wsave", "1"));
+            EXPECT_FALSE(host_set("setp/RecentDir", "/home/ing"));
+            host_set_suite_value("common", "/opt/rumo");
+            RTFX_SetCurrentFile((dir.path() / "Halle.rmo").c_str());
+            ASSERT_EQ(boxes.boxes.size(), 1u)
+                << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
+            EXPECT_EQ(boxes.boxes[0].text.substr(0, r.box.size()), r.box);
+            EXPECT_EQ(std::filesystem::symlink_status(ini).type(), kind) << "left as it was";
+        }
     }
 }
 
@@ -231,7 +266,8 @@ TEST_F(HostTest, MessageBoxKindsGoToTheSink) {
 
 TEST_F(HostTest, FileDialogTakesTheChoiceOrKeepsThePath) {
     struct Dialog final : FileDialogSink {
-        bool open_file(std::string_view, std::string_view, std::string_view, std::string& path) override {
+        bool open_file(std::string_view, std::string_view, std::string_view,
+                       std::string& path) override {
             if (cancel) return false;
             path = choice;
             return true;
@@ -288,20 +324,14 @@ TEST_P(IniRoundTrip, NameAndValueComeBackUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, IniRoundTrip,
-    ::testing::Values(IniRow{"quoted_value", "Titel", "\"Halle\""},
-                      IniRow{"one_quote", "q", "\""},
-                      IniRow{"quote_at_one_end", "q", "\"Halle"},
-                      IniRow{"quote_and_blank", "q", " \"x\" "},
-                      IniRow{"backslash_before_quote", "q", "a\\\""},
-                      IniRow{"equals_in_name", "a=b", "c=d"},
-                      IniRow{"equals_at_name_ends", "=x=", "="},
-                      IniRow{"quoted_name", "\"n\"", "v"},
-                      IniRow{"name_like_a_section", "[abschnitt]", "v"},
-                      IniRow{"name_like_comments", ";n", "#v"},
-                      IniRow{"hash_name", "#n", "v"},
-                      IniRow{"backslash_in_name", "a\\=", "v"},
-                      IniRow{"line_breaks", "a\nb", "c\r\nd"},
-                      IniRow{"empty_name", "", "leer"}),
+    ::testing::Values(
+        IniRow{"quoted_value", "Titel", "\"Halle\""}, IniRow{"one_quote", "q", "\""},
+        IniRow{"quote_at_one_end", "q", "\"Halle"}, IniRow{"quote_and_blank", "q", " \"x\" "},
+        IniRow{"backslash_before_quote", "q", "a\\\""}, IniRow{"equals_in_name", "a=b", "c=d"},
+        IniRow{"equals_at_name_ends", "=x=", "="}, IniRow{"quoted_name", "\"n\"", "v"},
+        IniRow{"name_like_a_section", "[abschnitt]", "v"}, IniRow{"name_like_comments", ";n", "#v"},
+        IniRow{"hash_name", "#n", "v"}, IniRow{"backslash_in_name", "a\\=", "v"},
+        IniRow{"line_breaks", "a\nb", "c\r\nd"}, IniRow{"empty_name", "", "leer"}),
     [](const ::testing::TestParamInfo<IniRow>& p) { return std::string(p.param.label); });
 
 TEST(IniFileTest, FailedSaveKeepsTheOldFile) {
@@ -318,7 +348,8 @@ TEST(IniFileTest, FailedSaveKeepsTheOldFile) {
     IniFile back;
     ASSERT_TRUE(back.load(file));
     EXPECT_EQ(back.get("profile", "A"), "1");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no temp files left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+              2);  // no temp files left
 }
 
 }  // namespace
