@@ -110,12 +110,19 @@ void delete_unused_sections(CleanupReport& report) {
 }
 
 // Bit 13: profiles of the project database that no remaining section names, then two saves
-// (none when the position's database file could not be read).
+// (none when the position's database file could not be read). A position that may not be
+// written keeps its database whole.
 void clean_project_database(const CleanupScope& scope, CleanupReport& report) {
     const int db = scope.section_db;
     if (db < 0) {
         report.failures.push_back(
             tbx_translate("Die Projekt-Querschnittsdatenbank ist nicht geöffnet."));
+        return;
+    }
+    if (!scope.write_refusal.empty()) {
+        report.failures.push_back(
+            tbx_translate("Die Projekt-Querschnittsdatenbank bleibt unverändert:") + "\n" +
+            scope.write_refusal);
         return;
     }
     std::set<std::string, std::less<>> names;

@@ -31,11 +31,16 @@ constexpr int CLEAN_TASKS = 0xFF;  // bits 0..7
 
 // Where the section-database part of the clean-up works.
 struct CleanupScope {
-    int section_db = -1;       // the project section database, -1 none
-    std::string db_copy_path;  // second save of the database (position base + ".teq"), "" none
+    int section_db = -1;  // the project section database, -1 none
+    // Second save of the database: the position's own ".teq" by its full path, "" none.
+    std::string db_copy_path;
     // The position's ".teq" could not be read when it was opened: the database in memory only
     // stands in for it, and neither save is made (the position's save asks before it replaces it).
     bool db_file_unread = false;
+    // Why the position's files may not be written (it is open read-only or another program
+    // holds it); "" when they may. The database is then left as it is, in memory and on disk:
+    // no save could ever bring the two together again.
+    std::string write_refusal;
 };
 
 // What a clean-up removed, by chapter (record numbers; loads by slot).

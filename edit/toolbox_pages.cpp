@@ -85,9 +85,12 @@ CleanupPageValues& tbx_cleanup_page_values() {
 CleanupScope tbx_position_scope() {
     CleanupScope scope;
     scope.section_db = g_section_db.project;
-    const std::string base = host_get("file/f").value_or("");
-    if (!base.empty()) scope.db_copy_path = base + ".teq";
-    scope.db_file_unread = model_section_db_unread(host_get("file/dpfe").value_or(""));
+    // The position's folder belongs to the name: a bare name would be taken in the working
+    // folder, where another position of that name may live.
+    const std::string position = host_get("file/dpfe").value_or("");
+    if (!position.empty()) scope.db_copy_path = section_db_path(position);
+    scope.db_file_unread = model_section_db_unread(position);
+    scope.write_refusal = model_save_refusal(position);
     return scope;
 }
 

@@ -56,8 +56,9 @@ struct CleanupPageValues {
 };
 CleanupPageValues& tbx_cleanup_page_values();
 
-// The project database and the second save path of the open position (host "file/f" + ".teq"),
-// and whether the position's database file could not be read when it was opened.
+// The project database and the second save path of the open position (its own ".teq", by the
+// full path), whether the position's database file could not be read when it was opened, and why
+// the position may not be written (open read-only or held by another program).
 CleanupScope tbx_position_scope();
 
 // The clean-up page's OK: an undo copy, the clean-up (bit 2 takes every node that nothing uses,

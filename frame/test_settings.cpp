@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "frame/app_settings.h"
+#include "frame/frame_texts.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/system_reason.h"
@@ -68,10 +69,17 @@ std::string bitcalc_words_text(const BitCalc& calc) {
 }
 
 std::string test_dump_path() {
-    return host_get("file/dpf").value_or("") + "~dump.txt";
+    const std::string base = host_get("file/dpf").value_or("");
+    return base.empty() ? std::string() : base + "~dump.txt";
 }
 
 bool test_dump_write(std::string* why) {
+    const std::string path = test_dump_path();
+    if (path.empty()) {
+        if (why)
+            *why = frame_translate("Es ist keine Position geöffnet; nichts wurde geschrieben.");
+        return false;
+    }
     // The dump goes to memory first: beside the position it is written like any of its files,
     // through a new temporary file, so that a link or pipe under the name is never written into.
     char* bytes = nullptr;
@@ -89,7 +97,7 @@ bool test_dump_write(std::string* why) {
         if (why) *why = system_reason(ENOMEM);
         return false;
     }
-    return write_file_atomic(test_dump_path(), text, why);
+    return write_file_atomic(path, text, why);
 }
 
 }  // namespace rumo

@@ -47,11 +47,12 @@ int bitcalc_apply(BitCalc& calc, BitOp op);
 // The words as shown: each "%.8X ".
 std::string bitcalc_words_text(const BitCalc& calc);
 
-// The dump file: the position's path without extension ("file/dpf") + "~dump.txt", or "~dump.txt"
-// in the current folder without a position.
+// The dump file: the position's path without extension ("file/dpf") + "~dump.txt"; empty without
+// a position (never a name in the working folder).
 std::string test_dump_path();
-// Writes the store's dump to test_dump_path() through a new temporary file; false when the file
-// cannot be written, `why` (when given) then says so with the file and the reason.
+// Writes the store's dump to test_dump_path() through a new temporary file; false when there is no
+// position or the file cannot be written, `why` (when given) then says so with the file and the
+// reason.
 bool test_dump_write(std::string* why = nullptr);
 
 }  // namespace rumo

@@ -620,6 +620,10 @@ bool model_section_db_unread(std::string_view model_path) {
     return g_state.unread_teqs.count(section_db_path(model_path)) > 0;
 }
 
+std::string model_save_refusal(std::string_view model_path) {
+    return model_path.empty() ? std::string() : save_refusal(std::string(model_path));
+}
+
 bool model_file_incomplete(std::string_view model_path) {
     return g_state.damaged.count(std::string(model_path)) > 0;
 }

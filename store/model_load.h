@@ -73,6 +73,10 @@ std::string model_open_error();
 // since: the project database in memory then stands in for it, and only model_save, which asks
 // first, may replace the file.
 bool model_section_db_unread(std::string_view model_path);
+// Why this process may not write the position whose model file is `model_path` now (opened
+// read-only, or another program holds it; German, with the holder); empty when it may. model_save
+// refuses on it, and so does every other writer of the position's files.
+std::string model_save_refusal(std::string_view model_path);
 // Whether the model file `model_path` did not load completely and has not been saved since: only
 // model_save, which asks first (or keeps it as ".bak"), may replace it.
 bool model_file_incomplete(std::string_view model_path);

@@ -533,13 +533,15 @@ void DynamicCalcPage::run_clicked() {
     hooks.show_marked = services.show_marked;
     hooks.request_cancel = [] { status_out(-1); };
     hooks.run = [&services, this](int job) {
-        // The solver's protocol goes beside the position when the test flag asks for it.
-        // A protocol that cannot be written is said once, with the file and the reason; the
-        // calculation runs all the same.
-        const bool protocol = (g_app.test_flags & TEST_DYNAMICS_PROTOCOL) != 0;
+        // The solver's protocol goes beside the position when the test flag asks for it; without
+        // a position there is none, as a bare name would land in the working folder. A protocol
+        // that cannot be written is said once, with the file and the reason; the calculation
+        // runs all the same.
+        const std::string base = host_get("file/dpf").value_or("");
+        const bool protocol = (g_app.test_flags & TEST_DYNAMICS_PROTOCOL) != 0 && !base.empty();
         bool said = false;
         if (protocol) {
-            const std::string path = host_get("file/dpf").value_or("") + "~dyna.txt";
+            const std::string path = base + "~dyna.txt";
             if (!eigen_debug_open(path.c_str())) {
                 msg_out('W', eigen_debug_error().c_str());
                 said = true;

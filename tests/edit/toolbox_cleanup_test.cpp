@@ -16,6 +16,7 @@
 
 #include "edit/toolbox_pages.h"
 #include "platform/host/host.h"
+#include "platform/host/position_lock.h"
 #include "platform/sections/shapes.h"
 #include "platform/sections/teq.h"
 #include "platform/sections_db/section_db.h"
@@ -470,6 +471,83 @@ TEST_F(CleanupDatabase, AFileThatCouldNotBeReadIsNotSavedOver) {
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == damaged) << "written over";
     RTFX_SetCurrentFile("");
     host_set_config_dir(dir / "gone");
+}
+
+// The open position "Halle" with "IPE 200" (used) and "Voute" (unused) in its database file.
+class CleanupPositionDatabase : public CleanupDatabase {
+  protected:
+    void SetUp() override {
+        CleanupDatabase::SetUp();
+        host_set_config_dir(dir / "config");
+        std::filesystem::create_directories(rmo.parent_path());
+        ASSERT_EQ(dbm_write(rmo.c_str()), 1);
+        const int file = TEQ_DB_Open(teq.string(), TEQ_DB_CREATE);
+        ASSERT_GE(file, 0);
+        const SectionObject object = make_solid_rectangle(10, 20);
+        for (const char* name : {"IPE 200", "Voute"})
+            ASSERT_EQ(TEQ_DB_AddProject(file, std::string("\\") + name,
+                                        SectionEntry{object.kind, object.serialise()}),
+                      0);
+        ASSERT_EQ(TEQ_DB_Save(file), 0);
+        TEQ_DB_Close(file);
+        RTFX_SetCurrentFile(rmo.c_str());
+        const int loaded = model_load(nullptr, 0);
+        ASSERT_GE(loaded, 0);
+        db = loaded;
+    }
+    void TearDown() override {
+        RTFX_SetCurrentFile("");
+        host_set_config_dir(dir / "gone");
+        CleanupDatabase::TearDown();
+    }
+    static std::string bytes_of(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    const std::filesystem::path rmo = dir / "Projekte" / "Halle.rmo";
+    const std::filesystem::path teq = dir / "Projekte" / "Halle.teq";
+};
+
+// Run from a working folder that holds another position "Halle": both saves go to the open
+// position's own file, and the other one's database is not touched.
+TEST_F(CleanupPositionDatabase, SavesOnlyBesideThePositionNotInTheWorkingFolder) {
+    namespace fs = std::filesystem;
+    const fs::path working = dir / "Arbeitsordner";
+    fs::create_directories(working);
+    const std::string other = "die Datenbank einer anderen Position";
+    std::ofstream(working / "Halle.teq", std::ios::binary) << other;
+    const fs::path before = fs::current_path();
+    fs::current_path(working);
+    const CleanupScope scope = tbx_position_scope();
+    const CleanupReport report = tbx_cleanup(CLEAN_UNUSED_SECTIONS | CLEAN_PROJECT_DATABASE, scope);
+    fs::current_path(before);
+
+    EXPECT_EQ(scope.db_copy_path, teq.string());
+    EXPECT_TRUE(scope.write_refusal.empty()) << scope.write_refusal;
+    EXPECT_EQ(report.profiles, (std::vector<std::string>{"\\Voute"}));
+    EXPECT_TRUE(report.failures.empty()) << tbx_cleanup_failure_text(report);
+    EXPECT_EQ(sections_in(teq), (std::vector<std::string>{"IPE 200"}));
+    EXPECT_TRUE(bytes_of(working / "Halle.teq") == other) << "the other position's file changed";
+    EXPECT_EQ(std::distance(fs::directory_iterator(working), fs::directory_iterator()), 1);
+}
+
+// A position open read-only keeps its database, on disk and in memory, and the report says why.
+TEST_F(CleanupPositionDatabase, AReadOnlyPositionKeepsItsDatabase) {
+    const std::string on_disk = bytes_of(teq);
+    position_mark_read_only(rmo, true);
+    const CleanupScope scope = tbx_position_scope();
+    const CleanupReport report = tbx_cleanup(CLEAN_UNUSED_SECTIONS | CLEAN_PROJECT_DATABASE, scope);
+    position_mark_read_only(rmo, false);
+
+    EXPECT_TRUE(report.profiles.empty());
+    EXPECT_EQ(report.db_saves, 0);
+    const std::string text = tbx_cleanup_failure_text(report);
+    EXPECT_NE(text.find("bleibt unverändert"), std::string::npos) << text;
+    EXPECT_NE(text.find("schreibgeschützt geöffnet"), std::string::npos) << text;
+    EXPECT_TRUE(bytes_of(teq) == on_disk) << "written over";
+    std::string path;
+    EXPECT_EQ(TEQ_DB_FindFirstMember(db, "Voute", path), 0) << "deleted in memory";
 }
 
 TEST_F(CleanupDatabase, DatabaseIsLeftAloneWithoutItsBit) {

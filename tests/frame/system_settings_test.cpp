@@ -450,6 +450,25 @@ TEST_F(Flags, DumpLiesBesideThePosition) {
     EXPECT_NE(dump.find("RUMO"), std::string::npos);
 }
 
+// Without a position there is no folder for the dump: nothing is written, least of all into the
+// working folder.
+TEST_F(Flags, NoDumpWithoutAPosition) {
+    namespace fs = std::filesystem;
+    RTFX_SetCurrentFile("");
+    model_init(SYS_SPACE_FRAME);
+    const fs::path working = dir / "Arbeitsordner";
+    fs::create_directories(working);
+    const fs::path before = fs::current_path();
+    fs::current_path(working);
+    std::string why;
+    const bool written = test_dump_write(&why);
+    fs::current_path(before);
+    EXPECT_EQ(test_dump_path(), "");
+    EXPECT_FALSE(written);
+    EXPECT_NE(why.find("keine Position"), std::string::npos) << why;
+    EXPECT_TRUE(fs::is_empty(working));
+}
+
 TEST_F(Flags, CommandLinesKeepEveryCharacterAndAreNeverCut) {
     const std::string folder = (dir / std::string(240, 'x') / "a \"b\" $(rm -rf) ;c").string();
     const auto pos = std::filesystem::path(folder) / "pos name.rmo";
