@@ -1,7 +1,8 @@
 // Loading and saving a position of about 50 MB beside copying the same bytes through the same
 // kind of file (temporary file, flush, rename, flush of the folder). Reading and writing come
 // from the page cache in all three, so the comparison shows our own overhead per byte. Then the
-// same in fresh processes beside plain cp.
+// same in fresh processes beside plain cp, and the steps rumo runs on such a position: its start,
+// "Sp" and "Ende".
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -16,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/position_start.h"
 #include "platform/host/atomic_file.h"
+#include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/model_file.h"
 #include "store/model_load.h"
@@ -307,6 +310,53 @@ void BM_SaveProcess(benchmark::State& state) {
           true);
 }
 
+// --- the program's steps ---------------------------------------------------------------------
+// What rumo runs on the position (frame/position_start.cpp), without its window: the start (the
+// model read, its lock and first undo copy taken, the state the save question compares with
+// taken), "Sp" (the model file and section database written, the undo copy and the state taken
+// again) and "Ende" with nothing changed (the model and the files compared with that state).
+
+// A copy of the position as the program's current one, with settings of its own.
+const fs::path& open_position() {
+    static const fs::path path = [] {
+        const fs::path dir = folder() / "program";
+        fs::create_directories(dir);
+        rumo::host_set_config_dir(dir / "config");
+        const fs::path p = dir / "P.rmo";
+        fs::copy_file(position(), p, fs::copy_options::overwrite_existing);
+        RTFX_SetCurrentFile(p.c_str());
+        return p;
+    }();
+    return path;
+}
+
+bool program_start() {
+    rumo::position_close();
+    if (rumo::file_open(0) != 1) return false;
+    rumo::position_take_saved_state();
+    return true;
+}
+
+void BM_ProgramStart(benchmark::State& state) {
+    open_position();
+    finish(state, timed(state, program_start));
+    rumo::position_close();
+}
+
+void BM_ProgramSp(benchmark::State& state) {
+    open_position();
+    if (!program_start()) state.SkipWithError("start failed");
+    finish(state, timed(state, [] { return rumo::file_save(4) == 1; }));
+    rumo::position_close();
+}
+
+void BM_ProgramEndUnchanged(benchmark::State& state) {
+    open_position();
+    if (!program_start()) state.SkipWithError("start failed");
+    finish(state, timed(state, [] { return !rumo::position_changed(); }));
+    rumo::position_close();
+}
+
 }  // namespace
 
 BENCHMARK(BM_CpProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
@@ -315,3 +365,6 @@ BENCHMARK(BM_SaveProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ProgramSp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ProgramEndUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -193,14 +193,6 @@ std::string file_bytes(const fs::path& path, std::uintmax_t limit) {
     return std::string(1, '\0') + "unreadable";
 }
 
-// A scratch file of this process in the temporary folder.
-fs::path scratch_path(const char* ext) {
-    std::error_code ec;
-    fs::path dir = fs::temp_directory_path(ec);
-    if (ec) dir = ".";
-    return dir / ("rumo-vergleich-" + std::to_string(::getpid()) + ext);
-}
-
 // The sections of a folder of a section database and of the folders below it, with their paths.
 void append_folder(int db, const std::string& folder, std::string& out) {
     std::vector<std::pair<int, std::string>> members;  // 1 folder, 0 section
@@ -235,27 +227,22 @@ std::string section_db_contents(int db) {
 
 // What a save would write now, without changing the store: the system record as the save stores
 // it (the program's copy with the version of this program), then the model file and the project
-// section database. Empty when it cannot be written (the save question is then asked).
+// section database. The model file's bytes are made in memory by the save's own writer, so that no
+// copy of the model is written to disk (nor left there by a program that is killed meanwhile).
+// Empty when it cannot be written (the save question is then asked).
 std::optional<PositionImage> written_image() {
     SystemRecord kept{};
     const bool had = dbm_get(CHAP_RUMO, 1, &kept) > 0;
     SystemRecord saved = g_header;
     saved.version = PROGRAM_VERSION;
     dbm_put(CHAP_RUMO, 1, &saved);
-    const fs::path model = scratch_path(".rmo");
-    const bool written = write_model_file(dbm_store(), model.string()) == 1;
+    PositionImage image;
+    const bool written = model_file_bytes(dbm_store(), image.model);
     if (had)
         dbm_put(CHAP_RUMO, 1, &kept);
     else
         dbm_del(CHAP_RUMO, 1);
-    std::error_code ec;
-    if (!written) {
-        fs::remove(model, ec);
-        return std::nullopt;
-    }
-    PositionImage image;
-    image.model = file_bytes(model, MODEL_FILE_MAX_BYTES);
-    fs::remove(model, ec);
+    if (!written) return std::nullopt;
     if (g_section_db.project >= 0) image.sections = section_db_contents(g_section_db.project);
     return image;
 }

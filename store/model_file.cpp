@@ -59,36 +59,36 @@ std::string dbm_write_error() {
     return g_write_error;
 }
 
-bool write_model_file(const RecordStore& store, AtomicFile& file, std::string* error) {
-    auto failed = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    struct Entry {
-        int ic;
-        const DbmChapter* c;
-        int64_t offset;
-    };
-    std::vector<Entry> entries;
+namespace {
+
+struct Entry {
+    const DbmChapter* c;
+    int64_t offset;
+};
+
+// The chapters that hold records, each with where its records begin; false when the file would
+// not fit the directory's 32-bit offsets. `bytes` is the file's size.
+bool lay_out(const RecordStore& store, std::vector<Entry>& entries, int64_t& bytes) {
     for (int ic = 1; ic <= store.chapter_count(); ++ic) {
         const DbmChapter* c = store.chapter(ic);
-        if (c && c->nrec != 0) entries.push_back({ic, c, 0});
+        if (c && c->nrec != 0) entries.push_back({c, 0});
     }
-    // The directory holds 32-bit offsets: refuse a file that would not fit them.
-    int64_t offset = static_cast<int64_t>(entries.size() + 1) * MODEL_DIR_ENTRY_SIZE;
+    bytes = static_cast<int64_t>(entries.size() + 1) * MODEL_DIR_ENTRY_SIZE;
     for (Entry& e : entries) {
-        e.offset = offset;
-        offset += static_cast<int64_t>(e.c->nrec) * e.c->lrec;
+        e.offset = bytes;
+        bytes += static_cast<int64_t>(e.c->nrec) * e.c->lrec;
     }
-    if (offset > std::numeric_limits<int32_t>::max())
-        return failed("Die Datei " + file.target().string() +
-                      " wäre größer als 2 GB und kann nicht geschrieben werden.");
-    if (!file.ok()) return failed(file.error());
+    return bytes <= std::numeric_limits<int32_t>::max();
+}
 
+// Hands the file's bytes to `put(data, size)` in order: the one writer of both the file and its
+// image in memory, so that the two cannot differ.
+template <typename Put>
+void put_model_file(const std::vector<Entry>& entries, Put&& put) {
     std::byte head[MODEL_HEADER_SIZE] = {};
     std::memcpy(head, MODEL_FILE_MAGIC, sizeof MODEL_FILE_MAGIC);
     put_i32(head + MODEL_HEADER_COUNT_OFFSET, static_cast<int32_t>(entries.size()));
-    file.write(head, sizeof head);
+    put(head, sizeof head);
     for (const Entry& e : entries) {
         std::byte dir[MODEL_DIR_ENTRY_SIZE] = {};
         std::memcpy(dir, e.c->name, sizeof e.c->name);
@@ -96,7 +96,7 @@ bool write_model_file(const RecordStore& store, AtomicFile& file, std::string* e
         put_i32(dir + DIR_OFFSET, static_cast<int32_t>(e.offset));
         put_i32(dir + DIR_LREC, e.c->lrec);
         put_i32(dir + DIR_IVER, e.c->iver);
-        file.write(dir, sizeof dir);
+        put(dir, sizeof dir);
     }
     // Records that lie one after another in the store go out in one piece.
     for (const Entry& e : entries) {
@@ -106,15 +106,43 @@ bool write_model_file(const RecordStore& store, AtomicFile& file, std::string* e
         for (const std::byte* rec : e.c->ptr) {
             if (!rec) continue;
             if (rec != run + run_bytes) {
-                if (run_bytes > 0) file.write(run, run_bytes);
+                if (run_bytes > 0) put(run, run_bytes);
                 run = rec;
                 run_bytes = 0;
             }
             run_bytes += lrec;
         }
-        if (run_bytes > 0) file.write(run, run_bytes);
+        if (run_bytes > 0) put(run, run_bytes);
     }
+}
+
+}  // namespace
+
+bool write_model_file(const RecordStore& store, AtomicFile& file, std::string* error) {
+    auto failed = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    std::vector<Entry> entries;
+    int64_t bytes = 0;
+    if (!lay_out(store, entries, bytes))
+        return failed("Die Datei " + file.target().string() +
+                      " wäre größer als 2 GB und kann nicht geschrieben werden.");
+    if (!file.ok()) return failed(file.error());
+    put_model_file(entries, [&file](const void* data, size_t size) { file.write(data, size); });
     if (!file.finish()) return failed(file.error());
+    return true;
+}
+
+bool model_file_bytes(const RecordStore& store, std::string& bytes) {
+    bytes.clear();
+    std::vector<Entry> entries;
+    int64_t size = 0;
+    if (!lay_out(store, entries, size)) return false;
+    bytes.reserve(static_cast<size_t>(size));
+    put_model_file(entries, [&bytes](const void* data, size_t n) {
+        bytes.append(static_cast<const char*>(data), n);
+    });
     return true;
 }
 

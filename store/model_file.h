@@ -34,6 +34,10 @@ int write_model_file(const RecordStore& store, const std::string& path,
 // Writes `store` into `file` and finishes it without renaming (for commit_together); false with
 // the reason in `error` when given.
 bool write_model_file(const RecordStore& store, AtomicFile& file, std::string* error = nullptr);
+// The bytes write_model_file would write for `store`, made in memory: for telling whether a save
+// would change the file without writing one. False, with `bytes` empty, when the model would not
+// fit a model file (over 2 GB).
+bool model_file_bytes(const RecordStore& store, std::string& bytes);
 
 // Records of the chapter found last (dbf_read with n = 0) that the file lost at its end.
 int dbf_lost_records();

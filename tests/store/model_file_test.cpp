@@ -1,11 +1,13 @@
 #include "store/model_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -304,6 +306,76 @@ TEST_F(ModelFileTest, MessagesAreTranslated) {
     host_set_config_dir(dir / "gone");
     LOC_Clear();
 }
+
+// The image a save would write, made in memory, is the file the save writes, read back: also
+// where records were deleted or added later, so that the store's runs of records break up.
+struct ImageCase {
+    const char* name;
+    void (*build)();
+};
+
+void PrintTo(const ImageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ModelImageTest : public ModelFileTest, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(ModelImageTest, MemoryImageIsTheSavedFile) {
+    GetParam().build();
+    std::string image = "old contents";
+    ASSERT_TRUE(model_file_bytes(dbm_store(), image));
+    const auto path = dir / "pos.rmo";
+    ASSERT_EQ(dbm_write(path.c_str()), 1);
+    const std::string saved = slurp(path);
+    ASSERT_EQ(image.size(), saved.size());
+    EXPECT_TRUE(image == saved) << "first difference at byte "
+                                << std::mismatch(image.begin(), image.end(), saved.begin()).first -
+                                       image.begin();
+}
+
+void chapters_without_records() {
+    dbm_define(1, 3, 288, 10, 0, "RUMO");
+    dbm_define(6, 3, 120, 100, 0, "KNOT");
+}
+
+void small_chapters() {
+    dbm_define(1, 3, 288, 10, 0, "RUMO");
+    dbm_define(2, 2, 104, 100, 0, "KOSY");
+    dbm_define(6, 3, 120, 100, 0, "KNOT");
+    dbm_define(8, 4, 200, 100, 0, "STAB");
+    dbm_put(1, 1, record(288, 1, 1).data());
+    for (int nr : {1, 2, 3}) dbm_put(6, nr, record(120, 6, nr).data());
+    for (int nr : {1, 2, 5}) dbm_put(8, nr, record(200, 8, nr).data());
+}
+
+void deleted_and_later_records() {
+    dbm_define(6, 3, 120, 100, 0, "KNOT");
+    dbm_define(8, 3, 200, 100, 0, "STAB");
+    for (int nr = 1; nr <= 3000; ++nr) dbm_put(6, nr, record(120, 6, nr).data());
+    for (int nr = 1; nr <= 3000; nr += 7) dbm_del(6, nr);
+    for (int nr = 3000; nr >= 1; nr -= 3) dbm_put(8, nr, record(200, 8, nr).data());
+    for (int nr = 1; nr <= 3000; nr += 7) dbm_put(6, nr, record(120, 6, nr + 1).data());
+    dbm_put(6, 5000, record(120, 6, 5000).data());
+}
+
+void chapters_beyond_a_megabyte() {
+    dbm_define(1, 3, 288, 10, 0, "RUMO");
+    dbm_define(6, 3, 120, 100, 0, "KNOT");
+    dbm_define(8, 3, 200, 100, 0, "STAB");
+    dbm_put(1, 1, record(288, 1, 1).data());
+    for (int nr = 1; nr <= 20000; ++nr) dbm_put(6, nr, record(120, 6, nr).data());
+    for (int nr = 1; nr <= 12000; ++nr)
+        if (nr % 5 != 0) dbm_put(8, nr, record(200, 8, nr).data());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, ModelImageTest,
+    ::testing::Values(ImageCase{"NoChapters", [] {}},
+                      ImageCase{"ChaptersWithoutRecords", chapters_without_records},
+                      ImageCase{"SmallChapters", small_chapters},
+                      ImageCase{"DeletedAndLaterRecords", deleted_and_later_records},
+                      ImageCase{"ChaptersBeyondAMegabyte", chapters_beyond_a_megabyte}),
+    [](const ::testing::TestParamInfo<ImageCase>& c) { return std::string(c.param.name); });
 
 // Chapters larger than the reader's blocks, with holes, read back record by record from a file
 // cut at different places of the last chapter.
