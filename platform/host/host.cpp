@@ -47,6 +47,7 @@ struct HostState {
     bool save_failure_said = false;  // a failed write of the settings is said once a run
     std::string unread;              // why the settings file was not read, for the user
     bool say_unread = true;          // the load says it in a box of its own
+    bool keep_unread = false;        // the file was not read and is never written over
 };
 
 HostState& state() {
@@ -71,19 +72,19 @@ void ensure_loaded(HostState& s) {
         const fs::path path = ini_path(s);
         s.loaded = true;
         s.unread.clear();
+        s.keep_unread = false;
         // The program goes on with its defaults; the reason is told unless it is merely
         // unreadable, which the first save of the settings reports.
         if (std::string why; !s.ini.load(path, &why) &&
                              (why == kNotPlainFile || why == too_large_reason(kMaxIniFileBytes))) {
             s.unread = "Die Einstellungsdatei " + path.string() + " ist " + why +
                        " und wird nicht gelesen.";
-            std::string text = s.unread;
-            // A folder, pipe or device cannot take the settings either: every save would fail
-            // for the same reason, so this one box says it for them.
-            if (why == kNotPlainFile) {
-                text += "\nDie Einstellungen werden nicht gespeichert.";
-                s.save_failure_said = true;
-            }
+            // A folder, pipe or device cannot take the settings either, and a file too large to
+            // read is the user's, not to be replaced by the defaults: no save is made, and this
+            // one box says it for all of them.
+            std::string text = s.unread + "\nDie Einstellungen werden nicht gespeichert.";
+            s.save_failure_said = true;
+            s.keep_unread = true;
             if (s.say_unread) show_box(BoxKind::warning, "KV-RUMO", text);
         }
     }
@@ -93,6 +94,7 @@ void ensure_loaded(HostState& s) {
 // setting would fail the same way. The box comes after the lock is let go, as it waits for the
 // user while the calculation worker may ask for a setting.
 bool save_settings(HostState& s, std::unique_lock<std::recursive_mutex>& lock) {
+    if (s.keep_unread) return false;
     std::string why;
     if (s.ini.save(ini_path(s), &why)) return true;
     if (s.save_failure_said) return false;

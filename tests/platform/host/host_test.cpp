@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "platform/host/ini_file.h"
+#include "platform/host/plain_file.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,7 +59,8 @@ TEST_F(HostTest, ProfileValuesSurviveARestart) {
 
 // Settings that cannot be written are said once a run, with the file and the reason, whichever
 // call writes them; a new run says it again. Where a folder, pipe or device stands under the
-// file's name it is not read either: the one box at its load says both.
+// file's name, or the file is too large to read, it is not read either: the one box at its load
+// says both, and the file is never written over.
 TEST_F(HostTest, AFailedWriteOfTheSettingsIsSaidOncePerRun) {
     const auto ini = dir.path() / "config" / "host.ini";
     const std::string not_plain =
@@ -83,6 +85,14 @@ TEST_F(HostTest, AFailedWriteOfTheSettingsIsSaidOncePerRun) {
              std::filesystem::create_symlink("/dev/zero", ini);
          },
          not_plain},
+        {"file too large to read",
+         [&] {
+             std::filesystem::create_directories(ini.parent_path());
+             std::ofstream(ini) << "[profile]\nWsave=0\n";
+             std::filesystem::resize_file(ini, kMaxIniFileBytes + 1);
+         },
+         "Die Einstellungsdatei " + ini.string() + " ist " + too_large_reason(kMaxIniFileBytes) +
+             " und wird nicht gelesen.\nDie Einstellungen werden nicht gespeichert."},
         {"write-protected file",
          [&] {
              std::filesystem::create_directories(ini.parent_path());
@@ -97,6 +107,9 @@ TEST_F(HostTest, AFailedWriteOfTheSettingsIsSaidOncePerRun) {
         std::filesystem::remove_all(ini);
         r.make();
         const auto kind = std::filesystem::symlink_status(ini).type();
+        const auto size = kind == std::filesystem::file_type::regular
+                              ? std::filesystem::file_size(ini)
+                              : std::uintmax_t{0};
         for (int run = 0; run < 2; ++run) {
             SCOPED_TRACE(run);
             host_set_config_dir(dir.path() / "config");
@@ -110,6 +123,8 @@ TEST_F(HostTest, AFailedWriteOfTheSettingsIsSaidOncePerRun) {
                 << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
             EXPECT_EQ(boxes.boxes[0].text.substr(0, r.box.size()), r.box);
             EXPECT_EQ(std::filesystem::symlink_status(ini).type(), kind) << "left as it was";
+            if (kind == std::filesystem::file_type::regular)
+                EXPECT_EQ(std::filesystem::file_size(ini), size) << "never written over";
         }
     }
 }
