@@ -110,6 +110,10 @@ struct LoadTypeRow {
     std::vector<bool> values_shown;
 };
 
+void PrintTo(const LoadTypeRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadTypeChoice : public LoadPageTest, public ::testing::WithParamInterface<LoadTypeRow> {};
 
 TEST_P(LoadTypeChoice, SetsKindPositionsAndReference) {
@@ -153,6 +157,10 @@ struct SelfWeightRow {
     double expect[3];
     std::vector<std::string> normalised;
 };
+
+void PrintTo(const SelfWeightRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SelfWeightDirection : public LoadPageTest,
                             public ::testing::WithParamInterface<SelfWeightRow> {};
@@ -202,6 +210,10 @@ struct LoadPickRow {
     int added;
 };
 
+void PrintTo(const LoadPickRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadPick : public LoadPageTest, public ::testing::WithParamInterface<LoadPickRow> {};
 
 TEST_P(LoadPick, AppliesTheTemplateOnlyToItsKind) {
@@ -248,6 +260,10 @@ struct LoadRetargetRow {
     int expect_kind;
     bool warning;
 };
+
+void PrintTo(const LoadRetargetRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LoadRetarget : public LoadPageTest, public ::testing::WithParamInterface<LoadRetargetRow> {};
 
@@ -344,6 +360,10 @@ struct LoadCaseDeleteRow {
     bool deleted;
 };
 
+void PrintTo(const LoadCaseDeleteRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadCaseDelete : public LoadPageTest,
                        public ::testing::WithParamInterface<LoadCaseDeleteRow> {};
 
@@ -378,6 +398,10 @@ struct LoadCloseRow {
     bool stays;
 };
 
+void PrintTo(const LoadCloseRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadPageClose : public LoadPageTest, public ::testing::WithParamInterface<LoadCloseRow> {};
 
 TEST_P(LoadPageClose, EmptyNewLoadCaseGoesUnlessItHoldsTheSelfWeight) {
@@ -407,6 +431,10 @@ struct ProposalRow {
     int current;           // 0: the self-weight entry
     const char* proposed;  // "": nothing is free
 };
+
+void PrintTo(const ProposalRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LoadCaseProposal : public LoadPageTest, public ::testing::WithParamInterface<ProposalRow> {};
 

@@ -117,6 +117,10 @@ struct ToolRunRow {
     double sum_x_1;
 };
 
+void PrintTo(const ToolRunRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadToolboxRun : public LoadToolboxTest, public ::testing::WithParamInterface<ToolRunRow> {};
 
 TEST_P(LoadToolboxRun, ActsOnTheLoadsInsideGroupA) {
@@ -183,6 +187,10 @@ struct FactorRow {
     const char* shown;
 };
 
+void PrintTo(const FactorRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadToolboxFactor : public LoadToolboxTest,
                           public ::testing::WithParamInterface<FactorRow> {};
 
@@ -228,6 +236,10 @@ struct TargetRow {
     int type;
     std::vector<int> targets;
 };
+
+void PrintTo(const TargetRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LoadTypeTargets : public ::testing::TestWithParam<TargetRow> {};
 

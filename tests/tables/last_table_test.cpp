@@ -114,6 +114,10 @@ struct CodeRow {
     int code;
 };
 
+void PrintTo(const CodeRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CellCodes : public ::testing::TestWithParam<CodeRow> {};
 
 TEST_P(CellCodes, TextToCode) {
@@ -164,6 +168,10 @@ struct LengthRow {
     const char* shown;
 };
 
+void PrintTo(const LengthRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ReferenceLengths : public LoadPage, public ::testing::WithParamInterface<LengthRow> {};
 
 // The function and the page's L column for each reference kind of an "SLZ" on member 4.
@@ -203,6 +211,10 @@ struct PositionRow {
     bool a_red;
     bool b_red;
 };
+
+void PrintTo(const PositionRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PositionColours : public LoadPage, public ::testing::WithParamInterface<PositionRow> {};
 
@@ -364,6 +376,10 @@ struct StateRow {
     int ref, a, b, x, y, z;  // expected states in a space frame
 };
 
+void PrintTo(const StateRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CellStates : public ::testing::TestWithParam<StateRow> {};
 
 TEST_P(CellStates, ByTypeInASpaceFrame) {
@@ -470,6 +486,10 @@ struct CaseRow {
     const char* typed;
     bool refused;
 };
+
+void PrintTo(const CaseRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LoadCases : public LoadPage, public ::testing::WithParamInterface<CaseRow> {};
 
