@@ -481,6 +481,31 @@ TEST_F(LoadPage, AFirstRowIsANodeForceAndALaterOneRepeatsTheRowAbove) {
     EXPECT_EQ(loads[2].type, LOAD_SLZ);
 }
 
+// A line load p.za = 5, p.ze = 10 kN/m in a plane frame (ux, uz, ry). Turned into a node force,
+// or repeated in a new row as a node moment, it keeps only the values the frame shows; the row
+// left as it was keeps its values.
+TEST_F(LoadPage, ANewRowOrTypeStoresNoValueThePlaneFrameDoesNotShow) {
+    start(SYS_PLANE_FRAME);
+    put(load(LOAD_ON_MEMBER, 4, 1, LOAD_SPZ, 8, 0, 1, 5, 10, 0));
+    put(load(LOAD_ON_MEMBER, 4, 1, LOAD_SPZ, 8, 0, 1, 5, 10, 0));
+    auto page = open();
+    GridModel& g = page->grid();
+    type(g, 2, LAST_TYPE, "FGK");
+    EXPECT_TRUE(hidden(g, 2, LAST_Y));
+    type(g, 3, LAST_TYPE, "MGK");
+    ASSERT_EQ(g.data_row_count(), 3);
+    EXPECT_TRUE(hidden(g, 3, LAST_X));
+    ASSERT_TRUE(page->grid_to_model());
+    const auto loads = stored_loads();
+    ASSERT_EQ(loads.size(), 3u);
+    const double expect[3][3] = {{5, 10, 0}, {5, 0, 0}, {0, 10, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(loads[i].x, expect[i][0]) << "row " << i + 1;
+        EXPECT_EQ(loads[i].y, expect[i][1]) << "row " << i + 1;
+        EXPECT_EQ(loads[i].z, expect[i][2]) << "row " << i + 1;
+    }
+}
+
 struct CaseRow {
     const char* name;
     const char* typed;
