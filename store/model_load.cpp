@@ -624,15 +624,15 @@ bool model_section_db_unread(std::string_view model_path) {
     return g_state.unread_teqs.count(section_db_path(model_path)) > 0;
 }
 
+bool model_file_incomplete(std::string_view model_path) {
+    return g_state.damaged.count(std::string(model_path)) > 0;
+}
+
 void model_section_db_quiet(const std::string& teq, bool quiet) {
     if (quiet)
         g_state.quiet_teqs.insert(teq);
     else
         g_state.quiet_teqs.erase(teq);
-}
-
-bool model_file_incomplete(std::string_view model_path) {
-    return g_state.damaged.count(std::string(model_path)) > 0;
 }
 
 std::string model_path_for_load(std::string_view path) {
@@ -816,10 +816,9 @@ int model_save(const char* path_arg) {
     const std::string teq = section_db_path(path);
     bool with_teq = db >= 0;
     std::error_code ec;
-    if (with_teq && g_state.unread_teqs.count(teq) > 0 && g_state.kept_teqs.count(teq) > 0) {
-        // The user answered for it in the program that handed the position over.
-        with_teq = false;
-    } else if (with_teq && g_state.unread_teqs.count(teq) > 0 && std::filesystem::exists(teq, ec)) {
+    // The user answered for it in the program that handed the position over.
+    if (g_state.unread_teqs.count(teq) > 0 && g_state.kept_teqs.count(teq) > 0) with_teq = false;
+    if (with_teq && g_state.unread_teqs.count(teq) > 0 && std::filesystem::exists(teq, ec)) {
         char text[1200];
         std::snprintf(text, sizeof text,
                       trf("Die Querschnittsdatenbank %s konnte beim Laden nicht gelesen werden.\n"

@@ -73,13 +73,6 @@ std::string model_open_error();
 // since: the project database in memory then stands in for it, and only model_save, which asks
 // first, may replace the file.
 bool model_section_db_unread(std::string_view model_path);
-// The environment variable in which a program that hands its position to another one names the
-// section database beside it that could not be read and that its user chose to keep: the program
-// started on the position says nothing more of it, and its saves keep it without asking.
-inline constexpr char SECTIONS_KEPT_VARIABLE[] = "RUMO_SECTIONS_KEPT";
-// While `quiet`, a load that cannot read the section database `teq` says nothing of it: the user
-// knows already (a position read back after another program had it).
-void model_section_db_quiet(const std::string& teq, bool quiet);
 // Whether the model file `model_path` did not load completely and has not been saved since: only
 // model_save, which asks first (or keeps it as ".bak"), may replace it.
 bool model_file_incomplete(std::string_view model_path);
@@ -89,6 +82,14 @@ std::string model_path_for_load(std::string_view path);
 // The project section database beside a model file: its extension replaced by ".teq"; of an
 // extension longer than three letters only the last three ("~00.~rmo" gives "~00.~teq").
 std::string section_db_path(std::string_view model_path);
+
+// The environment variable in which a program that hands its position to another one names the
+// section database beside it that could not be read and that its user chose to keep: the program
+// started on the position says nothing more of it, and its saves keep it without asking.
+inline constexpr char SECTIONS_KEPT_VARIABLE[] = "RUMO_SECTIONS_KEPT";
+// While `quiet`, a load that cannot read the section database `teq` says nothing of it: the user
+// knows already (a position read back after another program had it).
+void model_section_db_quiet(const std::string& teq, bool quiet);
 
 }  // namespace rumo
 

@@ -8,9 +8,9 @@
 #     file is left.
 #  2. A folder, a pipe nobody reads and a file of the user that is no RTF document under the
 #     document's name: one box each with the document and the reason; what stands there stays.
+# After each the program still runs.
 # A refused write leaves the position's folder as it found it: no name comes or goes, whatever
 # form a temporary file takes.
-# After each the program still runs.
 # Usage: picture_document_xvfb_test.sh <rumo> <sample.rmo>
 set -uo pipefail
 rumo=$1 sample=$2
