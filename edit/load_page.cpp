@@ -237,6 +237,8 @@ void LoadPage::choose_type(int type) {
     // The target number stays: when it names no object of the new kind, the warning says so.
     r.type = type;
     r.target_kind = kind_of_type(type);
+    // The old type's values move to slots the new type may not show.
+    if (load_nr_ > 0) load_clear_hidden_values(r, services_.header().dof_active);
     if (type >= LOAD_VKA && type <= LOAD_VSR) {
         r.a = 0;
         r.b = 1;
@@ -255,7 +257,10 @@ void LoadPage::choose_reference(int ref) {
 
 int LoadPage::add_load(const LastRecord& load) {
     const int nr = first_free_load_slot();
-    dbm_put(CHAP_LAST, nr, &load);
+    // The template may carry values of a type with other slots: the load keeps those shown.
+    LastRecord stored = load;
+    load_clear_hidden_values(stored, services_.header().dof_active);
+    dbm_put(CHAP_LAST, nr, &stored);
     fill_loads(nr);
     return nr;
 }

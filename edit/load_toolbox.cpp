@@ -238,6 +238,7 @@ int LoadToolbox::run() {
                 l = record_;
                 l.lc = lc;
                 l.target = nr;
+                load_clear_hidden_values(l, services_.header().dof_active);
                 dbm_put(CHAP_LAST, first_free_load_slot(), &l);
             }
             break;

@@ -18,7 +18,7 @@ std::string position_base() {
 
 LaunchCommand with_options(std::string_view name, std::vector<std::string> args) {
     for (std::string& o : launch_options()) args.push_back(std::move(o));
-    return {launch_program_path(name), std::move(args)};
+    return {launch_program_path(name), std::move(args), {}};
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ LaunchCommand launch_command_import(std::string_view word) {
 }
 
 LaunchCommand launch_command_cad() {
-    return {launch_program_path("icad"), {}};
+    return {launch_program_path("icad"), {}, {}};
 }
 
 std::string launch_exchange_name(std::string_view word) {

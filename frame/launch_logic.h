@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rumo {
@@ -12,6 +13,8 @@ namespace rumo {
 struct LaunchCommand {
     std::string program;            // absolute path
     std::vector<std::string> args;  // passed as they are
+    // Set for the program besides the environment it inherits.
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // The program `name` in the program folder ("prog/dp", or the folder set below).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -54,6 +55,10 @@ struct LoaderState {
     // Section databases (".teq") that existed but could not be read: each is kept until the user
     // agrees to replace it, or it reads again.
     std::set<std::string> unread_teqs;
+    // Unread ones the user was told of already, and those he chose to keep in the program that
+    // started this one: kept without a further question.
+    std::set<std::string> quiet_teqs;
+    std::set<std::string> kept_teqs;
 };
 
 LoaderState g_state;
@@ -628,6 +633,13 @@ bool model_file_incomplete(std::string_view model_path) {
     return g_state.damaged.count(std::string(model_path)) > 0;
 }
 
+void model_section_db_quiet(const std::string& teq, bool quiet) {
+    if (quiet)
+        g_state.quiet_teqs.insert(teq);
+    else
+        g_state.quiet_teqs.erase(teq);
+}
+
 std::string model_path_for_load(std::string_view path) {
     std::filesystem::path p{std::string(path)};
     const std::string ext = p.extension().string();
@@ -675,7 +687,11 @@ int model_load(const char* path_arg, int mode) {
     if (db < 0) {
         std::error_code ec;
         unreadable = mode == 0 && std::filesystem::exists(teq, ec);
-        if (unreadable) {
+        // Said once: not again where the position comes back from another program, nor in the
+        // program it was handed to with the database kept.
+        const char* kept = std::getenv(SECTIONS_KEPT_VARIABLE);
+        if (unreadable && kept && teq == kept) g_state.kept_teqs.insert(teq);
+        if (unreadable && g_state.quiet_teqs.count(teq) == 0 && g_state.kept_teqs.count(teq) == 0) {
             const std::string why = TEQ_DB_LastError();
             char text[1200];
             std::snprintf(text, sizeof text,
@@ -806,6 +822,8 @@ int model_save(const char* path_arg) {
     const std::string teq = section_db_path(path);
     bool with_teq = db >= 0;
     std::error_code ec;
+    // The user answered for it in the program that handed the position over.
+    if (g_state.unread_teqs.count(teq) > 0 && g_state.kept_teqs.count(teq) > 0) with_teq = false;
     if (with_teq && g_state.unread_teqs.count(teq) > 0 && std::filesystem::exists(teq, ec)) {
         const std::string bak = teq + ".bak";
         const std::string text =

@@ -87,6 +87,14 @@ std::string model_path_for_load(std::string_view path);
 // extension longer than three letters only the last three ("~00.~rmo" gives "~00.~teq").
 std::string section_db_path(std::string_view model_path);
 
+// The environment variable in which a program that hands its position to another one names the
+// section database beside it that could not be read and that its user chose to keep: the program
+// started on the position says nothing more of it, and its saves keep it without asking.
+inline constexpr char SECTIONS_KEPT_VARIABLE[] = "RUMO_SECTIONS_KEPT";
+// While `quiet`, a load that cannot read the section database `teq` says nothing of it: the user
+// knows already (a position read back after another program had it).
+void model_section_db_quiet(const std::string& teq, bool quiet);
+
 }  // namespace rumo
 
 // Makes a model file the current model (mode 0), or creates a new empty model of system type 1, 2

@@ -7,6 +7,7 @@
 
 #include "platform/text/c_format.h"
 #include "store/chapters.h"
+#include "store/load_types.h"
 #include "store/record_store.h"
 #include "store/records.h"
 
@@ -183,4 +184,15 @@ void lastfall_sync(int lc) {
             dbm_del(CHAP_STNB, n);
         }
     }
+}
+
+bool rumo::load_value_hidden(int type, int slot, const std::uint8_t* dof_active) {
+    return loadtype_value(type, LTV_COMPONENT0 + slot) > 0 &&
+           loadtype_value(type, LTV_COMPONENT0 + slot, dof_active) == 0;
+}
+
+void rumo::load_clear_hidden_values(LastRecord& load, const std::uint8_t* dof_active) {
+    double* values[3] = {&load.x, &load.y, &load.z};
+    for (int i = 0; i < 3; ++i)
+        if (load_value_hidden(load.type, i, dof_active)) *values[i] = 0;
 }

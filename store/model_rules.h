@@ -7,13 +7,24 @@
 // magnitude is at least 0.01.
 #pragma once
 
+#include <cstdint>
+
 namespace rumo {
+
+struct LastRecord;
 
 constexpr double FACTOR_PRESENT = 0.01;
 
 inline bool factor_present(double f) {
     return f >= FACTOR_PRESENT || f <= -FACTOR_PRESENT;
 }
+
+// True when value slot `slot` (0..2) of load type `type` acts on a degree of freedom that
+// `dof_active` (the six flags of the system record) marks inactive: no input shows that value.
+bool load_value_hidden(int type, int slot, const std::uint8_t* dof_active);
+// Sets those values of `load` to 0. A load made from another load's values must not keep one: a
+// later change of the system type would let it act.
+void load_clear_hidden_values(LastRecord& load, const std::uint8_t* dof_active);
 
 }  // namespace rumo
 

@@ -11,6 +11,7 @@
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/load_types.h"
+#include "store/model_rules.h"
 #include "store/record_store.h"
 #include "tables/knot_table.h"
 #include "tables/sheet_state.h"
@@ -336,6 +337,13 @@ LastRecord LastTable::row_record(int row) {
     double* values[] = {&r.a, &r.b, &r.x, &r.y, &r.z};
     for (int i = 0; i < 5; ++i)
         if (!unchanged(LAST_A + i)) *values[i] = single_precision(c_atof(text(row, LAST_A + i)));
+    // A value the system does not show is one that the row above or a former type left in its
+    // cell: a new row or a new type stores 0 there. A row kept as it was stays byte for byte.
+    const bool same_type = s.stored && r.type == s.record.type;
+    for (int i = 2; i < 5; ++i)
+        if (in_catalogue(r.type) && !(same_type && unchanged(LAST_A + i)) &&
+            load_value_hidden(r.type, i - 2, g_tabHeader.dof_active))
+            *values[i] = 0;
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLibrary>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <cstdlib>
 #include <filesystem>
@@ -29,17 +30,28 @@ std::string gen_text(const char* german) {
     return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_gen", german);
 }
 
-// Saves the position and lets the started program have its lock while it runs.
-void hand_over_position() {
+// Saves the position and lets the started program have its lock while it runs. Returns the
+// command with what the program needs to know of the save: a section database that could not be
+// read and that the user chose to keep at this save has been said once, which is enough.
+LaunchCommand hand_over_position(LaunchCommand command, std::string& kept_sections) {
     header_store();
     frame_model_save(nullptr);
     position_lock_suspend();
+    const std::string position = host_get("file/dpfe").value_or("");
+    kept_sections.clear();
+    if (!position.empty() && model_section_db_unread(position)) {
+        kept_sections = section_db_path(position);
+        command.environment.emplace_back(SECTIONS_KEPT_VARIABLE, kept_sections);
+    }
+    return command;
 }
 
-void reload_position() {
+void reload_position(const std::string& kept_sections) {
     position_lock_resume();
     const std::string path = host_get("file/dpfe").value_or("");
+    if (!kept_sections.empty()) model_section_db_quiet(kept_sections, true);
     if (!path.empty()) frame_model_load(path.c_str());
+    if (!kept_sections.empty()) model_section_db_quiet(kept_sections, false);
     header_read();
     frame_refresh();
     // The model is the position's file again.
@@ -89,6 +101,12 @@ int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_
     QProcess process;
     process.setProgram(QString::fromStdString(command.program));
     process.setArguments(args);
+    if (!command.environment.empty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : command.environment)
+            environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        process.setProcessEnvironment(environment);
+    }
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     if (!process.waitForStarted(-1)) {
@@ -108,10 +126,11 @@ int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_
 }
 
 int launch_table_input(QWidget* window) {
-    hand_over_position();
+    std::string kept;
+    const LaunchCommand command = hand_over_position(launch_command_table_input(), kept);
     int code = 0;
-    const int ran = launch_run_and_wait(window, launch_command_table_input(), &code);
-    reload_position();
+    const int ran = launch_run_and_wait(window, command, &code);
+    reload_position(kept);
     if (ran && code != 0)
         show_box(BoxKind::warning, "KV-RUMO",
                  format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_gen",
@@ -129,8 +148,9 @@ int launch_overview_drawing(QWidget* window) {
         const std::string question = "A " + gen_text("Vorhandene Zeichnung ersetzen?");
         if (RTFX_MessageBox(question.c_str()) == 1) remove_file(drawing);
     }
-    hand_over_position();
-    const int ran = launch_run_and_wait(window, launch_command_overview());
+    std::string kept;
+    const int ran =
+        launch_run_and_wait(window, hand_over_position(launch_command_overview(), kept));
     position_lock_resume();
     // The drawing program keeps its settings in the section database: the position takes it back.
     const std::string position = host_get("file/dpfe").value_or("");
@@ -143,9 +163,9 @@ int launch_overview_drawing(QWidget* window) {
 }
 
 int launch_cad_interface(QWidget* window) {
-    hand_over_position();
-    launch_run_and_wait(window, launch_command_cad_interface());
-    reload_position();
+    std::string kept;
+    launch_run_and_wait(window, hand_over_position(launch_command_cad_interface(), kept));
+    reload_position(kept);
     return 1;
 }
 

@@ -137,6 +137,10 @@ struct ChainModeCase {
     std::string call;
 };
 
+void PrintTo(const ChainModeCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CadContextChainMode : public CadContextTest,
                             public ::testing::WithParamInterface<ChainModeCase> {};
 

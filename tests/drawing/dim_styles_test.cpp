@@ -79,6 +79,10 @@ struct LineRow {
     double double15;
 };
 
+void PrintTo(const LineRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DimStyleLines : public DimStyles, public ::testing::WithParamInterface<LineRow> {};
 
 TEST_P(DimStyleLines, ReadAsTheRulesSay) {

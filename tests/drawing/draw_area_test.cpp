@@ -40,6 +40,10 @@ struct SnapRow {
     double v, want;
 };
 
+void PrintTo(const SnapRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class GridSnapRows : public DrawAreaTest, public ::testing::WithParamInterface<SnapRow> {};
 
 TEST_P(GridSnapRows, HalvesGoAwayFromZero) {
@@ -260,6 +264,10 @@ struct TickRow {
     // Logical ends of the tick at p, the tick at q and the dimension line.
     AreaPoint t0, t1, u0, u1, d0, d1;
 };
+
+void PrintTo(const TickRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class DimSegmentRows : public DrawAreaTest, public ::testing::WithParamInterface<TickRow> {};
 

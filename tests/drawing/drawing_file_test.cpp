@@ -282,6 +282,10 @@ struct HeaderRow {
     int message;  // 0 accepted
 };
 
+void PrintTo(const HeaderRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DwoHeaderRows : public DrawingFile, public ::testing::WithParamInterface<HeaderRow> {};
 
 TEST_P(DwoHeaderRows, AcceptsOrRefusesWithItsMessage) {
@@ -379,6 +383,10 @@ struct CutRow {
     int views;         // views read
     int lastMembers;   // members of the last view read
 };
+
+void PrintTo(const CutRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class DwoCutRows : public DrawingFile, public ::testing::WithParamInterface<CutRow> {
   protected:

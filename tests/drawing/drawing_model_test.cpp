@@ -22,6 +22,10 @@ struct SheetRow {
     double width, height;
 };
 
+void PrintTo(const SheetRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SheetSizeRows : public ::testing::TestWithParam<SheetRow> {};
 
 TEST_P(SheetSizeRows, DinSizesInCentimetres) {

@@ -314,6 +314,10 @@ struct BadModelRow {
     std::string reason;
 };
 
+void PrintTo(const BadModelRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DwoDocBadModels : public DwoDocTest, public ::testing::WithParamInterface<BadModelRow> {};
 
 // Every model that cannot be loaded is named with its path and what is wrong with it.

@@ -166,6 +166,10 @@ struct ButtonRow {
     int dialogs;  // point dialogs opened
 };
 
+void PrintTo(const ButtonRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ButtonRows : public EditAreaTest, public ::testing::WithParamInterface<ButtonRow> {};
 
 TEST_P(ButtonRows, DispatchByModeAndButton) {
@@ -642,6 +646,10 @@ struct PolarRow {
     double length, angle, px, py;
 };
 
+void PrintTo(const PolarRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PointEntryPolar : public ::testing::TestWithParam<PolarRow> {};
 
 TEST_P(PointEntryPolar, LengthAndAngleGiveThePoint) {
@@ -679,6 +687,10 @@ struct ValueRow {
     bool ok;
     double value;
 };
+
+void PrintTo(const ValueRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PointValueRows : public ::testing::TestWithParam<ValueRow> {};
 

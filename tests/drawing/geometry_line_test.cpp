@@ -48,6 +48,10 @@ struct MeetRow {
     CPoint3D at;
 };
 
+void PrintTo(const MeetRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class IntersectRows : public ::testing::TestWithParam<MeetRow> {};
 
 TEST_P(IntersectRows, MeetingPoint) {
@@ -175,6 +179,10 @@ struct EdgeRow {
     double y, z, angle;
     CPoint3D start;
 };
+
+void PrintTo(const EdgeRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class EdgeLineRows : public ::testing::TestWithParam<EdgeRow> {};
 

@@ -45,6 +45,10 @@ struct AngleRow {
     double expected;
 };
 
+void PrintTo(const AngleRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class AngleInPlaneRows : public ::testing::TestWithParam<AngleRow> {};
 
 TEST_P(AngleInPlaneRows, MatchesTheTableAndTheWrappedArcTangent) {
@@ -96,6 +100,10 @@ struct ParallelRow {
     bool result;
     double factor;  // the factor expected in the out argument (the start value when untouched)
 };
+
+void PrintTo(const ParallelRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ParallelFactorRows : public ::testing::TestWithParam<ParallelRow> {};
 
@@ -167,6 +175,10 @@ struct DimetricRow {
     double x, y;  // the image as printed with six decimals
 };
 
+void PrintTo(const DimetricRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DimetricRows : public ::testing::TestWithParam<DimetricRow> {};
 
 TEST_P(DimetricRows, MatchesThePrintedNumbersAndTheClosedForm) {
@@ -210,6 +222,10 @@ struct PolygonRow {
     int plane;
     bool inside;
 };
+
+void PrintTo(const PolygonRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class InPolygonRows : public ::testing::TestWithParam<PolygonRow> {};
 

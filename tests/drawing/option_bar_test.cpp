@@ -39,6 +39,10 @@ struct BarTypedRow {
     const char* shown;
 };
 
+void PrintTo(const BarTypedRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SpacingTyped : public ::testing::TestWithParam<BarTypedRow> {};
 
 TEST_P(SpacingTyped, StoredWhenAtLeastAThousandthAndDifferent) {
@@ -84,6 +88,10 @@ struct BarSpinRow {
     bool redraw;
     const char* shown;
 };
+
+void PrintTo(const BarSpinRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SpacingSpin : public ::testing::TestWithParam<BarSpinRow> {};
 

@@ -75,6 +75,10 @@ struct FormatStep {
     bool wantSizeEnabled;
 };
 
+void PrintTo(const FormatStep& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SheetFormat : public OptionPages, public ::testing::WithParamInterface<FormatStep> {};
 
 TEST_P(SheetFormat, ChangesSizesAndEnablesTheirFields) {
@@ -153,6 +157,10 @@ struct NumberRow {
     double want;
 };
 
+void PrintTo(const NumberRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PageNumbers : public ::testing::TestWithParam<NumberRow> {};
 
 TEST_P(PageNumbers, AreReadWithAPointWithinTheirRange) {
@@ -201,6 +209,10 @@ struct SpinRow {
     int d;
     const char* want;
 };
+
+void PrintTo(const SpinRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class GridSpin : public OptionPages, public ::testing::WithParamInterface<SpinRow> {};
 
@@ -255,6 +267,10 @@ struct ColourRow {
     const char* text;
     bool ok;
 };
+
+void PrintTo(const ColourRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ColourRange : public OptionPages, public ::testing::WithParamInterface<ColourRow> {};
 
@@ -342,6 +358,10 @@ struct StyleRow {
     int wantLinetypeSelection;
     int16_t wantLinetypeStored;
 };
+
+void PrintTo(const StyleRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class GeneralPage : public OptionPages, public ::testing::WithParamInterface<StyleRow> {};
 

@@ -179,6 +179,10 @@ struct ChainCase {
     double gap;  // how far the total chain's value lies beyond the single chain's
 };
 
+void PrintTo(const ChainCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class OverviewExportChains : public OverviewExportTest,
                              public ::testing::WithParamInterface<ChainCase> {};
 
@@ -458,6 +462,10 @@ struct OrientCase {
     double bx, by;
     bool swapped;
 };
+
+void PrintTo(const OrientCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class OverviewExportOrient : public ::testing::TestWithParam<OrientCase> {};
 

@@ -27,6 +27,10 @@ struct DirectionRow {
     const char* text;
 };
 
+void PrintTo(const DirectionRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ViewDirection : public ::testing::TestWithParam<DirectionRow> {};
 
 TEST_P(ViewDirection, IsTwiceTheAxisPlusTheMirror) {
@@ -70,6 +74,10 @@ struct ScaleRow {
     double scale;
     int want;  // 9: none selected
 };
+
+void PrintTo(const ScaleRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ViewScaleList : public ::testing::TestWithParam<ScaleRow> {};
 
@@ -222,6 +230,10 @@ struct ShortRow {
     int wantNumbers;
 };
 
+void PrintTo(const ShortRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ShortPlacements : public Placements, public ::testing::WithParamInterface<ShortRow> {};
 
 TEST_P(ShortPlacements, AreNotApplied) {
@@ -266,6 +278,10 @@ struct ScreenRow {
     PlacementRect rect;
     PlacementRect want;
 };
+
+void PrintTo(const ScreenRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class OffScreenPlacements : public ::testing::TestWithParam<ScreenRow> {};
 

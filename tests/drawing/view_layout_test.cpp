@@ -71,6 +71,10 @@ struct TransformCase {
     double x, y;
 };
 
+void PrintTo(const TransformCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ViewLayoutTransform : public ViewLayoutTest,
                             public ::testing::WithParamInterface<TransformCase> {};
 
@@ -110,6 +114,10 @@ struct MergeCase {
     double gap;
     size_t count;
 };
+
+void PrintTo(const MergeCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ViewLayoutMerge : public ViewLayoutTest, public ::testing::WithParamInterface<MergeCase> {};
 
@@ -166,6 +174,10 @@ struct GapCase {
     double total;
 };
 
+void PrintTo(const GapCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ViewLayoutGap : public ViewLayoutTest, public ::testing::WithParamInterface<GapCase> {};
 
 TEST_P(ViewLayoutGap, TotalChainLiesOutsideTheSingleChainWithMoreThanTwoPoints) {
@@ -196,6 +208,10 @@ struct HeadingCase {
     int align;
     double minX, maxX;
 };
+
+void PrintTo(const HeadingCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ViewLayoutHeading : public ViewLayoutTest,
                           public ::testing::WithParamInterface<HeadingCase> {};
@@ -248,6 +264,10 @@ struct LabelCase {
     int side, align;
     double sx, sy, ex, ey;  // label base line worked by hand
 };
+
+void PrintTo(const LabelCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ViewLayoutLabel : public ViewLayoutTest, public ::testing::WithParamInterface<LabelCase> {};
 

@@ -24,6 +24,10 @@ struct ListWidthRow {
     ViewListColumns want;
 };
 
+void PrintTo(const ListWidthRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ViewListWidths : public ::testing::TestWithParam<ListWidthRow> {};
 
 TEST_P(ViewListWidths, TenEightyAndTheRestFillTheWidth) {
@@ -95,6 +99,10 @@ struct NewViewPlaneRow {
     std::vector<int> marked;
     int wantAxis;
 };
+
+void PrintTo(const NewViewPlaneRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class NewViewPlane : public PanesTest, public ::testing::WithParamInterface<NewViewPlaneRow> {};
 

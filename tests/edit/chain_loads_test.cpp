@@ -34,6 +34,10 @@ struct PieceRow {
     std::vector<Piece> pieces;
 };
 
+void PrintTo(const PieceRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 std::vector<ChainSpan> straight_spans(const std::vector<double>& lengths) {
     std::vector<ChainSpan> spans;
     for (size_t k = 0; k < lengths.size(); ++k)
@@ -315,6 +319,10 @@ struct OkRow {
     std::array<double, 3> values;
     bool enabled;
 };
+
+void PrintTo(const OkRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ChainToolboxOk : public ChainToolboxTest, public ::testing::WithParamInterface<OkRow> {};
 

@@ -60,6 +60,10 @@ struct DistanceRow {
     bool hint;
 };
 
+void PrintTo(const DistanceRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CouplingDistance : public CouplingPageTest,
                          public ::testing::WithParamInterface<DistanceRow> {};
 
@@ -102,6 +106,10 @@ struct EndsRow {
     int first;
     int second;
 };
+
+void PrintTo(const EndsRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PickedEnds : public ::testing::TestWithParam<EndsRow> {};
 

@@ -22,6 +22,10 @@ struct SolveRow {
     std::vector<double> cuts;  // fractions of the length from the previous point
 };
 
+void PrintTo(const SolveRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DividedBeam : public test::LinearFixture, public ::testing::WithParamInterface<SolveRow> {};
 
 TEST_P(DividedBeam, KeepsClosedFormReactionsAndMidSpanMoments) {

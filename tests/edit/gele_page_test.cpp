@@ -46,6 +46,10 @@ struct GeleHoldingRow {
     double stored;
 };
 
+void PrintTo(const GeleHoldingRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class GeleHolding : public GelePageTest, public ::testing::WithParamInterface<GeleHoldingRow> {};
 
 TEST_P(GeleHolding, RadioButtonsSetTheValue) {
@@ -80,6 +84,10 @@ struct GeleSidesRow {
     bool shown_plus, shown_minus;
 };
 
+void PrintTo(const GeleSidesRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class GeleSides : public GelePageTest, public ::testing::WithParamInterface<GeleSidesRow> {};
 
 TEST_P(GeleSides, CheckBoxesSetTheOneSidedFlag) {
@@ -108,6 +116,10 @@ struct GeleRowsRow {
     int sys_type;
     std::vector<int> shown;
 };
+
+void PrintTo(const GeleRowsRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class GeleRows : public GelePageTest, public ::testing::WithParamInterface<GeleRowsRow> {};
 
@@ -143,6 +155,10 @@ struct GeleSpringRow {
     double stored;
     const char* shown;
 };
+
+void PrintTo(const GeleSpringRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class GeleSpring : public GelePageTest, public ::testing::WithParamInterface<GeleSpringRow> {};
 
@@ -238,6 +254,10 @@ struct GelePickRow {
     int support, hinge_a, hinge_b, coupling_hinge;  // afterwards
     int current;                                    // the type shown afterwards
 };
+
+void PrintTo(const GelePickRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class GelePick : public GelePageTest, public ::testing::WithParamInterface<GelePickRow> {};
 

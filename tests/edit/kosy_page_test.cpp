@@ -55,6 +55,10 @@ struct KosyAngleRow {
     double stored;  // the field's angle afterwards
 };
 
+void PrintTo(const KosyAngleRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class KosyAngles : public KosyPageTest, public ::testing::WithParamInterface<KosyAngleRow> {};
 
 TEST_P(KosyAngles, OnlyAllowedAnglesInRangeAreStored) {
@@ -178,6 +182,10 @@ struct KosyAssignRow {
     int node_kosy;      // node 1's system afterwards (it starts with 5)
     int coupling_kosy;  // coupling 1's (starts with 5)
 };
+
+void PrintTo(const KosyAssignRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class KosyAssign : public KosyPageTest, public ::testing::WithParamInterface<KosyAssignRow> {};
 

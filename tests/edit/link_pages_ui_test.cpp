@@ -38,6 +38,10 @@ struct PageRow {
     const char* shot;
 };
 
+void PrintTo(const PageRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LinkPagesUi : public ::testing::TestWithParam<PageRow> {
   protected:
     void SetUp() override {

@@ -110,6 +110,10 @@ struct LoadTypeRow {
     std::vector<bool> values_shown;
 };
 
+void PrintTo(const LoadTypeRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadTypeChoice : public LoadPageTest, public ::testing::WithParamInterface<LoadTypeRow> {};
 
 TEST_P(LoadTypeChoice, SetsKindPositionsAndReference) {
@@ -153,6 +157,10 @@ struct SelfWeightRow {
     double expect[3];
     std::vector<std::string> normalised;
 };
+
+void PrintTo(const SelfWeightRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SelfWeightDirection : public LoadPageTest,
                             public ::testing::WithParamInterface<SelfWeightRow> {};
@@ -202,6 +210,10 @@ struct LoadPickRow {
     int added;
 };
 
+void PrintTo(const LoadPickRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadPick : public LoadPageTest, public ::testing::WithParamInterface<LoadPickRow> {};
 
 TEST_P(LoadPick, AppliesTheTemplateOnlyToItsKind) {
@@ -249,6 +261,10 @@ struct LoadRetargetRow {
     bool warning;
 };
 
+void PrintTo(const LoadRetargetRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadRetarget : public LoadPageTest, public ::testing::WithParamInterface<LoadRetargetRow> {};
 
 TEST_P(LoadRetarget, KeepsTheTargetNumber) {
@@ -274,6 +290,86 @@ INSTANTIATE_TEST_SUITE_P(
                                       LOAD_SLZ, LOAD_ON_MEMBER, true},
                       LoadRetargetRow{"same_kind_keeps", LOAD_ON_MEMBER, 1, LOAD_SPZ, LOAD_SLZ,
                                       LOAD_ON_MEMBER, false}),
+    EditRowName{});
+
+// A line load p.za = 5, p.ze = 10 kN/m is the last load; a node load made from it, or the load
+// turned into a node load, keeps only the values the system shows. In a plane frame (ux, uz, ry)
+// the forces keep x and the moments y; in a grillage (uz, rx, ry) the forces nothing and the
+// moments x and y; in a space frame every value stays.
+enum class NewLoadBy { pick, target_number, type_change };
+
+struct HiddenValueRow {
+    const char* name;
+    int system;
+    int type;
+    NewLoadBy by;
+    double x, y, z;
+};
+
+void PrintTo(const HiddenValueRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class HiddenValues : public LoadPageTest, public ::testing::WithParamInterface<HiddenValueRow> {};
+
+TEST_P(HiddenValues, AreStoredAsZero) {
+    const HiddenValueRow& r = GetParam();
+    services.sys = default_system_record(r.system);
+    LastRecord line;
+    line.lc = 1;
+    line.target_kind = LOAD_ON_MEMBER;
+    line.target = 1;
+    line.type = LOAD_SPZ;
+    line.ref = 8;
+    line.a = 0;
+    line.b = 1;
+    line.x = 5;
+    line.y = 10;
+    dbm_put(CHAP_LAST, 1, &line);
+    open_frame();
+    ASSERT_EQ(page.load_number(), 1);
+    int made = 1;
+    if (r.by != NewLoadBy::type_change) page.insert_load();
+    page.choose_type(r.type);
+    switch (r.by) {
+        case NewLoadBy::pick:
+            ASSERT_TRUE(page.on_pick(3, LoadPage::PICK_NODE, 0));
+            made = page.load_number();
+            break;
+        case NewLoadBy::target_number:
+            ASSERT_TRUE(page.enter_target("3").changed);
+            made = page.load_number();
+            break;
+        case NewLoadBy::type_change:
+            break;
+    }
+    const LastRecord l = load_at(made);
+    EXPECT_EQ(l.type, r.type);
+    EXPECT_EQ(l.target_kind, LOAD_ON_NODE);
+    EXPECT_EQ(l.x, r.x);
+    EXPECT_EQ(l.y, r.y);
+    EXPECT_EQ(l.z, r.z);
+    if (r.by != NewLoadBy::type_change) {
+        EXPECT_EQ(load_at(1).y, 10) << "the line load itself keeps p.ze";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, HiddenValues,
+    ::testing::Values(
+        HiddenValueRow{"plane_force_by_pick", SYS_PLANE_FRAME, LOAD_FGK, NewLoadBy::pick, 5, 0, 0},
+        HiddenValueRow{"plane_force_by_number", SYS_PLANE_FRAME, LOAD_FLK, NewLoadBy::target_number,
+                       5, 0, 0},
+        HiddenValueRow{"plane_force_by_type_change", SYS_PLANE_FRAME, LOAD_FGK,
+                       NewLoadBy::type_change, 5, 0, 0},
+        HiddenValueRow{"plane_moment_by_pick", SYS_PLANE_FRAME, LOAD_MGK, NewLoadBy::pick, 0, 10,
+                       0},
+        HiddenValueRow{"grillage_force_by_pick", SYS_GRILLAGE, LOAD_FGK, NewLoadBy::pick, 0, 0, 0},
+        HiddenValueRow{"grillage_moment_by_pick", SYS_GRILLAGE, LOAD_MGK, NewLoadBy::pick, 5, 10,
+                       0},
+        HiddenValueRow{"space_force_by_pick", SYS_SPACE_FRAME, LOAD_FGK, NewLoadBy::pick, 5, 10, 0},
+        HiddenValueRow{"space_moment_by_type_change", SYS_SPACE_FRAME, LOAD_MGK,
+                       NewLoadBy::type_change, 5, 10, 0}),
     EditRowName{});
 
 // The load list shows each load as "%s %5i  %s": the kind letter, the target and the type code.
@@ -344,6 +440,10 @@ struct LoadCaseDeleteRow {
     bool deleted;
 };
 
+void PrintTo(const LoadCaseDeleteRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadCaseDelete : public LoadPageTest,
                        public ::testing::WithParamInterface<LoadCaseDeleteRow> {};
 
@@ -378,6 +478,10 @@ struct LoadCloseRow {
     bool stays;
 };
 
+void PrintTo(const LoadCloseRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadPageClose : public LoadPageTest, public ::testing::WithParamInterface<LoadCloseRow> {};
 
 TEST_P(LoadPageClose, EmptyNewLoadCaseGoesUnlessItHoldsTheSelfWeight) {
@@ -407,6 +511,10 @@ struct ProposalRow {
     int current;           // 0: the self-weight entry
     const char* proposed;  // "": nothing is free
 };
+
+void PrintTo(const ProposalRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LoadCaseProposal : public LoadPageTest, public ::testing::WithParamInterface<ProposalRow> {};
 

@@ -131,6 +131,10 @@ struct FieldRow {
     const char* shown;
 };
 
+void PrintTo(const FieldRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadPageFieldWidth : public LoadPageWidgetTest,
                            public ::testing::WithParamInterface<FieldRow> {};
 

@@ -105,6 +105,27 @@ TEST_F(LoadToolboxTest, PutOnAllFromATemplateOnNoObjectReachesEveryMember) {
     EXPECT_EQ(loads_of(1).size(), 5u);
 }
 
+// The page's template may be a node force made from a line load's values (p.za = 5, p.ze = 10):
+// in a plane frame the loads put on every node keep no value on uy, which the frame does not show.
+TEST_F(LoadToolboxTest, PutOnAllStoresNoValueThePlaneFrameDoesNotShow) {
+    services.sys = default_system_record(SYS_PLANE_FRAME);
+    page_record.target_kind = LOAD_ON_NODE;
+    page_record.type = LOAD_FGK;
+    page_record.x = 5;
+    page_record.y = 10;
+    page_record.z = 2;
+    LoadToolbox box(services, page_record, 0);
+    box.fill();
+    box.run();
+    const std::vector<LastRecord> loads = loads_of(1);
+    ASSERT_EQ(loads.size(), 6u);
+    for (const LastRecord& l : loads) {
+        EXPECT_EQ(l.x, 5) << "node " << l.target;
+        EXPECT_EQ(l.y, 0) << "node " << l.target;
+        EXPECT_EQ(l.z, 2) << "node " << l.target;
+    }
+}
+
 struct ToolRunRow {
     const char* name;
     int operation;
@@ -116,6 +137,10 @@ struct ToolRunRow {
     size_t loads_2;  // 0: load case 2 is gone
     double sum_x_1;
 };
+
+void PrintTo(const ToolRunRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LoadToolboxRun : public LoadToolboxTest, public ::testing::WithParamInterface<ToolRunRow> {};
 
@@ -183,6 +208,10 @@ struct FactorRow {
     const char* shown;
 };
 
+void PrintTo(const FactorRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadToolboxFactor : public LoadToolboxTest,
                           public ::testing::WithParamInterface<FactorRow> {};
 
@@ -228,6 +257,10 @@ struct TargetRow {
     int type;
     std::vector<int> targets;
 };
+
+void PrintTo(const TargetRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LoadTypeTargets : public ::testing::TestWithParam<TargetRow> {};
 

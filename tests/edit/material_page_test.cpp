@@ -101,6 +101,10 @@ struct ServiceClassRow {
     size_t entries;
 };
 
+void PrintTo(const ServiceClassRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MaterialServiceClass : public MaterialPageTest,
                              public ::testing::WithParamInterface<ServiceClassRow> {};
 
@@ -133,6 +137,10 @@ struct NameRow {
     const char* typed;  // UTF-8
     const char* kept;   // UTF-8
 };
+
+void PrintTo(const NameRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MaterialName : public MaterialPageTest, public ::testing::WithParamInterface<NameRow> {};
 
@@ -168,6 +176,10 @@ struct KindListRow {
     const char* entries[4];
 };
 
+void PrintTo(const KindListRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MaterialKindList : public MaterialPageTest,
                          public ::testing::WithParamInterface<KindListRow> {};
 
@@ -201,6 +213,10 @@ struct ResultsRow {
     int field;  // 0..6 the seven values, -1 E
     bool editable;
 };
+
+void PrintTo(const ResultsRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MaterialWithResults : public MaterialPageTest,
                             public ::testing::WithParamInterface<ResultsRow> {};

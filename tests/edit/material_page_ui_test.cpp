@@ -95,6 +95,10 @@ struct KindShotRow {
     bool service_class_shown;
 };
 
+void PrintTo(const KindShotRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MaterialKindShot : public MaterialPageUi,
                          public ::testing::WithParamInterface<KindShotRow> {};
 

@@ -120,6 +120,10 @@ struct ReferenceRow {
     double x, z;  // the new node
 };
 
+void PrintTo(const ReferenceRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ReferenceDirections : public DivideTest,
                             public ::testing::WithParamInterface<ReferenceRow> {};
 
@@ -166,6 +170,10 @@ struct EqualRow {
     int parts;
 };
 
+void PrintTo(const EqualRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class EqualParts : public DivideTest, public ::testing::WithParamInterface<EqualRow> {};
 
 TEST_P(EqualParts, CutsAtEqualSpacing) {
@@ -204,6 +212,10 @@ struct LoadRow {
     double s;
     std::vector<Piece> pieces;
 };
+
+void PrintTo(const LoadRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LoadDistribution : public DivideTest, public ::testing::WithParamInterface<LoadRow> {};
 
@@ -307,6 +319,10 @@ struct BowRow {
     std::string name;
     double xi;
 };
+
+void PrintTo(const BowRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class BowSplit : public DivideTest, public ::testing::WithParamInterface<BowRow> {};
 
@@ -436,6 +452,10 @@ struct ShortRow {
     int parts;
 };
 
+void PrintTo(const ShortRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ShortParts : public DivideTest, public ::testing::WithParamInterface<ShortRow> {};
 
 TEST_P(ShortParts, AreNotMade) {
@@ -479,6 +499,10 @@ struct ZeroRow {
     std::string zero;  // typed first
     std::string good;  // typed next
 };
+
+void PrintTo(const ZeroRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ZeroValues : public DivideTest, public ::testing::WithParamInterface<ZeroRow> {};
 

@@ -79,6 +79,10 @@ struct CrossRow {
     int side1, side2;
 };
 
+void PrintTo(const CrossRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class Crossing : public IntersectTest, public ::testing::WithParamInterface<CrossRow> {};
 
 TEST_P(Crossing, MatchesHandGeometry) {

@@ -77,6 +77,10 @@ struct SegRow {
     std::vector<int> expect_sections;
 };
 
+void PrintTo(const SegRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MemberSegments : public MemberPageTest, public ::testing::WithParamInterface<SegRow> {};
 
 TEST_P(MemberSegments, ChainAfterChange) {
@@ -395,6 +399,10 @@ struct RotationRow {
     int sys_type;
     bool read_only;
 };
+
+void PrintTo(const RotationRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MemberRotation : public MemberPageTest, public ::testing::WithParamInterface<RotationRow> {};
 

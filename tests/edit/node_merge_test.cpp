@@ -416,6 +416,10 @@ struct ScaleLimitRow {
     const char* refused;  // nullptr: scaled
 };
 
+void PrintTo(const ScaleLimitRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ScaleLimit : public NodeMergeFixture, public ::testing::WithParamInterface<ScaleLimitRow> {};
 
 TEST_P(ScaleLimit, ScalingPastTheCoordinateLimitIsRefused) {

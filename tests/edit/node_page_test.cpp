@@ -71,6 +71,10 @@ struct FreeRow {
     int expect;  // 0: Insert does nothing
 };
 
+void PrintTo(const FreeRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class NodeNextFree : public NodePageTest, public ::testing::WithParamInterface<FreeRow> {};
 
 TEST_P(NodeNextFree, InsertProposes) {
@@ -188,6 +192,10 @@ struct CoordRow {
     const char* shown;
 };
 
+void PrintTo(const CoordRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class NodeCoordinate : public NodePageTest, public ::testing::WithParamInterface<CoordRow> {};
 
 // 0.1f = 13421773 / 2^27, 1.1f = 9227469 / 2^23, -2.7f = -11324621 / 2^22.
@@ -229,6 +237,10 @@ struct TypeRow {
     int sys_type;
     bool ro[3];
 };
+
+void PrintTo(const TypeRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class NodeReadOnlyByType : public NodePageTest, public ::testing::WithParamInterface<TypeRow> {};
 
@@ -329,6 +341,10 @@ struct PickRow {
     int modifier;
     bool shows;
 };
+
+void PrintTo(const PickRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class NodePick : public NodePageTest, public ::testing::WithParamInterface<PickRow> {};
 

@@ -66,6 +66,10 @@ struct RemoveRow {
     std::vector<int> expect_left;
 };
 
+void PrintTo(const RemoveRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ObjectListRemove : public ::testing::TestWithParam<RemoveRow> {};
 
 TEST_P(ObjectListRemove, SelectsTheEntryBefore) {

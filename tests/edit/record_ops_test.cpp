@@ -37,6 +37,10 @@ struct MaskRow {
     std::vector<int> in;      // groups the new object lies in, among those
 };
 
+void PrintTo(const MaskRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class NewObjectMask : public ::testing::TestWithParam<MaskRow> {};
 
 TEST_P(NewObjectMask, LiesInGroupBAndTheGroupsHoldingEverything) {
@@ -70,6 +74,10 @@ struct NameRow {
     size_t max_bytes;
     const char* expect_bytes;  // Windows-1252
 };
+
+void PrintTo(const NameRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class RecordName : public ::testing::TestWithParam<NameRow> {};
 

@@ -122,6 +122,10 @@ struct PublishedRow {
     double tolerance;  // relative
 };
 
+void PrintTo(const PublishedRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class Ipe200Values : public SectionPageTest, public ::testing::WithParamInterface<PublishedRow> {};
 
 TEST_P(Ipe200Values, ShowTheLibraryValuesOfTheProfile) {
@@ -273,6 +277,10 @@ struct AssignRow {
     std::vector<int> expected;  // sections of member 1's four segments afterwards
 };
 
+void PrintTo(const AssignRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class AssignByPick : public SectionPageTest, public ::testing::WithParamInterface<AssignRow> {};
 
 TEST_P(AssignByPick, GivesThePickedSegmentTheCurrentSection) {
@@ -300,6 +308,10 @@ struct ToolboxRow {
     std::vector<int> outside;
     std::vector<int> expected_first;  // first segment of members 1..3 afterwards
 };
+
+void PrintTo(const ToolboxRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SectionToolbox : public SectionPageTest, public ::testing::WithParamInterface<ToolboxRow> {};
 

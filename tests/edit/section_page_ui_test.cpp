@@ -221,6 +221,10 @@ struct LibraryPickCase {
     const char* dialog;
 };
 
+void PrintTo(const LibraryPickCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LibraryDialogPick : public SectionPageUi,
                           public ::testing::WithParamInterface<LibraryPickCase> {
   protected:

@@ -60,6 +60,10 @@ struct ClampRow {
     bool singular;
 };
 
+void PrintTo(const ClampRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CantileverClamp : public SupportsOnTheEngine,
                         public ::testing::WithParamInterface<ClampRow> {};
 

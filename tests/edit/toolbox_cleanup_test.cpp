@@ -172,6 +172,10 @@ struct DeleteRow {
     Remaining remaining;
 };
 
+void PrintTo(const DeleteRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class GroupDelete : public ::testing::TestWithParam<DeleteRow> {
   protected:
     void TearDown() override { dbm_free_chapters(); }
@@ -240,6 +244,10 @@ struct CleanupRow {
     void (*extra)();  // what the row adds to the frame model
     Remaining remaining;
 };
+
+void PrintTo(const CleanupRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Cleanup : public ::testing::TestWithParam<CleanupRow> {
   protected:

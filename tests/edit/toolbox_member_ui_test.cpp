@@ -127,6 +127,10 @@ struct DivideRow {
     std::vector<double> lengths;
 };
 
+void PrintTo(const DivideRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DivideFromPage : public MemberPagesTest, public ::testing::WithParamInterface<DivideRow> {};
 
 // A 6 m member along x, divided or extended from the page.

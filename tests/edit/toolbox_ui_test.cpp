@@ -349,6 +349,10 @@ struct CopyPageRow {
     const char* disabled;  // a field the system type switches off
 };
 
+void PrintTo(const CopyPageRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CopyPageLayout : public ToolboxTest, public ::testing::WithParamInterface<CopyPageRow> {};
 
 TEST_P(CopyPageLayout, HasItsControls) {

@@ -158,6 +158,10 @@ struct BandCase {
     unsigned seed;
 };
 
+void PrintTo(const BandCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class RandomBand : public ::testing::TestWithParam<BandCase> {};
 
 TEST_P(RandomBand, MatchesDenseCholesky) {
@@ -213,6 +217,10 @@ struct UnheldCase {
     std::vector<int> unheld;
     int threads = 1;  // on a band this wide, threads share the products beyond each block
 };
+
+void PrintTo(const UnheldCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class UnheldEquations : public ::testing::TestWithParam<UnheldCase> {};
 
@@ -414,6 +422,10 @@ struct BlockedCase {
     int negative_row;  // diagonal made negative (still dominant); -1 for none
     int code, row;     // expected outcome; row only when singular
 };
+
+void PrintTo(const BlockedCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class BlockedBand : public ::testing::TestWithParam<BlockedCase> {};
 

@@ -146,6 +146,10 @@ struct RefusedRow {
     int job = RUN_LINEAR;
 };
 
+void PrintTo(const RefusedRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CheckRefuses : public CalcRun, public ::testing::WithParamInterface<RefusedRow> {
   protected:
     static void spoil(Spoil what) {
@@ -326,6 +330,10 @@ struct FailureRow {
     MemberFailure why;
 };
 
+void PrintTo(const FailureRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ElementFailure : public CalcRun, public ::testing::WithParamInterface<FailureRow> {};
 
 TEST_P(ElementFailure, IsReportedAtTheMemberWithItsCause) {
@@ -453,6 +461,10 @@ struct LeftoverCancel {
     bool in_last_run;  // raised by the previous run as it ended, else just before this run
 };
 
+void PrintTo(const LeftoverCancel& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CancelCarry : public CalcRun, public ::testing::WithParamInterface<LeftoverCancel> {};
 
 TEST_P(CancelCarry, DoesNotEndTheNextRun) {
@@ -552,6 +564,10 @@ struct BrokenNumbering {
     void (*spoil)();
 };
 
+void PrintTo(const BrokenNumbering& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class NumberingOfResults : public CalcRun, public ::testing::WithParamInterface<BrokenNumbering> {};
 
 TEST_P(NumberingOfResults, ThatDoesNotFitEndsTheRun) {
@@ -615,6 +631,10 @@ struct FaultRow {
     const char* text;
 };
 
+void PrintTo(const FaultRow& row, std::ostream* os) {
+    *os << "code " << row.code << " \"" << row.text << "\"";
+}
+
 class CalcRunFault : public CalcRun, public ::testing::WithParamInterface<FaultRow> {};
 
 TEST_P(CalcRunFault, FaultEndsTheRunWithItsWarning) {
@@ -663,6 +683,10 @@ struct ThreadsRow {
     const char* ini;  // host.ini contents
     int expected;     // 0: the default
 };
+
+void PrintTo(const ThreadsRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class CalcRunThreads : public CalcRun, public ::testing::WithParamInterface<ThreadsRow> {};
 

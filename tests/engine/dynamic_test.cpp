@@ -483,6 +483,10 @@ struct SlotRow {
     int slots;  // EVDB slots after the run: 21 objects x (modes the solver may find + 1)
 };
 
+void PrintTo(const SlotRow& row, std::ostream* os) {
+    *os << row.modes_asked << " modes asked, " << row.modes_found << " found";
+}
+
 class DynamicSlots : public DynamicCalc, public ::testing::WithParamInterface<SlotRow> {};
 
 // A column of 10 members (11 nodes, 33 equations, 20 with mass): the result chapter is laid out
@@ -649,6 +653,10 @@ std::string form_model_name(const ::testing::TestParamInfo<FormModel>& info) {
     return names[static_cast<int>(info.param)];
 }
 
+void PrintTo(FormModel model, std::ostream* os) {
+    *os << form_model_name(::testing::TestParamInfo<FormModel>(model, 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, DynamicForms,
                          ::testing::Values(FormModel::tip_mass, FormModel::space_frame,
                                            FormModel::shear_frame, FormModel::wide_frame,
@@ -663,6 +671,10 @@ struct AutoFormRow {
     int nx, ny, nz;  // nodes along x and y on each of nz levels, the lowest fixed
     bool sparse;
 };
+
+void PrintTo(const AutoFormRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class DynamicAutoForm : public DynamicCalc, public ::testing::WithParamInterface<AutoFormRow> {};
 

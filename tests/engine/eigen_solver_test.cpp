@@ -143,6 +143,11 @@ struct Case {
     unsigned seed;
 };
 
+void PrintTo(const Case& row, std::ostream* os) {
+    *os << "n " << row.n << ", p " << row.p
+        << (row.massless_every_third ? ", massless every third" : "") << ", seed " << row.seed;
+}
+
 class SubspaceAgainstLapack : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SubspaceAgainstLapack, LowestModes) {
@@ -289,6 +294,10 @@ struct KrylovCase {
     int bays, storeys, p;
     int width = 32;  // the band's width per wanted mode
 };
+
+void PrintTo(const KrylovCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class KrylovStart : public ::testing::TestWithParam<KrylovCase> {};
 

@@ -206,6 +206,10 @@ struct SettlementRow {
     double length, delta, q;
 };
 
+void PrintTo(const SettlementRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class Settlement : public LinearFixture, public ::testing::WithParamInterface<SettlementRow> {};
 
 TEST_P(Settlement, ReactionsOfAProppedCantilever) {

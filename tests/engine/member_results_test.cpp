@@ -221,6 +221,10 @@ struct ModeRow {
     std::vector<double> points;
 };
 
+void PrintTo(const ModeRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PointModes : public MemberWalk, public ::testing::WithParamInterface<ModeRow> {};
 
 // A 4 m member with a line load from 1.5 m to 2.5 m.

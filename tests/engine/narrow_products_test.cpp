@@ -20,6 +20,10 @@ struct NarrowCase {
     int m, k, w, pad;  // pad: extra rows of every array (leading dimensions beyond the rows)
 };
 
+void PrintTo(const NarrowCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class NarrowProducts : public ::testing::TestWithParam<NarrowCase> {};
 
 // Entries beyond the rows of a view must stay as they were.

@@ -142,6 +142,10 @@ struct SearchRow {
     int expected_code;  // final code at the nominal factor
 };
 
+void PrintTo(const SearchRow& row, std::ostream* os) {
+    *os << "mode " << row.mode << ", factor " << row.own;
+}
+
 class CriticalFactor : public Nonlinear, public ::testing::WithParamInterface<SearchRow> {};
 
 TEST_P(CriticalFactor, SearchFindsTheEulerLoadOfTheColumn) {
@@ -363,6 +367,10 @@ struct ChangeRow {
     int code;       // expected outcome of the member check
     double change;  // expected check value [%]
 };
+
+void PrintTo(const ChangeRow& row, std::ostream* os) {
+    *os << "P " << row.p << " kN after " << row.prev << " kN";
+}
 
 class ConvergenceRule : public Nonlinear, public ::testing::WithParamInterface<ChangeRow> {
   protected:

@@ -360,6 +360,10 @@ std::string form_model_name(const ::testing::TestParamInfo<FormModel>& info) {
     return names[static_cast<int>(info.param)];
 }
 
+void PrintTo(FormModel model, std::ostream* os) {
+    *os << form_model_name(::testing::TestParamInfo<FormModel>(model, 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, SparseFormTable,
                          ::testing::Values(FormModel::space_frame, FormModel::plane_frame,
                                            FormModel::grillage, FormModel::second_order_building,
@@ -376,6 +380,10 @@ struct SingularRow {
     int status;  // of the first load case or collective
     int place;
 };
+
+void PrintTo(const SingularRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SparseHandsBack : public SparseForms, public ::testing::WithParamInterface<SingularRow> {
   protected:
@@ -471,6 +479,10 @@ struct CancelRow {
     const char* name;
     int job;
 };
+
+void PrintTo(const CancelRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SparseCancel : public SparseForms, public ::testing::WithParamInterface<CancelRow> {};
 
@@ -588,6 +600,10 @@ struct RuleRow {
     int nx, ny, levels;
     bool sparse;
 };
+
+void PrintTo(const RuleRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SparseRule : public SparseForms, public ::testing::WithParamInterface<RuleRow> {};
 

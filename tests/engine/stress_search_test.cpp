@@ -88,6 +88,10 @@ struct RectRow {
     double tolerance;
 };
 
+void PrintTo(const RectRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class RectangleProperties : public ::testing::TestWithParam<RectRow> {};
 
 TEST_P(RectangleProperties, MatchClosedForms) {
@@ -122,6 +126,10 @@ struct PointRow {
     int d;
 };
 
+void PrintTo(const PointRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class StressPoints : public ::testing::TestWithParam<PointRow> {};
 
 TEST_P(StressPoints, EvenDivisionsOfAtLeastFour) {
@@ -148,6 +156,10 @@ struct TimberRow {
     int kind;
     double expected;  // by EN 1995-1-1, below
 };
+
+void PrintTo(const TimberRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 double sig_n(double n) {
     return 10 * n / 200.0;
@@ -220,6 +232,10 @@ struct PartsRow {
     double expected;
 };
 
+void PrintTo(const PartsRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class TimberPartsCase : public SearchStore, public ::testing::WithParamInterface<PartsRow> {};
 
 TEST_P(TimberPartsCase, WorstCornerFollowsEn1995) {
@@ -252,6 +268,10 @@ struct SteelRow {
     double r0, r1;  // normal and shear ratio asked for
     double r2;
 };
+
+void PrintTo(const SteelRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SteelRatios : public ::testing::TestWithParam<SteelRow> {};
 
@@ -317,6 +337,10 @@ struct GuardRow {
     int result;
     StressSearchStatus status;
 };
+
+void PrintTo(const GuardRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Guards : public SearchStore, public ::testing::WithParamInterface<GuardRow> {};
 
@@ -543,6 +567,10 @@ struct TimberGroupRow {
     double forces[18];  // collectives 1, 2, 3
     double expected;    // normal-stress utilisation of collective 1
 };
+
+void PrintTo(const TimberGroupRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class TimberPartsGroup : public SearchStore,
                          public ::testing::WithParamInterface<TimberGroupRow> {};

@@ -209,6 +209,11 @@ struct CodeRow {
     int kled_hi, kled_lo;  // class of the governing combinations at mid-span
 };
 
+void PrintTo(const CodeRow& row, std::ostream* os) {
+    *os << "code " << row.code << ", favourable " << row.favourable << ", gamma_G " << row.gamma_g
+        << ", timber " << row.timber;
+}
+
 class BeamCodes : public BeamSuperposition, public ::testing::WithParamInterface<CodeRow> {};
 
 TEST_P(BeamCodes, GoverningCombinationOfTheVerification) {
@@ -255,6 +260,10 @@ struct ActionRow {
     int action;
     double hi, lo;  // envelope of the intensity for a value with positive k
 };
+
+void PrintTo(const ActionRow& row, std::ostream* os) {
+    *os << "action " << row.action;
+}
 
 class BeamActions : public BeamSuperposition, public ::testing::WithParamInterface<ActionRow> {};
 

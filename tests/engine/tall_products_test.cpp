@@ -17,6 +17,10 @@ struct TallCase {
     int n, k, m, pad, threads;  // pad: extra columns of A's rows (a view into a wider block)
 };
 
+void PrintTo(const TallCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class TallProducts : public ::testing::TestWithParam<TallCase> {};
 
 TEST_P(TallProducts, TallTimesSmallMatchesLoops) {

@@ -191,6 +191,10 @@ struct BitBoxRow {
     int draw_no;
 };
 
+void PrintTo(const BitBoxRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DisplayBitBox : public DisplayDialogTest, public ::testing::WithParamInterface<BitBoxRow> {};
 
 TEST_P(DisplayBitBox, ClickFlipsTheBitEvenWhenTheBoxDisagreed) {

@@ -186,6 +186,10 @@ struct ClickRow {
     bool couplings, member_changed, coupling_changed;
 };
 
+void PrintTo(const ClickRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ClickPage : public GroupTools, public ::testing::WithParamInterface<ClickRow> {};
 
 // Picks as the view sends them to the click page, with group A = 2.
@@ -288,6 +292,10 @@ struct PlaneRow {
     double n[3];  // up to its sign
     double p_along;
 };
+
+void PrintTo(const PlaneRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PlaneThroughPoints : public ::testing::TestWithParam<PlaneRow> {};
 
@@ -393,6 +401,10 @@ struct PatternRow {
     const char* candidate;
     bool number_mode, match;
 };
+
+void PrintTo(const PatternRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Pattern : public ::testing::TestWithParam<PatternRow> {};
 

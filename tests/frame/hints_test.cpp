@@ -14,6 +14,10 @@ struct HintCase {
     const char* second;  // nullptr: one button
 };
 
+void PrintTo(const HintCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class HintTexts : public ::testing::TestWithParam<HintCase> {};
 
 TEST_P(HintTexts, FieldsSplitAtTheAtSign) {

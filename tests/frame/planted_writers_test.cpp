@@ -42,6 +42,10 @@ struct Writer {
     std::function<bool(const fs::path& pos, std::string& why)> write;
 };
 
+void PrintTo(const Writer& row, std::ostream* os) {
+    *os << row.name;
+}
+
 const Writer kWriters[] = {
     {"StoreDump",
      [](const fs::path& pos) {
@@ -62,6 +66,12 @@ const Writer kWriters[] = {
 };
 
 enum class Plant { link_to_users_file, link_to_protected_file, fifo, failed_write };
+
+void PrintTo(Plant plant, std::ostream* os) {
+    static const char* const names[] = {"link to a user's file", "link to a protected file", "fifo",
+                                        "failed write"};
+    *os << names[static_cast<int>(plant)];
+}
 
 class PlantedTarget : public ::testing::TestWithParam<std::tuple<Writer, Plant>> {
   protected:

@@ -23,6 +23,10 @@ struct TypedName {
     bool accepted;
 };
 
+void PrintTo(const TypedName& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DeleteButton : public ::testing::TestWithParam<TypedName> {};
 
 TEST_P(DeleteButton, RefusesBlankNamesAndWildcards) {
@@ -79,6 +83,10 @@ struct PlaceCase {
     PositionPlace place;
     bool relative = false;
 };
+
+void PrintTo(const PlaceCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ChosenPosition : public ::testing::TestWithParam<PlaceCase> {};
 

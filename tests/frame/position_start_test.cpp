@@ -130,6 +130,10 @@ struct OddNeighbourCase {
     const char* told;  // a box names the file with this text and the reason, or nullptr
 };
 
+void PrintTo(const OddNeighbourCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class OddNeighbour
     : public PositionStart,
       public ::testing::WithParamInterface<std::tuple<OddNeighbourCase, test::OddFile>> {};
@@ -216,6 +220,10 @@ struct StartCase {
     const char* message_path;  // relative to the test's folder
     bool dialog_in_folder;     // the dialog starts in the test's folder, else in none
 };
+
+void PrintTo(const StartCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class StartOnBadPosition : public PositionStart, public ::testing::WithParamInterface<StartCase> {};
 
@@ -439,6 +447,10 @@ struct NoTypeCase {
     const char* chosen;
     bool with_template;  // a defaults template exists (node 3 at x = 9.5, no system type)
 };
+
+void PrintTo(const NoTypeCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class OpenWithoutSystemType : public PositionFiles,
                               public ::testing::WithParamInterface<NoTypeCase> {};
@@ -856,6 +868,10 @@ struct DeleteCase {
     int deleted;  // -1 refused
 };
 
+void PrintTo(const DeleteCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DeleteButton : public PositionFiles, public ::testing::WithParamInterface<DeleteCase> {};
 
 // Only the named position's own files go; wildcards, a No and the open position delete nothing.
@@ -888,6 +904,10 @@ struct BadLinkCase {
     const char* target;
     int error;
 };
+
+void PrintTo(const BadLinkCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class BadLink : public PositionFiles, public ::testing::WithParamInterface<BadLinkCase> {};
 

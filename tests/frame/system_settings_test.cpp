@@ -49,6 +49,10 @@ struct ConversionRow {
     int exp_material_kind, exp_superposition, exp_quake_code;
 };
 
+void PrintTo(const ConversionRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class Conversion : public ::testing::TestWithParam<ConversionRow> {
   protected:
     void SetUp() override {
@@ -389,6 +393,10 @@ struct BitRow {
     int result;
     const char* last_words;  // the last two words shown
 };
+
+void PrintTo(const BitRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class BitCalculator : public ::testing::TestWithParam<BitRow> {};
 
 TEST_P(BitCalculator, WordsAndResult) {

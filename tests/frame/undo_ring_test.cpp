@@ -131,6 +131,10 @@ struct RingCase {
     const char* state;  // the model's marker afterwards
 };
 
+void PrintTo(const RingCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class RingScript : public Ring, public ::testing::WithParamInterface<RingCase> {};
 
 TEST_P(RingScript, ListsAndNumbers) {
@@ -360,6 +364,10 @@ std::string odd_place_name(OddPlace place) {
             return "PositionSections";
     }
     return "Unknown";
+}
+
+void PrintTo(OddPlace place, std::ostream* os) {
+    *os << odd_place_name(place);
 }
 
 class OddBesideTheRing : public Ring,

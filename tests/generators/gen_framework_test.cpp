@@ -217,6 +217,10 @@ struct GenPrefixRow {
     const char* expected;
 };
 
+void PrintTo(const GenPrefixRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class GenPrefix : public ::testing::TestWithParam<GenPrefixRow> {};
 
 TEST_P(GenPrefix, Name) {
@@ -294,6 +298,10 @@ struct GenLetterRow {
     char letter;
     int index;
 };
+
+void PrintTo(const GenLetterRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class GenLetter : public ::testing::TestWithParam<GenLetterRow> {};
 
@@ -574,6 +582,10 @@ struct WholeCountRow {
     double typed;
     int32_t count;
 };
+
+void PrintTo(const WholeCountRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class GenWholeCount : public ::testing::TestWithParam<WholeCountRow> {};
 

@@ -83,6 +83,10 @@ struct CategoryRow {
     double wind_accompanying;
 };
 
+void PrintTo(const CategoryRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class GeneratedCategories : public ::testing::TestWithParam<CategoryRow> {};
 
 TEST_P(GeneratedCategories, EveryLoadCaseIsTheLibrarysOwnAction) {

@@ -50,6 +50,10 @@ struct GenModeRow {
     bool add_enabled;
 };
 
+void PrintTo(const GenModeRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class GenModeDialog : public ::testing::TestWithParam<GenModeRow> {};
 
 TEST_P(GenModeDialog, ButtonsFollowTheSource) {

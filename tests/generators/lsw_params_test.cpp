@@ -127,6 +127,10 @@ struct ReadCase {
     std::function<void(const LswCantileverParams&)> check;
 };
 
+void PrintTo(const ReadCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LswParamsRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(LswParamsRead, ReadsAsTheArraysAllow) {

@@ -100,6 +100,10 @@ struct SoilCase {
     double bedding;
 };
 
+void PrintTo(const SoilCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LswSoilCases : public ::testing::TestWithParam<SoilCase> {};
 
 TEST_P(LswSoilCases, SpringsAndBeddingByHand) {
@@ -322,6 +326,10 @@ struct LoadOption {
     bool lc2, lc3;
 };
 
+void PrintTo(const LoadOption& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LswLoadOptions : public LswBuild, public ::testing::WithParamInterface<LoadOption> {};
 
 TEST_P(LswLoadOptions, LoadCasesFollowTheBoxAndTheValues) {
@@ -366,6 +374,10 @@ struct NumberingCase {
     int fields, n4, n1, n2, div;
     bool refused;
 };
+
+void PrintTo(const NumberingCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LswNumbering : public LswBuild, public ::testing::WithParamInterface<NumberingCase> {};
 

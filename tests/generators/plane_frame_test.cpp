@@ -284,6 +284,10 @@ struct PfSiteRow {
     int wind_category;
 };
 
+void PrintTo(const PfSiteRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PlaneFrameSite : public ::testing::TestWithParam<PfSiteRow> {};
 
 TEST_P(PlaneFrameSite, CategoriesAndCombinationsUseTheDialogsHeight) {

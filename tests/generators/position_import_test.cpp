@@ -237,6 +237,10 @@ struct PiFileRow {
     const char* file;
 };
 
+void PrintTo(const PiFileRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PositionMerge : public ::testing::TestWithParam<PiFileRow> {};
 
 TEST_P(PositionMerge, EveryFieldFollowsItsObjects) {

@@ -170,6 +170,10 @@ struct DeriveRow {
     const char* message;
 };
 
+void PrintTo(const DeriveRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class StairDeriveRefused : public ::testing::TestWithParam<DeriveRow> {};
 
 TEST_P(StairDeriveRefused, RefusesAndKeepsTheSteps) {
@@ -221,6 +225,10 @@ struct PlaceRow {
     StairForceAt at;
     double position;
 };
+
+void PrintTo(const PlaceRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class StairForce : public ::testing::TestWithParam<PlaceRow> {};
 
@@ -425,6 +433,10 @@ struct OffsetRow {
     double a;
 };
 
+void PrintTo(const OffsetRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SpiralOffset : public ::testing::TestWithParam<OffsetRow> {};
 
 TEST_P(SpiralOffset, MovingForceOfTheFirstStep) {
@@ -500,6 +512,10 @@ struct ShapeRow {
     int members49;
     std::vector<const char*> groups;
 };
+
+void PrintTo(const ShapeRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class StairShapes : public ::testing::TestWithParam<ShapeRow> {};
 

@@ -112,6 +112,10 @@ struct BendRow {
     const char* message;
 };
 
+void PrintTo(const BendRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ChainBend : public ::testing::TestWithParam<BendRow> {
   protected:
     void SetUp() override {
@@ -204,6 +208,10 @@ struct OrderRow {
     std::vector<int> order;
     const char* message;
 };
+
+void PrintTo(const OrderRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ChainOrder : public ::testing::TestWithParam<OrderRow> {};
 
@@ -309,6 +317,10 @@ struct DesignRow {
     int material_kind;
     const char* message_end;  // the message ends so
 };
+
+void PrintTo(const DesignRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ChainDesign : public ::testing::TestWithParam<DesignRow> {};
 

@@ -25,6 +25,10 @@ struct FailureRow {
     const char* writer_reason = "";  // what the writer that failed gave
 };
 
+void PrintTo(const FailureRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class HandoverWriteFailure : public ::testing::TestWithParam<FailureRow> {
   protected:
     void SetUp() override {

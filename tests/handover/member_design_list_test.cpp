@@ -108,6 +108,10 @@ struct CommonRow {
     MemberDesignSettingsText expected;
 };
 
+void PrintTo(const CommonRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MemberDesignCommon : public ::testing::TestWithParam<CommonRow> {};
 
 TEST_P(MemberDesignCommon, ShowsWhatTheSelectionShares) {

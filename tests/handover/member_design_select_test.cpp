@@ -28,6 +28,10 @@ struct CountRow {
     int expect_a, expect_b;
 };
 
+void PrintTo(const CountRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MemberDesignCount : public ::testing::TestWithParam<CountRow> {};
 
 TEST_P(MemberDesignCount, CountsPerSegment) {

@@ -89,6 +89,10 @@ struct FloorRow {
     double fykt_written, fuk_written;
 };
 
+void PrintTo(const FloorRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MaterialFloors : public ::testing::TestWithParam<FloorRow> {};
 
 TEST_P(MaterialFloors, ThickPartsAndTensileStrengthHaveTheirFloors) {
@@ -455,6 +459,10 @@ struct CodeRow {
     const char* info_norm;
 };
 
+void PrintTo(const CodeRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MemberDesignCodes : public MemberDesign, public ::testing::WithParamInterface<CodeRow> {};
 
 TEST_P(MemberDesignCodes, CombinationRuleAndDesignCode) {
@@ -485,6 +493,10 @@ struct WeightRow {
     double gamma;
     const char* written;
 };
+
+void PrintTo(const WeightRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MemberDesignWeight : public MemberDesign, public ::testing::WithParamInterface<WeightRow> {};
 
@@ -651,6 +663,10 @@ struct LoadPointRow {
     double x;  // position along member 2 [m]
     double ey, ez;
 };
+
+void PrintTo(const LoadPointRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MemberDesignLoadPoint : public MemberDesign,
                               public ::testing::WithParamInterface<LoadPointRow> {};

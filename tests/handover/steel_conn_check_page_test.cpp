@@ -187,6 +187,10 @@ struct UnwritableRow {
     const char* reason;
 };
 
+void PrintTo(const UnwritableRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CheckPageUnwritable : public CheckPage,
                             public ::testing::WithParamInterface<UnwritableRow> {};
 

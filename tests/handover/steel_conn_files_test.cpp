@@ -157,6 +157,10 @@ struct NameRow {
     const char* file;
 };
 
+void PrintTo(const NameRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ConnFileNames : public ConnFiles, public ::testing::WithParamInterface<NameRow> {};
 
 TEST_P(ConnFileNames, KindDigitAndOnePartPerSlot) {
@@ -226,6 +230,10 @@ struct SpliceRow {
     double kink_deg;  // turn of the second member in the plane of bending
 };
 
+void PrintTo(const SpliceRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ConnSplice : public ConnFiles, public ::testing::WithParamInterface<SpliceRow> {};
 
 TEST_P(ConnSplice, TheKinkIsTheLeftInclination) {
@@ -267,6 +275,10 @@ struct InclinationRow {
     const char* left_text;
     const char* right_text;
 };
+
+void PrintTo(const InclinationRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ConnInclination : public ConnFiles, public ::testing::WithParamInterface<InclinationRow> {};
 
@@ -500,6 +512,10 @@ struct GroupRow {
     double value;
     bool written;
 };
+
+void PrintTo(const GroupRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ConnLoadGroups : public ConnFiles, public ::testing::WithParamInterface<GroupRow> {};
 

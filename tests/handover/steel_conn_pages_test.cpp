@@ -30,6 +30,10 @@ struct TabsRow {
     std::vector<int> kinds, templates, images;
 };
 
+void PrintTo(const TabsRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SteelConnTabs : public ::testing::TestWithParam<TabsRow> {};
 
 TEST_P(SteelConnTabs, SettingsFollowTheCheckPageOnlyWithResults) {
@@ -95,6 +99,10 @@ struct CandidateRow {
     // The boxes of the first node, left, right, bottom, top; empty for an absent or empty slot.
     std::array<std::vector<std::string>, SLOT_COUNT> slots;
 };
+
+void PrintTo(const CandidateRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PagesCandidates : public Pages, public ::testing::WithParamInterface<CandidateRow> {};
 
@@ -211,6 +219,10 @@ struct PickRow {
     int member, kind;
     int row;  // -1: nothing changes
 };
+
+void PrintTo(const PickRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PagesPick : public Pages, public ::testing::WithParamInterface<PickRow> {};
 

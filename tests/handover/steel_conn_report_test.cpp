@@ -123,6 +123,10 @@ struct NameRow {
     const char* why;   // part of the refusal
 };
 
+void PrintTo(const NameRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SteelConnReportName : public SteelConnReport,
                             public ::testing::WithParamInterface<NameRow> {};
 

@@ -231,6 +231,10 @@ struct KindRow {
     bool takes_part;
 };
 
+void PrintTo(const KindRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SteelConnKinds : public SteelConnFixture, public ::testing::WithParamInterface<KindRow> {};
 
 TEST_P(SteelConnKinds, OnlySteelAndWithItsTestBitAluminiumTakePart) {

@@ -81,6 +81,10 @@ struct ClickRow {
     int results_after;  // records of the page's chapter
 };
 
+void PrintTo(const ClickRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class RunProtocol : public Store, public ::testing::WithParamInterface<ClickRow> {};
 
 int page_chapter(CalcPage page) {
@@ -239,6 +243,10 @@ struct TabRow {
     const char* name;
     int parameter, remembered, tab;
 };
+
+void PrintTo(const TabRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class DialogTab : public ::testing::TestWithParam<TabRow> {};
 TEST_P(DialogTab, ParameterMinusOneOrRemembered) {
     EXPECT_EQ(calc_dialog_tab(GetParam().parameter, GetParam().remembered), GetParam().tab);
@@ -260,6 +268,10 @@ struct StatusRow {
     bool results;
     const char* text;
 };
+
+void PrintTo(const StatusRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class LinearStatus : public Store, public ::testing::WithParamInterface<StatusRow> {};
 TEST_P(LinearStatus, Text) {
     const StatusRow& row = GetParam();
@@ -318,6 +330,10 @@ struct FitRow {
     int pixels;
     const char* fitted;
 };
+
+void PrintTo(const FitRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class Fit : public ::testing::TestWithParam<FitRow> {};
 TEST_P(Fit, LongestStartThatFits) {
     EXPECT_EQ(lb_fit(GetParam().text, GetParam().max_bytes, GetParam().pixels, bytes_wide),

@@ -137,6 +137,10 @@ struct PageRow {
     const char* page;
 };
 
+void PrintTo(const PageRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 const PageRow kPages[] = {
     {"linear", TAB_LINEAR, "page_lb"},
     {"nonlinear", TAB_NONLINEAR, "page_nb"},
@@ -255,6 +259,10 @@ struct OutputRow {
     bool results;  // after a linear run, so the trees list its load cases and quantities
 };
 
+void PrintTo(const OutputRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 const OutputRow kOutputPages[] = {
     {"graphic", TAB_GRAPHIC, "page_graf", false},
     {"graphic_with_results", TAB_GRAPHIC, "page_graf", true},
@@ -328,6 +336,10 @@ struct DialogRow {
     const char* name;
     int code;  // earthquake code: 0, 3 dialog 202; 1 dialog 203; 2 dialog 204
 };
+
+void PrintTo(const DialogRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 std::string dialog_name(const ::testing::TestParamInfo<DialogRow>& info) {
     return info.param.name;

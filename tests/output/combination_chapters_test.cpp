@@ -32,6 +32,10 @@ struct FormulaRow {
     const char* text;
 };
 
+void PrintTo(const FormulaRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CombinationFormulas : public ::testing::TestWithParam<FormulaRow> {};
 
 TEST_P(CombinationFormulas, ReadAsWritten) {
@@ -162,6 +166,10 @@ struct ActionsRow {
     std::vector<LoadCase> cases;
     std::vector<std::string> lines;
 };
+
+void PrintTo(const ActionsRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class CombinationActions : public CombinationChapters,
                            public ::testing::WithParamInterface<ActionsRow> {};
@@ -309,6 +317,10 @@ struct SetRow {
     int code;
     std::vector<std::string> lines;
 };
+
+void PrintTo(const SetRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class CombinationSets : public CombinationChapters, public ::testing::WithParamInterface<SetRow> {};
 

@@ -166,6 +166,10 @@ struct CaseRow {
     std::vector<std::string> body;              // data rows and error list
 };
 
+void PrintTo(const CaseRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ConcreteCaseRows : public ConcreteChapter, public ::testing::WithParamInterface<CaseRow> {};
 
 TEST_P(ConcreteCaseRows, WriteTheDesignOfEachFlaggedCase) {
@@ -295,6 +299,10 @@ struct CombinationRow {
     int polygon_sides;  // 0: a 30 x 60 rectangle
     std::vector<std::string> body;
 };
+
+void PrintTo(const CombinationRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ConcreteCombinationRows : public ConcreteChapter,
                                 public ::testing::WithParamInterface<CombinationRow> {};

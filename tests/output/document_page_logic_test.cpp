@@ -45,6 +45,10 @@ struct PathRow {
     const char* name;
     const char* expected;  // "" refused
 };
+
+void PrintTo(const PathRow& row, std::ostream* os) {
+    *os << row.label;
+}
 class DocumentPath : public ::testing::TestWithParam<PathRow> {};
 TEST_P(DocumentPath, FollowsTheNameRule) {
     const PathRow& r = GetParam();
@@ -87,6 +91,10 @@ struct NameRow {
     const char* file;
     const char* expected;
 };
+
+void PrintTo(const NameRow& row, std::ostream* os) {
+    *os << "\"" << row.stem << "\", \"" << row.file << "\"";
+}
 class SelectedName : public ::testing::TestWithParam<NameRow> {};
 TEST_P(SelectedName, IsTakenAfterThePositionsOwnName) {
     EXPECT_EQ(document_selected_name(GetParam().stem, GetParam().file), GetParam().expected);
@@ -111,6 +119,10 @@ struct ButtonsRow {
     int selected;
     DocumentListButtons expected;
 };
+
+void PrintTo(const ButtonsRow& row, std::ostream* os) {
+    *os << "selected " << row.selected;
+}
 class ListButtons : public ::testing::TestWithParam<ButtonsRow> {};
 TEST_P(ListButtons, FollowTheSelection) {
     const DocumentListButtons b = document_list_buttons(GetParam().selected);
@@ -173,6 +185,10 @@ struct BlockRow {
     int flags;
     std::string expected;
 };
+
+void PrintTo(const BlockRow& row, std::ostream* os) {
+    *os << row.label;
+}
 class OptionBlock : public ::testing::TestWithParam<BlockRow> {};
 TEST_P(OptionBlock, HoldsTheTitlesAndTheChosenParts) {
     using namespace std::string_literals;
@@ -352,6 +368,10 @@ struct VerificationRow {
     int norm;  // code base
     std::vector<std::string> names;
 };
+
+void PrintTo(const VerificationRow& row, std::ostream* os) {
+    *os << row.label;
+}
 class VerificationSets : public TreeStore, public ::testing::WithParamInterface<VerificationRow> {};
 TEST_P(VerificationSets, AreThoseOfTheSuperposition) {
     const VerificationRow& row = GetParam();
@@ -416,6 +436,10 @@ struct ModeRow {
     DocumentAnswer answer;
     int mode;
 };
+
+void PrintTo(const ModeRow& row, std::ostream* os) {
+    *os << (row.exists ? "existing, " : "new, ") << "answer " << static_cast<int>(row.answer);
+}
 std::string mode_row_name(const ModeRow& r) {
     static const char* const answers[] = {"yes", "no", "cancel"};
     return std::string(r.exists ? "exists_" : "new_") + answers[static_cast<int>(r.answer)];
@@ -445,6 +469,10 @@ struct CreateRow {
     DocumentResult result;
     bool old_kept;
 };
+
+void PrintTo(const CreateRow& row, std::ostream* os) {
+    *os << row.label;
+}
 class CreateDocument : public ::testing::TestWithParam<CreateRow> {
   protected:
     void SetUp() override {
@@ -652,6 +680,10 @@ struct HeaderRow {
     int type;
     const char* title;
 };
+
+void PrintTo(const HeaderRow& row, std::ostream* os) {
+    *os << row.label;
+}
 class PageHeader : public DocumentRun, public ::testing::WithParamInterface<HeaderRow> {};
 TEST_P(PageHeader, NamesTheSystemType) {
     const fs::path position = dir / "R.rmo";

@@ -30,6 +30,10 @@ struct StatusRow {
     const char* text;
 };
 
+void PrintTo(const StatusRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DynamicStatus : public ::testing::TestWithParam<StatusRow> {};
 
 TEST_P(DynamicStatus, TextFollowsTheLastDigit) {
@@ -59,6 +63,10 @@ struct SummaryRow {
     int code, zone, ground;
     std::vector<std::string> head;  // the lines before the common ones
 };
+
+void PrintTo(const SummaryRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class DynamicSummary : public ::testing::TestWithParam<SummaryRow> {};
 
@@ -144,6 +152,10 @@ struct ArrowRow {
     std::vector<int> directions;
 };
 
+void PrintTo(const ArrowRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class QuakeArrowsRows : public ::testing::TestWithParam<ArrowRow> {};
 
 // The label position (0, 0, -1.2) turned by the arrow's rotation (Rodrigues).
@@ -201,6 +213,10 @@ struct PeriodRow {
     double tb, tc, td;
     double min, max;
 };
+
+void PrintTo(const PeriodRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SpectrumPeriods : public ::testing::TestWithParam<PeriodRow> {};
 

@@ -40,6 +40,10 @@ struct OfferRow {
     bool kosy, couplings;
     bool offered;
 };
+
+void PrintTo(const OfferRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class QuantityOffered : public ::testing::TestWithParam<OfferRow> {};
 TEST_P(QuantityOffered, FollowsSystemSetAndModel) {
     const OfferRow& r = GetParam();
@@ -86,6 +90,10 @@ struct SwitchRow {
     bool rebuilt;
     int quantity;
 };
+
+void PrintTo(const SwitchRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class QuantitySwitch : public ::testing::TestWithParam<SwitchRow> {};
 TEST_P(QuantitySwitch, KeepsOrRebuilds) {
     const SwitchRow& r = GetParam();
@@ -139,6 +147,10 @@ struct TextRow {
     const char* texts[10];
     const char* caption;
 };
+
+void PrintTo(const TextRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class ShownTexts : public ::testing::TestWithParam<TextRow> {};
 TEST_P(ShownTexts, NameValueObjectAndCase) {
     const TextRow& r = GetParam();
@@ -188,6 +200,10 @@ struct DecimalRow {
     int list_decimals;
     const char* text;
 };
+
+void PrintTo(const DecimalRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class ValueText : public ::testing::TestWithParam<DecimalRow> {};
 TEST_P(ValueText, DecimalsFollowTheMagnitude) {
     EXPECT_EQ(graphic_value_text(GetParam().e, GetParam().list_decimals), GetParam().text);
@@ -207,6 +223,10 @@ struct PhaseRow {
     const char* name;
     int set, speed, period, step;
 };
+
+void PrintTo(const PhaseRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class AnimationPhase : public ::testing::TestWithParam<PhaseRow> {};
 TEST_P(AnimationPhase, RunsThroughItsPeriodInStepsOfTheSpeed) {
     const PhaseRow& r = GetParam();

@@ -67,6 +67,10 @@ struct SystemRow {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const SystemRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class InputChaptersBySystem : public InputChapters,
                               public ::testing::WithParamInterface<SystemRow> {};
 
@@ -331,6 +335,10 @@ struct QuerRow {
     std::vector<std::string> present;  // lines that must appear, in this order
     std::vector<std::string> absent;   // beginnings of lines that must not appear
 };
+
+void PrintTo(const QuerRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class InputChaptersQuer : public InputChapters, public ::testing::WithParamInterface<QuerRow> {};
 

@@ -6,6 +6,8 @@
 #     document keeps its bytes;
 #  2. after one more kill, a complete document leaves nothing beside the position but the
 #     document itself.
+# hall_document keeps its settings in a folder of the temporary folder, which a kill leaves: the
+# test gives it a temporary folder of its own, so nothing is left outside the test's folder.
 # Usage: killed_document_test.sh <hall_document> <rumo> <sample.rmo>
 set -uo pipefail
 hall_document=$1 rumo=$2 sample=$3
@@ -13,7 +15,17 @@ work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2> /dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-export HOME="$work" RUMO_CONFIG_DIR="$work/config" XDG_RUNTIME_DIR="$work"
+outer_tmp=${TMPDIR:-/tmp}
+export HOME="$work" RUMO_CONFIG_DIR="$work/config" XDG_RUNTIME_DIR="$work" TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
+started=()  # the process ids of hall_document
+# The settings folders of the runs in a temporary folder.
+settings_folders() {  # folder
+  local p
+  for p in "${started[@]}"; do
+    [ -e "$1/rumo-hall-document-$p" ] && echo "$1/rumo-hall-document-$p"
+  done
+}
 mkdir -p "$work/pos"
 cp "$sample" "$work/pos/M.rmo"
 echo "{\\rtf1 the user's old document}" > "$work/pos/M.rtf"
@@ -24,6 +36,7 @@ temps() { find "$work/pos" -maxdepth 1 \( -name 'M.rtf.*' -o -name '.M.rtf.*' \)
 killed_document() {
   "$hall_document" "$work/pos/M.rtf" > /dev/null 2>&1 &
   pid=$!
+  started+=("$pid")
   for _ in $(seq 1 2400); do
     [ -n "$(temps)" ] && break
     kill -0 "$pid" 2> /dev/null || break
@@ -49,7 +62,16 @@ QT_QPA_PLATFORM=offscreen RUMO_EXIT_AFTER_START=1 timeout 120 "$rumo" "$work/pos
 
 # 2. Killed once more, then written completely.
 killed_document || fail "the second kill left no temporary file"
-"$hall_document" "$work/pos/M.rtf" > "$work/hall.txt" 2>&1 || fail "hall_document: $(cat "$work/hall.txt")"
+rm -rf "${TMPDIR:?}"/*
+"$hall_document" "$work/pos/M.rtf" > "$work/hall.txt" 2>&1 &
+pid=$!
+started+=("$pid")
+wait "$pid" || fail "hall_document: $(cat "$work/hall.txt")"
+pid=""
 [ -z "$(temps)" ] || fail "temporary files are left after a complete document: $(temps)"
 head -c 5 "$work/pos/M.rtf" | grep -q '{\\rtf' || fail "the complete document is no RTF"
+[ -z "$(find "$TMPDIR" -mindepth 1)" ] ||
+  fail "the complete document left in the temporary folder: $(find "$TMPDIR" -mindepth 1)"
+[ -z "$(settings_folders "$outer_tmp")" ] ||
+  fail "left in $outer_tmp: $(settings_folders "$outer_tmp")"
 echo "passed"

@@ -191,6 +191,10 @@ struct PlasticRow {
     bool plastic;      // the row shows the plastic value
 };
 
+void PrintTo(const PlasticRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MemberCheckPlastic : public MemberChecks, public ::testing::WithParamInterface<PlasticRow> {};
 
 // My scaled so that the elastic utilisation is 0.95.
@@ -234,6 +238,10 @@ struct MarkRow {
     double limit_offset;  // marking threshold minus the utilisation
     const char* format;
 };
+
+void PrintTo(const MarkRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MemberCheckMark : public MemberChecks, public ::testing::WithParamInterface<MarkRow> {};
 
@@ -326,6 +334,10 @@ struct SignRow {
     const char* member;
 };
 
+void PrintTo(const SignRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MemberCheckSign : public MemberChecks, public ::testing::WithParamInterface<SignRow> {};
 
 TEST_P(MemberCheckSign, NonlinearResultsMarkTensionAndCompressionOnlyMembers) {
@@ -358,6 +370,10 @@ struct GuardRow {
     std::function<void(QuerRecord&, MateRecord&)> change;
     bool flagged = true;
 };
+
+void PrintTo(const GuardRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MemberCheckGuard : public MemberChecks, public ::testing::WithParamInterface<GuardRow> {};
 
@@ -393,6 +409,10 @@ struct ColumnRow {
     std::vector<std::string> forces;
     std::vector<size_t> cells;  // head row 1, head row 2, object row, data row
 };
+
+void PrintTo(const ColumnRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MemberCheckColumns : public MemberChecks, public ::testing::WithParamInterface<ColumnRow> {};
 
@@ -453,6 +473,10 @@ struct ClassRow {
     const char* shown;
 };
 
+void PrintTo(const ClassRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MemberCheckTimberClass : public MemberChecks,
                                public ::testing::WithParamInterface<ClassRow> {};
 
@@ -490,6 +514,10 @@ struct FamilyRow {
     int norm;           // design-code base
     std::string title;  // "" when the chapter writes nothing
 };
+
+void PrintTo(const FamilyRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MemberCheckFamily : public MemberChecks, public ::testing::WithParamInterface<FamilyRow> {};
 
@@ -539,6 +567,10 @@ struct LetterRow {
     char steel;
     char timber;
 };
+
+void PrintTo(const LetterRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MemberCheckLetter : public MemberChecks, public ::testing::WithParamInterface<LetterRow> {};
 
@@ -760,6 +792,10 @@ struct NoCombinationRow {
     bool combinations;
 };
 
+void PrintTo(const NoCombinationRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class VerificationCombinations : public CheckedBeam,
                                  public ::testing::WithParamInterface<NoCombinationRow> {
   protected:
@@ -865,6 +901,10 @@ struct TimberBeamRow {
     double kmod;
     const char* classes;
 };
+
+void PrintTo(const TimberBeamRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class TimberBeam : public CheckedBeam, public ::testing::WithParamInterface<TimberBeamRow> {};
 

@@ -57,6 +57,10 @@ struct StatusRow {
     int converged;
 };
 
+void PrintTo(const StatusRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class StatusLine : public NbStore, public ::testing::WithParamInterface<StatusRow> {};
 
 TEST_P(StatusLine, ReadsAsTheCodeSays) {
@@ -115,6 +119,10 @@ struct FreeRow {
     int n, expected;
 };
 
+void PrintTo(const FreeRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class FreeNumber : public NbStore, public ::testing::WithParamInterface<FreeRow> {};
 
 TEST_P(FreeNumber, FirstGapFromTheStart) {
@@ -165,6 +173,10 @@ struct CountRow {
     const char* text;
     bool outcome_shown;
 };
+
+void PrintTo(const CountRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class CalculatedCount : public NbStore, public ::testing::WithParamInterface<CountRow> {
   protected:
@@ -276,6 +288,10 @@ struct CaseRow {
     const char* line;
 };
 
+void PrintTo(const CaseRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CaseLine : public NbStore, public ::testing::WithParamInterface<CaseRow> {};
 
 TEST_P(CaseLine, CommonFactorOrPlaceholder) {
@@ -316,6 +332,10 @@ struct EnableRow {
     int sys_type;
     bool settings, theory, letter_assign;
 };
+
+void PrintTo(const EnableRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Enabling : public ::testing::TestWithParam<EnableRow> {};
 
@@ -358,6 +378,10 @@ struct SignRow {
     int plus, minus, imperfections, per_combination;
 };
 
+void PrintTo(const SignRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class Signs : public NbStore, public ::testing::WithParamInterface<SignRow> {};
 
 TEST_P(Signs, CollectivesPerCombination) {
@@ -397,6 +421,10 @@ struct RefusalRow {
     int verification;
     const char* message;
 };
+
+void PrintTo(const RefusalRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Refusal : public NbStore, public ::testing::WithParamInterface<RefusalRow> {};
 

@@ -24,6 +24,10 @@ struct DecodeRow {
     int index, kind, item, source, component;
 };
 
+void PrintTo(const DecodeRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class OutputCodeDecode : public ::testing::TestWithParam<DecodeRow> {};
 
 TEST_P(OutputCodeDecode, GivesItsParts) {
@@ -149,6 +153,10 @@ struct PackRow {
     size_t records;
     int in_last;  // codes in the last record
 };
+
+void PrintTo(const PackRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class OutputSelectionPacking : public OutputSelection,
                                public ::testing::WithParamInterface<PackRow> {};

@@ -91,6 +91,10 @@ struct ProtocolLoadRow {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const ProtocolLoadRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LoadProtocol : public ProtocolChapters,
                      public ::testing::WithParamInterface<ProtocolLoadRow> {};
 
@@ -198,6 +202,10 @@ struct SentenceRow {
     std::string line;
 };
 
+void PrintTo(const SentenceRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CountSentence : public ProtocolChapters, public ::testing::WithParamInterface<SentenceRow> {
   protected:
     void TearDown() override {
@@ -288,6 +296,10 @@ struct ProtocolSystemRow {
     std::string line;
 };
 
+void PrintTo(const ProtocolSystemRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SystemProtocol : public ProtocolChapters,
                        public ::testing::WithParamInterface<ProtocolSystemRow> {};
 
@@ -358,6 +370,10 @@ struct EquilibriumRoundingRow {
     const char* load_line;
     const char* reaction_line;
 };
+
+void PrintTo(const EquilibriumRoundingRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class EquilibriumRounding : public ProtocolChapters,
                             public ::testing::WithParamInterface<EquilibriumRoundingRow> {};
@@ -470,6 +486,10 @@ struct ProtocolFailureRow {
     int code;
     std::vector<std::string> lines;
 };
+
+void PrintTo(const ProtocolFailureRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class EquilibriumFailure : public ProtocolChapters,
                            public ::testing::WithParamInterface<ProtocolFailureRow> {};
@@ -617,6 +637,10 @@ struct ProtocolSpectrumRow {
     std::string heading;
     std::string ground;
 };
+
+void PrintTo(const ProtocolSpectrumRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Spectra : public ProtocolChapters,
                 public ::testing::WithParamInterface<ProtocolSpectrumRow> {};

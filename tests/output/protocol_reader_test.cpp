@@ -105,6 +105,10 @@ struct ReaderRow {
     std::vector<std::vector<int>> rowspans;
 };
 
+void PrintTo(const ReaderRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SpectrumPictures : public ProtocolReader, public ::testing::WithParamInterface<ReaderRow> {};
 
 TEST_P(SpectrumPictures, MergeDownEachDirectionsRows) {

@@ -138,6 +138,10 @@ struct DispatchRow {
     std::vector<std::string> calls;
 };
 
+void PrintTo(const DispatchRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ResultDocumentDispatch : public ResultDocument,
                                public ::testing::WithParamInterface<DispatchRow> {};
 
@@ -275,6 +279,10 @@ struct SortRow {
     std::vector<int> members;  // and couplings
     std::vector<int> coordinate_systems;
 };
+
+void PrintTo(const SortRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ResultDocumentSorts : public ResultDocument, public ::testing::WithParamInterface<SortRow> {};
 

@@ -94,6 +94,10 @@ struct NumberRow {
     const char* row;
 };
 
+void PrintTo(const NumberRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ResultTableNumbers : public ResultTables, public ::testing::WithParamInterface<NumberRow> {};
 
 TEST_P(ResultTableNumbers, ShowTheValueInItsColumn) {
@@ -264,6 +268,10 @@ struct SuperpositionRow {
     std::vector<std::string> rows;  // the lines after the header
 };
 
+void PrintTo(const SuperpositionRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ResultTableSuperposition : public ResultTables,
                                  public ::testing::WithParamInterface<SuperpositionRow> {};
 
@@ -322,6 +330,10 @@ struct EmptyRow {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const EmptyRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ResultTableEmpty : public ResultTables, public ::testing::WithParamInterface<EmptyRow> {};
 
 TEST_P(ResultTableEmpty, SaysWhyNothingIsWritten) {
@@ -359,6 +371,10 @@ struct NoResultRow {
     int item;
     std::vector<std::string> lines;
 };
+
+void PrintTo(const NoResultRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ResultTableNoResults : public ResultTables,
                              public ::testing::WithParamInterface<NoResultRow> {};

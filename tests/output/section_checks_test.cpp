@@ -149,6 +149,10 @@ struct SteelRowsCase {
     std::vector<std::vector<std::string>> groups;  // labels of the value rows
 };
 
+void PrintTo(const SteelRowsCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SteelRows : public StressTables, public ::testing::WithParamInterface<SteelRowsCase> {};
 
 TEST_P(SteelRows, FollowTheKindAndTheWarpingForces) {
@@ -204,6 +208,10 @@ struct VerdictCase {
     std::string verdict;
 };
 
+void PrintTo(const VerdictCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SteelVerdict : public StressTables, public ::testing::WithParamInterface<VerdictCase> {};
 
 TEST_P(SteelVerdict, IsRedAndGreaterOnlyBeyondOne) {
@@ -231,6 +239,10 @@ struct PointCase {
     int kind;
     double sigma, tau;  // closed forms [N/mm2], tau by magnitude
 };
+
+void PrintTo(const PointCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class HandPoint : public StressTables, public ::testing::WithParamInterface<PointCase> {};
 
@@ -286,6 +298,10 @@ struct TimberCase {
     double value;                   // by hand
     std::vector<std::string> row5;  // labels of row 5
 };
+
+void PrintTo(const TimberCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class TimberFormula : public StressTables, public ::testing::WithParamInterface<TimberCase> {};
 
@@ -600,6 +616,10 @@ struct TimberTableCase {
     const char* point;  // how the header names the point
 };
 
+void PrintTo(const TimberTableCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class TimberTables : public SectionChapter,
                      public ::testing::WithParamInterface<TimberTableCase> {};
 
@@ -626,6 +646,10 @@ struct ViewCase {
     Projection projection;
     std::string variant;  // how the first value row opens
 };
+
+void PrintTo(const ViewCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SectionView : public SectionChapter, public ::testing::WithParamInterface<ViewCase> {};
 

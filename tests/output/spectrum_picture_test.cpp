@@ -28,6 +28,10 @@ struct PictureRow {
     QColor curve, other;
 };
 
+void PrintTo(const PictureRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SpectrumPicture : public ::testing::TestWithParam<PictureRow> {
   protected:
     void SetUp() override {

@@ -25,6 +25,10 @@ struct TextPictureRow {
     double period;  // marks the values at this period when above 0
 };
 
+void PrintTo(const TextPictureRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 std::string text_picture_name(const ::testing::TestParamInfo<TextPictureRow>& info) {
     return info.param.name;
 }

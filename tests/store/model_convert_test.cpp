@@ -711,6 +711,10 @@ struct FileCase {
     std::vector<Row> (*rows)();
 };
 
+void PrintTo(const FileCase& row, std::ostream* os) {
+    *os << row.file;
+}
+
 class ConversionTable : public test::LoaderFixture,
                         public ::testing::WithParamInterface<FileCase> {};
 

@@ -384,6 +384,10 @@ struct LargeCut {
     int64_t stab_kept;  // bytes of STAB left in the file, -1 all
 };
 
+void PrintTo(const LargeCut& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LargeFileTest : public ModelFileTest, public ::testing::WithParamInterface<LargeCut> {};
 
 TEST_P(LargeFileTest, ReadsEveryWholeRecordInOrder) {

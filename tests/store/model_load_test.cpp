@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -374,6 +375,33 @@ TEST_F(ModelLoad, UnreadableTeqIsKeptUntilTheUserAgrees) {
     const size_t boxes = messages_.boxes.size();
     EXPECT_EQ(model_save(rmo.string().c_str()), 1);
     EXPECT_EQ(messages_.boxes.size(), boxes);
+}
+
+// A damaged database is said once per hand-over: rumo reads its position back quietly after
+// the program it started had it, and the started program, told through the environment that the
+// user chose to keep the database, neither says it nor asks at its save.
+TEST_F(ModelLoad, AnUnreadableTeqSaidOnceIsNotSaidAgain) {
+    const fs::path rmo = position("v2.rmo", "Halle.rmo");
+    const std::string teq = (dir_ / "Halle.teq").string();
+    write_bytes(teq, "kaputt");
+    ASSERT_GE(model_load(rmo.string().c_str(), 0), 0);
+    ASSERT_EQ(messages_.boxes.size(), 1u);
+
+    model_section_db_quiet(teq, true);
+    ASSERT_GE(model_load(rmo.string().c_str(), 0), 0);
+    EXPECT_EQ(messages_.boxes.size(), 1u) << "read back quietly";
+    EXPECT_TRUE(model_section_db_unread(rmo.string())) << "and still not replaced";
+    model_section_db_quiet(teq, false);
+    ASSERT_GE(model_load(rmo.string().c_str(), 0), 0);
+    EXPECT_EQ(messages_.boxes.size(), 2u) << "a later open says it again";
+
+    ASSERT_EQ(setenv(SECTIONS_KEPT_VARIABLE, teq.c_str(), 1), 0);
+    ASSERT_GE(model_load(rmo.string().c_str(), 0), 0);
+    messages_.answer(1);
+    EXPECT_EQ(model_save(rmo.string().c_str()), 1);
+    unsetenv(SECTIONS_KEPT_VARIABLE);
+    EXPECT_EQ(messages_.boxes.size(), 2u) << messages_.boxes.back().text;
+    EXPECT_EQ(read_bytes(dir_ / "Halle.teq"), "kaputt");
 }
 
 // What did not load is remembered by file: loading another model file meanwhile (an undo copy)

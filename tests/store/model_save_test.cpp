@@ -199,6 +199,10 @@ struct BackupRow {
     bool saved;  // the save goes on; else it stops with kNameTakenNotPlain
 };
 
+void PrintTo(const BackupRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DamagedBackup : public ModelSave, public ::testing::WithParamInterface<BackupRow> {};
 
 // The backup of a file that did not load completely: a folder or pipe under its name stops the
@@ -276,6 +280,10 @@ struct StopRow {
     bool new_pair;    // which pair must be found afterwards
 };
 
+void PrintTo(const StopRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PairSave : public ModelSave, public ::testing::WithParamInterface<StopRow> {};
 
 TEST_P(PairSave, AlwaysLeavesAConsistentPair) {
@@ -349,6 +357,10 @@ struct SpecialRow {
     const char* which;  // "rmo", "teq" or "ini"
     bool fifo;          // else a folder
 };
+
+void PrintTo(const SpecialRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SpecialFile : public ModelSave, public ::testing::WithParamInterface<SpecialRow> {};
 

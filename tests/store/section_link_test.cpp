@@ -550,6 +550,10 @@ struct NamedSectionFault {
     bool disconnected;  // else the project database holds an empty object under the name
 };
 
+void PrintTo(const NamedSectionFault& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class NamedSectionKeeps : public SectionLinkTest,
                           public ::testing::WithParamInterface<NamedSectionFault> {};
 
@@ -589,6 +593,10 @@ struct ShearRow {
     const char* name;
     double a1, a2;  // cm2
 };
+
+void PrintTo(const ShearRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ShearAreasOfProfiles : public SectionLinkTest,
                              public ::testing::WithParamInterface<ShearRow> {};

@@ -16,6 +16,10 @@ struct FitsRow {
     bool fits;
 };
 
+void PrintTo(const FitsRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class InputFits : public ::testing::TestWithParam<FitsRow> {};
 
 TEST_P(InputFits, FiniteAndWithinTheMagnitude) {
@@ -45,6 +49,10 @@ struct ShortRow {
     std::string text;
     const char* shown;
 };
+
+void PrintTo(const ShortRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ShortValueText : public ::testing::TestWithParam<ShortRow> {};
 

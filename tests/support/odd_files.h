@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace rumo::test {
@@ -13,6 +14,10 @@ inline constexpr OddFile kOddFiles[] = {OddFile::folder, OddFile::fifo, OddFile:
 
 // "Folder", "Fifo", "LinkToDevZero": readable names for parameterised tests.
 std::string odd_file_name(OddFile kind);
+// What a failing case prints for its parameter: the same name.
+inline void PrintTo(OddFile kind, std::ostream* os) {
+    *os << odd_file_name(kind);
+}
 
 // Replaces whatever is at `path` by the odd file; fails the calling test when it cannot.
 void make_odd_file(const std::filesystem::path& path, OddFile kind);

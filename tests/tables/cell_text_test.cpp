@@ -18,6 +18,10 @@ struct ShownRow {
     const char* shown;
 };
 
+void PrintTo(const ShownRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 const ShownRow kShownRows[] = {
     {"fixed_three", "12.5", "%.3lf", false, "12.500"},
     {"fixed_from_half", "2.5", "%.3lf", false, "2.500"},
@@ -100,6 +104,10 @@ struct TypedRow {
     bool allow_text;
     bool accepted;
 };
+
+void PrintTo(const TypedRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const TypedRow kTypedRows[] = {
     {"digits_integer", "123", "%d", false, true},

@@ -81,6 +81,10 @@ struct AppendRow {
     bool editing_after;  // the new record is still being edited
 };
 
+void PrintTo(const AppendRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 const AppendRow kAppendRows[] = {
     {"empty_grid", 0, 99999, 1, true, true, true},
     {"below_two_rows", 2, 99999, 3, true, true, true},
@@ -142,6 +146,10 @@ struct MoveRow {
     GridCell to;
     std::vector<int> codes;
 };
+
+void PrintTo(const MoveRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const MoveRow kMoveRows[] = {
     {"other_row", {3, 2}, {5, 4}, {GN_CANSELECT, GN_ROWMOVED, GN_CELLMOVED}},
@@ -552,6 +560,10 @@ struct LockRow {
     bool grey;
 };
 
+void PrintTo(const LockRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 const LockRow kLockRows[] = {
     {"numeric_locked", IDS_CTRL_BRIX_EDIT, IDS_UA_EDIT_LOCK, "TRUE", true},
     {"numeric_unlocked", IDS_CTRL_BRIX_EDIT, IDS_UA_EDIT_LOCK, "FALSE", false},
@@ -636,6 +648,10 @@ struct HeaderRow {
     int row;
     const char* text;
 };
+
+void PrintTo(const HeaderRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const HeaderRow kHeaderRows[] = {
     {"kit_numbers", 0, 3, "3"},

@@ -142,6 +142,10 @@ struct RenumberCase {
     std::vector<int> stored;
 };
 
+void PrintTo(const RenumberCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class KosyRenumber : public KosyPage, public ::testing::WithParamInterface<RenumberCase> {};
 
 TEST_P(KosyRenumber, ReferencesFollowEachSystemFromItsLoadedToItsWrittenNumber) {
@@ -199,6 +203,10 @@ struct RefusedCase {
     std::string typed;
     std::string message;
 };
+
+void PrintTo(const RefusedCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class KosyRefused : public KosyPage, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -417,6 +425,10 @@ struct HiddenCase {
     int type;
     bool z, y, x;  // hidden
 };
+
+void PrintTo(const HiddenCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class KosyColumns : public KosyPage, public ::testing::WithParamInterface<HiddenCase> {};
 

@@ -114,6 +114,10 @@ struct CodeRow {
     int code;
 };
 
+void PrintTo(const CodeRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CellCodes : public ::testing::TestWithParam<CodeRow> {};
 
 TEST_P(CellCodes, TextToCode) {
@@ -164,6 +168,10 @@ struct LengthRow {
     const char* shown;
 };
 
+void PrintTo(const LengthRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ReferenceLengths : public LoadPage, public ::testing::WithParamInterface<LengthRow> {};
 
 // The function and the page's L column for each reference kind of an "SLZ" on member 4.
@@ -203,6 +211,10 @@ struct PositionRow {
     bool a_red;
     bool b_red;
 };
+
+void PrintTo(const PositionRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PositionColours : public LoadPage, public ::testing::WithParamInterface<PositionRow> {};
 
@@ -364,6 +376,10 @@ struct StateRow {
     int ref, a, b, x, y, z;  // expected states in a space frame
 };
 
+void PrintTo(const StateRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CellStates : public ::testing::TestWithParam<StateRow> {};
 
 TEST_P(CellStates, ByTypeInASpaceFrame) {
@@ -465,11 +481,40 @@ TEST_F(LoadPage, AFirstRowIsANodeForceAndALaterOneRepeatsTheRowAbove) {
     EXPECT_EQ(loads[2].type, LOAD_SLZ);
 }
 
+// A line load p.za = 5, p.ze = 10 kN/m in a plane frame (ux, uz, ry). Turned into a node force,
+// or repeated in a new row as a node moment, it keeps only the values the frame shows; the row
+// left as it was keeps its values.
+TEST_F(LoadPage, ANewRowOrTypeStoresNoValueThePlaneFrameDoesNotShow) {
+    start(SYS_PLANE_FRAME);
+    put(load(LOAD_ON_MEMBER, 4, 1, LOAD_SPZ, 8, 0, 1, 5, 10, 0));
+    put(load(LOAD_ON_MEMBER, 4, 1, LOAD_SPZ, 8, 0, 1, 5, 10, 0));
+    auto page = open();
+    GridModel& g = page->grid();
+    type(g, 2, LAST_TYPE, "FGK");
+    EXPECT_TRUE(hidden(g, 2, LAST_Y));
+    type(g, 3, LAST_TYPE, "MGK");
+    ASSERT_EQ(g.data_row_count(), 3);
+    EXPECT_TRUE(hidden(g, 3, LAST_X));
+    ASSERT_TRUE(page->grid_to_model());
+    const auto loads = stored_loads();
+    ASSERT_EQ(loads.size(), 3u);
+    const double expect[3][3] = {{5, 10, 0}, {5, 0, 0}, {0, 10, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(loads[i].x, expect[i][0]) << "row " << i + 1;
+        EXPECT_EQ(loads[i].y, expect[i][1]) << "row " << i + 1;
+        EXPECT_EQ(loads[i].z, expect[i][2]) << "row " << i + 1;
+    }
+}
+
 struct CaseRow {
     const char* name;
     const char* typed;
     bool refused;
 };
+
+void PrintTo(const CaseRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LoadCases : public LoadPage, public ::testing::WithParamInterface<CaseRow> {};
 

@@ -147,6 +147,10 @@ struct ProductRow {
     int shown_class;
 };
 
+void PrintTo(const ProductRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class TimberClasses : public MatePage, public ::testing::WithParamInterface<ProductRow> {};
 
 TEST_P(TimberClasses, ProductBoundsTheServiceClass) {

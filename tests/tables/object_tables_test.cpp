@@ -53,6 +53,10 @@ struct SignRow {
     int flag;
 };
 
+void PrintTo(const SignRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ParseSignRows : public ::testing::TestWithParam<SignRow> {};
 
 TEST_P(ParseSignRows, FirstCharacterAfterBlanks) {
@@ -157,6 +161,10 @@ struct HiddenDofs {
     int type;
     std::vector<int> hidden;  // degrees of freedom 0 ux .. 5 rz
 };
+
+void PrintTo(const HiddenDofs& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SupportColumns : public Tables, public ::testing::WithParamInterface<HiddenDofs> {};
 

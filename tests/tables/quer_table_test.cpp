@@ -335,6 +335,10 @@ struct TypedName {
     double area;    // cm²
 };
 
+void PrintTo(const TypedName& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class TypedNames : public QuerPage, public ::testing::WithParamInterface<TypedName> {};
 
 // MSHr 200x100x8: a hollow rectangle 200 x 100 x 8 mm with corner radii 16 and 8 mm, A = bh -
@@ -417,6 +421,10 @@ struct ReadOnlyRow {
     bool haunch;
 };
 
+void PrintTo(const ReadOnlyRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ReadOnlyRules : public QuerPage, public ::testing::WithParamInterface<ReadOnlyRow> {};
 
 TEST_P(ReadOnlyRules, FollowTheTypeCode) {
@@ -450,6 +458,10 @@ struct BoxRow {
     int dbz;
 };
 
+void PrintTo(const BoxRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class TensionCompression : public QuerPage, public ::testing::WithParamInterface<BoxRow> {};
 
 TEST_P(TensionCompression, BoxesGiveTheCode) {
@@ -477,6 +489,10 @@ struct TurnRow {
     const char* degrees;
     bool turned;
 };
+
+void PrintTo(const TurnRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Rotation : public QuerPage, public ::testing::WithParamInterface<TurnRow> {};
 
@@ -546,6 +562,10 @@ struct RenumberRow {
     std::vector<const char*> numbers;  // typed into section 5's row one after the other
     std::vector<int> member1, member2;
 };
+
+void PrintTo(const RenumberRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Renumbering : public QuerPage, public ::testing::WithParamInterface<RenumberRow> {};
 

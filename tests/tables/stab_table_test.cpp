@@ -95,6 +95,10 @@ struct SegmentTextRow {
     double last_length;  // of segment `count`
 };
 
+void PrintTo(const SegmentTextRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SegmentTextRows : public ::testing::TestWithParam<SegmentTextRow> {};
 
 TEST_P(SegmentTextRows, ParsedAndHeldToEightSegments) {
@@ -333,6 +337,10 @@ struct TypedList {
     int stored_count;
 };
 
+void PrintTo(const TypedList& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class TypedSegmentLists : public StabPage, public ::testing::WithParamInterface<TypedList> {};
 
 TEST_P(TypedSegmentLists, HeldToWhatTheRecordHolds) {
@@ -538,6 +546,10 @@ struct SkipRow {
     std::vector<double> step;
     std::vector<int> stored;
 };
+
+void PrintTo(const SkipRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class GeneratorSkips : public StabPage, public ::testing::WithParamInterface<SkipRow> {};
 

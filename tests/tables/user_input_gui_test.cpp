@@ -220,6 +220,10 @@ struct Refused {
     const char* quoted;  // how the box quotes it
 };
 
+void PrintTo(const Refused& row, std::ostream* os) {
+    *os << row.name;
+}
+
 const std::string k301Digits = "1" + std::string(300, '0');
 
 class RefusedCoordinate : public UserInputGui, public ::testing::WithParamInterface<Refused> {};

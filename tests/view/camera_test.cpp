@@ -358,6 +358,10 @@ struct OpenRow {
     std::array<double, 3> angles;  // of the stored record, or the default ones expected
 };
 
+void PrintTo(const OpenRow& row, std::ostream* os) {
+    *os << row.label;
+}
+
 class OpenPositionView : public CameraTest, public ::testing::WithParamInterface<OpenRow> {};
 
 TEST_P(OpenPositionView, TakesTheStoredOrDefaultViewWithAllNodesInThePicture) {

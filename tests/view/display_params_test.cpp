@@ -53,6 +53,10 @@ struct QualityRow {
     int divisor;
 };
 
+void PrintTo(const QualityRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PrintQuality : public ::testing::TestWithParam<QualityRow> {};
 
 TEST_P(PrintQuality, IndexIsTheDivisorsBit) {
@@ -70,6 +74,10 @@ struct MarginRow {
     double cm;
     int mm;
 };
+
+void PrintTo(const MarginRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Margins : public ::testing::TestWithParam<MarginRow> {};
 
@@ -130,6 +138,10 @@ struct PlaneRow {
     double p[3][3];
     int axis;  // view_get_angles' code afterwards: 5/6 model z along the line of sight
 };
+
+void PrintTo(const PlaneRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ThreeNodeView : public ::testing::TestWithParam<PlaneRow> {};
 

@@ -85,6 +85,10 @@ struct RunsRow {
     Groups runs;
 };
 
+void PrintTo(const RunsRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LineRunsCase : public ::testing::TestWithParam<RunsRow> {};
 
 TEST_P(LineRunsCase, JoinsExactlyTheStraightContinuations) {

@@ -21,6 +21,10 @@ struct Crossing {
     double expected;
 };
 
+void PrintTo(const Crossing& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class Crossings : public ::testing::TestWithParam<Crossing> {};
 
 TEST_P(Crossings, Abscissa) {
@@ -122,6 +126,10 @@ struct LabelCase {
     bool all;
     std::set<Label> expected;
 };
+
+void PrintTo(const LabelCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Labels : public ::testing::TestWithParam<LabelCase> {};
 

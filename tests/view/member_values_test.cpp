@@ -127,6 +127,10 @@ struct CheckCase {
     int timber_class;
 };
 
+void PrintTo(const CheckCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class Checks : public MemberValues, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(Checks, SearchAndValues) {
@@ -199,6 +203,10 @@ struct StirrupCase {
     int quantity;
     double expected[3];
 };
+
+void PrintTo(const StirrupCase& row, std::ostream* os) {
+    *os << "quantity " << row.quantity;
+}
 
 class Stirrups : public MemberValues, public ::testing::WithParamInterface<StirrupCase> {};
 
@@ -283,6 +291,10 @@ struct ComponentCase {
     double first, second, angle;
     int mode;
 };
+
+void PrintTo(const ComponentCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Components : public MemberValues, public ::testing::WithParamInterface<ComponentCase> {};
 

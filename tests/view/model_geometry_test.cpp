@@ -67,6 +67,10 @@ struct OrientRow {
     double azimuth;
 };
 
+void PrintTo(const OrientRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MemberOrientation : public ::testing::TestWithParam<OrientRow> {};
 
 TEST_P(MemberOrientation, FromTheEndNodes) {
@@ -195,6 +199,10 @@ struct SegmentRow {
     std::vector<double> expected;
 };
 
+void PrintTo(const SegmentRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MemberSegments : public ::testing::TestWithParam<SegmentRow> {};
 
 TEST_P(MemberSegments, AddUpToTheMemberLength) {
@@ -247,6 +255,10 @@ struct DistanceRow {
     double expected;  // for a = (1, 2, 3), b = (4, -2, 15): d = (3, -4, 12)
 };
 
+void PrintTo(const DistanceRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class NodeDistance : public ::testing::TestWithParam<DistanceRow> {};
 
 TEST_P(NodeDistance, OfTheFixedPair) {
@@ -294,6 +306,10 @@ struct PlaceRow {
     double out[3];  // values after placement
     double loaded;
 };
+
+void PrintTo(const PlaceRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 // Member 1 from (0, 0, 0) to (6, 0, 0), member 2 vertical from (0, 0, 0) to (0, 0, 3), member
 // 3 outside the current group, node 2 at (6, 0, 0).

@@ -183,6 +183,10 @@ struct GoneRow {
     int (*build)(int);
 };
 
+void PrintTo(const GoneRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ObjectListGone : public ModelLists, public ::testing::WithParamInterface<GoneRow> {};
 
 TEST_P(ObjectListGone, AfterTheObjectIsDeleted) {
@@ -305,6 +309,10 @@ struct SupportRow {
     size_t symbols;
 };
 
+void PrintTo(const SupportRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SupportSymbols : public ModelLists, public ::testing::WithParamInterface<SupportRow> {};
 
 TEST_P(SupportSymbols, OnlyForActiveDegreesOfFreedom) {
@@ -365,6 +373,10 @@ struct ArrowRow {
     bool equal;
     double long_arrow, short_arrow;  // shafts of the 100 kN and the 1 kN force
 };
+
+void PrintTo(const ArrowRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class NodeForceArrows : public ModelLists, public ::testing::WithParamInterface<ArrowRow> {};
 

@@ -49,6 +49,10 @@ struct PageRow {
     PrintLayout want;  // x0, y0, room_w, room_h, char_w, title_band, w, h, wp, hp
 };
 
+void PrintTo(const PageRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 const PageRow kPages[] = {
     // Room 2008 × 3036, band 36; the 4:3 view is wider than the room: full width, h = 2008 × 3/4.
     {"margins_20_all_round",
@@ -160,6 +164,10 @@ struct SizeRow {
     double aspect;
     int w, h;
 };
+
+void PrintTo(const SizeRow& row, std::ostream* os) {
+    *os << row.name;
+}
 const SizeRow kSizes[] = {
     {"preview_300_at_4_3", 300, 4.0 / 3, 300, 225},
     {"document_1024_at_4_3", 1024, 4.0 / 3, 1024, 768},

@@ -22,6 +22,10 @@ struct SetRow {
     int code, dyna;
     ResultSet want;
 };
+
+void PrintTo(const SetRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class SetCodes : public ::testing::TestWithParam<SetRow> {};
 TEST_P(SetCodes, Decode) {
     const SetRow& r = GetParam();
@@ -46,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct QuantityRow {
     int quantity, family, component, point_mode, group;
 };
+
+void PrintTo(const QuantityRow& row, std::ostream* os) {
+    *os << "quantity " << row.quantity;
+}
 class Quantities : public ::testing::TestWithParam<QuantityRow> {};
 TEST_P(Quantities, Classify) {
     const QuantityRow& r = GetParam();
@@ -104,6 +112,10 @@ struct ScaleRow {
     double value;                            // value drawn in the last picture
     double want_x, want_z;                   // value times the factor along x and along z
 };
+
+void PrintTo(const ScaleRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class Scales : public ::testing::TestWithParam<ScaleRow> {};
 TEST_P(Scales, DrawnLength) {
     const ScaleRow& r = GetParam();
@@ -174,6 +186,10 @@ struct ArrowRow {
     double pos, neg;
     std::vector<ArrowWant> want;
 };
+
+void PrintTo(const ArrowRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class Arrows : public ::testing::TestWithParam<ArrowRow> {};
 TEST_P(Arrows, ValuesColoursLabels) {
     const ArrowRow& r = GetParam();
@@ -255,6 +271,10 @@ struct TraceRow {
     int32_t flags;
     bool want;
 };
+
+void PrintTo(const TraceRow& row, std::ostream* os) {
+    *os << "quantity " << row.quantity << ", flags " << row.flags;
+}
 class Trace : public ::testing::TestWithParam<TraceRow> {};
 TEST_P(Trace, OnlyLongitudinalAndShearWithTheFlag) {
     EXPECT_EQ(result_trace_wanted(GetParam().quantity, GetParam().flags), GetParam().want);

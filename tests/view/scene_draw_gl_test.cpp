@@ -223,6 +223,10 @@ struct TargetRow {
     bool edited_red;  // the object being edited (list 1066) in colour 28
 };
 
+void PrintTo(const TargetRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class FrameTarget : public SceneFrame, public ::testing::WithParamInterface<TargetRow> {};
 
 // The same model into the window and into a picture: only the background and the object being
@@ -375,6 +379,10 @@ struct ToolRow {
     int outside_slab[2];  // the same beside the slab
 };
 
+void PrintTo(const ToolRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class GroupTool : public SceneFrame, public ::testing::WithParamInterface<ToolRow> {};
 
 // Member 2 lies outside group 4. The section planes keep the slab -2.5 <= x <= -0.5; in it every
@@ -501,6 +509,10 @@ struct ModifierRow {
     bool work_told;
 };
 
+void PrintTo(const ModifierRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MemberPick : public SceneFrame, public ::testing::WithParamInterface<ModifierRow> {};
 
 // A member body picked near node a: material, section, member, first half, slot 0.
@@ -624,6 +636,10 @@ struct LabelRow {
     int couplings;  // value 4: coupling labels
     bool bodies;
 };
+
+void PrintTo(const LabelRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 // Three nodes, a beam along the bottom, a column on the right and a coupling on the diagonal; the
 // members and their section carry names.

@@ -203,6 +203,10 @@ struct PictureRow {
     int bodies;  // "Draw" value 13
 };
 
+void PrintTo(const PictureRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class StoredPicture : public SamplePicture, public ::testing::WithParamInterface<PictureRow> {};
 
 TEST_P(StoredPicture, MatchesWithinAFewEdgePixels) {
@@ -258,6 +262,10 @@ struct BatchRow {
     const char* name;
     void (*setup)();
 };
+
+void PrintTo(const BatchRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class BatchesAndLists : public SamplePicture, public ::testing::WithParamInterface<BatchRow> {};
 

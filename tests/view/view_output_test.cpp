@@ -317,6 +317,10 @@ struct PrintRow {
     int printed_w;         // printed width in device pixels
 };
 
+void PrintTo(const PrintRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ViewPrintTest : public ViewOutputTest, public ::testing::WithParamInterface<PrintRow> {};
 
 // A4 as Qt defines it, 595 × 842 points, at 300 dpi with no unprintable border: 2479 × 3508
@@ -437,6 +441,10 @@ struct OffScreenRow {
     int node_labels;    // "Draw" value 2
     int member_labels;  // value 3
 };
+
+void PrintTo(const OffScreenRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class OffScreenTest : public ViewOutputTest, public ::testing::WithParamInterface<OffScreenRow> {
   protected:

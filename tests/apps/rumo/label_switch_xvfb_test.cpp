@@ -73,6 +73,10 @@ struct SwitchRow {
     int chapter;     // whose labels it shows
 };
 
+void PrintTo(const SwitchRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LabelSwitch : public ::testing::TestWithParam<SwitchRow> {
   protected:
     static void SetUpTestSuite() { test::gui_app_start("label_switch_xvfb_test"); }

@@ -1,8 +1,13 @@
 // The load page's "Werte" and font-size slider in the running program under a real X server: they
-// switch the view's value labels and their font, and the picture shows it.
+// switch the view's value labels and their font, and the picture shows it. A node load made on the
+// page from a line load's values stores none along an axis the plane frame does not show.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
@@ -14,6 +19,7 @@
 #include "edit/ui/object_dialog.h"
 #include "frame/toolbox/work_dialog.h"
 #include "store/chapters.h"
+#include "store/load_types.h"
 #include "store/record_store.h"
 #include "tests/support/main_window_session.h"
 #include "tests/support/recording_sinks.h"
@@ -109,6 +115,62 @@ TEST_F(LoadValues, ThePageShowsTheViewsSwitchAndSize) {
     EXPECT_TRUE(values->isChecked());
     EXPECT_TRUE(size->isEnabled());
     EXPECT_EQ(size->value(), 25);
+}
+
+// The sample is a plane frame (ux, uz, ry). Its first load made a line load p.za = 5,
+// p.ze = 10 kN/m; then "Last einfügen", the type FGK chosen by its letters and node 2 typed: the
+// new force takes F.xg = 5 from the template, and nothing along y.
+TEST_F(LoadValues, ANewNodeForceInAPlaneFrameStoresNothingAlongY) {
+    SystemRecord sys;
+    ASSERT_GT(dbm_get(CHAP_RUMO, 1, &sys), 0);
+    ASSERT_EQ(sys.sys_type, SYS_PLANE_FRAME);
+    ASSERT_NO_FATAL_FAILURE(open_load_page());
+    auto* cases = g_work_dlg->findChild<QListWidget*>("1991");
+    auto* loads = g_work_dlg->findChild<QListWidget*>("1076");
+    auto* types = g_work_dlg->findChild<QComboBox*>("2195");
+    auto* target = g_work_dlg->findChild<QLineEdit*>("1400");
+    auto* insert = g_work_dlg->findChild<QAbstractButton*>("1885");
+    QLineEdit* fields[2] = {g_work_dlg->findChild<QLineEdit*>("1404"),
+                            g_work_dlg->findChild<QLineEdit*>("1405")};
+    ASSERT_TRUE(cases && loads && types && target && insert && fields[0] && fields[1]);
+    ASSERT_GT(cases->count(), 1);
+    QTest::mouseClick(cases->viewport(), Qt::LeftButton, {},
+                      cases->visualItemRect(cases->item(0)).center());
+    QApplication::processEvents();
+    ASSERT_GT(loads->count(), 0) << "the first load case has loads";
+    const auto choose = [&](const char* code, int type) {
+        types->setFocus();
+        // Letters typed within the interval add to the last search.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(types, code);
+        QApplication::processEvents();
+        ASSERT_EQ(types->currentData().toInt(), type) << code;
+    };
+    const auto enter = [](QLineEdit* field, const char* text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    ASSERT_NO_FATAL_FAILURE(choose("SPZ", LOAD_SPZ));
+    enter(fields[0], "5");
+    enter(fields[1], "10");
+    QTest::mouseClick(insert, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(choose("FGK", LOAD_FGK));
+    const int before = dbm_nrec(CHAP_LAST);
+    enter(target, "2");
+    ASSERT_EQ(dbm_nrec(CHAP_LAST), before + 1) << "a new load";
+
+    bool found = false;
+    LastRecord l;
+    for (int nr = 1; nr <= dbm_mrec(CHAP_LAST) && !found; ++nr)
+        found = dbm_get(CHAP_LAST, nr, &l) > 0 && l.type == LOAD_FGK &&
+                l.target_kind == LOAD_ON_NODE && l.target == 2;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(l.x, 5);
+    EXPECT_EQ(l.y, 0) << "no force along y, which the plane frame does not show";
 }
 
 }  // namespace

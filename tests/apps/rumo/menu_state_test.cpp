@@ -25,6 +25,10 @@ struct StateCase {
     bool shows_2634;
 };
 
+void PrintTo(const StateCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MenuStateRows : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(MenuStateRows, ItemsAndControlsFollowTheInputs) {

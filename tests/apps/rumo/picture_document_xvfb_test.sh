@@ -13,6 +13,8 @@
 #     name "portal.rtf": no question whether to continue it, one box with the document and the
 #     reason, and what stands there stays.
 # After each the program still runs.
+# A refused write leaves the position's folder as it found it: no name comes or goes, whatever
+# form a temporary file takes.
 # Usage: picture_document_xvfb_test.sh <rumo> <sample.rmo>
 set -uo pipefail
 rumo=$1 sample=$2
@@ -36,19 +38,22 @@ answer_boxes() {
   done
   kill -0 "$pid" 2> /dev/null || fail "rumo ended: $(cat "$log" 2> /dev/null)"
 }
+names() { (cd "$folder" && find . -mindepth 1 -maxdepth 1 | sort); }
 insert_picture() {
   : > "$log"
+  names_before=$(names)
   xdotool windowfocus --sync "$main" 2> /dev/null || true
   xdotool key ctrl+l
   sleep 2
   answer_boxes
 }
-leftovers() { find "$folder" -maxdepth 1 -name '.*.rtf.*' | sort; }
+# What the last insert added to the folder or took from it.
+leftovers() { diff <(echo "$names_before") <(names) | grep '^[<>]'; }
 # One box that names the document and the reason.
 one_box() {  # label reason
   [ "$(boxes)" -eq 1 ] || fail "$1: not one box: $(cat "$log")"
   grep -qF "$doc: $2" "$log" || fail "$1: the box does not name the document and \"$2\": $(cat "$log")"
-  [ -z "$(leftovers)" ] || fail "$1: left behind: $(leftovers)"
+  [ -z "$(leftovers)" ] || fail "$1: the folder changed: $(leftovers)"
 }
 
 folder="$work/pic"

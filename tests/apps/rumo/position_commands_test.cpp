@@ -166,6 +166,10 @@ struct CancelRow {
     double x_on_disk;  // node 3 of the old position after the question
 };
 
+void PrintTo(const CancelRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class NewPositionWithoutType : public PositionCommands,
                                public ::testing::WithParamInterface<CancelRow> {};
 

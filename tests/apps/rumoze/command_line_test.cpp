@@ -22,6 +22,10 @@ struct LineRow {
     const char* drawing;  // the drawing path made from it
 };
 
+void PrintTo(const LineRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CommandLineRows : public ::testing::TestWithParam<LineRow> {};
 
 TEST_P(CommandLineRows, GiveTheModelAndTheDrawingPath) {

@@ -24,6 +24,10 @@ struct RuleRow {
     std::optional<CommandUi> expected;
 };
 
+void PrintTo(const RuleRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class UpdateRules : public ::testing::TestWithParam<RuleRow> {};
 
 TEST_P(UpdateRules, EnableCheckAndClear) {

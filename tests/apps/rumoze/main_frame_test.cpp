@@ -508,6 +508,10 @@ struct CloseRow {
     bool written;
 };
 
+void PrintTo(const CloseRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CloseSequence : public RumozeFrame, public ::testing::WithParamInterface<CloseRow> {};
 
 TEST_P(CloseSequence, AsksSavesAndStoresTheSettings) {

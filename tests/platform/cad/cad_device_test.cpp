@@ -59,6 +59,10 @@ struct GoldenCase {
     std::vector<std::string> expected;  // after the header line
 };
 
+void PrintTo(const GoldenCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CadBufferGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(CadBufferGolden, RecordsReadBackByTheStructReader) {
@@ -292,6 +296,10 @@ struct DimTextCase {
     const char* raised;
 };
 
+void PrintTo(const DimTextCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CadDimensionText : public ::testing::TestWithParam<DimTextCase> {};
 
 TEST_P(CadDimensionText, MetresFromOneMetreElseCentimetresWithRaisedMillimetre) {
@@ -400,6 +408,10 @@ struct BrokenBufferCase {
     std::string bytes;
     const char* error;
 };
+
+void PrintTo(const BrokenBufferCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 std::string WithInts(std::initializer_list<int32_t> ints) {
     cadbuf::RecordWriter w;

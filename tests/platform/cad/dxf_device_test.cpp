@@ -248,6 +248,10 @@ struct FailedWriteRow {
     const char* reason;
 };
 
+void PrintTo(const FailedWriteRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DxfFailedWrite : public DxfDeviceTest, public ::testing::WithParamInterface<FailedWriteRow> {
   protected:
     ~DxfFailedWrite() override { AtomicFile::set_write_hook(nullptr); }

@@ -98,6 +98,10 @@ struct PolylineCase {
     int count;
 };
 
+void PrintTo(const PolylineCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PickPolyline : public PickTest, public ::testing::WithParamInterface<PolylineCase> {};
 
 TEST_P(PickPolyline, CountClampedToTheMaximumAndTheBytesPresent) {
@@ -127,6 +131,10 @@ struct TwoPointCase {
     std::string answer;
     int result;
 };
+
+void PrintTo(const TwoPointCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PickTwoPoints : public PickTest, public ::testing::WithParamInterface<TwoPointCase> {};
 

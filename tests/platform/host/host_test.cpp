@@ -322,6 +322,10 @@ struct IniRow {
     std::string value;
 };
 
+void PrintTo(const IniRow& row, std::ostream* os) {
+    *os << row.label;
+}
+
 class IniRoundTrip : public ::testing::TestWithParam<IniRow> {};
 
 TEST_P(IniRoundTrip, NameAndValueComeBackUnchanged) {

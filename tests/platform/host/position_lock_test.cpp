@@ -76,6 +76,10 @@ struct UnusableLockCase {
     const char* reason;  // after "Die Sperrdatei <file>"; "%s" stands for the test's folder
 };
 
+void PrintTo(const UnusableLockCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class UnusableLockFile : public PositionLockTest,
                          public ::testing::WithParamInterface<UnusableLockCase> {};
 

@@ -37,6 +37,10 @@ struct FontFace {
     bool bold;
 };
 
+void PrintTo(const FontFace& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class FontWidthTable : public ::testing::TestWithParam<FontFace> {};
 
 TEST_P(FontWidthTable, AgreesWithTheInstalledFont) {

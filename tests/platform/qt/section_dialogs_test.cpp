@@ -141,6 +141,10 @@ struct PickCase {
     bool cancel;
 };
 
+void PrintTo(const PickCase& row, std::ostream* os) {
+    *os << row.label;
+}
+
 class ProfilePick : public SectionDialogsTest, public ::testing::WithParamInterface<PickCase> {};
 
 TEST_P(ProfilePick, StoresTheProfileInTheProjectAndRebuildsTheRecord) {
@@ -378,6 +382,10 @@ struct ReadOnlyCase {
     int code;
 };
 
+void PrintTo(const ReadOnlyCase& row, std::ostream* os) {
+    *os << row.label;
+}
+
 class ReadOnlyDialog : public SectionDialogsTest,
                        public ::testing::WithParamInterface<ReadOnlyCase> {};
 
@@ -429,6 +437,10 @@ struct ModelessCase {
     const char* label;
     int what;
 };
+
+void PrintTo(const ModelessCase& row, std::ostream* os) {
+    *os << row.label;
+}
 
 class ModelessDialog : public SectionDialogsTest,
                        public ::testing::WithParamInterface<ModelessCase> {};
@@ -491,6 +503,10 @@ struct FormCase {
     const char* name;
     double area, iy;
 };
+
+void PrintTo(const FormCase& row, std::ostream* os) {
+    *os << row.label;
+}
 
 class ParametricEditor : public SectionDialogsTest,
                          public ::testing::WithParamInterface<FormCase> {};

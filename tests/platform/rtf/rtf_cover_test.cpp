@@ -20,6 +20,10 @@ struct FillCase {
     const char* expected;
 };
 
+void PrintTo(const FillCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class CoverFill : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(CoverFill, MarksOfKnownFieldsTakeTheEscapedValue) {

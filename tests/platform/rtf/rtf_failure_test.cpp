@@ -58,6 +58,10 @@ struct RtfModeRow {
     const char* name;
     int mode;
 };
+
+void PrintTo(const RtfModeRow& row, std::ostream* os) {
+    *os << row.name;
+}
 constexpr RtfModeRow kRtfModes[] = {
     {"New", RTFX_MODE_NEW}, {"Continue", RTFX_MODE_CONTINUE}, {"Pictures", RTFX_MODE_PICTURES}};
 
@@ -92,6 +96,10 @@ struct RtfOpenRow {
     int mode;
     std::string reason;
 };
+
+void PrintTo(const RtfOpenRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class RtfRefusedOpen : public RtfWriteFailure, public ::testing::WithParamInterface<RtfOpenRow> {};
 TEST_P(RtfRefusedOpen, SaysWhy) {
     const RtfOpenRow& r = GetParam();

@@ -21,6 +21,10 @@ struct WidthCase {
     double twips;
 };
 
+void PrintTo(const WidthCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class RtfFragmentWidth : public ::testing::TestWithParam<WidthCase> {};
 
 TEST_P(RtfFragmentWidth, IsTheSumOfTheSetCharacters) {

@@ -755,6 +755,10 @@ struct KeptRow {
     bool fit;          // columns fitted to their texts
 };
 
+void PrintTo(const KeptRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class RtfKeptRows : public RtfDocumentTest, public ::testing::WithParamInterface<KeptRow> {};
 
 TEST_P(RtfKeptRows, KeepTheirCells) {
@@ -795,6 +799,10 @@ struct PieceRow {
     int per_group;
     std::vector<size_t> pieces;  // body rows per piece
 };
+
+void PrintTo(const PieceRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class RtfTablePieces : public RtfDocumentTest, public ::testing::WithParamInterface<PieceRow> {};
 

@@ -55,6 +55,10 @@ struct ClosedRow {
     double tolerance;  // relative
 };
 
+void PrintTo(const ClosedRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PlasticClosedForm : public ::testing::TestWithParam<ClosedRow> {};
 
 TEST_P(PlasticClosedForm, MatchesTheHandSolution) {
@@ -103,6 +107,10 @@ struct PropertyRow {
     const char* name;
     SectionObject shape;
 };
+
+void PrintTo(const PropertyRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PlasticProperties : public ::testing::TestWithParam<PropertyRow> {};
 

@@ -154,6 +154,10 @@ struct BlockRow {
     const char* mirror_note;
 };
 
+void PrintTo(const BlockRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SectionBlock : public PlasticReport, public ::testing::WithParamInterface<BlockRow> {};
 
 // A solid rectangle 10 x 20 cm: four edges of 10 and 20 cm, their ends 5 and 10 cm from the

@@ -159,6 +159,10 @@ struct HollowRow {
     double tolerance;
 };
 
+void PrintTo(const HollowRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class HollowSectionTorsion : public ::testing::TestWithParam<HollowRow> {};
 
 TEST_P(HollowSectionTorsion, MatchesTheStandardsFormula) {

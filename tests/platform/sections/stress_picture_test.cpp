@@ -63,6 +63,10 @@ struct PictureCase {
     bool diagram;  // more than the outline is drawn
 };
 
+void PrintTo(const PictureCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class StressPicture : public ::testing::TestWithParam<PictureCase> {
   protected:
     void SetUp() override {

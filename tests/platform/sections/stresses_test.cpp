@@ -102,6 +102,10 @@ struct Corner {
     double y, z;
 };
 
+void PrintTo(const Corner& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class RectangleCorner : public ::testing::TestWithParam<Corner> {};
 
 TEST_P(RectangleCorner, NormalStressFollowsBendingFormula) {
@@ -144,6 +148,10 @@ struct SolidTorsionRow {
     double expected;  // k6 at the middle of the part
     double tolerance;
 };
+
+void PrintTo(const SolidTorsionRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SolidTorsionStress : public ::testing::TestWithParam<SolidTorsionRow> {};
 
@@ -265,6 +273,10 @@ struct ThinRow {
     SectionObject shape;
 };
 
+void PrintTo(const ThinRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ThinEquilibrium : public ::testing::TestWithParam<ThinRow> {};
 
 TEST_P(ThinEquilibrium, ShearFlowsCarryTheirForces) {
@@ -365,6 +377,10 @@ struct SolidRow {
     std::vector<Vec2> outline;  // counter-clockwise, one ring
 };
 
+void PrintTo(const SolidRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SolidEquilibrium : public ::testing::TestWithParam<SolidRow> {};
 
 TEST_P(SolidEquilibrium, NormalStressesCarryTheirForces) {
@@ -426,6 +442,10 @@ struct BadRow {
     std::function<void(SectionValues&, TqeRecord&, int&, int&, double&)> spoil;
     int status;
 };
+
+void PrintTo(const BadRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class BadInput : public ::testing::TestWithParam<BadRow> {};
 

@@ -713,6 +713,10 @@ struct BlockNameCase {
     std::string expected;
 };
 
+void PrintTo(const BlockNameCase& row, std::ostream* os) {
+    *os << row.label;
+}
+
 class SectionBlockName : public ::testing::TestWithParam<BlockNameCase> {};
 
 TEST_P(SectionBlockName, IsBoundedTo31BytesAndTerminated) {
@@ -743,6 +747,10 @@ struct FormCase {
     int kind;
     std::size_t lines;
 };
+
+void PrintTo(const FormCase& row, std::ostream* os) {
+    *os << row.label;
+}
 
 class ParametricFormName : public ::testing::TestWithParam<FormCase> {};
 

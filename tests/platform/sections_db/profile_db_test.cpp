@@ -24,6 +24,12 @@
 #include "platform/sections_db/section_db_objects.h"
 
 namespace rumo {
+
+// Found beside the series' own type, where a failing case looks for its printer.
+void PrintTo(const ProfileSeries& series, std::ostream* os) {
+    *os << series.folder;
+}
+
 namespace {
 
 struct Deviation {
@@ -156,6 +162,10 @@ struct Anchor {
     double published;
     double tolerance;
 };
+
+void PrintTo(const Anchor& row, std::ostream* os) {
+    *os << row.label;
+}
 
 std::string anchor_name(const ::testing::TestParamInfo<Anchor>& p) {
     return p.param.label;

@@ -208,6 +208,10 @@ struct EncodingRow {
     const char* written;      // the declaration written back
 };
 
+void PrintTo(const EncodingRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class KvdomEncoding : public ::testing::TestWithParam<EncodingRow> {};
 
 TEST_P(KvdomEncoding, TemplateEncodingIsKeptAndNothingIsLost) {
@@ -453,6 +457,10 @@ TEST(Kvdom, AFailedSaveKeepsTheLastGoodFile) {
 // the names it took ("<target>.~kvdom<pid>-<n>"): a link to another file or a pipe nobody reads.
 // The save neither writes through the link nor waits on the pipe; the planted names stay.
 enum class Planted { link, fifo };
+
+void PrintTo(Planted planted, std::ostream* os) {
+    *os << (planted == Planted::link ? "link" : "fifo");
+}
 class KvdomPlantedTemp : public ::testing::TestWithParam<Planted> {};
 TEST_P(KvdomPlantedTemp, IsNeitherFollowedNorWaitedOn) {
     test::TempDir dir;
@@ -489,6 +497,10 @@ struct SaveFailureRow {
     int write_error;  // every write fails with this (0: writes succeed)
     std::string reason;
 };
+
+void PrintTo(const SaveFailureRow& row, std::ostream* os) {
+    *os << row.name;
+}
 class KvdomSaveFailure : public ::testing::TestWithParam<SaveFailureRow> {
   protected:
     void TearDown() override { AtomicFile::set_write_hook(nullptr); }
