@@ -259,7 +259,9 @@ TEST_F(ConnDialogs, AMemberWithoutLengthIsNoCandidate) {
         auto* nodes = find<QListWidget>(page, "1620");
         for (int row = 0; row < nodes->count(); ++row) {
             nodes->setCurrentRow(row);
-            if (t == 3) EXPECT_NE(nodes->item(row)->text(), "    8") << "no corner at node 8";
+            if (t == 3) {
+                EXPECT_NE(nodes->item(row)->text(), "    8") << "no corner at node 8";
+            }
             for (QComboBox* box : page->findChildren<QComboBox*>()) {
                 for (int i = 0; i < box->count(); ++i) {
                     EXPECT_FALSE(box->itemText(i).startsWith("    7"))

@@ -123,8 +123,9 @@ TEST_F(HostTest, AFailedWriteOfTheSettingsIsSaidOncePerRun) {
                 << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
             EXPECT_EQ(boxes.boxes[0].text.substr(0, r.box.size()), r.box);
             EXPECT_EQ(std::filesystem::symlink_status(ini).type(), kind) << "left as it was";
-            if (kind == std::filesystem::file_type::regular)
+            if (kind == std::filesystem::file_type::regular) {
                 EXPECT_EQ(std::filesystem::file_size(ini), size) << "never written over";
+            }
         }
     }
 }
