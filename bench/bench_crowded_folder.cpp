@@ -6,8 +6,6 @@
 // iterations; the wall time includes starting the process.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_process.h"
 #include "store/chapters.h"
 #include "store/model_file.h"
 #include "store/model_load.h"
@@ -26,6 +25,8 @@
 #include "store/records.h"
 
 namespace {
+
+using rumo::bench::run_process;
 
 namespace fs = std::filesystem;
 
@@ -105,31 +106,6 @@ fs::path position_in(bool crowded) {
         ::sync();
     }
     return pos;
-}
-
-// Runs the program; false when it failed. `out` is what it printed.
-bool run_process(const std::vector<std::string>& args, std::string& out) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int pipe_fd[2];
-    if (pipe(pipe_fd) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fd[1]);
-    out.clear();
-    char buf[256];
-    for (ssize_t n; rc == 0 && (n = read(pipe_fd[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<size_t>(n));
-    close(pipe_fd[0]);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string helper() {

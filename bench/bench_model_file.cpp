@@ -5,8 +5,6 @@
 // "Sp" and "Ende".
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_process.h"
 #include "frame/position_start.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
@@ -27,6 +26,8 @@
 #include "store/records.h"
 
 namespace {
+
+using rumo::bench::run_process;
 
 namespace fs = std::filesystem;
 
@@ -196,33 +197,6 @@ void BM_Save(benchmark::State& state) {
 // relative to cp (1 as fast); a save, which flushes its file to the disk, is also set beside cp
 // followed by sync of the copy ("vs_cp_sync").
 
-// Runs the program and returns its wall time and what it printed; false when it failed.
-bool run_process(const std::vector<std::string>& args, double& seconds, std::string& out) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int pipe_fd[2];
-    if (pipe(pipe_fd) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fd[1]);
-    out.clear();
-    char buf[256];
-    for (ssize_t n; rc == 0 && (n = read(pipe_fd[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<size_t>(n));
-    close(pipe_fd[0]);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid) return false;
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::string model_io() {
     return (fs::read_symlink("/proc/self/exe").parent_path() / "bench_model_io").string();
 }
@@ -234,7 +208,7 @@ double cp_seconds() {
         std::string out;
         for (int i = 0; i < 10; ++i) {
             double s = 0;
-            if (!run_process({"cp", position().string(), (folder() / "cp.rmo").string()}, s, out))
+            if (!run_process({"cp", position().string(), (folder() / "cp.rmo").string()}, out, &s))
                 std::abort();
             best = std::min(best, s);
         }
@@ -252,8 +226,8 @@ double cp_sync_seconds() {
         const std::string copy = (folder() / "cp.rmo").string();
         for (int i = 0; i < 10; ++i) {
             double cp = 0, sync = 0;
-            if (!run_process({"cp", position().string(), copy}, cp, out) ||
-                !run_process({"sync", copy, folder().string()}, sync, out))
+            if (!run_process({"cp", position().string(), copy}, out, &cp) ||
+                !run_process({"sync", copy, folder().string()}, out, &sync))
                 std::abort();
             best = std::min(best, cp + sync);
         }
@@ -267,7 +241,7 @@ void fresh(benchmark::State& state, const std::vector<std::string>& args, bool d
     std::string out;
     for (auto _ : state) {
         double wall = 0;
-        if (!run_process(args, wall, out)) {
+        if (!run_process(args, out, &wall)) {
             state.SkipWithError("failed");
             return;
         }
@@ -293,7 +267,7 @@ void BM_CpProcess(benchmark::State& state) {
     std::string out;
     for (auto _ : state) {
         double s = 0;
-        if (!run_process(args, s, out)) {
+        if (!run_process(args, out, &s)) {
             state.SkipWithError("failed");
             return;
         }
