@@ -1,5 +1,6 @@
 #include "platform/host/temp_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -69,9 +71,35 @@ int open_own(const fs::path& path, bool folder) {
     return -1;
 }
 
+// Whether the folder open as `fd` holds nothing but entries named in `contents`.
+bool holds_only(int fd, const std::vector<std::string>& contents) {
+    const int list_fd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list_fd < 0) return false;
+    DIR* dir = ::fdopendir(list_fd);
+    if (!dir) {
+        ::close(list_fd);
+        return false;
+    }
+    bool only = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (std::find(contents.begin(), contents.end(), name) == contents.end()) {
+            only = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return only;
+}
+
 // Removes the files named `contents` from the folder open as `fd`, then the folder `path`; a
-// folder that holds anything else stays (rmdir refuses it).
-void remove_folder_of(int fd, const fs::path& path, const std::vector<std::string>& contents) {
+// folder that holds anything else stays (rmdir refuses it). A folder that this process did not make
+// (`made_here` false) is left whole then, the files of ours in it too: beside a file of someone
+// else, they may be that one's as well.
+void remove_folder_of(int fd, const fs::path& path, const std::vector<std::string>& contents,
+                      bool made_here) {
+    if (!made_here && !holds_only(fd, contents)) return;
     for (const std::string& name : contents) ::unlinkat(fd, name.c_str(), 0);
     ::rmdir(path.c_str());
 }
@@ -87,7 +115,7 @@ bool remove_if_abandoned(const fs::path& path, bool folder = false,
     bool removed = false;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_fd(path.string(), fd)) {
         if (folder) {
-            remove_folder_of(fd, path, contents);
+            remove_folder_of(fd, path, contents, false);
             struct stat st {};
             removed = ::lstat(path.c_str(), &st) != 0;
         } else {
@@ -215,7 +243,7 @@ void TempFile::discard() {
 }
 
 TempFolder::~TempFolder() {
-    if (!path_.empty()) remove_folder_of(fd_, path_, contents_);
+    if (!path_.empty()) remove_folder_of(fd_, path_, contents_, true);
     if (fd_ >= 0) ::close(fd_);
 }
 

@@ -248,9 +248,7 @@ TEST_P(AbandonedFolder, GoesOnlyWithNothingButOurFileInIt) {
             for (const char* name : row.files) {
                 std::string n = name;
                 if (n.ends_with('/')) n.pop_back();
-                if (n != "BrixData.buf" || row.locked) {
-                    EXPECT_TRUE(fs::exists(folder / n)) << n;
-                }
+                EXPECT_TRUE(fs::exists(folder / n)) << n;
             }
         }
     }
