@@ -3,7 +3,7 @@
 # (tests/support/xvfb_run.sh) and drive it with xdotool as a user would: a working folder that is
 # also HOME, the settings folder and the runtime folder, removed at the end with a program that
 # still runs stopped; pictures kept in RUMO_SHOT_DIR when that names a folder (`out`); waiting for
-# a window and for the program's end.
+# a window, for the program to settle and for its end.
 # Source it after setting `program` to the program's name (for messages); start the program in
 # the background and keep its process id in `pid`.
 work=$(mktemp -d)
@@ -27,6 +27,20 @@ find_window() {  # name pattern [tries of 0.5 s, default 60] -> window id
     [ -n "$id" ] && { echo "$id"; return 0; }
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.5
+  done
+  return 1
+}
+
+# Waits until the program has done what it is doing: its processor time grows by less than 50 ms
+# in a second (up to a minute).
+idle() {
+  local before after
+  before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null) || return 1
+  for _ in $(seq 1 60); do
+    sleep 1
+    after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null) || return 1
+    [ $((after - before)) -lt 5 ] && return 0
+    before=$after
   done
   return 1
 }

@@ -25,19 +25,6 @@ temporary() { find "$TMPDIR" -mindepth 1 | sort; }
 beside() { find "$work/pos" -mindepth 1 ! -name P.rmo | sort; }
 now_ms() { date +%s%3N; }
 
-# The program's processor time grows by less than 50 ms in a second (up to a minute).
-idle() {
-  local before after
-  before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2> /dev/null) || return 1
-  for _ in $(seq 1 60); do
-    sleep 1
-    after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2> /dev/null) || return 1
-    [ $((after - before)) -lt 5 ] && return 0
-    before=$after
-  done
-  return 1
-}
-
 start() {
   : > "$log"
   "$rumo" "$pos" > "$work/out.txt" 2>&1 &

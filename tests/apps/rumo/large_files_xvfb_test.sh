@@ -54,20 +54,6 @@ settle() {
   return 1
 }
 
-# Waits until the program has done what it does at start: its processor time grows by less than
-# 50 ms in a second (up to a minute).
-idle() {
-  local before after
-  before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2> /dev/null) || return 1
-  for _ in $(seq 1 60); do
-    sleep 1
-    after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2> /dev/null) || return 1
-    [ $((after - before)) -lt 5 ] && return 0
-    before=$after
-  done
-  return 1
-}
-
 # The peak resident memory of the running program in kB.
 peak_kb() {
   awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status"
