@@ -1,5 +1,6 @@
 #include "platform/host/atomic_file.h"
 #include "platform/host/plain_file.h"
+#include "platform/host/sinks.h"
 #include "platform/host/system_reason.h"
 #include "platform/host/temp_file.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
-// Names of our own beside a target; recover_together removes leftovers of exactly these forms.
+// Names of our own beside a target; recover_together removes leftovers of exactly these forms, and
+// only those that the sweeps of temporary files would take too.
 constexpr std::string_view kOldSuffix = ".~old";
 constexpr std::string_view kJournalSuffix = ".~pair";
 constexpr std::string_view kJournalHead = "rumo-pair 1";
@@ -57,34 +60,91 @@ std::string file_reason(const fs::path& file, const char* what) {
     return "Die Datei " + file.string() + " " + what + ": " + system_reason(errno);
 }
 
+std::string not_ours(const fs::path& file) {
+    return "Die Datei " + file.string() + " stammt nicht von KV-RUMO und bleibt unverändert.";
+}
+
+// Descriptors that hold the names of a save of the pair locked while it works, so that no
+// recovery takes them meanwhile.
+struct HeldNames {
+    std::vector<int> fds;
+    HeldNames() = default;
+    HeldNames(const HeldNames&) = delete;
+    HeldNames& operator=(const HeldNames&) = delete;
+    ~HeldNames() {
+        for (int fd : fds) ::close(fd);
+    }
+    void hold(int fd) {
+        if (fd >= 0) fds.push_back(fd);
+    }
+};
+
+// Opens `name` and locks it where the file system has locks.
+int lock_name(const fs::path& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+// Whether a plain file of this user stands under `name` that another descriptor holds locked:
+// a save at work, not a stranger.
+bool held_at_work(const fs::path& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                      ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+bool name_taken(const fs::path& name) {
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0;
+}
+
+// Makes room for the name `old` of a kept target: a leftover of ours (see take_abandoned; a second
+// name of `target` itself is one) goes. Anything else stays and refuses the save.
+bool clear_old_name(const fs::path& old, const fs::path& target, std::string& why) {
+    if (!name_taken(old) || remove_abandoned(old, target)) return true;
+    why = not_ours(old);
+    return false;
+}
+
 // Keeps the target's present contents as "<target>.~old": a hard link where the file system
-// has them, else a flushed copy.
-bool keep_old(const fs::path& target, std::string& why) {
+// has them, else a flushed copy. The name stays locked in `held` until the save is over.
+bool keep_old(const fs::path& target, HeldNames& held, std::string& why) {
     const std::string old = with_suffix(target, kOldSuffix);
-    ::unlink(old.c_str());
-    if (::link(target.c_str(), old.c_str()) == 0) return true;
+    if (::link(target.c_str(), old.c_str()) == 0) {
+        held.hold(lock_name(old));
+        return true;
+    }
     std::error_code ec;
-    if (!fs::copy_file(target, old, fs::copy_options::overwrite_existing, ec)) {
+    if (!fs::copy_file(target, old, fs::copy_options::none, ec)) {
         why = "Die Datei " + target.string() + " kann nicht gesichert werden: " + system_reason(ec);
         return false;
     }
-    const int fd = ::open(old.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = lock_name(old);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
+    held.hold(fd);
     if (!synced) why = file_reason(target, "kann nicht gesichert werden");
     return synced;
 }
 
 // Puts the set named in a journal back as it was before the save; the journal lists per target
-// whether it existed (1) or not (0).
-void roll_back(std::span<const fs::path> targets, const std::vector<int>& existed) {
+// whether it existed (1) or not (0). Only kept old targets of ours (`old_ours`) are put back.
+void roll_back(std::span<const fs::path> targets, const std::vector<int>& existed,
+               const std::vector<bool>& old_ours) {
     for (size_t i = 0; i < targets.size() && i < existed.size(); ++i) {
         const std::string old = with_suffix(targets[i], kOldSuffix);
         std::error_code ec;
-        if (fs::exists(old, ec))
+        if (i < old_ours.size() && old_ours[i]) {
+            // A second name of the target itself (kept, but not yet replaced) is left by rename;
+            // the caller removes it.
             std::rename(old.c_str(), targets[i].c_str());
-        else if (existed[i] == 0)
+        } else if (existed[i] == 0) {
             fs::remove(targets[i], ec);
+        }
     }
 }
 
@@ -310,51 +370,75 @@ bool commit_together(std::span<AtomicFile* const> files, std::string* error) {
         if (!f->finish()) return failed(f->error());
     step(CommitStep::written);
 
+    // The names of our own are taken only from leftovers of ours; a file of the user under one
+    // of them stays, and the save is refused with its name.
     std::vector<fs::path> targets;
+    for (AtomicFile* f : files) targets.push_back(f->target());
+    const fs::path journal = with_suffix(targets.front(), kJournalSuffix);
+    if (name_taken(journal)) {
+        const int fd = take_abandoned(journal);
+        const bool ours = fd >= 0 && !read_journal(journal, targets.size()).empty() &&
+                          ::unlink(journal.c_str()) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!ours) return failed(not_ours(journal));
+    }
+    for (const fs::path& t : targets) {
+        std::string why;
+        if (!clear_old_name(with_suffix(t, kOldSuffix), t, why)) return failed(why);
+    }
+
+    HeldNames held;
+    std::vector<fs::path> kept;
+    auto drop_kept = [&] {
+        for (const fs::path& old : kept) ::unlink(old.c_str());
+    };
+    std::vector<bool> old_ours;
     std::ostringstream journal_text;
     journal_text << kJournalHead << '\n';
-    for (AtomicFile* f : files) {
-        targets.push_back(f->target());
+    for (const fs::path& t : targets) {
         std::error_code ec;
-        const bool existed = fs::exists(f->target(), ec);
+        const bool existed = fs::exists(t, ec);
         std::string why;
-        if (existed && !keep_old(f->target(), why)) {
-            for (const fs::path& t : targets) ::unlink(with_suffix(t, kOldSuffix).c_str());
+        if (existed && !keep_old(t, held, why)) {
+            drop_kept();
             return failed(why);
         }
+        if (existed) kept.push_back(with_suffix(t, kOldSuffix));
+        old_ours.push_back(existed);
         journal_text << (existed ? 1 : 0) << '\n';
     }
     step(CommitStep::kept_old);
 
-    const fs::path journal = with_suffix(targets.front(), kJournalSuffix);
     {
         AtomicFile j(journal);
         if (!j.write(journal_text.str()) || !j.commit()) {
-            std::error_code ec;
-            fs::remove(journal, ec);
-            for (const fs::path& t : targets) ::unlink(with_suffix(t, kOldSuffix).c_str());
+            if (j.committed_) ::unlink(journal.c_str());
+            drop_kept();
             return failed(j.error());
         }
     }
+    held.hold(lock_name(journal));
     step(CommitStep::journal);
 
     std::vector<int> existed = read_journal(journal, targets.size());
+    auto undo = [&] {
+        roll_back(targets, existed, old_ours);
+        ::unlink(journal.c_str());
+        drop_kept();
+        sync_folder_of(journal);
+    };
     for (AtomicFile* f : files) {
         if (!f->temp_.move_to(f->target())) {
             f->fail("kann nicht ersetzt werden");
             const std::string why = f->error();
-            roll_back(targets, existed);
-            ::unlink(journal.c_str());
-            sync_folder_of(journal);
+            undo();
             return failed(why);
         }
         f->committed_ = true;
         step(CommitStep::renamed);
     }
     if (!sync_folder_of(journal)) {
-        roll_back(targets, existed);
-        ::unlink(journal.c_str());
-        sync_folder_of(journal);
+        undo();
         errno = EIO;
         return failed(file_reason(targets.front(), "kann nicht gesichert werden"));
     }
@@ -365,7 +449,7 @@ bool commit_together(std::span<AtomicFile* const> files, std::string* error) {
         return failed(file_reason(targets.front(), "kann nicht gesichert werden"));
     }
     step(CommitStep::committed);
-    for (const fs::path& t : targets) ::unlink(with_suffix(t, kOldSuffix).c_str());
+    drop_kept();
     step(CommitStep::done);
     return true;
 }
@@ -373,23 +457,60 @@ bool commit_together(std::span<AtomicFile* const> files, std::string* error) {
 bool recover_together(std::span<const fs::path> targets) {
     if (targets.empty()) return false;
     const fs::path journal = with_suffix(targets.front(), kJournalSuffix);
-    std::error_code ec;
-    bool rolled_back = false;
-    if (fs::exists(journal, ec)) {
-        const std::vector<int> existed = read_journal(journal, targets.size());
-        if (!existed.empty()) {
-            roll_back(targets, existed);
-            rolled_back = true;
-        }
-        // A folder, pipe or device under the journal's name is none of ours: it stays.
-        if (!is_special_file(journal)) fs::remove(journal, ec);
-    }
-    bool removed = rolled_back;
     std::vector<fs::path> ours(targets.begin(), targets.end());
     ours.push_back(journal);
-    for (const fs::path& t : targets) removed |= fs::remove(with_suffix(t, kOldSuffix), ec);
+    std::vector<std::string> strangers;
+    bool rolled_back = false;
+    bool removed = false;
+    bool pair_free = true;
+    if (name_taken(journal)) {
+        const int fd = take_abandoned(journal);
+        const std::vector<int> existed = fd >= 0 ? read_journal(journal, targets.size())
+                                                 : std::vector<int>();
+        if (!existed.empty()) {
+            // Only the kept old targets of ours are put back, each held while it is.
+            HeldNames held;
+            std::vector<bool> old_ours;
+            for (const fs::path& t : targets) {
+                const int old_fd = take_abandoned(with_suffix(t, kOldSuffix), t);
+                old_ours.push_back(old_fd >= 0);
+                held.hold(old_fd);
+            }
+            roll_back(targets, existed, old_ours);
+            for (size_t i = 0; i < targets.size(); ++i) {
+                const fs::path old = with_suffix(targets[i], kOldSuffix);
+                if (old_ours[i])
+                    ::unlink(old.c_str());
+                else if (name_taken(old) && !held_at_work(old))
+                    strangers.push_back(not_ours(old));
+            }
+            ::unlink(journal.c_str());
+            rolled_back = removed = true;
+        } else {
+            // A journal that is not one of ours (or one a save at work holds): the pair is not
+            // touched on its word.
+            pair_free = false;
+        }
+        if (fd >= 0) ::close(fd);
+        if (!pair_free && !held_at_work(journal)) strangers.push_back(not_ours(journal));
+    }
+    if (pair_free && !rolled_back) {
+        for (const fs::path& t : targets) {
+            const fs::path old = with_suffix(t, kOldSuffix);
+            if (!name_taken(old)) continue;
+            if (remove_abandoned(old, t))
+                removed = true;
+            else if (!held_at_work(old))
+                strangers.push_back(not_ours(old));
+        }
+    }
     remove_stale_temps_once(ours);
     if (removed) sync_folder_of(targets.front());
+    if (!strangers.empty()) {
+        std::string text;
+        for (const std::string& line : strangers) text += (text.empty() ? "" : "\n") + line;
+        show_box(BoxKind::warning, "KV-RUMO", text);
+    }
     return rolled_back;
 }
 

@@ -98,16 +98,21 @@ bool copy_file_atomic(const std::filesystem::path& from, const std::filesystem::
 
 // Replaces every target of `files` with its new contents as one unit. The old targets are kept
 // beside them ("<target>.~old") and a journal ("<first target>.~pair") is written before the
-// first rename and removed after the last; both are gone when the result is true. On false
-// `error` says why and the old targets are back in place, unless only the last flush of the
-// folder failed (the new set is then in place but may not survive a power cut).
+// first rename and removed after the last; both are held locked while the save works and are gone
+// when the result is true. A file under one of these names that is not a leftover of ours (see
+// take_abandoned; for the journal, also one of our form) stays, and the save is refused with its
+// name. On false `error` says why and the old targets are back in place, unless only the last
+// flush of the folder failed (the new set is then in place but may not survive a power cut).
 bool commit_together(std::span<AtomicFile* const> files, std::string* error = nullptr);
 
-// Called before files saved with commit_together are read: a journal left by a save that did not
-// finish puts the older files back; kept old files and the temporary files of writers that are
-// gone, of our own naming, that belong to the targets are removed (the latter in one look through
-// the folder, and none when this process has just looked for them: remove_stale_temps_once).
-// Returns true when an unfinished save was rolled back.
+// Called before files saved with commit_together are read: a journal of ours left by a save that
+// did not finish puts the older files back; kept old files and the temporary files of writers that
+// are gone, of our own naming, that belong to the targets are removed (the latter in one look
+// through the folder, and none when this process has just looked for them:
+// remove_stale_temps_once). Only leftovers of ours go (see take_abandoned; a kept old file may be
+// a second name of its target). A journal that is not one of ours is not acted on, and the kept
+// old files stay with it; such a file, or a kept old file that is not ours, is said in a box and
+// left unchanged. Returns true when an unfinished save was rolled back.
 bool recover_together(std::span<const std::filesystem::path> targets);
 
 // The steps of commit_together, for tests that stop the program between them.

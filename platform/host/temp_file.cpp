@@ -110,17 +110,14 @@ void remove_folder_of(int fd, const fs::path& path, const std::vector<std::strin
 // alone.
 bool remove_if_abandoned(const fs::path& path, bool folder = false,
                          const std::vector<std::string>& contents = {}) {
+    if (!folder) return remove_abandoned(path);
     const int fd = open_own(path, folder);
     if (fd < 0) return false;
     bool removed = false;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_fd(path.string(), fd)) {
-        if (folder) {
-            remove_folder_of(fd, path, contents, false);
-            struct stat st {};
-            removed = ::lstat(path.c_str(), &st) != 0;
-        } else {
-            removed = ::unlink(path.c_str()) == 0;
-        }
+        remove_folder_of(fd, path, contents, false);
+        struct stat st {};
+        removed = ::lstat(path.c_str(), &st) != 0;
     }
     ::close(fd);
     return removed;
@@ -169,11 +166,29 @@ Looked& looked() {
     return l;
 }
 
-bool is_undo_number(std::string_view s) {
-    return s.size() == 2 && s[0] >= '0' && s[0] <= '9' && s[1] >= '0' && s[1] <= '9';
+}  // namespace
+
+int take_abandoned(const fs::path& path, const fs::path& twin) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {}, other{};
+    bool ours = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && S_ISREG(st.st_mode);
+    // The one other name allowed is `twin` itself, and only as a name of this very file.
+    if (ours && st.st_nlink != 1)
+        ours = st.st_nlink == 2 && !twin.empty() && ::lstat(twin.c_str(), &other) == 0 &&
+               same_inode(st, other);
+    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_fd(path.string(), fd)) return fd;
+    ::close(fd);
+    return -1;
 }
 
-}  // namespace
+bool remove_abandoned(const fs::path& path, const fs::path& twin) {
+    const int fd = take_abandoned(path, twin);
+    if (fd < 0) return false;
+    const bool removed = ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
 
 TempFile::~TempFile() {
     discard();
@@ -314,25 +329,15 @@ bool written_beside_position(std::string_view model_name, std::string_view name)
     }
     if (name.size() <= stem.size() || !name.starts_with(stem)) return false;
     const std::string_view rest = name.substr(stem.size());
+    // Every "~" companion: undo copies and their journals, documents, pictures, protocols,
+    // exchange and parameter files, and any other "~" file, which "Speichern unter" copies.
+    if (rest.front() == '~') return true;
     static constexpr std::string_view kBeside[] = {
-        ".rmo", ".rmo.bak", ".rmo.~pair", ".rdb",      ".rdb.bak",  ".rdb.~pair",
-        ".teq", ".dwo",     ".dwo.bak",   ".dxf",      ".dbl",      ".gen",
-        ".rtf", "~lsw.gen", "~dump.txt",  "~conn.xml", "~last.kvx",
+        ".rmo", ".rmo.bak", ".rmo.~pair", ".rdb", ".rdb.bak", ".rdb.~pair", ".teq", ".teq.bak",
+        ".dwo", ".dwo.bak", ".dxf",       ".dbl", ".gen",     ".rtf",       ".bmp",
     };
     for (std::string_view known : kBeside)
         if (rest == known) return true;
-    if (rest.front() != '~') return false;
-    // The undo copies "~NN.~rmo" and "~NN.~teq", and the journal of a copy of the pair.
-    if (is_undo_number(rest.substr(1, 2))) {
-        const std::string_view kind = rest.substr(3);
-        if (kind == ".~rmo" || kind == ".~teq" || kind == ".~rmo.~pair") return true;
-    }
-    // Documents "~<name>.rtf", pictures "~<n>.bmp", and the exchange files "~….kvx" of member
-    // design and steel connections with their section databases "~….teq".
-    const std::string_view tail = rest.substr(1);
-    if (tail.size() <= 4) return false;
-    for (std::string_view ext : {".rtf", ".bmp", ".kvx", ".teq"})
-        if (tail.ends_with(ext)) return true;
     return false;
 }
 

@@ -72,6 +72,14 @@ inline constexpr const char* kTempInfix = ".~sav";
 // other name (a hard link is someone's file) that nobody holds locked, and only for a target that
 // the programs write.
 
+// Opens `path` and holds it locked when it is a plain file of this user that nobody holds locked,
+// with no other name, or with `twin` as its only other name (a name the caller made for the same
+// file); -1 when it is not, and then it is someone's. The caller closes the descriptor, which lets
+// go of the lock.
+int take_abandoned(const std::filesystem::path& path, const std::filesystem::path& twin = {});
+// Removes `path` when take_abandoned takes it; true when it went.
+bool remove_abandoned(const std::filesystem::path& path, const std::filesystem::path& twin = {});
+
 // Removes the temporary files of `target` whose writers are gone.
 void remove_stale_temps(const std::filesystem::path& target);
 // The same for several targets in one folder (that of the first), looked through once.
@@ -84,9 +92,10 @@ void remove_stale_temps_once(std::span<const std::filesystem::path> targets);
 
 // Whether the programs write the file `name` beside the position whose model file is named
 // `model_name` ("P.rmo"): the model file, its section database, drawing, DXF drawing, cover data,
-// generator parameters, documents and pictures, exchange files, the undo copies and the backups
-// and journals of these. A file of another name that merely starts with the position's name
-// ("P.txt", "P~notes") is not.
+// generator parameters, main document and preview picture, the backups and journals of these, and
+// every "~" companion ("P~…": undo copies, documents, pictures, protocols, exchange files, and a
+// file of the user such as "P~notes", which "Speichern unter" copies to the new name). A file of
+// another name that merely starts with the position's name ("P.txt") is not.
 bool written_beside_position(std::string_view model_name, std::string_view name);
 
 // Removes the temporary files whose writers are gone of every file that the programs write beside

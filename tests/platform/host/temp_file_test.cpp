@@ -79,8 +79,8 @@ TEST(TemporaryFiles, AWriteAtWorkKeepsItsFile) {
 }
 
 // What a start on the position "Halle.rmo" does with one file beside it: only an abandoned
-// temporary file of a target the programs write goes, and only a plain file of this user with no
-// other name.
+// temporary file of a target the programs write goes (every "~" companion is one: "Speichern
+// unter" copies it), and only a plain file of this user with no other name.
 enum class Made { plain, hard_link, locked, folder, link, other_owner };
 
 struct SweepRow {
@@ -109,11 +109,14 @@ constexpr SweepRow kSweepRows[] = {
     {"ReactionExport", "Halle~last.kvx.~savabcdef", Made::plain, true},
     {"MemberDesign", "Halle~BD-001.kvx.~savabcdef", Made::plain, true},
     {"GeneratorParameters", "Halle~lsw.gen.~savabcdef", Made::plain, true},
+    {"PreviewPicture", "Halle.bmp.~savAbC123", Made::plain, true},
+    {"SectionBackup", "Halle.teq.bak.~savAbC123", Made::plain, true},
+    {"DynamicsProtocol", "Halle~dyna.txt.~savAbC123", Made::plain, true},
+    {"CompanionCopiedUnderTheName", "Halle~notes.~savABCDEF", Made::plain, true},
+    {"TextCopiedUnderTheName", "Halle~notes.txt.~savABCDEF", Made::plain, true},
     {"HiddenCopyOfTheUser", ".Halle.rtf.backup", Made::plain, false},
     {"HiddenFormOfASynchroniser", ".Halle.rtf.a1B2c3", Made::plain, false},
     {"TargetNotWrittenByUs", "Halle.txt.~savABCDEF", Made::plain, false},
-    {"CompanionNotWrittenByUs", "Halle~notes.~savABCDEF", Made::plain, false},
-    {"TextNotWrittenByUs", "Halle~notes.txt.~savABCDEF", Made::plain, false},
     {"HardLink", "Halle.rmo.~savHard01", Made::hard_link, false},
     {"WriteAtWork", "Halle.teq.~savLive12", Made::locked, false},
     {"Folder", "Halle.dwo.~savFolder", Made::folder, false},
