@@ -87,10 +87,10 @@ void UndoRing::clear(const UndoNames& names, int levels) {
              {undo_model_copy(names.undo_base, k), undo_section_copy(names.undo_base, k)}) {
             fs::remove(copy, ec);
             // What a program that died while writing the copy left beside it: the kept old copy,
-            // the pair's journal, and the temporary files of writers that are gone.
-            const fs::path journal = copy.string() + ".~pair";
-            fs::remove(copy.string() + ".~old", ec);
-            fs::remove(journal, ec);
+            // the pair's journal, and the temporary files of writers that are gone; each only as
+            // a leftover of ours (a second name of another file, or a file held, stays).
+            remove_abandoned(copy.string() + ".~old", copy);
+            remove_abandoned(copy.string() + ".~pair");
             written.push_back(copy);
         }
         // The pair's journal is named after its first file, the model copy.

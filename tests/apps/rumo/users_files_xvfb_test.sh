@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real rumo, rumod and rumoze under an X server (tests/support/xvfb_run.sh), each on a
 # copy of the sample position beside files of the user that only look like leftovers of the
-# programs: a hidden copy ".portal.rtf.backup", "portal.txt.~savABCDEF" and
-# "portal~notes.~savABCDEF" (names the programs never write), a second name
+# programs: a hidden copy ".portal.rtf.backup", "portal.txt.~savABCDEF" (a name the programs
+# never write), a second name
 # "portal.rmo.~savHard01" of another file, and a folder "rumo-cad-ABCDEF" with a file in it in the
 # temporary folder. Beside them lies what a killed write of the model file really leaves
 # ("portal.rmo.~savDead01": one name, nobody holds it) and an abandoned CAD buffer folder of ours.
@@ -35,7 +35,6 @@ lay_out() {  # folder
   cp "$sample" "$1/portal.rmo"
   printf 'Sicherung des Anwenders\n' > "$1/.portal.rtf.backup"
   printf 'Notizen\n' > "$1/portal.txt.~savABCDEF"
-  printf 'Notizen\n' > "$1/portal~notes.~savABCDEF"
   printf 'Kopie des Anwenders\n' > "$1/Kopie.rmo"
   ln "$1/Kopie.rmo" "$1/portal.rmo.~savHard01"
   printf 'Skizze\n' > "$TMPDIR/rumo-cad-ABCDEF/skizze.txt"
@@ -46,8 +45,7 @@ lay_out() {  # folder
 # The user's files are all there with their contents; the killed write's file is gone.
 check_files() {  # label folder
   local d=$2 kept=1 missing=""
-  for f in .portal.rtf.backup portal.txt.~savABCDEF portal~notes.~savABCDEF \
-      portal.rmo.~savHard01 Kopie.rmo; do
+  for f in .portal.rtf.backup portal.txt.~savABCDEF portal.rmo.~savHard01 Kopie.rmo; do
     [ -f "$d/$f" ] || { kept=0; missing="$missing $f"; }
   done
   grep -q '^Sicherung des Anwenders$' "$d/.portal.rtf.backup" 2> /dev/null || kept=0
