@@ -465,8 +465,8 @@ bool recover_together(std::span<const fs::path> targets) {
     bool pair_free = true;
     if (name_taken(journal)) {
         const int fd = take_abandoned(journal);
-        const std::vector<int> existed = fd >= 0 ? read_journal(journal, targets.size())
-                                                 : std::vector<int>();
+        const std::vector<int> existed =
+            fd >= 0 ? read_journal(journal, targets.size()) : std::vector<int>();
         if (!existed.empty()) {
             // Only the kept old targets of ours are put back, each held while it is.
             HeldNames held;

@@ -171,7 +171,8 @@ Looked& looked() {
 int take_abandoned(const fs::path& path, const fs::path& twin) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
-    struct stat st {}, other{};
+    struct stat st {
+    }, other{};
     bool ours = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && S_ISREG(st.st_mode);
     // The one other name allowed is `twin` itself, and only as a name of this very file.
     if (ours && st.st_nlink != 1)

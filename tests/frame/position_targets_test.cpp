@@ -175,7 +175,7 @@ const WriterFile kWriterFiles[] = {
     {"platform/cad/dxf_device.cpp", 1, {"P.dxf"}},
     {"platform/cad/dxf_drawing.cpp", 1, {"P.dxf"}},
     {"platform/host/host.cpp", 1, {}},  // the settings file
-    {"platform/host/ini_file.cpp", 1, {"P.gen"}},
+    {"platform/host/ini_file.cpp", 1, {}},  // the settings and the window places
     {"platform/rtf/rtf_cover.cpp", 1, {"P.dbl"}},
     {"platform/rtf/rtf_document.cpp", 1, {"P.rtf", "P~Bilder.rtf", "P~LK.rtf"}},
     {"platform/rtf/rtf_writer.h", 1, {"P.rtf", "P~Bilder.rtf", "P~LK.rtf"}},
@@ -190,8 +190,8 @@ const WriterFile kWriterFiles[] = {
     {"view/view_output.cpp", 3, {"P.bmp", "P~1.bmp", "P~Bilder.rtf"}},  // and a picture in memory
 };
 
-const char* const kSkippedFolders[] = {"tests", "bench", "fuzz", "build", "resources", "scripts",
-                                       "cmake"};
+const char* const kSkippedFolders[] = {"tests",     "bench",   "fuzz", "build",
+                                       "resources", "scripts", "cmake"};
 
 // Whether the call at `at` in `line` is not a call but the function's own declaration or
 // definition: nothing but a type in front of its name.
@@ -212,11 +212,10 @@ std::map<std::string, int> writing_lines(const fs::path& root) {
          ++it) {
         const std::string name = it->path().filename().string();
         if (it->is_directory()) {
-            const bool skipped =
-                name.starts_with('.') ||
-                (it.depth() == 0 && std::find(std::begin(kSkippedFolders),
-                                              std::end(kSkippedFolders), name) !=
-                                        std::end(kSkippedFolders));
+            const bool skipped = name.starts_with('.') ||
+                                 (it.depth() == 0 &&
+                                  std::find(std::begin(kSkippedFolders), std::end(kSkippedFolders),
+                                            name) != std::end(kSkippedFolders));
             if (skipped) it.disable_recursion_pending();
             continue;
         }

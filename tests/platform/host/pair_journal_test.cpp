@@ -69,14 +69,14 @@ TEST(PairJournal, OursIsReadAndRollsBack) {
 // it), and only a journal of ours rolls the pair back. Anything else stays, is said, and a save
 // refuses to take its name.
 enum class Kind {
-    ours,             // a plain file of this user with one link
-    target_twin,      // a second name of the target itself: kept, then killed before the rename
-    other_twin,       // a second name of a file of the user
-    other_user,       // a file of another user
-    link,             // a symbolic link to a file of ours
+    ours,         // a plain file of this user with one link
+    target_twin,  // a second name of the target itself: kept, then killed before the rename
+    other_twin,   // a second name of a file of the user
+    other_user,   // a file of another user
+    link,         // a symbolic link to a file of ours
     folder,
-    users_text,       // a plain file of the user with other contents
-    held,             // held locked, as a save at work holds its names
+    users_text,  // a plain file of the user with other contents
+    held,        // held locked, as a save at work holds its names
 };
 
 struct PairNameRow {
@@ -136,8 +136,8 @@ TEST_P(PairName, GoesOnlyWhenItIsALeftoverOfOurs) {
     }
     const fs::path file = dir / row.file;
     const std::string text = row.kind == Kind::users_text ? "meine Notizen\n"
-                             : journal_row               ? kJournalText
-                                                         : "sections";
+                             : journal_row                ? kJournalText
+                                                          : "sections";
     switch (row.kind) {
         case Kind::ours:
         case Kind::other_user:
