@@ -4,7 +4,8 @@
 # each name rumod reads at its start: the section database "<name>.teq", the journal of a paired
 # save "<name>.rmo.~pair" and the lock "<name>.rmo.~lck"; each of them a folder, a named pipe
 # nobody writes into and a link to /dev/zero. In every case each box is answered (the section
-# database's warning names the file and why; so does the lock's, whose position then opens
+# database's warning names the file and why; the journal's says that the file is not one of the
+# program's and stays; the lock's names the file and why, and its position then opens
 # read-only), the sheet comes up with the position in its title (marked "(schreibgeschützt)" for
 # the lock) and the program stays alive; "Abbrechen" asks whether to save, "Nein" ends it with 0,
 # and the position file is byte for byte what it was; the odd ".teq" is still there as it was made,
@@ -62,14 +63,12 @@ for neighbour in teq rmo.~pair rmo.~lck; do
     "$rumod" 2>"$case_dir/stderr" &
     pid=$!
     marked=""
-    if [ "$neighbour" = teq ] || [ "$neighbour" = rmo.~lck ]; then
-      # The database cannot be read, or the lock cannot be made: the warning names the file and
-      # why, and OK goes on.
-      box=$(find_window "^KV-RUMO\$") || fail "$what: no warning about the file"
-      "$shot" "$box" "$out/rumod_odd_${neighbour}_$kind.png" >/dev/null || true
-      press_until_gone "$box" Return "^KV-RUMO\$" || fail "$what: the warning did not close with OK"
-      [ "$neighbour" = rmo.~lck ] && marked=" \\(schreibgeschützt\\)"
-    fi
+    # The database cannot be read, the journal is none of the program's, or the lock cannot be
+    # made: the warning names the file, and OK goes on.
+    box=$(find_window "^KV-RUMO\$") || fail "$what: no warning about the file"
+    "$shot" "$box" "$out/rumod_odd_${neighbour}_$kind.png" >/dev/null || true
+    press_until_gone "$box" Return "^KV-RUMO\$" || fail "$what: the warning did not close with OK"
+    [ "$neighbour" = rmo.~lck ] && marked=" \\(schreibgeschützt\\)"
     sheet=$(find_window "^KV-RUMO - $pos$marked\$") || fail "$what: no sheet with the position in its title"
     sleep 1
     kill -0 "$pid" 2>/dev/null || fail "$what: rumod ended with its sheet"
