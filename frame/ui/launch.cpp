@@ -17,6 +17,7 @@
 #include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
+#include "store/kept_sections.h"
 #include "store/model_load.h"
 #include "view/view_window.h"
 
@@ -41,7 +42,8 @@ LaunchCommand hand_over_position(LaunchCommand command, std::string& kept_sectio
     kept_sections.clear();
     if (!position.empty() && model_section_db_unread(position)) {
         kept_sections = section_db_path(position);
-        command.environment.emplace_back(SECTIONS_KEPT_VARIABLE, kept_sections);
+        const std::string mark = sections_kept_mark(kept_sections);
+        if (!mark.empty()) command.environment.emplace_back(SECTIONS_KEPT_VARIABLE, mark);
     }
     return command;
 }
