@@ -1,6 +1,7 @@
 #include "drawing/dwo_doc.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -77,6 +78,22 @@ bool read_failed(int db, const std::string& modelPath, const std::string& why) {
     return false;
 }
 
+// Why a position of `members` members giving `parts` project members cannot be drawn.
+std::string too_large(int members, int parts) {
+    char text[300];
+    if (parts == members)
+        std::snprintf(text, sizeof text,
+                      "Die Position hat %d Stäbe; die Übersichtszeichnung kann höchstens %d Stäbe "
+                      "darstellen.",
+                      members, DRAW_MAX_PROJECT_MEMBERS);
+    else
+        std::snprintf(text, sizeof text,
+                      "Die Position hat %d Stäbe mit %d Stababschnitten; die Übersichtszeichnung "
+                      "kann höchstens %d Stababschnitte darstellen.",
+                      members, parts, DRAW_MAX_PROJECT_MEMBERS);
+    return text;
+}
+
 CPoint3D node_point(const KnotRecord& k) {
     return CPoint3D(k.x, -k.y, -k.z);
 }
@@ -112,7 +129,6 @@ bool CDwoDoc::OnNewDocument() {
         model_error(MSG_MODEL_OPEN, modelPath, open_failure(modelPath));
         return false;
     }
-    set_grafic_options(db, modelPath);
 
     // 4, 5.
     if (dbm_nrec(CHAP_STAB) <= 0)
@@ -124,9 +140,12 @@ bool CDwoDoc::OnNewDocument() {
     project.Reset();
     project.sectionDb = db;
 
-    // 6, 7. One project member per segment, in the order of the member numbers.
+    // 6, 7. One project member per segment, in the order of the member numbers. Past the
+    // project's limit the segments are only counted, so that the refusal can say how many there
+    // are.
     dbm_sort(CHAP_STAB, "pack");
     const int n = dbm_nrec(CHAP_STAB);
+    int parts = 0;
     for (int i = 1; i <= n; ++i) {
         StabRecord s;
         KnotRecord a, b;
@@ -165,10 +184,14 @@ bool CDwoDoc::OnNewDocument() {
             m.mirr = q.mirr;
             m.groups = s.grp;
             m.segmentCount = k == 0 ? segments : 0;
-            if (!project.AddMember(m)) return read_failed(db, modelPath, {});
+            if (++parts <= DRAW_MAX_PROJECT_MEMBERS && !project.AddMember(m))
+                return read_failed(db, modelPath, {});
             p0 = p1;
         }
     }
+    if (parts > DRAW_MAX_PROJECT_MEMBERS) return read_failed(db, modelPath, too_large(n, parts));
+    // Only a position that is drawn takes this program's section options.
+    set_grafic_options(db, modelPath);
 
     // 8. The selection groups.
     project.usedGroups = 0;

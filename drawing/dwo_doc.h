@@ -23,8 +23,10 @@ class CDwoDoc {
 
     // Loads the project from the current position's model. Returns false after message 2004
     // (the model cannot be read), 2005 (members, nodes or sections missing, or the project
-    // full), each followed by the model's path and the reason, or when the user cancels the
-    // question 2051; the store is empty afterwards.
+    // full: then with the number of members and the limit), each followed by the model's path
+    // and the reason, or when the user cancels the question 2051; the store is empty afterwards.
+    // Only a position that loads takes this program's section options: a refused one is not
+    // written.
     bool OnNewDocument();
 
     CProject project;

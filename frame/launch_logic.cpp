@@ -16,12 +16,19 @@ std::string position_base() {
     return host_get("file/dpf").value_or("");
 }
 
+// Without an open position a command gets no position argument: a name made from an empty
+// setting would be one relative to the working folder.
 LaunchCommand with_options(std::string_view name, std::vector<std::string> args) {
+    if (!launch_position_open()) args.clear();
     for (std::string& o : launch_options()) args.push_back(std::move(o));
     return {launch_program_path(name), std::move(args), {}};
 }
 
 }  // namespace
+
+bool launch_position_open() {
+    return !host_get("file/dpfe").value_or("").empty();
+}
 
 void launch_set_program_folder(const std::string& folder) {
     g_program_folder = folder;
@@ -83,10 +90,12 @@ std::string launch_exchange_name(std::string_view word) {
 }
 
 std::string launch_exchange_file(std::string_view word, std::string_view extension) {
+    if (!launch_position_open()) return {};
     return position_base() + "~" + std::string(word) + std::string(extension);
 }
 
 std::string launch_cad_import_file(std::string_view extension) {
+    if (!launch_position_open()) return {};
     return host_get("file/dp").value_or("") + "rumo_draf_import.tmp" + std::string(extension);
 }
 

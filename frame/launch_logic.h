@@ -17,6 +17,10 @@ struct LaunchCommand {
     std::vector<std::pair<std::string, std::string>> environment;
 };
 
+// Whether a position is open ("file/dpfe" is set). Without one, the commands below carry no
+// position argument and the exchange names are empty.
+bool launch_position_open();
+
 // The program `name` in the program folder ("prog/dp", or the folder set below).
 std::string launch_program_path(std::string_view name);
 // Tests and installations take the programs from another folder; an empty path restores "prog/dp".

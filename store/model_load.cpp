@@ -2,6 +2,8 @@
 // database beside it.
 #include "store/model_load.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
+#include "store/kept_sections.h"
 #include "store/material_db.h"
 #include "store/messages.h"
 #include "store/model_convert.h"
@@ -688,9 +691,10 @@ int model_load(const char* path_arg, int mode) {
         std::error_code ec;
         unreadable = mode == 0 && std::filesystem::exists(teq, ec);
         // Said once: not again where the position comes back from another program, nor in the
-        // program it was handed to with the database kept.
+        // program it was handed to with the database kept; that program's parent made the mark.
         const char* kept = std::getenv(SECTIONS_KEPT_VARIABLE);
-        if (unreadable && kept && teq == kept) g_state.kept_teqs.insert(teq);
+        if (unreadable && kept && sections_kept_mark_holds(kept, teq, static_cast<long>(getppid())))
+            g_state.kept_teqs.insert(teq);
         if (unreadable && g_state.quiet_teqs.count(teq) == 0 && g_state.kept_teqs.count(teq) == 0) {
             const std::string why = TEQ_DB_LastError();
             char text[1200];

@@ -89,7 +89,8 @@ std::string section_db_path(std::string_view model_path);
 
 // The environment variable in which a program that hands its position to another one names the
 // section database beside it that could not be read and that its user chose to keep: the program
-// started on the position says nothing more of it, and its saves keep it without asking.
+// started on the position says nothing more of it, and its saves keep it without asking. Its value
+// is a mark of store/kept_sections.h, honoured only from the parent that made it.
 inline constexpr char SECTIONS_KEPT_VARIABLE[] = "RUMO_SECTIONS_KEPT";
 // While `quiet`, a load that cannot read the section database `teq` says nothing of it: the user
 // knows already (a position read back after another program had it).

@@ -199,7 +199,10 @@ int gl_to_document(int rotated) {
     ListRecord list;
     dbm_get(CHAP_LIST, 1, &list);
     const std::string base = host("file/dpf");
-    if (base.empty()) return 0;
+    if (base.empty()) {
+        RTFX_MessageBox(("W " + input_text("Es ist keine Position geöffnet.")).c_str());
+        return 0;
+    }
     SystemRecord sys;
     if (dbm_get(CHAP_RUMO, 1, &sys) <= 0) sys = SystemRecord{};
     // The page headers name the system type of the position.

@@ -31,6 +31,12 @@ std::string DwoPathFromModel(std::string_view model, std::string_view currentDir
     return stem + ".dwo";
 }
 
+bool NamesPosition(std::string_view model) {
+    const size_t slash = model.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? model : model.substr(slash + 1);
+    return !name.empty() && name.rfind('.') != 0;
+}
+
 std::string GetCurrentDir() {
     std::error_code ec;
     std::string dir = std::filesystem::current_path(ec).string();

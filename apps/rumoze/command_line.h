@@ -28,6 +28,10 @@ DwoCommandLine ParseDwoCommandLine(const std::vector<std::string>& params);
 // `currentDir` (a folder without a trailing "/"; empty for the root).
 std::string DwoPathFromModel(std::string_view model, std::string_view currentDir);
 
+// Whether `model` has a name before its extension: ".rmo", "/a/.rmo" and "/a/" have none (what a
+// caller makes of an empty position name), and no drawing, lock or setting is made from them.
+bool NamesPosition(std::string_view model);
+
 // The current working folder without a trailing "/" (the root gives an empty text), so that
 // joining it with "/" and a name never doubles the slash.
 std::string GetCurrentDir();

@@ -14,6 +14,7 @@
 #include "apps/rumoze/frame_commands.h"
 #include "apps/rumoze/main_window.h"
 #include "drawing/cad_context.h"
+#include "drawing/draw_messages.h"
 #include "drawing/draw_paths.h"
 #include "drawing/drawing_access.h"
 #include "drawing/drawing_file.h"
@@ -99,6 +100,14 @@ int rumoze_run(const std::vector<std::string>& params, const PaneFactory& panes)
     msg_out(MSGKIND_CAPTION, "KV-RUMO/ZE");
     PrepareConfigFolder();
     g_dwoPath.clear();
+    const DwoCommandLine line = ParseDwoCommandLine(params);
+    if (!line.modelPath.empty() && !NamesPosition(line.modelPath)) {
+        show_box(BoxKind::error, FrameString(STR_APP_NAME),
+                 DrawString(MSG_MODEL_OPEN) + "\n\"" + line.modelPath +
+                     "\"\nEs ist keine Position angegeben.");
+        qApp->removeEventFilter(&keypad);
+        return RUMOZE_NOT_STARTED;
+    }
     if (!g_cad.Connect()) {
         // The device's reason (a temporary folder it cannot use) follows on a line of its own.
         std::string text = FrameString(STR_NO_CAD);
@@ -110,7 +119,6 @@ int rumoze_run(const std::vector<std::string>& params, const PaneFactory& panes)
 
     // The model the document loads is the host's current position. A model named on the command
     // line becomes the current one, so the drawing always lies beside the model it shows.
-    const DwoCommandLine line = ParseDwoCommandLine(params);
     std::string model = line.modelPath;
     if (model.empty()) {
         model = host_current_position().string();

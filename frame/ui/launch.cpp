@@ -17,6 +17,8 @@
 #include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
+#include "store/kept_sections.h"
+#include "store/messages.h"
 #include "store/model_load.h"
 #include "view/view_window.h"
 
@@ -41,9 +43,18 @@ LaunchCommand hand_over_position(LaunchCommand command, std::string& kept_sectio
     kept_sections.clear();
     if (!position.empty() && model_section_db_unread(position)) {
         kept_sections = section_db_path(position);
-        command.environment.emplace_back(SECTIONS_KEPT_VARIABLE, kept_sections);
+        const std::string mark = sections_kept_mark(kept_sections);
+        if (!mark.empty()) command.environment.emplace_back(SECTIONS_KEPT_VARIABLE, mark);
     }
     return command;
+}
+
+// Without an open position there is nothing to hand over and no folder for the exchange files;
+// said as the save says it.
+bool position_open_or_say() {
+    if (launch_position_open()) return true;
+    msg_out('W', gen_text("Es ist keine Position geöffnet.").c_str());
+    return false;
 }
 
 void reload_position(const std::string& kept_sections) {
@@ -126,6 +137,7 @@ int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_
 }
 
 int launch_table_input(QWidget* window) {
+    if (!position_open_or_say()) return 0;
     std::string kept;
     const LaunchCommand command = hand_over_position(launch_command_table_input(), kept);
     int code = 0;
@@ -142,6 +154,7 @@ int launch_table_input(QWidget* window) {
 }
 
 int launch_overview_drawing(QWidget* window) {
+    if (!position_open_or_say()) return 0;
     const std::string drawing = host_get("file/dpf").value_or("") + ".dwo";
     std::error_code ec;
     if (std::filesystem::exists(drawing, ec)) {
@@ -163,6 +176,7 @@ int launch_overview_drawing(QWidget* window) {
 }
 
 int launch_cad_interface(QWidget* window) {
+    if (!position_open_or_say()) return 0;
     std::string kept;
     launch_run_and_wait(window, hand_over_position(launch_command_cad_interface(), kept));
     reload_position(kept);
@@ -170,6 +184,7 @@ int launch_cad_interface(QWidget* window) {
 }
 
 int launch_import_program(QWidget* window, const char* word) {
+    if (!position_open_or_say()) return 0;
     if (!launch_run_and_wait(window, launch_command_import(word))) return 0;
     const std::string rdb = launch_exchange_file(word, ".rdb");
     if (g_import.check && !g_import.check(rdb)) return 0;
@@ -184,6 +199,7 @@ int launch_import_program(QWidget* window, const char* word) {
 }
 
 int launch_import_cad(QWidget* window) {
+    if (!position_open_or_say()) return 0;
     const std::string rmo = launch_cad_import_file(".rmo");
     remove_file(launch_cad_import_file(".teq"));
     remove_file(rmo);
@@ -200,6 +216,7 @@ int launch_import_cad(QWidget* window) {
 }
 
 int launch_timber_conn(QWidget* window) {
+    if (!position_open_or_say()) return 0;
     const std::string heading = gen_text("Für den Nachweis der Holzbauanschlüsse");
     if (!frame_results_exist()) {
         RTFX_MessageBox(

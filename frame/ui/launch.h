@@ -32,7 +32,8 @@ struct ImportHooks {
 };
 void launch_set_import_hooks(ImportHooks hooks);
 
-// The launches of the menu commands; `window` is the main window.
+// The launches of the menu commands; `window` is the main window. Without an open position each
+// says "Es ist keine Position geöffnet." and returns 0 with nothing written or started.
 // The table input: the position is read back after it ended; an exit code other than 0 (its
 // changes were not saved, or it could not open the position) is reported.
 int launch_table_input(QWidget* window);

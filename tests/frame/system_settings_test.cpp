@@ -477,6 +477,24 @@ TEST_F(Flags, NoDumpWithoutAPosition) {
     EXPECT_TRUE(fs::is_empty(working));
 }
 
+// Without a position no launch names a file: an empty position name would make every name one
+// relative to the working folder (".rmo", "~velm.opv", "rumo_draf_import.tmp.rmo").
+TEST_F(Flags, WithoutAPositionNoLaunchNamesAFile) {
+    RTFX_SetCurrentFile("");
+    EXPECT_FALSE(launch_position_open());
+    for (const LaunchCommand& command :
+         {launch_command_overview(), launch_command_table_input(), launch_command_cad_interface(),
+          launch_command_import("velm")})
+        EXPECT_TRUE(command.args.empty()) << launch_command_text(command);
+    EXPECT_EQ(launch_exchange_name("velm"), "");
+    EXPECT_EQ(launch_exchange_file("ostr", ".rdb"), "");
+    EXPECT_EQ(launch_cad_import_file(".rmo"), "");
+
+    RTFX_SetCurrentFile((dir / "Halle.rmo").c_str());
+    EXPECT_TRUE(launch_position_open());
+    EXPECT_EQ(launch_command_overview().args.at(0), (dir / "Halle.rmo").string());
+}
+
 TEST_F(Flags, CommandLinesKeepEveryCharacterAndAreNeverCut) {
     const std::string folder = (dir / std::string(240, 'x') / "a \"b\" $(rm -rf) ;c").string();
     const auto pos = std::filesystem::path(folder) / "pos name.rmo";

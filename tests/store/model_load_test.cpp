@@ -22,6 +22,7 @@
 #include "platform/sections_db/section_db.h"
 #include "platform/text/cp1252.h"
 #include "store/chapters.h"
+#include "store/kept_sections.h"
 #include "store/load_types.h"
 #include "store/messages.h"
 #include "store/model_file.h"
@@ -395,12 +396,20 @@ TEST_F(ModelLoad, AnUnreadableTeqSaidOnceIsNotSaidAgain) {
     ASSERT_GE(model_load(rmo.string().c_str(), 0), 0);
     EXPECT_EQ(messages_.boxes.size(), 2u) << "a later open says it again";
 
+    // The name alone, as a user may export it, is no mark: the warning stays.
     ASSERT_EQ(setenv(SECTIONS_KEPT_VARIABLE, teq.c_str(), 1), 0);
+    ASSERT_GE(model_load(rmo.string().c_str(), 0), 0);
+    EXPECT_EQ(messages_.boxes.size(), 3u) << "a name typed by hand is ignored";
+
+    // The mark of the program that started this one (our parent) is honoured.
+    const std::string made = sections_kept_mark(teq);
+    const std::string mark = std::to_string(getppid()) + made.substr(made.find(':'));
+    ASSERT_EQ(setenv(SECTIONS_KEPT_VARIABLE, mark.c_str(), 1), 0);
     ASSERT_GE(model_load(rmo.string().c_str(), 0), 0);
     messages_.answer(1);
     EXPECT_EQ(model_save(rmo.string().c_str()), 1);
     unsetenv(SECTIONS_KEPT_VARIABLE);
-    EXPECT_EQ(messages_.boxes.size(), 2u) << messages_.boxes.back().text;
+    EXPECT_EQ(messages_.boxes.size(), 3u) << messages_.boxes.back().text;
     EXPECT_EQ(read_bytes(dir_ / "Halle.teq"), "kaputt");
 }
 

@@ -89,6 +89,21 @@ TEST(CommandLine, FlagsBeginWithADashOrAreTheSuitesOptionWords) {
     for (const auto& r : rows) EXPECT_EQ(IsDwoFlag(r.param), r.flag) << r.param;
 }
 
+// A model name that is only an extension is what a caller makes of an empty position name: it
+// would give the drawing ".dwo" and a lock in the working folder.
+TEST(CommandLine, ANameOfOnlyAnExtensionNamesNoPosition) {
+    const struct {
+        const char* model;
+        bool names;
+    } rows[] = {
+        {".rmo", false},           {"/home/u/.rmo", false},
+        {"/home/u/", false},       {"Pos.rmo", true},
+        {"/home/u/P.1/Pos", true}, {"/home/.u/Pos.rmo", true},
+        {"/home/u/a.b", true},     {"Pos", true},
+    };
+    for (const auto& r : rows) EXPECT_EQ(NamesPosition(r.model), r.names) << r.model;
+}
+
 TEST(CommandLine, TheCurrentFolderHasNoTrailingSlash) {
     const std::filesystem::path keep = std::filesystem::current_path();
     const test::TempDir dir;

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Runs the real rumo under an X server (tests/support/xvfb_run.sh), started from a working folder
+# that holds a user's files named ".dwo" and ".rmo", on a copy of the sample position. The
+# position's files are then moved away and "Öffnen... / Neu..." is given a new name whose system
+# type is not chosen: the position cannot be opened again, and rumo runs without a position.
+# What the boxes said is read from RUMO_MESSAGE_LOG.
+#  "Ausgabe" > "Übersichtszeichnung" (ZE), "Eingabe" > "Tabellendialog" (Tab) and Strg+L each
+#  refuse with one box "Es ist keine Position geöffnet." and nothing else: no question, no program
+#  started (rumo has no child process), and the working folder keeps its files byte for byte with
+#  none added.
+# Usage: no_position_launch_xvfb_test.sh <rumo> <sample.rmo>
+set -uo pipefail
+rumo=$1 sample=$2
+program=rumo
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
+# shellcheck source=rumo_boxes.sh
+source "$(dirname "$0")/rumo_boxes.sh"
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
+
+mkdir -p "$work/p" "$work/away" "$work/n" "$work/wd"
+cp "$sample" "$work/p/portal.rmo"
+printf 'eine Zeichnung des Benutzers\n' > "$work/wd/.dwo"
+printf 'eine Datei des Benutzers\n' > "$work/wd/.rmo"
+# Every entry of the working folder with the sha1 of each file, hidden ones too.
+folder() {
+  (cd "$work/wd" && find . -mindepth 1 -printf '%y %p\n' | sort &&
+    find . -type f -exec sha1sum {} + | sort -k 2)
+}
+before=$(folder)
+main_pattern="^KV-RUMO/(3D|ER)"
+
+# A box: a window named "KV-RUMO" other than the main window. Waits up to tries x 0.5 s.
+box() {  # [tries]
+  local b
+  for _ in $(seq 1 "${1:-20}"); do
+    b=$(xdotool search --onlyvisible --name '^KV-RUMO$' 2> /dev/null | grep -vx "$main" | tail -1)
+    [ -n "$b" ] && { echo "$b"; return 0; }
+    kill -0 "$pid" 2> /dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+# Answers the box `b` with Escape (OK of a message, No of a question).
+dismiss() {  # box
+  xdotool windowfocus --sync "$1" 2> /dev/null || true
+  xdotool key Escape
+  sleep 1
+}
+keys() {  # keys... (each after the last has taken)
+  xdotool windowfocus --sync "$main" 2> /dev/null || true
+  xdotool key --clearmodifiers "$1"
+  shift
+  for k in "$@"; do
+    sleep 0.5
+    xdotool key "$k"
+  done
+}
+
+cd "$work/wd" || fail "no working folder"
+"$rumo" "$work/p/portal.rmo" > "$work/out.txt" 2>&1 &
+pid=$!
+main=$(find_window "$main_pattern" 60) || fail "no main window: $(cat "$log")"
+idle
+
+# "Position" > "Öffnen... / Neu..." with a new name, once the position's file is gone; the system
+# type is not chosen, and the position that was open cannot be read again.
+dialog=""
+for _ in 1 2 3 4 5; do
+  keys alt Down Return
+  dialog=$(find_window "Neue Position anlegen" 6) && break
+  xdotool key Escape Escape
+done
+[ -n "$dialog" ] || fail "no open dialog"
+mv "$work/p/portal.rmo" "$work/away/"
+xdotool windowfocus --sync "$dialog" 2> /dev/null
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/n/neu.rmo"
+sleep 0.5
+xdotool key Return
+settings=$(find_window "Einstellungen" 20) || fail "no settings dialog for the system type"
+xdotool windowfocus --sync "$settings" 2> /dev/null
+xdotool key Escape
+b=$(box) || fail "no box after the system type was not chosen"
+grep -qF "kann nicht wieder geöffnet werden" "$log" || fail "the position was read again: $(cat "$log")"
+dismiss "$b"
+idle
+
+refused() {  # label, keys...
+  local label=$1 b
+  shift
+  : > "$log"
+  keys "$@"
+  b=$(box) || fail "$label: no box: $(cat "$log")"
+  [ -z "$(pgrep -P "$pid")" ] || fail "$label: a program was started: $(pgrep -a -P "$pid")"
+  [ "$(boxes)" -eq 1 ] && grep -qxF "[KV-RUMO] Es ist keine Position geöffnet." "$log" ||
+    fail "$label: $(cat "$log")"
+  dismiss "$b"
+  b=$(box 2) && fail "$label: a second box: $(cat "$log")"
+  [ -z "$(pgrep -P "$pid")" ] || fail "$label: a program was started: $(pgrep -a -P "$pid")"
+  [ "$(folder)" = "$before" ] ||
+    fail "$label: the working folder changed: $(diff <(echo "$before") <(folder))"
+  echo "ok   $label"
+}
+refused "Übersichtszeichnung" alt+a z
+refused "Tabellendialog" alt+e Down Down Down Return
+refused "Einbinden (Strg+L)" ctrl+l
+kill "$pid"
+wait "$pid" 2> /dev/null
+pid=""
+echo "all passed"
