@@ -8,10 +8,12 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/plain_file.h"
+#include "platform/host/temp_file.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/messages.h"
@@ -51,22 +53,66 @@ bool equal_no_case(std::string_view a, std::string_view b) {
            });
 }
 
-// Regular files in base's folder whose names begin with base's name followed by `mark`.
-std::vector<fs::path> files_after(const fs::path& base, char mark) {
+// Whether `name` ends in "<dot><extension>" with an extension of a model file (".rmo", ".rdb"),
+// and then the length of the name without it.
+size_t model_stem_length(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return 0;
+    const std::string_view ext = name.substr(dot);
+    return equal_no_case(ext, ".rmo") || equal_no_case(ext, ".rdb") ? dot : 0;
+}
+
+// A temporary file of a write ("<name>.~savXXXXXX", live or dead) or a lock file: never a
+// position's file to delete or copy.
+bool transient_name(std::string_view name) {
+    const std::string_view infix = kTempInfix;
+    constexpr size_t kTail = 6;
+    if (name.size() > infix.size() + kTail &&
+        name.substr(name.size() - kTail - infix.size(), infix.size()) == infix)
+        return true;
+    return name.ends_with(".~lck");
+}
+
+// Whether the file `name` is one of the position whose name is `stem`; `model_stems` holds the
+// names, without extension, of the model files in its folder. Its files are `stem` + "." + an
+// extension without further dots (`with_dot`) and `stem` + "~" + anything (`with_tilde`) that no
+// longer position claims: "<stem>~x.*" and "<stem>~x~…" are the files of "<stem>~x" where
+// "<stem>~x.rmo" or "<stem>~x.rdb" exists.
+bool own_name(std::string_view stem, std::string_view name,
+              const std::set<std::string, std::less<>>& model_stems, bool with_dot,
+              bool with_tilde) {
+    if (stem.empty() || name.size() <= stem.size() + 1 || !name.starts_with(stem)) return false;
+    const char mark = name[stem.size()];
+    if (transient_name(name)) return false;
+    if (mark == '.') return with_dot && name.find('.', stem.size() + 1) == std::string_view::npos;
+    if (mark != '~' || !with_tilde) return false;
+    for (size_t i = stem.size() + 1; i < name.size(); ++i)
+        if ((name[i] == '.' || name[i] == '~') && model_stems.count(name.substr(0, i)) > 0)
+            return false;
+    return true;
+}
+
+// The plain files (no links, folders, pipes) in base's folder that own_name accepts.
+std::vector<fs::path> own_files(const fs::path& base, bool with_dot, bool with_tilde) {
     std::vector<fs::path> out;
     const std::string stem = base.filename().string();
     if (stem.empty()) return out;
+    const fs::path folder = base.parent_path();
+    std::vector<std::pair<std::string, fs::file_type>> entries;
+    std::set<std::string, std::less<>> model_stems;
     std::error_code ec;
-    fs::directory_iterator it(base.parent_path().empty() ? fs::path(".") : base.parent_path(), ec);
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= stem.size() + 1 || name.compare(0, stem.size(), stem) != 0 ||
-            name[stem.size()] != mark)
-            continue;
+        std::string name = it->path().filename().string();
+        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+        if (const size_t n = model_stem_length(name); n > 0) model_stems.insert(name.substr(0, n));
         std::error_code ec2;
-        if (!it->is_regular_file(ec2)) continue;
-        out.push_back(base.parent_path() / name);
+        entries.emplace_back(std::move(name), it->symlink_status(ec2).type());
     }
+    for (const auto& [name, type] : entries)
+        if (type == fs::file_type::regular &&
+            own_name(stem, name, model_stems, with_dot, with_tilde))
+            out.push_back(folder / name);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -148,20 +194,21 @@ bool deletable_position_name(std::string_view typed) {
 }
 
 std::vector<fs::path> position_files(const fs::path& base) {
-    std::vector<fs::path> out;
-    for (const fs::path& p : files_after(base, '.')) {
-        const std::string ext = p.filename().string().substr(base.filename().string().size() + 1);
-        if (ext.find('.') == std::string::npos) out.push_back(p);
-    }
-    for (const fs::path& p : files_after(base, '~')) out.push_back(p);
-    return out;
+    return own_files(base, true, true);
+}
+
+std::vector<fs::path> position_companions(const fs::path& base) {
+    return own_files(base, false, true);
 }
 
 std::vector<fs::path> save_as_companions(const fs::path& base) {
     std::vector<fs::path> out;
-    for (const fs::path& p : files_after(base, '~')) {
+    for (const fs::path& p : position_companions(base)) {
+        // The journal and kept old file of a save of the pair belong to that save alone.
         const std::string ext = p.extension().string();
-        if (!equal_no_case(ext, ".rtf") && !equal_no_case(ext, ".bmp")) out.push_back(p);
+        if (!equal_no_case(ext, ".rtf") && !equal_no_case(ext, ".bmp") && ext != ".~pair" &&
+            ext != ".~old")
+            out.push_back(p);
     }
     return out;
 }

@@ -44,12 +44,19 @@ PositionPlace position_place(const std::filesystem::path& chosen);
 bool deletable_position_name(std::string_view typed);
 
 // The files of the position `base` (folder and name without extension) that its deletion removes:
-// exactly base + "." + an extension without further dots, and base + "~" + anything. Names are
-// compared case-sensitively, as the file system does.
+// the plain files (no links, folders or pipes) named base + "." + an extension without further
+// dots, and its companions (below). Names are compared case-sensitively, as the file system does.
 std::vector<std::filesystem::path> position_files(const std::filesystem::path& base);
 
-// The "~" companions of `base` that "Speichern unter..." copies to the new name: every
-// base + "~…" file whose extension is neither ".rtf" nor ".bmp" (in any case).
+// The plain files named base + "~" + anything that are base's own: undo copies, exchange files,
+// documents, pictures, a user's "base~notes". A file of another position is not one: where
+// "base~x.rmo" or "base~x.rdb" exists, "base~x.*" and "base~x~…" are that position's. Neither is
+// a temporary file of a write (live or dead) nor a lock file.
+std::vector<std::filesystem::path> position_companions(const std::filesystem::path& base);
+
+// The companions of `base` that "Speichern unter..." copies to the new name: those whose
+// extension is neither ".rtf" nor ".bmp" (in any case), nor the journal ".~pair" or kept old file
+// ".~old" of a save of the pair.
 std::vector<std::filesystem::path> save_as_companions(const std::filesystem::path& base);
 
 // The defaults template "KV-RUMO Vorbelegung.rmo" in "gets/vorlagendir", else in "gets/common" +

@@ -22,6 +22,7 @@
 #include "platform/host/position_lock.h"
 #include "platform/host/sinks.h"
 #include "platform/host/system_reason.h"
+#include "platform/host/temp_file.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/sections_db/section_db_schema.h"
 #include "platform/text/c_format.h"
@@ -605,6 +606,32 @@ void set_position_import(PositionImport* import) {
     g_import = import;
 }
 
+namespace {
+
+fs::path folder_of(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// Whether two paths name the same file or folder: the same inode where it exists, else the same
+// absolute name.
+bool same_file(const fs::path& a, const fs::path& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code ec;
+    return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
+// Whether the model files `a` and `b` ("<base>.rmo") are of one position: the same model file, or
+// the same folder and name.
+bool same_position(const fs::path& a, const fs::path& b) {
+    return same_file(a, b) ||
+           (a.filename() == b.filename() && same_file(folder_of(a), folder_of(b)));
+}
+
+}  // namespace
+
 int file_delete_position(const std::string& folder, const std::string& typed) {
     if (!deletable_position_name(typed)) return -1;
     fs::path base = fs::path(folder) / typed;
@@ -612,6 +639,31 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     if (ext == ".rmo" || ext == ".rdb") base.replace_extension();
+    const fs::path open = host_current_position();
+    const fs::path rmo = with_extension(base, ".rmo");
+    const bool is_open = !open.empty() && same_position(rmo, with_extension(open, ".rmo"));
+    // A position that another program holds is its holder's. Its lock is held from here until its
+    // files are gone, so that nobody opens it meanwhile.
+    PositionLock lock;
+    if (!is_open) {
+        switch (lock.acquire(rmo)) {
+            case PositionLock::Result::taken:
+                break;
+            case PositionLock::Result::held_elsewhere:
+                msg_out('W', format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                                          "Die Position \"%s\" wird gerade von %s "
+                                                          "bearbeitet; sie wird nicht gelöscht.")
+                                          .c_str(),
+                                      rmo.c_str(), lock_holder_text(lock.holder()).c_str())
+                                 .c_str());
+                return -1;
+            case PositionLock::Result::failed:
+                warn_file(
+                    "Die Position \"%s\" kann nicht gesperrt werden; sie wird nicht gelöscht.", rmo,
+                    lock.error());
+                return -1;
+        }
+    }
     const std::string question = format_c(
         LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
                             "Soll die Position\n\n\"%s\"\n\nmit allen zugehörigen Dateien\n"
@@ -619,23 +671,29 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
             .c_str(),
         base.c_str());
     if (RTFX_MessageBox(("A " + question).c_str()) != 1) return -1;
-    // The open position is never deleted.
-    const std::string open = host_get("file/dpf").value_or("");
-    std::string a = base.lexically_normal().string(),
-                b = fs::path(open).lexically_normal().string();
-    const auto lower = [](std::string& t) {
-        std::transform(t.begin(), t.end(), t.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-    };
-    lower(a);
-    lower(b);
-    if (!open.empty() && a == b) return -1;
+    // The open position is never deleted, under whatever name it is typed.
+    if (is_open) return -1;
+    const std::string open_stem =
+        open.empty() ? std::string() : position_base(open).filename().string();
+    const bool open_beside = !open.empty() && same_file(folder_of(base), folder_of(open));
     int deleted = 0;
+    std::vector<fs::path> gone;
     std::error_code ec;
     for (const fs::path& p : position_files(base)) {
-        fs::permissions(p, fs::perms::owner_write, fs::perm_options::add, ec);
-        if (fs::remove(p, ec)) ++deleted;
+        // Nor a file of the open position, whose name may begin with the typed one.
+        const std::string name = p.filename().string();
+        if (open_beside && name.size() > open_stem.size() &&
+            name.compare(0, open_stem.size(), open_stem) == 0 &&
+            (name[open_stem.size()] == '.' || name[open_stem.size()] == '~'))
+            continue;
+        make_owner_writable(p);
+        if (fs::remove(p, ec)) {
+            ++deleted;
+            gone.push_back(p);
+        }
     }
+    // Temporary files that writes of the deleted files left when they were killed.
+    remove_stale_temps(gone);
     return deleted;
 }
 

@@ -76,9 +76,10 @@ void set_position_import(PositionImport* import);
 int file_open(int mode);
 
 // The delete button of the open dialog: the position named `typed` (resolved in `folder`; an
-// extension ".rmo" or ".rdb" is cut off) with every file named base + "." + extension or
-// base + "~…", after the question. Blank names, names with wildcards and the open position are
-// refused. Returns the number of files deleted, -1 when nothing was deleted.
+// extension ".rmo" or ".rdb" is cut off) with its files (position_files), after the question.
+// Blank names, names with wildcards and the open position are refused, and so is a position that
+// another program holds (the box names the holder); no file of the open position goes. Returns
+// the number of files deleted, -1 when nothing was deleted.
 int file_delete_position(const std::string& folder, const std::string& typed);
 
 // mode 0 before closing and 1 before opening another position: the question "Änderungen unter

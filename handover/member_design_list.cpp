@@ -77,21 +77,18 @@ std::vector<MemberDesignListLine> member_design_list(const std::filesystem::path
     std::vector<MemberDesignListLine> out;
     if (position.empty()) return out;
     const std::string base = position_base(position).filename().string();
-    std::filesystem::path folder = position.parent_path();
-    if (folder.empty()) folder = ".";
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code type_ec;
-        if (!member_design_name_matches(base, name) || !it->is_regular_file(type_ec)) continue;
+    // The position's own files only: "<base>~BD-001.kvx" beside a position "<base>~BD-001" is
+    // that position's.
+    for (const std::filesystem::path& file : position_companions(position_base(position))) {
+        const std::string name = file.filename().string();
+        if (!member_design_name_matches(base, name)) continue;
         PositionValues v;
-        if (!read_position(it->path(), v)) continue;
-        const std::tm tm = local_change_time(it->path());
+        if (!read_position(file, v)) continue;
+        const std::tm tm = local_change_time(file);
         out.push_back(
             {format_c("%.2d.%.2d.%.4d  %.2d:%.2d   %s:  %s", tm.tm_mday, tm.tm_mon + 1,
                       tm.tm_year + 1900, tm.tm_hour, tm.tm_min, v.module.c_str(), name.c_str()),
-             it->path()});
+             file});
     }
     std::sort(out.begin(), out.end(),
               [](const MemberDesignListLine& a, const MemberDesignListLine& b) {

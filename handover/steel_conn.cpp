@@ -330,17 +330,14 @@ std::vector<std::filesystem::path> steel_conn_position_files() {
     const std::filesystem::path position = host_current_position();
     if (position.empty()) return out;
     const std::string prefix = position_base(position).filename().string() + "~S";
-    std::error_code ec;
-    std::filesystem::path folder = position.parent_path();
-    if (folder.empty()) folder = ".";
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    // The position's own files only: "<base>~S1.kvx" beside a position "<base>~S1" is that
+    // position's.
+    for (const std::filesystem::path& file : position_companions(position_base(position))) {
+        const std::string name = file.filename().string();
         if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
-            name.compare(name.size() - 4, 4, ".kvx") == 0 && it->is_regular_file(ec))
-            out.push_back(it->path());
+            name.compare(name.size() - 4, 4, ".kvx") == 0)
+            out.push_back(file);
     }
-    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/calc_run.h"
 #include "engine/combinations.h"
+#include "frame/position_names.h"
 #include "output/output_codes.h"
 #include "platform/combinations/ladex.h"
 #include "platform/host/host.h"
@@ -95,16 +96,13 @@ std::vector<DocumentFile> document_files(const fs::path& position) {
     std::error_code ec;
     if (fs::is_regular_file(main, ec)) files.push_back({main.filename().string(), written(main)});
     std::vector<DocumentFile> named;
-    for (fs::directory_iterator
-             it(position.parent_path().empty() ? fs::path(".") : position.parent_path(), ec),
-         end;
-         !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!it->is_regular_file(ec) || name.size() < stem.size() + 5 ||
-            name.compare(0, stem.size() + 1, stem + "~") != 0 ||
-            name.compare(name.size() - 4, 4, ".rtf") != 0)
+    // The position's own documents only: "<stem>~x.rtf" beside a position "<stem>~x" is that
+    // position's.
+    for (const fs::path& file : position_companions(position_base(position))) {
+        const std::string name = file.filename().string();
+        if (name.size() < stem.size() + 5 || name.compare(name.size() - 4, 4, ".rtf") != 0)
             continue;
-        named.push_back({name, written(it->path())});
+        named.push_back({name, written(file)});
     }
     std::sort(named.begin(), named.end(),
               [](const DocumentFile& a, const DocumentFile& b) { return a.name < b.name; });

@@ -43,15 +43,35 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedName{"Bracket", "Halle[12]", false}),
     [](const ::testing::TestParamInfo<TypedName>& p) { return std::string(p.param.name); });
 
-class PositionFolder : public ::testing::Test {
+// A folder's contents (plain files; "dir:", "link:" and "fifo:" make the other kinds) and the
+// names that the deletion of position "A" removes and "Speichern unter..." copies.
+struct FolderCase {
+    const char* name;
+    std::vector<const char*> contents;
+    std::vector<const char*> deleted;
+    std::vector<const char*> copied;
+};
+
+void PrintTo(const FolderCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class PositionFolder : public ::testing::TestWithParam<FolderCase> {
   protected:
     void SetUp() override {
-        for (const char* name :
-             {"pos.rmo", "pos.teq", "pos.gen", "pos.bmp", "pos.rtf", "pos~last.kvx", "pos~LK.rtf",
-              "pos~Bericht.RTF", "pos~shot.BMP", "pos~BD-001.kvx", "pos.old.rmo", "POS.rmo",
-              "posten.rmo", "pos2.rmo", "other.rmo"})
-            std::ofstream(dir / name) << name;
-        fs::create_directory(dir / "pos~folder");
+        for (std::string entry : GetParam().contents) {
+            const size_t colon = entry.find(':');
+            const std::string kind = colon == std::string::npos ? "" : entry.substr(0, colon);
+            const fs::path p = dir / entry.substr(colon == std::string::npos ? 0 : colon + 1);
+            if (kind == "dir")
+                fs::create_directory(p);
+            else if (kind == "link")
+                fs::create_symlink(dir / "A.rmo", p);
+            else if (kind == "fifo")
+                ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+            else
+                std::ofstream(p) << entry;
+        }
     }
     std::vector<std::string> names(const std::vector<fs::path>& files) const {
         std::vector<std::string> out;
@@ -62,20 +82,54 @@ class PositionFolder : public ::testing::Test {
         std::sort(out.begin(), out.end());
         return out;
     }
+    static std::vector<std::string> sorted(const std::vector<const char*>& list) {
+        std::vector<std::string> out(list.begin(), list.end());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     test::TempDir dir;
 };
 
-TEST_F(PositionFolder, DeletionTakesOnlyThePositionsOwnFiles) {
-    EXPECT_EQ(names(position_files(dir / "pos")),
-              (std::vector<std::string>{"pos.bmp", "pos.gen", "pos.rmo", "pos.rtf", "pos.teq",
-                                        "pos~BD-001.kvx", "pos~Bericht.RTF", "pos~LK.rtf",
-                                        "pos~last.kvx", "pos~shot.BMP"}));
+TEST_P(PositionFolder, DeletionAndSaveAsTakeOnlyThePositionsOwnFiles) {
+    EXPECT_EQ(names(position_files(dir / "A")), sorted(GetParam().deleted));
+    EXPECT_EQ(names(save_as_companions(dir / "A")), sorted(GetParam().copied));
 }
 
-TEST_F(PositionFolder, SaveAsTakesExchangeFilesButNoDocumentsOrPictures) {
-    EXPECT_EQ(names(save_as_companions(dir / "pos")),
-              (std::vector<std::string>{"pos~BD-001.kvx", "pos~last.kvx"}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Folders, PositionFolder,
+    ::testing::Values(
+        FolderCase{"NamesThatOnlyBeginAlike",
+                   {"A.rmo", "A.teq", "A.gen", "A.bmp", "A.rtf", "A.txt", "A~last.kvx", "A~LK.rtf",
+                    "A~Bericht.RTF", "A~shot.BMP", "A~BD-001.kvx", "A~notes", "A.old.rmo", "a.rmo",
+                    "Aten.rmo", "A2.rmo", "other.rmo"},
+                   {"A.rmo", "A.teq", "A.gen", "A.bmp", "A.rtf", "A.txt", "A~last.kvx", "A~LK.rtf",
+                    "A~Bericht.RTF", "A~shot.BMP", "A~BD-001.kvx", "A~notes"},
+                   {"A~last.kvx", "A~BD-001.kvx", "A~notes"}},
+        FolderCase{"BesideAnotherPosition",
+                   {"A.rmo", "A.rtf", "A~00.~rmo", "A~notes", "A~x.rmo", "A~x.rtf", "A~x.teq",
+                    "A~x~00.~rmo", "A~x~00.~teq", "A~x~last.kvx", "A~x.rmo.~lck"},
+                   {"A.rmo", "A.rtf", "A~00.~rmo", "A~notes"},
+                   {"A~00.~rmo", "A~notes"}},
+        FolderCase{"BesideAnOldDatabasePosition",
+                   {"A.rmo", "A~y.RDB", "A~y.teq", "A~y~notes", "A~yz.kvx"},
+                   {"A.rmo", "A~yz.kvx"},
+                   {"A~yz.kvx"}},
+        FolderCase{"PositionTwoLevelsDown",
+                   {"A.rmo", "A~x.teq", "A~x~y.rmo", "A~x~y.rtf", "A~x~y~00.~rmo"},
+                   {"A.rmo", "A~x.teq"},
+                   {"A~x.teq"}},
+        FolderCase{"TemporaryLockAndPairFiles",
+                   {"A.rmo", "A.rmo.~lck", "A.rmo.~pair", "A.teq.~old", "A.rmo.~savXyZ789",
+                    "A~notes", "A~notes.~savAbC123", "A~last.kvx.~savQ1w2E3", "A~00.~rmo.~pair",
+                    "A~last.kvx.~old", "A~y.rmo.~lck"},
+                   {"A.rmo", "A~notes", "A~00.~rmo.~pair", "A~last.kvx.~old"},
+                   {"A~notes"}},
+        FolderCase{"LinksFoldersAndPipes",
+                   {"A.rmo", "link:A.teq", "link:A~last.kvx", "dir:A~folder", "dir:A.d",
+                    "fifo:A~pipe.kvx", "fifo:A.gen"},
+                   {"A.rmo"},
+                   {}}),
+    [](const ::testing::TestParamInfo<FolderCase>& p) { return std::string(p.param.name); });
 
 struct PlaceCase {
     const char* name;

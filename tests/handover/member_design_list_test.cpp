@@ -78,6 +78,9 @@ TEST(MemberDesignList, DeletesChosenFilesByPathWithCompanions) {
         write_text(dir / (std::string(stem) + ".teq"), "teq");
         write_text(dir / (std::string(stem) + ".rtf"), "rtf");
     }
+    // The exchange file of the position "Pos~BD-004" beside it is that position's.
+    write_position(dir / "Pos~BD-004.kvx", "S3", 0, 0, 0, 0);
+    write_text(dir / "Pos~BD-004.rmo", "rmo");
     write_position(work / "Pos~BD-001.kvx", "S3", 0, 0, 0, 0);
     write_text(work / "Pos~BD-001.teq", "teq");
     const fs::path old_cwd = fs::current_path();

@@ -392,6 +392,8 @@ TEST_F(Pages, FilesAreListedWithTheirLocalChangeTimeAndDeletedByFullPath) {
     touch(dir_ / "other~S3-1au.kvx", when);  // another position's
     touch(dir_ / "pos~S3-1au.txt", when);
     touch(dir_ / "pos~last.kvx", when);
+    touch(dir_ / "pos~S2-1au.kvx", when);  // the position "pos~S2-1au"'s
+    touch(dir_ / "pos~S2-1au.rmo", when);
 
     const std::vector<SteelConnFileLine> lines = steel_conn_list_files();
     ASSERT_EQ(lines.size(), 2u);
@@ -415,8 +417,11 @@ TEST_F(Pages, FilesAreListedWithTheirLocalChangeTimeAndDeletedByFullPath) {
     EXPECT_TRUE(fs::exists(dir_ / "pos~S1-2al-3ar-1eu.kvx"));
 
     // Only listed position files are deleted, whatever path is passed.
-    EXPECT_EQ(steel_conn_delete_files({dir_ / "other~S3-1au.kvx", dir_ / "pos~last.kvx"}), 0);
+    EXPECT_EQ(steel_conn_delete_files(
+                  {dir_ / "other~S3-1au.kvx", dir_ / "pos~last.kvx", dir_ / "pos~S2-1au.kvx"}),
+              0);
     EXPECT_TRUE(fs::exists(dir_ / "other~S3-1au.kvx"));
+    EXPECT_TRUE(fs::exists(dir_ / "pos~S2-1au.kvx"));
     EXPECT_TRUE(fs::exists(dir_ / "pos~last.kvx"));
 }
 

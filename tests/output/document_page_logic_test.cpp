@@ -106,9 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NameRow{"R", "R~x.y.rtf", "x.y"}, NameRow{"R", "Q~x.rtf", ""}),
     [](const auto& p) { return safe_name(std::string(p.param.stem) + "_" + p.param.file); });
 
+// "R~x.rtf" beside "R~x.rmo" is the main document of the position "R~x", not one of R's.
 TEST(DocumentList, ListsTheMainDocumentFirstAndOnlyThisPositionsDocuments) {
     test::TempDir dir;
-    for (const char* f : {"R~b.rtf", "R~a.rtf", "R.rtf", "Q~a.rtf", "R~c.txt", "R.rmo"})
+    for (const char* f : {"R~b.rtf", "R~a.rtf", "R.rtf", "Q~a.rtf", "R~c.txt", "R.rmo", "R~x.rmo",
+                          "R~x.rtf", "R~x~a.rtf"})
         std::ofstream(dir / f) << "x";
     std::vector<std::string> names;
     for (const DocumentFile& f : document_files(dir / "R.rmo")) names.push_back(f.name);

@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# Runs the real rumo under an X server (tests/support/xvfb_run.sh) on positions whose names begin
+# alike, and drives "Öffnen... / Neu..." and "Speichern unter..." as a user would; what its boxes
+# say is read from RUMO_MESSAGE_LOG.
+#  1. "Löschen" of "A" in the open dialog, answered Ja, while "A~x" beside it is the open position:
+#     A's files go; A~x's model file, document and section database stay byte for byte, and so do
+#     its live lock file and its undo copies.
+#  2. "Löschen" of "A" while a second rumo holds "A": nothing is deleted, and one box names the
+#     holder by its process.
+#  3. "Speichern unter..." from P to Q beside a temporary file of "P~notes" that a killed write
+#     left: Q~notes is a byte copy of P~notes, and no temporary file of Q~notes appears.
+# Usage: position_files_xvfb_test.sh <rumo> <sample.rmo>
+set -uo pipefail
+rumo=$1 sample=$2
+program=rumo
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
+# shellcheck source=rumo_boxes.sh
+source "$(dirname "$0")/rumo_boxes.sh"
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
+main_pattern="^KV-RUMO/3D|^KV-RUMO/ER"
+holder=""
+trap '[ -n "$holder" ] && kill "$holder" 2> /dev/null; cleanup' EXIT
+
+has() { grep -qF -- "$1" "$log"; }
+sums() {  # folder pattern -> "sha1  name" lines of the files the pattern matches there
+  (cd "$1" && for f in $2; do [ -e "$f" ] && sha1sum -- "$f"; done)
+}
+
+# An item of the menu "Position": the menu bar is reached with Alt alone; `downs` more Downs lead
+# from the first item to the wanted one. Waits for the window named `expect`.
+position_menu() {  # downs expect -> window id
+  local main window
+  for _ in 1 2 3 4 5; do
+    main=$(xdotool search --onlyvisible --name "$main_pattern" 2> /dev/null | head -1)
+    [ -n "$main" ] && xdotool windowfocus --sync "$main" 2> /dev/null
+    xdotool key --clearmodifiers alt
+    sleep 0.5
+    xdotool key Down
+    sleep 0.5
+    for _ in $(seq 1 "$1"); do xdotool key Down; done
+    xdotool key Return
+    window=$(find_window "$2" 10) && { echo "$window"; return 0; }
+    xdotool key Escape Escape
+  done
+  return 1
+}
+
+# Types `name` into the open dialog and presses its "Löschen" (below the preview, right of the
+# file list); answers the question, when `asked` is 1, with Ja.
+delete_typed() {  # dialog name asked
+  local dialog=$1 box
+  xdotool windowfocus --sync "$dialog" 2> /dev/null
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$2"
+  sleep 0.5
+  # A click beside the name closes the completer's list before the button is pressed.
+  xdotool mousemove --window "$dialog" 40 358 click 1
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  xdotool mousemove --window "$dialog" $((WIDTH - 220)) 320 click 1
+  box=$(box_window 20) || fail "no box after Löschen of $2: $(cat "$log")"
+  [ "$3" = 1 ] || return 0
+  has "wirklich gelöscht werden?" || fail "Löschen of $2 asked: $(cat "$log")"
+  xdotool windowfocus --sync "$box" 2> /dev/null
+  xdotool key Return
+  sleep 1.5
+}
+
+quit() {  # "Position" > "Beenden", the last item
+  local main
+  for _ in 1 2 3; do
+    main=$(xdotool search --onlyvisible --name "$main_pattern" 2> /dev/null | head -1)
+    [ -n "$main" ] && xdotool windowfocus --sync "$main" 2> /dev/null
+    xdotool key --clearmodifiers alt
+    sleep 0.5
+    xdotool key Down
+    sleep 0.5
+    xdotool key Up Return
+    sleep 1.5
+    kill -0 "$pid" 2> /dev/null || break
+    xdotool key Escape Escape
+  done
+  wait_exit || fail "rumo ended with $?: $(cat "$log")"
+}
+
+# The sample saved once, so that it has its section database beside it as a position in use has.
+mkdir "$work/saved"
+cp "$sample" "$work/saved/S.rmo"
+"$rumo" "$work/saved/S.rmo" > "$work/out.txt" 2>&1 &
+pid=$!
+find_window "$main_pattern" > /dev/null || fail "no main window on the sample: $(cat "$work/out.txt")"
+idle
+position_menu 1 "$main_pattern" > /dev/null
+idle
+[ -f "$work/saved/S.teq" ] || fail "Speichern wrote no section database"
+quit
+
+# 1. "Löschen" of "A" with "A~x" open in this rumo.
+p="$work/beside"
+mkdir "$p"
+cp "$sample" "$p/A.rmo"
+echo "A's document" > "$p/A.rtf"
+echo "A's notes" > "$p/A~notes"
+cp "$work/saved/S.rmo" "$p/A~x.rmo"
+cp "$work/saved/S.teq" "$p/A~x.teq"
+echo "A~x's document" > "$p/A~x.rtf"
+: > "$log"
+"$rumo" "$p/A~x.rmo" > "$work/out.txt" 2>&1 &
+pid=$!
+find_window "$main_pattern" > /dev/null || fail "beside: no main window: $(cat "$log" "$work/out.txt")"
+idle
+[ -e "$p/A~x.rmo.~lck" ] && [ -e "$p/A~x~00.~rmo" ] ||
+  fail "beside: no lock file or undo copy to begin with: $(ls "$p")"
+before=$(sums "$p" 'A~x*')
+: > "$log"
+dialog=$(position_menu 0 "Neue Position anlegen") || fail "beside: no open dialog"
+delete_typed "$dialog" A 1
+after=$(sums "$p" 'A~x*')
+[ "$after" = "$before" ] ||
+  fail "beside: A~x's files changed; before:
+$before
+after:
+$after"
+for f in A.rmo A.rtf A~notes; do [ -e "$p/$f" ] && fail "beside: $f was not deleted"; done
+[ "$(boxes)" -eq 1 ] || fail "beside: more than the question: $(cat "$log")"
+xdotool key Escape
+sleep 1
+quit
+echo "ok   Löschen of A leaves the open A~x whole"
+
+# 2. "Löschen" of "A" while a second rumo holds it.
+p="$work/held"
+mkdir "$p"
+cp "$sample" "$p/A.rmo"
+echo "A's document" > "$p/A.rtf"
+cp "$sample" "$p/B.rmo"
+RUMO_MESSAGE_LOG="$work/holder.log" "$rumo" "$p/A.rmo" > "$work/holder.txt" 2>&1 &
+holder=$!
+pid=$holder
+find_window "$main_pattern" > /dev/null || fail "held: no main window of the holder: $(cat "$work/holder.txt")"
+idle
+[ -e "$p/A~00.~rmo" ] || fail "held: the holder made no undo copy: $(ls "$p")"
+before=$(sums "$p" 'A*')
+: > "$log"
+"$rumo" "$p/B.rmo" > "$work/out.txt" 2>&1 &
+pid=$!
+for _ in $(seq 1 60); do
+  [ "$(xdotool search --onlyvisible --name "$main_pattern" 2> /dev/null | wc -l)" -ge 2 ] && break
+  sleep 0.5
+done
+idle
+main_pattern="^KV-RUMO/.* - $p/B.rmo"
+main=$(xdotool search --onlyvisible --name "$main_pattern" 2> /dev/null | head -1)
+[ -n "$main" ] || fail "held: no main window on B: $(cat "$log" "$work/out.txt")"
+xdotool windowactivate --sync "$main" 2> /dev/null
+dialog=$(position_menu 0 "Neue Position anlegen") || fail "held: no open dialog"
+delete_typed "$dialog" A 0
+box=$(box_window 8) && { xdotool windowfocus --sync "$box" 2> /dev/null; xdotool key Return; sleep 1; }
+# On a question (as before) Ja is given, so that nothing but the holder's lock keeps the files.
+if has "wirklich gelöscht werden?"; then sleep 1.5; fi
+[ "$(sums "$p" 'A*')" = "$before" ] || fail "held: A's files changed: $(ls "$p")"
+has "Die Position \"$p/A.rmo\" wird gerade von rumo (Prozess $holder," ||
+  fail "held: the holder is not named: $(cat "$log")"
+[ "$(boxes)" -eq 1 ] || fail "held: not one box: $(cat "$log")"
+xdotool key Escape
+sleep 1
+quit
+kill "$holder" 2> /dev/null
+wait "$holder" 2> /dev/null
+holder=""
+main_pattern="^KV-RUMO/3D|^KV-RUMO/ER"
+echo "ok   Löschen of a held position names the holder and deletes nothing"
+
+# 3. "Speichern unter..." beside a dead temporary file of "P~notes".
+p="$work/saveas"
+mkdir "$p"
+cp "$sample" "$p/P.rmo"
+head -c 200000 /dev/urandom > "$p/P~notes"
+: > "$log"
+"$rumo" "$p/P.rmo" > "$work/out.txt" 2>&1 &
+pid=$!
+find_window "$main_pattern" > /dev/null || fail "save as: no main window: $(cat "$log" "$work/out.txt")"
+idle
+# What a copy onto P~notes that was killed leaves: a part of it, locked by nobody.
+head -c 70000 "$p/P~notes" > "$p/P~notes.~savAbC123"
+dialog=$(position_menu 2 "Position als Kopie sichern") || fail "save as: no dialog"
+xdotool windowfocus --sync "$dialog" 2> /dev/null
+xdotool key ctrl+a
+xdotool type --delay 20 "$p/Q.rmo"
+sleep 0.5
+xdotool key Return
+for _ in $(seq 1 20); do
+  xdotool search --onlyvisible --name "^KV-RUMO/.* - $p/Q.rmo" > /dev/null 2>&1 && break
+  sleep 0.5
+done
+idle
+[ -f "$p/Q.rmo" ] || fail "save as: no Q.rmo: $(ls "$p"; cat "$log")"
+cmp -s "$p/P~notes" "$p/Q~notes" || fail "save as: Q~notes is no copy of P~notes: $(ls -l "$p")"
+leftover=$(cd "$p" && ls -d Q~notes.~sav* 2> /dev/null)
+[ -z "$leftover" ] || fail "save as: a temporary file was copied on: $leftover"
+quit
+echo "ok   Speichern unter copies no temporary file"
+echo "all passed"
