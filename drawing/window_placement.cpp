@@ -60,7 +60,7 @@ bool scan_number(std::string_view& text, bool isUnsigned, long long& out) {
                    : static_cast<unsigned long long>(INT32_MAX) + (negative ? 1 : 0);
     if (magnitude > limit) return false;
     long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-    // "%u" takes a negative number modulo 2^32, as the platform's reader does.
+    // "%u" takes a negative number modulo 2^32, as sscanf's "%u" does: a stored -1 reads back.
     if (isUnsigned && negative) v = static_cast<long long>(static_cast<uint32_t>(v));
     out = v;
     text.remove_prefix(static_cast<size_t>(r.ptr - text.data()));

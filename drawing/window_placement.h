@@ -25,7 +25,8 @@ struct PlacementRect {
     bool operator==(const PlacementRect&) const = default;
 };
 
-// A window's placement as the platform keeps it; flags 2: restore to maximised.
+// A window's placement as the settings keep it: its normal rectangle, the points of its
+// minimised and maximised forms and how it is shown; flags 2: restore to maximised.
 struct WindowPlacement {
     static constexpr uint32_t RESTORE_TO_MAXIMIZED = 2;
     uint32_t flags = 0;

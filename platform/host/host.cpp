@@ -1,4 +1,4 @@
-// Our host services: settings in an INI file, the current position, start options and dialogs.
+// Host services: settings in an INI file, the current position, start options and dialogs.
 #include "platform/host/host.h"
 
 #include <algorithm>
@@ -111,8 +111,8 @@ fs::path program_path() {
     return ec ? fs::path() : exe;
 }
 
-// Path parts by letters: d drive (none here), p folder with a trailing separator, f name, e
-// extension.
+// Path parts by letters: d drive (always empty: paths have no drive letter), p folder with a
+// trailing separator, f name, e extension.
 std::string path_parts(const fs::path& path, std::string_view letters) {
     if (path.empty()) return {};
     std::string out;
@@ -148,9 +148,9 @@ std::string options_text(const HostState& s) {
     return out;
 }
 
-// Versions the companion modules report, as a letter followed by the number. Our stand-ins for the
-// section libraries and the host services are built with the programs and always meet the
-// versions the programs ask for. A module not listed here is not installed.
+// Versions the companion modules report, as a letter followed by the number. The section
+// libraries and the host services of the platform layer are built with the programs and always
+// meet the versions the programs ask for. A module not listed is not installed.
 const char* companion_version(std::string_view file) {
     static constexpr std::pair<const char*, const char*> kModules[] = {
         {"teqreg.dll", "V2019"},
@@ -208,8 +208,8 @@ std::optional<std::string> read_key(std::string_view key) {
     if (op == "prog") return path_parts(program_path(), name);
     if (op == "KV-Name") return std::string("KV-RUMO");
     if (op == "KV-Titel") return std::string("Räumliches Stabwerk");
-    // A module's version only for the modules that are there: a version check on any other file
-    // must find none, not the product's.
+    // A module's version only for the modules that are installed: a version check on any other
+    // file must find none, not the programs' own version, so that it refuses to start it.
     if (op == "KV-Version" && !name.empty()) {
         const char* v = companion_version(name);
         return v ? std::optional<std::string>(v) : std::nullopt;

@@ -43,7 +43,8 @@ std::filesystem::path host_config_dir();
 // '/' are options ("/call"), the first other argument is the position.
 void host_parse_command_line(int argc, const char* const* argv);
 
-// A suite-wide value ("gets/<name>"); the suite that supplies these does not exist here.
+// A suite-wide value ("gets/<name>"), kept in the settings' [suite] section: the common folder,
+// the template folder, the global section database.
 void host_set_suite_value(const std::string& name, const std::string& value);
 
 // Convenience forms over RTFX_Setting.

@@ -248,7 +248,7 @@ TEST_F(HostTest, ProgramFolderProductAndSessionValues) {
 }
 
 // A module's version is there for the modules that are installed, whatever the letter case of
-// the file name; any other file has none (not the product's version).
+// the file name; any other file has none (not the programs' own version).
 TEST_F(HostTest, ModuleVersionsOnlyForInstalledModules) {
     const struct {
         const char* key;
@@ -261,7 +261,7 @@ TEST_F(HostTest, ModuleVersionsOnlyForInstalledModules) {
         {"KV-Version/teqreg.dll.old", "<0>"}, {"KV-Version/VELM.EXE", "<0>"},
     };
     for (const auto& r : rows) EXPECT_EQ(read(r.key), r.value) << r.key;
-    // Without a file name: the product's own version.
+    // Without a file name: the programs' own version.
     EXPECT_NE(read("KV-Version/"), "<0>");
     EXPECT_EQ(read("KV-Version/"), read("ProductVersion/rumo.exe"));
 }
