@@ -84,6 +84,8 @@ bool WriteProfileString(const std::string& section, const std::string& name,
                         const std::string& value) {
     IniFile ini;
     if (!load_profile(ini)) return false;
+    // A value as it stands costs no write: the program's end stores all of them.
+    if (ini.get(section, name) == value) return true;
     ini.set(section, name, value);
     std::string why;
     if (ini.save(profile_path(), &why)) return true;

@@ -12,7 +12,8 @@
 
 namespace rumo {
 
-// The program's settings, written through at once: nullopt for a value never stored. A settings
+// The program's settings, written through at once when a value changes: nullopt for a value never
+// stored. A settings
 // file that is there but cannot be read (not a plain file, over 1 MB, no permission) is said
 // once, gives no values and is never replaced. A value that cannot be written gives false; the
 // first such failure of a run is said with the file and the reason.

@@ -48,6 +48,8 @@ struct HostState {
     std::string unread;              // why the settings file was not read, for the user
     bool say_unread = true;          // the load says it in a box of its own
     bool keep_unread = false;        // the file was not read and is never written over
+    int batches = 0;                 // HostSettingsBatch objects alive: writes wait for the last
+    bool batch_changed = false;      // a value stored in the batch differs from the one before
 };
 
 HostState& state() {
@@ -103,6 +105,18 @@ bool save_settings(HostState& s, std::unique_lock<std::recursive_mutex>& lock) {
     show_box(BoxKind::warning, "KV-RUMO",
              "Die Einstellungen können nicht gespeichert werden:\n" + why);
     return false;
+}
+
+// Stores a value of the settings file and writes it, or, in a batch, notes whether it changed.
+bool store_setting(HostState& s, std::unique_lock<std::recursive_mutex>& lock,
+                   const std::string& section, const std::string& name, const std::string& value) {
+    if (s.batches > 0) {
+        if (s.ini.get(section, name) != value) s.batch_changed = true;
+        s.ini.set(section, name, value);
+        return !s.keep_unread;
+    }
+    s.ini.set(section, name, value);
+    return save_settings(s, lock);
 }
 
 fs::path program_path() {
@@ -227,10 +241,8 @@ bool store_key(std::string_view key, std::string_view value) {
     if (slash == std::string_view::npos) return false;
     const std::string op(key.substr(0, slash));
     const std::string name(key.substr(slash + 1));
-    if (op == "setp" || op == "getp") {
-        s.ini.set(kProfile, name, std::string(value));
-        return save_settings(s, lock);
-    }
+    if (op == "setp" || op == "getp")
+        return store_setting(s, lock, kProfile, name, std::string(value));
     if (op == "seto") {
         if (std::find(s.options.begin(), s.options.end(), name) == s.options.end())
             s.options.push_back(name);
@@ -252,8 +264,7 @@ void set_current(const fs::path& path) {
     ensure_loaded(s);
     std::error_code ec;
     const fs::path full = path.empty() ? path : fs::absolute(path, ec).lexically_normal();
-    s.ini.set(kHost, "current", full.string());
-    save_settings(s, lock);
+    store_setting(s, lock, kHost, "current", full.string());
 }
 
 }  // namespace
@@ -293,8 +304,7 @@ void host_set_suite_value(const std::string& name, const std::string& value) {
     HostState& s = state();
     std::unique_lock lock(s.mutex);
     ensure_loaded(s);
-    s.ini.set(kSuite, name, value);
-    save_settings(s, lock);
+    store_setting(s, lock, kSuite, name, value);
 }
 
 std::optional<std::string> host_get(std::string_view key) {
@@ -369,6 +379,21 @@ std::string host_settings_unread() {
 fs::path host_current_position() {
     const auto p = read_key("file/dpfe");
     return p ? fs::path(*p) : fs::path();
+}
+
+HostSettingsBatch::HostSettingsBatch() {
+    HostState& s = state();
+    std::lock_guard lock(s.mutex);
+    ensure_loaded(s);
+    ++s.batches;
+}
+
+HostSettingsBatch::~HostSettingsBatch() {
+    HostState& s = state();
+    std::unique_lock lock(s.mutex);
+    if (--s.batches > 0 || !s.batch_changed) return;
+    s.batch_changed = false;
+    save_settings(s, lock);
 }
 
 }  // namespace rumo
