@@ -199,13 +199,15 @@ std::optional<std::string> read_key(std::string_view key) {
         if (auto v = s.ini.get(kSuite, name)) return v;
         if (name == "common" && *RUMO_DEFAULT_COMMON_DIR)
             return std::string(RUMO_DEFAULT_COMMON_DIR);
-        // The suite would name its global section database; ours is built with the programs.
+        // Unless the settings name one, the global section database is the one built with the
+        // programs.
         std::error_code ec;
         if (name == "Profil2" && *RUMO_DEFAULT_PROFILE_DB &&
             fs::exists(RUMO_DEFAULT_PROFILE_DB, ec))
             return std::string(RUMO_DEFAULT_PROFILE_DB);
-        // Our common folder holds only what is shipped; the templates the user saves live in the
-        // folder the build made. A suite that names its common folder keeps its "vorlagen" there.
+        // The built-in common folder holds only what is shipped; the templates the user saves live
+        // in the folder the build made. A common folder named in the settings keeps its
+        // "vorlagen" there.
         if (name == "vorlagendir" && !s.ini.get(kSuite, "common") && *RUMO_DEFAULT_TEMPLATE_DIR &&
             fs::is_directory(RUMO_DEFAULT_TEMPLATE_DIR, ec))
             return std::string(RUMO_DEFAULT_TEMPLATE_DIR);
