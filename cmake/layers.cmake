@@ -2,7 +2,7 @@
 # include, and a library links, only what its layer may use; tests, benchmarks and fuzz targets may
 # use everything. A program's folder (apps/<program>) may use every library, never another program.
 #
-#   platform    our stand-ins for the platform libraries
+#   platform    platform layer: host services, RTF writer, XML, sections, CAD device, ...
 #   store       record store, chapters, model file
 #   engine      calculation, results, stress searches
 #   view        3D view, display lists, picking

@@ -19,7 +19,8 @@ struct AreaPoint {
     bool operator==(const AreaPoint&) const = default;
 };
 
-// A rectangle in pixels; right and bottom lie just outside, as the platform's rectangles do.
+// A rectangle in pixels; right and bottom lie just outside it, so that Width() and Height() are
+// plain differences and two rectangles that touch share no pixel.
 struct AreaRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int Width() const { return right - left; }
@@ -31,7 +32,7 @@ struct AreaRect {
 
 enum class AreaPen { Solid, Dotted, Dashed };
 
-// Colour values as the platform keeps them: red in the lowest byte ("ColSettings" stores them so).
+// Colour values with red in the lowest byte, then green and blue: the form "ColSettings" stores.
 constexpr uint32_t AreaRgb(uint32_t r, uint32_t g, uint32_t b) {
     return r | (g << 8) | (b << 16);
 }
@@ -60,7 +61,7 @@ constexpr std::array<uint32_t, AREA_COLOUR_COUNT> kAreaDefaultColours = {
     AreaRgb(255, 0, 0),     AreaRgb(0, 0, 255), AreaRgb(127, 127, 127), AreaRgb(0, 0, 0),
     AreaRgb(127, 127, 127), AreaRgb(0, 255, 0), AreaRgb(0, 0, 255)};
 
-// Text alignment: one horizontal and one vertical flag, as the platform combines them.
+// Text alignment: one horizontal and one vertical flag, or-ed together.
 enum AreaAlign : int {
     AREA_ALIGN_LEFT = 0,
     AREA_ALIGN_RIGHT = 2,
@@ -111,7 +112,7 @@ class DrawAreaLogic {
     CPoint3D LogicalToWorld(double lx, double ly) const;
     AreaPoint WorldToScreen(const CPoint3D& p) const;
     CPoint3D ScreenToWorld(int sx, int sy) const;
-    // Sizes between pixels and logical units, rounded as the platform rounds them.
+    // Sizes between pixels and logical units, rounded to the nearest (halves away from zero).
     int PixelsToLogical(int pixels) const;
     int LogicalToPixels(int logical) const;
 

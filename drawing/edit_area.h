@@ -13,7 +13,7 @@
 
 namespace rumo {
 
-// The mouse flags of the platform's button messages.
+// The mouse flags the editing area's button handlers take: buttons held and modifier keys.
 enum AreaMouseFlags : int {
     AREA_MK_LBUTTON = 0x1,
     AREA_MK_RBUTTON = 0x2,
@@ -21,7 +21,7 @@ enum AreaMouseFlags : int {
     AREA_MK_CONTROL = 0x8,
 };
 
-// The scroll codes of the platform's scroll messages.
+// The scroll codes the editing area's scroll handlers take.
 enum AreaScrollCode : int {
     AREA_SB_LINELEFT = 0,  // line up for the vertical bar
     AREA_SB_LINERIGHT = 1,

@@ -1,6 +1,6 @@
 // The hatch patterns the CAD device can name, read from "DRAF.PAT" in the configuration folder:
-// the hatch-pattern text format of AutoCAD-compatible CAD programs ('*' name, description, then
-// line definitions of comma-separated numbers; ';' comments). Only the names are used.
+// the common ".pat" text format of CAD programs ('*' name, description, then line definitions of
+// comma-separated numbers; ';' comments). Only the names are used.
 #pragma once
 
 #include <cstdint>

@@ -60,7 +60,7 @@ bool scan_number(std::string_view& text, bool isUnsigned, long long& out) {
                    : static_cast<unsigned long long>(INT32_MAX) + (negative ? 1 : 0);
     if (magnitude > limit) return false;
     long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-    // "%u" takes a negative number modulo 2^32, as the platform's reader does.
+    // "%u" takes a negative number modulo 2^32, as sscanf's "%u" does: a stored -1 reads back.
     if (isUnsigned && negative) v = static_cast<long long>(static_cast<uint32_t>(v));
     out = v;
     text.remove_prefix(static_cast<size_t>(r.ptr - text.data()));
@@ -84,6 +84,8 @@ bool WriteProfileString(const std::string& section, const std::string& name,
                         const std::string& value) {
     IniFile ini;
     if (!load_profile(ini)) return false;
+    // A value as it stands costs no write: the program's end stores all of them.
+    if (ini.get(section, name) == value) return true;
     ini.set(section, name, value);
     std::string why;
     if (ini.save(profile_path(), &why)) return true;

@@ -12,7 +12,8 @@
 
 namespace rumo {
 
-// The program's settings, written through at once: nullopt for a value never stored. A settings
+// The program's settings, written through at once when a value changes: nullopt for a value never
+// stored. A settings
 // file that is there but cannot be read (not a plain file, over 1 MB, no permission) is said
 // once, gives no values and is never replaced. A value that cannot be written gives false; the
 // first such failure of a run is said with the file and the reason.
@@ -25,7 +26,8 @@ struct PlacementRect {
     bool operator==(const PlacementRect&) const = default;
 };
 
-// A window's placement as the platform keeps it; flags 2: restore to maximised.
+// A window's placement as the settings keep it: its normal rectangle, the points of its
+// minimised and maximised forms and how it is shown; flags 2: restore to maximised.
 struct WindowPlacement {
     static constexpr uint32_t RESTORE_TO_MAXIMIZED = 2;
     uint32_t flags = 0;

@@ -44,6 +44,7 @@ namespace {
 namespace fs = std::filesystem;
 
 YesNoCancel g_ask;
+YesNoCancel g_ask_elsewhere;
 PositionDialog g_open_dialog;
 PositionDialog g_save_as_dialog;
 std::function<void(int)> g_preview;
@@ -585,6 +586,10 @@ void set_yes_no_cancel(YesNoCancel ask) {
     g_ask = std::move(ask);
 }
 
+void set_save_elsewhere_question(YesNoCancel ask) {
+    g_ask_elsewhere = std::move(ask);
+}
+
 void set_position_dialogs(PositionDialog open, PositionDialog save_as) {
     g_open_dialog = std::move(open);
     g_save_as_dialog = std::move(save_as);
@@ -736,6 +741,26 @@ int file_save(int mode) {
             // Nothing to lose: the model and the files are as they were at the last open or save.
             if (!position.empty() && !position_changed()) {
                 if (mode == 0) file_undo(-1);
+                return 1;
+            }
+            // A position that cannot be saved where it is (open read-only, or another program
+            // has taken it) is not offered a save there: only one under another name.
+            const std::string refusal =
+                position.empty() ? std::string() : model_save_refusal(position.string());
+            if (!refusal.empty()) {
+                const std::string text =
+                    refusal + "\n" +
+                    format_c(LOC_TranslateFormat(
+                                 "Brix Eingabe", "rumo_i", "rumo_file",
+                                 "Die Änderungen an \"%s\" können dort nicht gespeichert werden.\n"
+                                 "Sollen sie unter einem anderen Namen gespeichert werden?")
+                                 .c_str(),
+                             host_get("file/fe").value_or("").c_str());
+                const YesNoCancel& ask = g_ask_elsewhere ? g_ask_elsewhere : g_ask;
+                const int answer = ask ? ask("KV-RUMO", text) : 0;
+                if (answer < 0) return 0;
+                if (answer > 0) return save_as();
+                if (mode == 1) file_undo(12);
                 return 1;
             }
             const std::string text =

@@ -28,6 +28,10 @@ int frame_model_save(const char* path);
 // tests a scripted answer. Returns 1 Yes, 0 No, -1 Cancel.
 using YesNoCancel = std::function<int(const std::string& caption, const std::string& text)>;
 void set_yes_no_cancel(YesNoCancel ask);
+// The question before changes are given up on a position that cannot be saved where it is (open
+// read-only, or another program holds it): 1 "Speichern unter...", 0 "Nein", -1 "Abbrechen".
+// Unset, the Yes/No/Cancel box asks it.
+void set_save_elsewhere_question(YesNoCancel ask);
 
 // The main window's title: product name, "/", the system-type code ("ER", "TR", "3D", two blanks
 // for none), the product version, " - " and the position's full path; at most 259 characters.
@@ -84,8 +88,10 @@ int file_delete_position(const std::string& folder, const std::string& typed);
 
 // mode 0 before closing and 1 before opening another position: the question "Änderungen unter
 // \"%s\" speichern?" (Yes saves, No returns to the last saved state), asked only when the model
-// or the position's files changed since the last open or save (position_changed); 2 "Speichern
-// unter..."; 3 "Speichern als Vorbelegung"; 4 "Speichern". Returns 0 when the user cancelled or the
+// or the position's files changed since the last open or save (position_changed); on a position
+// that cannot be saved where it is, the question of set_save_elsewhere_question instead, with the
+// reason (model_save_refusal), Yes being "Speichern unter...". 2 "Speichern unter..."; 3
+// "Speichern als Vorbelegung"; 4 "Speichern". Returns 0 when the user cancelled or the
 // save failed (the program then stays open with the position and its undo copies), else 1.
 int file_save(int mode);
 

@@ -1,4 +1,4 @@
-// The private-profile INI file.
+// The generators' parameter files (INI).
 #include "generators/private_profile.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-// A small INI file with the rules of the Windows private-profile calls that parameter files of the
-// generators were written with: sections and keys are found whatever their case, a value is read
-// without the blanks around it (and without one pair of quotes around it), a key is written as
-// "key=value" exactly, and writing a key without a value removes it. Lines the reader does not
-// understand (comments, other sections) are kept as they were.
+// The generators' parameter files: a small INI file whose rules are these. Sections and keys are
+// found whatever their case, a value is read without the blanks around it (and without one pair
+// of quotes around it), a key is written as "key=value" exactly, and writing a key without a value
+// removes it. Lines the reader does not understand (comments, other sections) are kept as they
+// were, so that a file edited by hand keeps its notes.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace rumo {
 
 class PrivateProfile {
   public:
-    // Longest value given back, as the buffers of the calls hold it.
+    // Longest value given back; a longer one is cut to it.
     static constexpr size_t kMaxValue = 255;
     // A larger file is no parameter file.
     static constexpr std::uintmax_t kMaxFileSize = 1 << 20;

@@ -1,8 +1,7 @@
 // The hand-over of one steel connection to the outside connection-design program: the node's
 // member ends with their sections and materials, the result sets that could be handed over, and
-// the exchange file "~conn.xml" beside the position. The program's file format is not known here,
-// so the file is an empty document that stands in for it: neither the node nor the result set
-// reaches it, and the page says so.
+// the exchange file "~conn.xml" beside the position. The file is written as an empty XML
+// document: neither the node nor the result set reaches it, and the page says so.
 #pragma once
 
 #include <filesystem>
@@ -47,7 +46,7 @@ std::filesystem::path idea_conn_file();
 // failed write leaves it as it was. Returns 1 when written, 0 when not.
 int idea_conn_write_file(int node, int code);
 
-// The page's note that the file is an empty stand-in.
+// The page's note that the file is an empty document.
 std::string idea_conn_placeholder_text();
 // The question before an existing file is replaced, and the message of a failed write (the
 // reason, when given, on a line of its own).

@@ -68,7 +68,7 @@ void merge(T& common, T value, bool first) {
 
 bool member_design_name_matches(const std::string& base, const std::string& name) {
     const std::string head = base + "~BD-";
-    // The platform's "?" also matches no character before the dot: three or four characters.
+    // Three digits, or three and a letter: three or four characters before ".kvx".
     return (name.size() == head.size() + 7 || name.size() == head.size() + 8) &&
            name.compare(0, head.size(), head) == 0 && name.compare(name.size() - 4, 4, ".kvx") == 0;
 }

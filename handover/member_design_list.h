@@ -19,7 +19,7 @@ struct MemberDesignListLine {
 };
 
 // True when `name` matches "<base>~BD-????.kvx" with three or four characters in place of the
-// marks, as the platform's wildcard does (the writers make three digits, or three and a letter).
+// marks (the writers make three digits, or three and a letter).
 bool member_design_name_matches(const std::string& base, const std::string& name);
 
 // The lines of the member-design positions beside `position` (the model's full path), sorted by

@@ -92,8 +92,8 @@ TableSetup last_setup() {
     for (int k = 1; k <= LOAD_REF_COUNT; ++k) refs.push_back(CodeToCellText(k, CODE_REFERENCE));
     ref_list.choice_list = join(refs);
 
-    // The target texts, positions and values are wider than they used to be: " Knoten" in full and
-    // the five decimals of small displacements and imperfections.
+    // The target texts, positions and values are wide enough for " Knoten" in full and the five
+    // decimals of small displacements and imperfections.
     TableSetup setup;
     setup.chapter = CHAP_LAST;
     setup.limit = LAST_ROW_LIMIT;

@@ -58,13 +58,14 @@ namespace rumo {
 
 namespace {
 
-int ask_yes_no_cancel(const std::string& caption, const std::string& text) {
+// A question with a first button `yes` (1), "Nein" (0) and "Abbrechen" (-1).
+int ask_three(const std::string& caption, const std::string& text, const char* yes_text) {
     QMessageBox box(command_window());
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
     box.setIcon(QMessageBox::Question);
     QPushButton* yes =
-        box.addButton(QString::fromStdString(frame_translate("&Ja")), QMessageBox::YesRole);
+        box.addButton(QString::fromStdString(frame_translate(yes_text)), QMessageBox::YesRole);
     QPushButton* no =
         box.addButton(QString::fromStdString(frame_translate("&Nein")), QMessageBox::NoRole);
     QPushButton* cancel = box.addButton(QString::fromStdString(frame_translate("Abbrechen")),
@@ -75,7 +76,21 @@ int ask_yes_no_cancel(const std::string& caption, const std::string& text) {
     return box.clickedButton() == yes ? 1 : box.clickedButton() == no ? 0 : -1;
 }
 
+int ask_yes_no_cancel(const std::string& caption, const std::string& text) {
+    return ask_three(caption, text, "&Ja");
+}
+
+int ask_save_elsewhere(const std::string& caption, const std::string& text) {
+    return ask_three(caption, text, "&Speichern unter...");
+}
+
 }  // namespace
+
+void store_settings_at_end() {
+    const HostSettingsBatch one_write;
+    app_settings_io(1);
+    gl_colours(COL_SAVE);
+}
 
 QTranslator* install_qt_translations() {
     if (loc_language("Brix Eingabe") != "deutsch") return nullptr;
@@ -121,6 +136,7 @@ int rumo_main(int argc, char** argv) {
     install_message_rules();
     install_screen_rules();
     set_yes_no_cancel(ask_yes_no_cancel);
+    set_save_elsewhere_question(ask_save_elsewhere);
     install_calc_wait_pump();
     calc_dialog_set_page_factory(TAB_NONLINEAR, nonlinear_page_create);
     document_install(spectrum_picture_png);
@@ -198,18 +214,19 @@ int rumo_main(int argc, char** argv) {
                 std::printf("%s\n", window.windowTitle().toLocal8Bit().constData());
                 std::fflush(stdout);
                 set_yes_no_cancel([](const std::string&, const std::string&) { return 0; });
+                set_save_elsewhere_question(nullptr);
                 window.close();
                 QCoreApplication::exit(0);
             });
         }
         code = app.exec();
-        app_settings_io(1);
-        gl_colours(COL_SAVE);
+        store_settings_at_end();
     }
     set_command_window(nullptr);
     install_position_dialogs(nullptr);
     set_position_refresh(nullptr);
     set_yes_no_cancel(nullptr);
+    set_save_elsewhere_question(nullptr);
     remove_view_wiring();
     picture_bind_settings(nullptr);
     set_preview_writer(nullptr);

@@ -18,6 +18,10 @@ QTranslator* install_qt_translations();
 void install_view_wiring();
 void remove_view_wiring();
 
+// What the program keeps of its settings at its end (its own settings, the window placements and
+// the colours), written to the settings file in one go: once, and only when a value changed.
+void store_settings_at_end();
+
 // The program; returns its exit code: 0 after a normal end or when the user cancels the opening
 // of a position, -1 when a companion module is too old. With the environment variable
 // RUMO_EXIT_AFTER_START set it shows no hint, prints the window title and ends with 0 as soon as

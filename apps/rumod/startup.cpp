@@ -9,6 +9,7 @@
 
 #include "apps/rumod/sheet.h"
 #include "apps/rumod/table_input.h"
+#include "frame/ui/launch.h"
 #include "platform/host/host.h"
 #include "platform/qt/qt_sinks.h"
 #include "platform/qt/section_dialogs.h"
@@ -16,6 +17,9 @@
 #include "tables/ui/tabs_page.h"
 
 namespace rumo {
+
+// rumo tells an end without a sheet from one that lost the user's edits.
+static_assert(TABLE_INPUT_NOT_OPENED == kTableInputOpenedNothing);
 
 int rumod_run() {
     if (!table_input_open()) {

@@ -100,18 +100,16 @@ bool table_input_open() {
     if (g_sectionDb < 0) {
         // rumo hands its position over through the host settings; without one there is nothing
         // to open, whatever the command line names. Settings that could not be read are the
-        // cause, whatever rumo has open.
+        // cause alone, whatever rumo has open.
         const std::string unread = host_settings_unread();
         const std::string why =
-            host_get("file/dpfe").value_or("").empty()
+            !unread.empty() ? unread + "\n" +
+                                  LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_tab",
+                                                "Über diese Datei übergibt KV-RUMO die Position.")
+            : host_get("file/dpfe").value_or("").empty()
                 ? LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_tab",
                                 "Es ist keine aktuelle Position eingestellt; die Tabelleneingabe "
-                                "bearbeitet die Position, die in KV-RUMO geöffnet ist.") +
-                      (unread.empty()
-                           ? std::string()
-                           : "\n" + unread + "\n" +
-                                 LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_tab",
-                                               "Über diese Datei übergibt KV-RUMO die Position."))
+                                "bearbeitet die Position, die in KV-RUMO geöffnet ist.")
                 : model_open_error();
         RTFX_MessageBox(
             ("w Fehler beim Öffnen der RUMO-Datenbank" + (why.empty() ? "" : "\n" + why)).c_str());

@@ -14,7 +14,7 @@ struct DwoCommandLine {
     std::string modelPath;
 };
 
-// Whether a parameter is a flag rather than a path. On this platform a path may begin with "/",
+// Whether a parameter is a flag rather than a path. An absolute path begins with "/",
 // so flags begin with "-" or "--"; the suite's start options that rumo hands on ("/call": a slash
 // and a word without a further slash or a dot) are flags as well.
 bool IsDwoFlag(std::string_view param);

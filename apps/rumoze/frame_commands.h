@@ -78,7 +78,7 @@ struct FrameMenuEntry {
 };
 extern const std::array<FrameMenuEntry, 37> kFrameMenu;
 
-// Accelerators 128, in the key form of the platform's key sequences.
+// Accelerators 128, keys in the portable text form of QKeySequence ("Ctrl+S").
 struct FrameAccelerator {
     const char* keys;
     int id;

@@ -21,7 +21,7 @@ QtAreaPainter::QtAreaPainter(QPainter& painter, double pixelsPerLogical, int hei
       transform_(pixelsPerLogical, 0, 0, -pixelsPerLogical, 0, height) {}
 
 void QtAreaPainter::Line(AreaPoint p, AreaPoint q, AreaPen pen, int width, uint32_t colour) {
-    // Pens are as wide as the platform makes them: at least one pixel.
+    // A pen narrower than a pixel would vanish: every line is at least one pixel wide.
     const double pixels = std::max(1.0, std::round(width * ppl_));
     QPen qpen(AreaQColor(colour), pixels);
     qpen.setStyle(pen == AreaPen::Dotted   ? Qt::DotLine

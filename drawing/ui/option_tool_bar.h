@@ -33,7 +33,7 @@ class OptionToolBar : public QToolBar {
     // The update rules: the group list filled once the model has used groups (item 0 shown, but
     // nothing marked) and enabled while it has any; the spacing controls enabled while their
     // switch is on; the switches checked from the drawing. Runs after every change the bar makes
-    // and on a short timer, as the platform's idle update did.
+    // and on a short timer, so that changes made elsewhere (the editing area, undo) show soon.
     void UpdateCmdUI();
     void LayoutHorizontal();
     void LayoutVertical();

@@ -143,7 +143,13 @@ int launch_table_input(QWidget* window) {
     int code = 0;
     const int ran = launch_run_and_wait(window, command, &code);
     reload_position(kept);
-    if (ran && code != 0)
+    if (ran && code == kTableInputOpenedNothing)
+        show_box(BoxKind::warning, "KV-RUMO",
+                 format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_gen",
+                                              "Die Tabelleneingabe endete mit dem Fehlercode %i.")
+                              .c_str(),
+                          code));
+    else if (ran && code != 0)
         show_box(BoxKind::warning, "KV-RUMO",
                  format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_gen",
                                               "Die Tabelleneingabe endete mit dem Fehlercode %i.\n"

@@ -32,10 +32,14 @@ struct ImportHooks {
 };
 void launch_set_import_hooks(ImportHooks hooks);
 
+// The table input's exit code when it opened no position: it showed no sheet, changed nothing and
+// has said why.
+inline constexpr int kTableInputOpenedNothing = 1;
+
 // The launches of the menu commands; `window` is the main window. Without an open position each
 // says "Es ist keine Position geöffnet." and returns 0 with nothing written or started.
-// The table input: the position is read back after it ended; an exit code other than 0 (its
-// changes were not saved, or it could not open the position) is reported.
+// The table input: the position is read back after it ended; an exit code other than 0 is
+// reported, with the loss of the changes unless it opened nothing.
 int launch_table_input(QWidget* window);
 int launch_overview_drawing(QWidget* window);
 int launch_cad_interface(QWidget* window);

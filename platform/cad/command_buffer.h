@@ -27,8 +27,8 @@ enum RecordCode : int32_t {
     kChainAround = 10,  // n, n pairs, point, distance, second point, E, S, style, two colours,
                         // n - 1 texts
     kConvert = 11,      // path of a drawing to take over
-    // Our own addition, written only by devices that carry layers (the DXF device): the layer
-    // number of the records that follow.
+    // Written only by devices that carry layers (the DXF device): the layer number of the
+    // records that follow.
     kLayer = 12,
 };
 

@@ -1,12 +1,12 @@
-// The device that stands in for the CAD: it writes command-buffer records like the CAD device and
-// executes them itself into a DXF drawing, saved as "<name>.dxf".
+// The DXF device: it writes command-buffer records as the CAD device does and executes them
+// itself into a DXF drawing, saved as "<name>.dxf".
 //
-// The executor plays the CAD side: it reads the records of a flushed buffer in file order and
+// The executor reads the records of a flushed buffer in file order and
 // turns lines, arcs and texts into DXF entities and dimension chains (record 9) into lines and
 // texts drawn with the generic chain of the base device. Lines of a chain go in the chain colour,
 // its texts in the current colour, at the height of the dimension style's scale base times the
 // chain's scale factor, in the style "standard". Hatches (8), chains around a point (10), groups
-// and markers (2, 3, 4, 7) and drawings to take over (11) have no DXF counterpart here and are
+// and markers (2, 3, 4, 7) and drawings to take over (11) are not drawn into the DXF: they are
 // skipped. Layer records (12) put the following entities on the layer of that number.
 //
 // The STYLE table holds the CAD's text styles, the text style of every dimension style and every

@@ -1,4 +1,4 @@
-// Our host services: settings in an INI file, the current position, start options and dialogs.
+// Host services: settings in an INI file, the current position, start options and dialogs.
 #include "platform/host/host.h"
 
 #include <algorithm>
@@ -48,6 +48,8 @@ struct HostState {
     std::string unread;              // why the settings file was not read, for the user
     bool say_unread = true;          // the load says it in a box of its own
     bool keep_unread = false;        // the file was not read and is never written over
+    int batches = 0;                 // HostSettingsBatch objects alive: writes wait for the last
+    bool batch_changed = false;      // a value stored in the batch differs from the one before
 };
 
 HostState& state() {
@@ -105,14 +107,26 @@ bool save_settings(HostState& s, std::unique_lock<std::recursive_mutex>& lock) {
     return false;
 }
 
+// Stores a value of the settings file and writes it, or, in a batch, notes whether it changed.
+bool store_setting(HostState& s, std::unique_lock<std::recursive_mutex>& lock,
+                   const std::string& section, const std::string& name, const std::string& value) {
+    if (s.batches > 0) {
+        if (s.ini.get(section, name) != value) s.batch_changed = true;
+        s.ini.set(section, name, value);
+        return !s.keep_unread;
+    }
+    s.ini.set(section, name, value);
+    return save_settings(s, lock);
+}
+
 fs::path program_path() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::path() : exe;
 }
 
-// Path parts by letters: d drive (none here), p folder with a trailing separator, f name, e
-// extension.
+// Path parts by letters: d drive (always empty: paths have no drive letter), p folder with a
+// trailing separator, f name, e extension.
 std::string path_parts(const fs::path& path, std::string_view letters) {
     if (path.empty()) return {};
     std::string out;
@@ -148,9 +162,9 @@ std::string options_text(const HostState& s) {
     return out;
 }
 
-// Versions the companion modules report, as a letter followed by the number. Our stand-ins for the
-// section libraries and the host services are built with the programs and always meet the
-// versions the programs ask for. A module not listed here is not installed.
+// Versions the companion modules report, as a letter followed by the number. The section
+// libraries and the host services of the platform layer are built with the programs and always
+// meet the versions the programs ask for. A module not listed is not installed.
 const char* companion_version(std::string_view file) {
     static constexpr std::pair<const char*, const char*> kModules[] = {
         {"teqreg.dll", "V2019"},
@@ -185,13 +199,15 @@ std::optional<std::string> read_key(std::string_view key) {
         if (auto v = s.ini.get(kSuite, name)) return v;
         if (name == "common" && *RUMO_DEFAULT_COMMON_DIR)
             return std::string(RUMO_DEFAULT_COMMON_DIR);
-        // The suite would name its global section database; ours is built with the programs.
+        // Unless the settings name one, the global section database is the one built with the
+        // programs.
         std::error_code ec;
         if (name == "Profil2" && *RUMO_DEFAULT_PROFILE_DB &&
             fs::exists(RUMO_DEFAULT_PROFILE_DB, ec))
             return std::string(RUMO_DEFAULT_PROFILE_DB);
-        // Our common folder holds only what is shipped; the templates the user saves live in the
-        // folder the build made. A suite that names its common folder keeps its "vorlagen" there.
+        // The built-in common folder holds only what is shipped; the templates the user saves live
+        // in the folder the build made. A common folder named in the settings keeps its
+        // "vorlagen" there.
         if (name == "vorlagendir" && !s.ini.get(kSuite, "common") && *RUMO_DEFAULT_TEMPLATE_DIR &&
             fs::is_directory(RUMO_DEFAULT_TEMPLATE_DIR, ec))
             return std::string(RUMO_DEFAULT_TEMPLATE_DIR);
@@ -208,8 +224,8 @@ std::optional<std::string> read_key(std::string_view key) {
     if (op == "prog") return path_parts(program_path(), name);
     if (op == "KV-Name") return std::string("KV-RUMO");
     if (op == "KV-Titel") return std::string("Räumliches Stabwerk");
-    // A module's version only for the modules that are there: a version check on any other file
-    // must find none, not the product's.
+    // A module's version only for the modules that are installed: a version check on any other
+    // file must find none, not the programs' own version, so that it refuses to start it.
     if (op == "KV-Version" && !name.empty()) {
         const char* v = companion_version(name);
         return v ? std::optional<std::string>(v) : std::nullopt;
@@ -227,10 +243,8 @@ bool store_key(std::string_view key, std::string_view value) {
     if (slash == std::string_view::npos) return false;
     const std::string op(key.substr(0, slash));
     const std::string name(key.substr(slash + 1));
-    if (op == "setp" || op == "getp") {
-        s.ini.set(kProfile, name, std::string(value));
-        return save_settings(s, lock);
-    }
+    if (op == "setp" || op == "getp")
+        return store_setting(s, lock, kProfile, name, std::string(value));
     if (op == "seto") {
         if (std::find(s.options.begin(), s.options.end(), name) == s.options.end())
             s.options.push_back(name);
@@ -252,8 +266,7 @@ void set_current(const fs::path& path) {
     ensure_loaded(s);
     std::error_code ec;
     const fs::path full = path.empty() ? path : fs::absolute(path, ec).lexically_normal();
-    s.ini.set(kHost, "current", full.string());
-    save_settings(s, lock);
+    store_setting(s, lock, kHost, "current", full.string());
 }
 
 }  // namespace
@@ -293,8 +306,7 @@ void host_set_suite_value(const std::string& name, const std::string& value) {
     HostState& s = state();
     std::unique_lock lock(s.mutex);
     ensure_loaded(s);
-    s.ini.set(kSuite, name, value);
-    save_settings(s, lock);
+    store_setting(s, lock, kSuite, name, value);
 }
 
 std::optional<std::string> host_get(std::string_view key) {
@@ -369,6 +381,21 @@ std::string host_settings_unread() {
 fs::path host_current_position() {
     const auto p = read_key("file/dpfe");
     return p ? fs::path(*p) : fs::path();
+}
+
+HostSettingsBatch::HostSettingsBatch() {
+    HostState& s = state();
+    std::lock_guard lock(s.mutex);
+    ensure_loaded(s);
+    ++s.batches;
+}
+
+HostSettingsBatch::~HostSettingsBatch() {
+    HostState& s = state();
+    std::unique_lock lock(s.mutex);
+    if (--s.batches > 0 || !s.batch_changed) return;
+    s.batch_changed = false;
+    save_settings(s, lock);
 }
 
 }  // namespace rumo

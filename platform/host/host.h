@@ -2,7 +2,8 @@
 // folder, start options, typed message boxes and the file dialog.
 //
 // Settings live in "host.ini" in the configuration folder: $RUMO_CONFIG_DIR, else
-// $XDG_CONFIG_HOME/rumo, else ~/.config/rumo. Every stored value is written through at once.
+// $XDG_CONFIG_HOME/rumo, else ~/.config/rumo. Every stored value is written through at once,
+// except while a HostSettingsBatch lives.
 // A key is an operation, a slash and a name ("getp/Test", "file/dpfe", "Option/call").
 #pragma once
 
@@ -43,7 +44,8 @@ std::filesystem::path host_config_dir();
 // '/' are options ("/call"), the first other argument is the position.
 void host_parse_command_line(int argc, const char* const* argv);
 
-// A suite-wide value ("gets/<name>"); the suite that supplies these does not exist here.
+// A suite-wide value ("gets/<name>"), kept in the settings' [suite] section: the common folder,
+// the template folder, the global section database.
 void host_set_suite_value(const std::string& name, const std::string& value);
 
 // Convenience forms over RTFX_Setting.
@@ -66,5 +68,17 @@ std::string host_settings_unread();
 
 // The current position as a full path, empty when none is set.
 std::filesystem::path host_current_position();
+
+// While one lives, stored values are kept in memory only; when the outermost one ends the
+// settings file is written once, and only when a value changed (each write is a temporary file,
+// two flushes and a rename). A failed write is said as a single write's failure is; a settings
+// file that is not written at all (see host_reload_settings) stays unwritten.
+class HostSettingsBatch {
+  public:
+    HostSettingsBatch();
+    ~HostSettingsBatch();
+    HostSettingsBatch(const HostSettingsBatch&) = delete;
+    HostSettingsBatch& operator=(const HostSettingsBatch&) = delete;
+};
 
 }  // namespace rumo

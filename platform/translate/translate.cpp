@@ -1,5 +1,5 @@
-// Our translation library: language files of our own format, read on first use and kept until
-// LOC_Clear.
+// The translation library: language files in a format of the system's own, read on first use
+// and kept until LOC_Clear.
 #include "platform/translate/translate.h"
 
 #include <map>

@@ -453,7 +453,7 @@ TEST(DrawAreaColours, SevenInTheDialogsOrder) {
                              AreaRgb(0, 0, 255)};
     ASSERT_EQ(area.colours.size(), 7u);
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(area.colours[i], want[i]) << i;
-    // The platform's colour value keeps red in the low byte: RGB(0,0,255) is 16711680.
+    // The colour value keeps red in the low byte: RGB(0,0,255) is 16711680.
     EXPECT_EQ(AreaRgb(0, 0, 255), 16711680u);
 }
 

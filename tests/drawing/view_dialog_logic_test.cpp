@@ -6,11 +6,14 @@
 #include "drawing/window_placement.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "drawing/view_layout.h"
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "tests/drawing/drawing_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -202,6 +205,27 @@ TEST_F(Placements, AreWrittenAndReadBackAsTheSameText) {
     ASSERT_EQ(LoadWindowPlacement(read, PLACEMENT_VIEW_DIALOG, paneWidth, paneHeight, 0, 0), 1);
     EXPECT_EQ(read, copy);
     EXPECT_EQ(paneWidth, 500) << "the dialog's value has no pane sizes";
+}
+
+// The program's end stores every window value: one as it stands costs no write of the file.
+TEST_F(Placements, AValueAsItStandsIsNotWrittenAgain) {
+    std::set<std::filesystem::path> temporaries;  // one temporary file per write
+    AtomicFile::set_write_hook([&](int fd, const void* data, size_t size) -> ssize_t {
+        std::error_code ec;
+        const auto file = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        if (!ec && file.filename().string().starts_with("rumoze.ini.")) temporaries.insert(file);
+        return ::write(fd, data, size);
+    });
+    const struct {
+        const char* value;
+        size_t writes;  // so far
+    } rows[] = {{"1,2,3", 1}, {"1,2,3", 1}, {"1,2,4", 2}, {"1,2,4", 2}};
+    for (const auto& r : rows) {
+        EXPECT_TRUE(WriteProfileString("Settings", "ColSettings", r.value));
+        EXPECT_EQ(temporaries.size(), r.writes) << r.value;
+        EXPECT_EQ(GetProfileString("Settings", "ColSettings"), r.value);
+    }
+    AtomicFile::set_write_hook(nullptr);
 }
 
 TEST_F(Placements, MissingValuesGiveTheDefaultsOrNothing) {

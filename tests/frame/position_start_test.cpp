@@ -1024,6 +1024,65 @@ TEST_F(PositionFiles, SecondOpenerIsToldWhoHoldsThePosition) {
     EXPECT_EQ(node3_x_in(pos), 7.5);
 }
 
+// Closing a changed position that another program holds asks only what can be done there: with
+// the reason, whether to save the changes under another name. "Abbrechen" keeps everything,
+// "Nein" gives the changes up, and "Speichern unter..." writes them into the copy, which is the
+// open position from then on; the held position is never written.
+TEST_F(PositionFiles, ClosingAReadOnlyPositionOffersASaveUnderAnotherNameOnly) {
+    const std::filesystem::path pos = dir / "portal.rmo";
+    position_close();
+    OtherProgram other(pos);
+    ASSERT_TRUE(other.holds());
+    const std::string saved = bytes_of(pos);
+    boxes.answer(1);
+    ASSERT_EQ(file_open(0), 1);
+    ASSERT_TRUE(position_read_only());
+    set_node3_x(7.5);
+    std::vector<std::string> offered_yes;
+    set_yes_no_cancel([&](const std::string&, const std::string& text) {
+        offered_yes.push_back(text);
+        return 1;
+    });
+    std::filesystem::create_directory(dir / "kopie");
+    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
+        path = (dir / "kopie" / "neu.rmo").string();
+        return true;
+    });
+    const std::string question =
+        "Die Position ist schreibgeschützt geöffnet.\nSie wird von " +
+        lock_holder_text(*position_lock_holder(pos)) +
+        " bearbeitet.\nDie Änderungen an \"portal.rmo\" können dort nicht gespeichert werden.\n"
+        "Sollen sie unter einem anderen Namen gespeichert werden?";
+    const struct {
+        const char* name;
+        int answer;
+        int result;
+        const char* open_after;  // the open position's file name afterwards
+    } rows[] = {
+        {"Abbrechen", -1, 0, "portal.rmo"},
+        {"Nein", 0, 1, "portal.rmo"},
+        {"Speichern unter", 1, 1, "neu.rmo"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> asked;
+        set_save_elsewhere_question([&](const std::string& caption, const std::string& text) {
+            asked.push_back(caption + "|" + text);
+            return r.answer;
+        });
+        EXPECT_EQ(file_save(0), r.result);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], "KV-RUMO|" + question);
+        EXPECT_EQ(host_get("file/fe").value_or(""), r.open_after);
+        EXPECT_EQ(bytes_of(pos), saved);
+    }
+    set_save_elsewhere_question(nullptr);
+    EXPECT_TRUE(offered_yes.empty()) << offered_yes.front();
+    EXPECT_FALSE(position_read_only());
+    EXPECT_EQ(position_access(dir / "kopie" / "neu.rmo"), PositionAccess::own);
+    EXPECT_EQ(node3_x_in(dir / "kopie" / "neu.rmo"), 7.5);
+}
+
 // Around a launched program the lock is let go and taken back; when someone else took it
 // meanwhile, the position is read-only from then on.
 TEST_F(PositionFiles, LaunchedProgramGetsThePositionForItsRun) {

@@ -154,7 +154,7 @@ TEST_F(VersionCheck, OlderModuleShowsTheStopBox) {
     EXPECT_EQ(boxes.boxes[0].caption, "KV-RUMO");
     EXPECT_EQ(boxes.boxes[0].text, "teqreg.dll Version 2019.01 oder höher erforderlich!");
     EXPECT_EQ(tool_version_check("TEQREG.DLL", 2018.9), 1);
-    // An outside program that is not installed here is refused, even for a low minimum.
+    // An outside program that is not installed is refused, even for a low minimum.
     EXPECT_EQ(tool_version_check("VELM.EXE", 2.8), -1);
     EXPECT_EQ(tool_version_check("ICAD.EXE", 0.05), -1);
     EXPECT_EQ(boxes.boxes.back().text, "ICAD.EXE Version 0.05 oder höher erforderlich!");

@@ -15,12 +15,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "apps/rumo/commands.h"
 #include "apps/rumo/main_window.h"
 #include "apps/rumo/menu.h"
+#include "apps/rumo/startup.h"
 #include "frame/app_settings.h"
 #include "frame/launch_logic.h"
 #include "frame/position_start.h"
@@ -28,6 +31,7 @@
 #include "frame/toolbox/work_dialog.h"
 #include "frame/ui/launch.h"
 #include "frame/ui/test_dialog.h"
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/position_lock.h"
 #include "platform/translate/translate.h"
@@ -122,6 +126,35 @@ struct HintAnswer {
         });
     }
 };
+
+// At the program's end its settings and colours reach the settings file in one write, and in
+// none when nothing changed since the last one.
+TEST_F(Frame, TheEndWritesTheSettingsOnceAndOnlyWhenTheyChanged) {
+    std::set<fs::path> temporaries;  // one temporary file per write of the settings file
+    AtomicFile::set_write_hook([&](int fd, const void* data, size_t size) -> ssize_t {
+        std::error_code ec;
+        const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        if (!ec && file.filename().string().starts_with("host.ini.")) temporaries.insert(file);
+        return ::write(fd, data, size);
+    });
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        size_t writes;
+    } rows[] = {
+        {"first end", [] {}, 1},
+        {"nothing changed", [] {}, 0},
+        {"the window moved", [] { g_win_placement[WP_MAIN_X] += 10; }, 1},
+    };
+    for (const auto& r : rows) {
+        temporaries.clear();
+        r.change();
+        store_settings_at_end();
+        EXPECT_EQ(temporaries.size(), r.writes) << r.name;
+    }
+    AtomicFile::set_write_hook(nullptr);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
 
 TEST_F(Frame, TypeChangeAsksHintOneFirstAndConvertsOnlyWhenConfirmed) {
     add_node(1, 2.5);

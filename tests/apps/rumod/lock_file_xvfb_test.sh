@@ -133,7 +133,8 @@ for kind in fifo endless; do
   rc=$?
   [ "$rc" -eq 1 ] || fail "settings $kind: rumod ended with $rc"
   [ "$(boxes)" -eq 1 ] || fail "settings $kind: not one box: $(cat "$log")"
-  has "Es ist keine aktuelle Position eingestellt" || fail "settings $kind: $(cat "$log")"
+  has "Es ist keine aktuelle Position eingestellt" &&
+    fail "settings $kind: a cause besides the settings file: $(cat "$log")"
   has "Die Einstellungsdatei $ini ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)" ||
     fail "settings $kind: the settings file is not named: $(cat "$log")"
   case $kind in

@@ -1,5 +1,5 @@
-// rumoze's command line: the last plain parameter is the model, flags change nothing, paths on
-// this platform begin with "/" and are never flags, and the drawing path replaces only the file
+// rumoze's command line: the last plain parameter is the model, flags change nothing, absolute
+// paths begin with "/" and are never flags, and the drawing path replaces only the file
 // name's extension, taking a relative model from the current folder.
 #include "apps/rumoze/command_line.h"
 

@@ -446,7 +446,7 @@ TEST_F(RumozeFrame, AboutBoxListsTheModulesAndHelpSaysItIsMissing) {
         at = found;
     }
     EXPECT_NE(about.find("rumoze.exe\tV2017"), std::string::npos) << about;
-    // The CAD program is not installed here.
+    // The CAD program is not installed.
     EXPECT_NE(about.find("icad.exe\tnicht vorhanden"), std::string::npos) << about;
     QString shown;
     test::when_modal_opens([&](QWidget* modal) {

@@ -5,12 +5,17 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/host/atomic_file.h"
 #include "platform/host/ini_file.h"
 #include "platform/host/plain_file.h"
 #include "tests/support/recording_sinks.h"
@@ -110,15 +115,23 @@ TEST_F(HostTest, AFailedWriteOfTheSettingsIsSaidOncePerRun) {
         const auto size = kind == std::filesystem::file_type::regular
                               ? std::filesystem::file_size(ini)
                               : std::uintmax_t{0};
+        // The second run stores its values in a batch: it is said the same way, at its end.
         for (int run = 0; run < 2; ++run) {
             SCOPED_TRACE(run);
             host_set_config_dir(dir.path() / "config");
             test::RecordingMessages boxes;
             RTFX_InitHost();
-            EXPECT_FALSE(host_set("setp/Wsave", "1"));
-            EXPECT_FALSE(host_set("setp/RecentDir", "/home/ing"));
-            host_set_suite_value("common", "/opt/rumo");
-            RTFX_SetCurrentFile((dir.path() / "Halle.rmo").c_str());
+            {
+                std::optional<HostSettingsBatch> batch;
+                if (run == 1) batch.emplace();
+                const bool wsave = host_set("setp/Wsave", "1");
+                const bool recent = host_set("setp/RecentDir", "/home/ing");
+                if (run == 0) {
+                    EXPECT_FALSE(wsave || recent);
+                }
+                host_set_suite_value("common", "/opt/rumo");
+                RTFX_SetCurrentFile((dir.path() / "Halle.rmo").c_str());
+            }
             ASSERT_EQ(boxes.boxes.size(), 1u)
                 << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
             EXPECT_EQ(boxes.boxes[0].text.substr(0, r.box.size()), r.box);
@@ -127,6 +140,100 @@ TEST_F(HostTest, AFailedWriteOfTheSettingsIsSaidOncePerRun) {
                 EXPECT_EQ(std::filesystem::file_size(ini), size) << "never written over";
             }
         }
+    }
+}
+
+// Writes of the settings file, counted by the temporary files they go through.
+class SettingsWrites {
+  public:
+    SettingsWrites() {
+        AtomicFile::set_write_hook([this](int fd, const void* data, size_t size) -> ssize_t {
+            std::error_code ec;
+            const auto file =
+                std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+            if (!ec && file.filename().string().starts_with("host.ini.")) temporaries_.insert(file);
+            return ::write(fd, data, size);
+        });
+    }
+    ~SettingsWrites() { AtomicFile::set_write_hook(nullptr); }
+    size_t count() const { return temporaries_.size(); }
+
+  private:
+    std::set<std::filesystem::path> temporaries_;
+};
+
+// Values stored in a batch reach the settings file in one write when the outermost batch ends,
+// and none when every value is as it was; a later run reads them all back.
+TEST_F(HostTest, ABatchWritesTheSettingsOnceAndOnlyWhenAValueChanged) {
+    constexpr int kValues = 56;
+    const auto key = [](int i) { return "setp/col" + std::to_string(i); };
+    const struct {
+        const char* name;
+        std::function<void()> store;  // runs in a batch, on values that are all "0"
+        size_t writes;
+    } rows[] = {
+        {"every value changed",
+         [&] {
+             for (int i = 0; i < kValues; ++i) host_set(key(i), "1");
+         },
+         1},
+        {"every value as it was",
+         [&] {
+             for (int i = 0; i < kValues; ++i) host_set(key(i), "0");
+         },
+         0},
+        {"one value changed among the same",
+         [&] {
+             for (int i = 0; i < kValues; ++i) host_set(key(i), i == 40 ? "1" : "0");
+         },
+         1},
+        {"a new value",
+         [&] {
+             for (int i = 0; i < kValues; ++i) host_set(key(i), "0");
+             host_set("setp/Neu", "0");
+         },
+         1},
+        {"a batch within the batch",
+         [&] {
+             {
+                 const HostSettingsBatch inner;
+                 host_set(key(3), "1");
+             }
+             host_set(key(4), "1");
+         },
+         1},
+        {"current position and suite value",
+         [&] {
+             RTFX_SetCurrentFile((dir.path() / "Halle.rmo").c_str());
+             host_set_suite_value("common", "/opt/rumo");
+         },
+         1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        host_set_config_dir(dir.path() / "config");
+        std::filesystem::remove_all(dir.path() / "config");
+        RTFX_InitHost();
+        for (int i = 0; i < kValues; ++i) store(key(i).c_str(), "0");
+        std::map<std::string, std::optional<std::string>> stored;
+        {
+            test::RecordingMessages boxes;
+            SettingsWrites writes;
+            {
+                const HostSettingsBatch batch;
+                r.store();
+                EXPECT_EQ(writes.count(), 0u) << "written before the batch ended";
+                for (const char* k : {"setp/col3", "setp/col4", "setp/col40", "setp/Neu",
+                                      "file/dpfe", "gets/common"})
+                    stored[k] = host_get(k);
+            }
+            EXPECT_EQ(writes.count(), r.writes);
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+        // A new run reads what the batch stored.
+        host_set_config_dir(dir.path() / "config");
+        RTFX_InitHost();
+        for (const auto& [k, v] : stored) EXPECT_EQ(host_get(k), v) << k;
     }
 }
 
@@ -248,7 +355,7 @@ TEST_F(HostTest, ProgramFolderProductAndSessionValues) {
 }
 
 // A module's version is there for the modules that are installed, whatever the letter case of
-// the file name; any other file has none (not the product's version).
+// the file name; any other file has none (not the programs' own version).
 TEST_F(HostTest, ModuleVersionsOnlyForInstalledModules) {
     const struct {
         const char* key;
@@ -261,7 +368,7 @@ TEST_F(HostTest, ModuleVersionsOnlyForInstalledModules) {
         {"KV-Version/teqreg.dll.old", "<0>"}, {"KV-Version/VELM.EXE", "<0>"},
     };
     for (const auto& r : rows) EXPECT_EQ(read(r.key), r.value) << r.key;
-    // Without a file name: the product's own version.
+    // Without a file name: the programs' own version.
     EXPECT_NE(read("KV-Version/"), "<0>");
     EXPECT_EQ(read("KV-Version/"), read("ProductVersion/rumo.exe"));
 }
