@@ -65,12 +65,7 @@ size_t model_stem_length(std::string_view name) {
 // A temporary file of a write ("<name>.~savXXXXXX", live or dead) or a lock file: never a
 // position's file to delete or copy.
 bool transient_name(std::string_view name) {
-    const std::string_view infix = kTempInfix;
-    constexpr size_t kTail = 6;
-    if (name.size() > infix.size() + kTail &&
-        name.substr(name.size() - kTail - infix.size(), infix.size()) == infix)
-        return true;
-    return name.ends_with(".~lck");
+    return !temp_file_target(name).empty() || name.ends_with(".~lck");
 }
 
 // Whether the file `name` is one of the position whose name is `stem`; `model_stems` holds the

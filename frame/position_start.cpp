@@ -620,11 +620,8 @@ fs::path folder_of(const fs::path& file) {
 // Whether two paths name the same file or folder: the same inode where it exists, else the same
 // absolute name.
 bool same_file(const fs::path& a, const fs::path& b) {
-    struct stat sa {
-    }, sb{};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     std::error_code ec;
+    if (const bool same = fs::equivalent(a, b, ec); !ec) return same;
     return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
 }
 

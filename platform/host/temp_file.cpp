@@ -46,27 +46,20 @@ bool random_tail(std::string_view s) {
     return true;
 }
 
-// The name of the file that `name` is a temporary file of ("<target>.~savXXXXXX"); empty when it
-// is none.
-std::string_view temp_target(std::string_view name) {
-    const std::string_view infix = kTempInfix;
-    if (name.size() <= infix.size() + kRandomChars ||
-        !random_tail(name.substr(name.size() - kRandomChars)))
-        return {};
-    const std::string_view rest = name.substr(0, name.size() - kRandomChars);
-    if (!rest.ends_with(infix)) return {};
-    return rest.substr(0, rest.size() - infix.size());
-}
-
 // Opens `path` for a lock without following a link or waiting on a pipe; -1 when it is not a
-// `folder` (or a plain file with no other name) of this user.
-int open_own(const fs::path& path, bool folder) {
+// `folder` (or a plain file) of this user. A plain file may have no other name, or `twin` as its
+// only other name where that is a name of this very file.
+int open_own(const fs::path& path, bool folder, const fs::path& twin = {}) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
-        (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode) && st.st_nlink == 1))
-        return fd;
+    struct stat st {
+    }, other{};
+    bool ours = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+                (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+    if (ours && !folder && st.st_nlink != 1)
+        ours = st.st_nlink == 2 && !twin.empty() && ::lstat(twin.c_str(), &other) == 0 &&
+               same_inode(st, other);
+    if (ours) return fd;
     ::close(fd);
     return -1;
 }
@@ -132,7 +125,7 @@ void sweep(const fs::path& anchor, Ours ours) {
     for (fs::directory_iterator it(folder_of(anchor), ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (const std::string_view target = temp_target(name); !target.empty() && ours(target))
+        if (const std::string_view target = temp_file_target(name); !target.empty() && ours(target))
             found.push_back(it->path());
     }
     for (const fs::path& p : found) remove_if_abandoned(p);
@@ -168,17 +161,20 @@ Looked& looked() {
 
 }  // namespace
 
+std::string_view temp_file_target(std::string_view name) {
+    const std::string_view infix = kTempInfix;
+    if (name.size() <= infix.size() + kRandomChars ||
+        !random_tail(name.substr(name.size() - kRandomChars)))
+        return {};
+    const std::string_view rest = name.substr(0, name.size() - kRandomChars);
+    if (!rest.ends_with(infix)) return {};
+    return rest.substr(0, rest.size() - infix.size());
+}
+
 int take_abandoned(const fs::path& path, const fs::path& twin) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open_own(path, false, twin);
     if (fd < 0) return -1;
-    struct stat st {
-    }, other{};
-    bool ours = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && S_ISREG(st.st_mode);
-    // The one other name allowed is `twin` itself, and only as a name of this very file.
-    if (ours && st.st_nlink != 1)
-        ours = st.st_nlink == 2 && !twin.empty() && ::lstat(twin.c_str(), &other) == 0 &&
-               same_inode(st, other);
-    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_fd(path.string(), fd)) return fd;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_fd(path.string(), fd)) return fd;
     ::close(fd);
     return -1;
 }

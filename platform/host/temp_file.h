@@ -67,6 +67,9 @@ class TempFolder {
 
 // The name of a temporary file of `target` carries this infix and six characters after it.
 inline constexpr const char* kTempInfix = ".~sav";
+// The name of the file that `name` is a temporary file of ("<target>.~savXXXXXX"); empty when it
+// is none.
+std::string_view temp_file_target(std::string_view name);
 
 // The sweeps below remove a temporary file only when it is a plain file of this user with no
 // other name (a hard link is someone's file) that nobody holds locked, and only for a target that
