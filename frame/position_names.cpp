@@ -13,6 +13,7 @@
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/plain_file.h"
+#include "platform/host/position_lock.h"
 #include "platform/host/temp_file.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
@@ -68,23 +69,61 @@ bool transient_name(std::string_view name) {
     return !temp_file_target(name).empty() || name.ends_with(".~lck");
 }
 
-// Whether the file `name` is one of the position whose name is `stem`; `model_stems` holds the
-// names, without extension, of the model files in its folder. Its files are `stem` + "." + an
-// extension without further dots (`with_dot`) and `stem` + "~" + anything (`with_tilde`) that no
-// longer position claims: "<stem>~x.*" and "<stem>~x~…" are the files of "<stem>~x" where
-// "<stem>~x.rmo" or "<stem>~x.rdb" exists.
-bool own_name(std::string_view stem, std::string_view name,
-              const std::set<std::string, std::less<>>& model_stems, bool with_dot,
+// The names, without extension, of the positions in `folder` whose names begin with `prefix`: a
+// model file "<name>.rmo" or "<name>.rdb" (any case) marks a position, and so does a live lock
+// "<name>.rmo.~lck", which a new position has before its first save. Also the kinds of the
+// entries found, by name.
+using Stems = std::set<std::string, std::less<>>;
+struct FolderScan {
+    Stems positions;
+    std::vector<std::pair<std::string, fs::file_type>> entries;
+};
+
+FolderScan scan_folder(const fs::path& folder, std::string_view prefix) {
+    FolderScan scan;
+    const fs::path where = folder.empty() ? fs::path(".") : folder;
+    std::error_code ec;
+    fs::directory_iterator it(where, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        if (const size_t n = model_stem_length(name); n > 0)
+            scan.positions.insert(name.substr(0, n));
+        constexpr std::string_view lock_tail = ".rmo.~lck";
+        if (name.size() > lock_tail.size() && name.ends_with(lock_tail)) {
+            const std::string model = name.substr(0, name.size() - (lock_tail.size() - 4));
+            if (position_lock_holder(where / model))
+                scan.positions.insert(model.substr(0, model.size() - 4));
+        }
+        std::error_code ec2;
+        scan.entries.emplace_back(std::move(name), it->symlink_status(ec2).type());
+    }
+    return scan;
+}
+
+// The position among `positions` that claims the file `name` before `stem` does: a longer name
+// "<stem>~x…" ending where `name` has a "." or "~". Empty when none does.
+std::string_view longer_claim(std::string_view stem, std::string_view name,
+                              const Stems& positions) {
+    std::string_view found;
+    for (size_t i = stem.size() + 1; i < name.size(); ++i)
+        if ((name[i] == '.' || name[i] == '~') && positions.count(name.substr(0, i)) > 0)
+            found = name.substr(0, i);
+    return found;
+}
+
+// Whether the file `name` is one of the position whose name is `stem`. Its files are `stem` + "."
+// + an extension without further dots (`with_dot`) and `stem` + "~" + anything (`with_tilde`) that
+// no longer position claims: "<stem>~x.*" and "<stem>~x~…" are the files of "<stem>~x" where that
+// is a position (scan_folder).
+bool own_name(std::string_view stem, std::string_view name, const Stems& positions, bool with_dot,
               bool with_tilde) {
     if (stem.empty() || name.size() <= stem.size() + 1 || !name.starts_with(stem)) return false;
     const char mark = name[stem.size()];
     if (transient_name(name)) return false;
     if (mark == '.') return with_dot && name.find('.', stem.size() + 1) == std::string_view::npos;
     if (mark != '~' || !with_tilde) return false;
-    for (size_t i = stem.size() + 1; i < name.size(); ++i)
-        if ((name[i] == '.' || name[i] == '~') && model_stems.count(name.substr(0, i)) > 0)
-            return false;
-    return true;
+    return longer_claim(stem, name, positions).empty();
 }
 
 // The plain files (no links, folders, pipes) in base's folder that own_name accepts.
@@ -93,20 +132,10 @@ std::vector<fs::path> own_files(const fs::path& base, bool with_dot, bool with_t
     const std::string stem = base.filename().string();
     if (stem.empty()) return out;
     const fs::path folder = base.parent_path();
-    std::vector<std::pair<std::string, fs::file_type>> entries;
-    std::set<std::string, std::less<>> model_stems;
-    std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
-        if (const size_t n = model_stem_length(name); n > 0) model_stems.insert(name.substr(0, n));
-        std::error_code ec2;
-        entries.emplace_back(std::move(name), it->symlink_status(ec2).type());
-    }
-    for (const auto& [name, type] : entries)
+    const FolderScan scan = scan_folder(folder, stem);
+    for (const auto& [name, type] : scan.entries)
         if (type == fs::file_type::regular &&
-            own_name(stem, name, model_stems, with_dot, with_tilde))
+            own_name(stem, name, scan.positions, with_dot, with_tilde))
             out.push_back(folder / name);
     std::sort(out.begin(), out.end());
     return out;
@@ -206,6 +235,17 @@ std::vector<fs::path> save_as_companions(const fs::path& base) {
             out.push_back(p);
     }
     return out;
+}
+
+fs::path claiming_position(const fs::path& base, const fs::path& file) {
+    const std::string stem = base.filename().string();
+    const std::string name = file.filename().string();
+    if (stem.empty() || !name.starts_with(stem) || name.size() <= stem.size() + 1 ||
+        name[stem.size()] != '~')
+        return {};
+    const FolderScan scan = scan_folder(base.parent_path(), stem + "~");
+    const std::string_view other = longer_claim(stem, name, scan.positions);
+    return other.empty() ? fs::path() : base.parent_path() / std::string(other);
 }
 
 fs::path defaults_template(const fs::path& fallback_folder, bool* configured) {

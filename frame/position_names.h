@@ -50,14 +50,21 @@ std::vector<std::filesystem::path> position_files(const std::filesystem::path& b
 
 // The plain files named base + "~" + anything that are base's own: undo copies, exchange files,
 // documents, pictures, a user's "base~notes". A file of another position is not one: where
-// "base~x.rmo" or "base~x.rdb" exists, "base~x.*" and "base~x~…" are that position's. Neither is
-// a temporary file of a write (live or dead) nor a lock file.
+// "base~x" is a position ("base~x.rmo" or "base~x.rdb" exists, or "base~x.rmo.~lck" is a live
+// lock, as a new position has before its first save), "base~x.*" and "base~x~…" are that
+// position's. Neither is a temporary file of a write (live or dead) nor a lock file.
 std::vector<std::filesystem::path> position_companions(const std::filesystem::path& base);
 
 // The companions of `base` that "Speichern unter..." copies to the new name: those whose
 // extension is neither ".rtf" nor ".bmp" (in any case), nor the journal ".~pair" or kept old file
 // ".~old" of a save of the pair.
 std::vector<std::filesystem::path> save_as_companions(const std::filesystem::path& base);
+
+// The other position (its folder and name without extension) whose file `file`, named base + "~" +
+// something in base's folder, is by the rule above, whether it exists or not: "/p/P~x" for
+// "/p/P~x.rtf" where "P~x" is a position. Empty when the name is base's own.
+std::filesystem::path claiming_position(const std::filesystem::path& base,
+                                        const std::filesystem::path& file);
 
 // The defaults template "KV-RUMO Vorbelegung.rmo" in "gets/vorlagendir", else in "gets/common" +
 // "vorlagen", else in `fallback_folder`. `configured` says whether one of the settings named a

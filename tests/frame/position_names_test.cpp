@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
+#include "platform/host/position_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -130,6 +131,40 @@ INSTANTIATE_TEST_SUITE_P(
                    {"A.rmo"},
                    {}}),
     [](const ::testing::TestParamInfo<FolderCase>& p) { return std::string(p.param.name); });
+
+// A new position has no model file until its first save: its live lock alone marks it, so its
+// undo copies and documents are not the shorter name's. A lock file nobody holds marks nothing.
+TEST(PositionFolderLocks, ALiveLockMarksANewPosition) {
+    test::TempDir dir;
+    for (const char* name : {"A.rmo", "A~x.rtf", "A~x~00.~rmo", "A~x~00.~teq", "A~notes"})
+        std::ofstream(dir / name) << name;
+    PositionLock lock;
+    ASSERT_EQ(lock.acquire(dir / "A~x.rmo"), PositionLock::Result::taken);
+    EXPECT_EQ(position_files(dir / "A"), (std::vector<fs::path>{dir / "A.rmo", dir / "A~notes"}));
+    EXPECT_EQ(claiming_position(dir / "A", dir / "A~x.rtf"), dir / "A~x");
+    lock.release();
+    EXPECT_EQ(position_files(dir / "A").size(), 5u);
+    EXPECT_TRUE(claiming_position(dir / "A", dir / "A~x.rtf").empty());
+}
+
+// Which other position a name of P's ("P~" + something) belongs to, whether it exists or not.
+TEST(PositionFolderLocks, ClaimingPositionNamesTheLongestPosition) {
+    test::TempDir dir;
+    for (const char* name : {"P.rmo", "P~x.rmo", "P~x~y.RDB", "P~notes", "P~grafik.rtf"})
+        std::ofstream(dir / name) << name;
+    const struct {
+        const char* file;
+        const char* claimant;
+    } rows[] = {
+        {"P~x.rtf", "P~x"},       {"P~x~y.rtf", "P~x~y"}, {"P~x~z.rtf", "P~x"},
+        {"P~x~y~1.kvx", "P~x~y"}, {"P~grafik.rtf", ""},   {"P~1.rtf", ""},
+        {"P~xy.rtf", ""},         {"P.rtf", ""},          {"Q~x.rtf", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(claiming_position(dir / "P", dir / row.file),
+                  *row.claimant ? dir / row.claimant : fs::path())
+            << row.file;
+}
 
 struct PlaceCase {
     const char* name;
