@@ -2,12 +2,13 @@
 #include "platform/host/plain_file.h"
 #include "platform/host/system_reason.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <set>
 #include <sstream>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -29,7 +30,8 @@ constexpr std::string_view kLockSuffix = ".~lck";
 struct Held {
     std::mutex mutex;
     std::map<std::string, int> own;  // positions held by locks of this process
-    std::set<std::string> read_only;
+    // Positions opened read-only, with the descriptors that keep their model files read-locked.
+    std::map<std::string, std::vector<int>> read_only;
 };
 
 Held& held_positions() {
@@ -100,6 +102,43 @@ std::string unusable_reason(const fs::path& file, int error) {
     }
     if (!S_ISREG(st.st_mode)) return name + " ist " + kNotPlainFile + ".";
     return name + " kann nicht geöffnet werden: " + system_reason(error);
+}
+
+// A lock of the whole file open as `fd` (F_RDLCK or F_WRLCK). These are open-file-description
+// locks, of a kind apart from flock: the saves lock the names of their files with flock (a kept old
+// file is a second name of the model file), and a reader must never stand in their way.
+struct flock whole_file(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
+bool has_model_extension(const fs::path& p) {
+    std::string ext = p.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".rmo" || ext == ".rdb";
+}
+
+// Opens the model files of a position opened read-only and read-locks them: the file named and,
+// for a model file's name, the other model file of the name, since an old ".rdb" position is read
+// from that one. Links are followed: the lock is on the file that was read.
+std::vector<int> read_lock_models(const fs::path& model_path) {
+    std::vector<fs::path> names{model_path};
+    if (has_model_extension(model_path))
+        names = {fs::path(model_path).replace_extension(".rmo"),
+                 fs::path(model_path).replace_extension(".rdb")};
+    std::vector<int> fds;
+    for (const fs::path& name : names) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct flock lock = whole_file(F_RDLCK);
+        if (is_plain_fd(fd) && ::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            fds.push_back(fd);
+        else
+            ::close(fd);
+    }
+    return fds;
 }
 
 bool same_file(int fd, const fs::path& path) {
@@ -236,12 +275,26 @@ PositionAccess position_access(const fs::path& model_path) {
 
 void position_mark_read_only(const fs::path& model_path, bool on) {
     const std::string key = key_of(model_path);
+    std::vector<int> fds = on ? read_lock_models(model_path) : std::vector<int>();
     Held& h = held_positions();
     std::lock_guard lock(h.mutex);
-    if (on)
-        h.read_only.insert(key);
-    else
-        h.read_only.erase(key);
+    const auto it = h.read_only.find(key);
+    if (it != h.read_only.end()) {
+        for (int fd : it->second) ::close(fd);
+        h.read_only.erase(it);
+    }
+    if (on) h.read_only.emplace(key, std::move(fds));
+}
+
+bool position_model_in_use(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    // A write lock that could not be placed: a reader's read lock is on the file.
+    struct flock lock = whole_file(F_WRLCK);
+    const bool used =
+        is_plain_fd(fd) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return used;
 }
 
 }  // namespace rumo

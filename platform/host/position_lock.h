@@ -77,7 +77,14 @@ enum class PositionAccess {
     other,      // another process holds it
 };
 PositionAccess position_access(const std::filesystem::path& model_path);
-// Marks a position as opened read-only by this process (or no longer, with `on` false).
+// Marks a position as opened read-only by this process (or no longer, with `on` false). While it
+// is marked, the process keeps its model file (".rmo" and ".rdb" of the name, following links)
+// open under a shared read lock, which position_model_in_use sees: a read-only opener holds no
+// lock file, and the position must not be deleted under it all the same.
 void position_mark_read_only(const std::filesystem::path& model_path, bool on);
+
+// Whether a program has the model file `file` (a plain file, not followed when it is a link) open
+// read-only, as position_mark_read_only keeps it, in this process through another descriptor too.
+bool position_model_in_use(const std::filesystem::path& file);
 
 }  // namespace rumo

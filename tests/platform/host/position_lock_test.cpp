@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/temp_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace rumo {
@@ -66,6 +67,28 @@ TEST_F(PositionLockTest, ReadOnlyMarkAndAFolderThatCannotHoldTheLock) {
     EXPECT_EQ(lock.acquire(dir / "fehlt" / "Halle.rmo"), PositionLock::Result::failed);
     EXPECT_NE(lock.error().find("Sperrdatei"), std::string::npos);
     EXPECT_FALSE(lock.held());
+}
+
+// A position open read-only keeps its model file in use: the file it read (through a link, or an
+// old ".rdb" position's file) until it is no longer marked. The lock is of a kind apart from the
+// saves' flock, which still take the file's name.
+TEST_F(PositionLockTest, AReadOnlyOpenKeepsItsModelFileInUse) {
+    for (const char* f : {"Halle.rmo", "Alt.rdb", "Frei.rmo"}) std::ofstream(dir / f) << f;
+    fs::create_symlink(dir / "Halle.rmo", dir / "Zeiger.rmo");
+    EXPECT_FALSE(position_model_in_use(dir / "Halle.rmo"));
+    position_mark_read_only(dir / "Zeiger.rmo", true);
+    position_mark_read_only(dir / "Alt.rmo", true);
+    EXPECT_TRUE(position_model_in_use(dir / "Halle.rmo"));
+    EXPECT_TRUE(position_model_in_use(dir / "Alt.rdb"));
+    EXPECT_FALSE(position_model_in_use(dir / "Frei.rmo"));
+    EXPECT_FALSE(position_model_in_use(dir / "Fehlt.rmo"));
+    const int fd = take_abandoned(dir / "Halle.rmo");
+    EXPECT_GE(fd, 0) << "a reader stands in the way of a save's lock";
+    if (fd >= 0) close(fd);
+    position_mark_read_only(dir / "Zeiger.rmo", false);
+    position_mark_read_only(dir / "Alt.rmo", false);
+    EXPECT_FALSE(position_model_in_use(dir / "Halle.rmo"));
+    EXPECT_FALSE(position_model_in_use(dir / "Alt.rdb"));
 }
 
 // Something other than a plain file in the lock file's place: no lock, and the reason names the
