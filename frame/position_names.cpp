@@ -214,7 +214,8 @@ PositionPlace position_place(const fs::path& chosen) {
 
 bool deletable_position_name(std::string_view typed) {
     if (typed.find_first_not_of(" \t") == std::string_view::npos) return false;
-    return typed.find_first_of("*?[]") == std::string_view::npos;
+    // A name of the folder itself: "/" would lead out of it, "." and ".." are folders.
+    return typed.find('/') == std::string_view::npos && typed != "." && typed != "..";
 }
 
 std::vector<fs::path> position_files(const fs::path& base) {

@@ -40,7 +40,8 @@ enum class PositionPlace { existing, new_position, folder_missing };
 PositionPlace position_place(const std::filesystem::path& chosen);
 
 // Whether a name typed into the open dialog may be handed to the delete button: not empty or
-// blank, and free of wildcard characters.
+// blank, and a name in the dialog's folder (no "/", neither "." nor ".."). Wildcard characters are
+// part of a name like any other: the files are chosen by position_files, not by a pattern.
 bool deletable_position_name(std::string_view typed);
 
 // The files of the position `base` (folder and name without extension) that its deletion removes:

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "frame/app_settings.h"
@@ -632,6 +633,94 @@ bool same_position(const fs::path& a, const fs::path& b) {
            (a.filename() == b.filename() && same_file(folder_of(a), folder_of(b)));
 }
 
+// A file by what it is, not by its name: device and inode.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    auto operator<=>(const FileId&) const = default;
+};
+using FileIds = std::set<FileId>;
+
+std::optional<FileId> file_id(const fs::path& p, bool follow) {
+    struct stat st {};
+    if ((follow ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st)) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The files a program that has the position `base` open works on: its model file and section
+// database, where links lead, and its own files (position_files).
+FileIds files_in_use(const fs::path& base) {
+    FileIds ids;
+    for (const char* ext : {".rmo", ".rdb", ".teq"})
+        if (auto id = file_id(fs::path(base.string() + ext), true)) ids.insert(*id);
+    for (const fs::path& p : position_files(base))
+        if (auto id = file_id(p, false)) ids.insert(*id);
+    return ids;
+}
+
+void say_held(const fs::path& model, const LockHolder& holder) {
+    msg_out('W', format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                              "Die Position \"%s\" wird gerade von %s "
+                                              "bearbeitet; sie wird nicht gelöscht.")
+                              .c_str(),
+                          model.c_str(), lock_holder_text(holder).c_str())
+                     .c_str());
+}
+
+bool is_model_file(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".rmo" || ext == ".rdb";
+}
+
+// Whether the position `base` has a model file: a file, or a link, named "<base>.rmo" or
+// "<base>.rdb" in any case.
+bool has_model_file(const fs::path& base) {
+    for (const char* ext : {".rmo", ".rdb"})
+        if (struct stat st{}; ::lstat((base.string() + ext).c_str(), &st) == 0) return true;
+    const std::vector<fs::path> files = position_files(base);
+    return std::any_of(files.begin(), files.end(), is_model_file);
+}
+
+// Whether another program works on one of `files`: it holds a position in their folder (a live
+// lock "<name>.rmo.~lck") to which one of them belongs, also through a link or a second name, or
+// it has one of their model files open read-only. The box says who or that one does.
+bool in_use_elsewhere(const fs::path& folder, const fs::path& rmo,
+                      const std::vector<fs::path>& files) {
+    FileIds ids;
+    for (const fs::path& p : files)
+        if (auto id = file_id(p, false)) ids.insert(*id);
+    constexpr std::string_view lock_tail = ".rmo.~lck";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= lock_tail.size() || !name.ends_with(lock_tail)) continue;
+        const fs::path model = folder / name.substr(0, name.size() - 5);
+        // Locks of this program are those of the open position, whose files are left out, and of
+        // the position being deleted.
+        if (position_access(model) != PositionAccess::other) continue;
+        const std::optional<LockHolder> holder = position_lock_holder(model);
+        if (!holder) continue;
+        const FileIds theirs = files_in_use(position_base(model));
+        if (std::none_of(theirs.begin(), theirs.end(),
+                         [&](const FileId& id) { return ids.count(id) > 0; }))
+            continue;
+        say_held(model, *holder);
+        return true;
+    }
+    for (const fs::path& p : files) {
+        if (!is_model_file(p) || !position_model_in_use(p)) continue;
+        warn_file(
+            "Die Position \"%s\" ist in einem anderen Programm geöffnet; sie wird nicht "
+            "gelöscht.",
+            rmo);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int file_delete_position(const std::string& folder, const std::string& typed) {
@@ -641,23 +730,30 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     if (ext == ".rmo" || ext == ".rdb") base.replace_extension();
+    // "A.b" is a position of its own, whose model file is "A.b.rmo".
+    const fs::path rmo = fs::path(base.string() + ".rmo");
     const fs::path open = host_current_position();
-    const fs::path rmo = with_extension(base, ".rmo");
-    const bool is_open = !open.empty() && same_position(rmo, with_extension(open, ".rmo"));
-    // A position that another program holds is its holder's. Its lock is held from here until its
-    // files are gone, so that nobody opens it meanwhile.
+    // The open position is never deleted, under whatever name it is typed.
+    if (!open.empty() && same_position(rmo, with_extension(open, ".rmo"))) {
+        warn_file("Die Position \"%s\" ist geöffnet; sie wird nicht gelöscht.", rmo);
+        return -1;
+    }
+    // A position that another program holds is its holder's. The lock of one with a model file is
+    // held from here until its files are gone, so that nobody opens it meanwhile. A name without
+    // one is a position by a live lock alone: a lock of ours would make it one and take files of a
+    // shorter name's position (its undo copies "<name>~00.~rmo") from that position.
     PositionLock lock;
-    if (!is_open) {
+    if (!has_model_file(base)) {
+        if (const std::optional<LockHolder> holder = position_lock_holder(rmo)) {
+            say_held(rmo, *holder);
+            return -1;
+        }
+    } else {
         switch (lock.acquire(rmo)) {
             case PositionLock::Result::taken:
                 break;
             case PositionLock::Result::held_elsewhere:
-                msg_out('W', format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
-                                                          "Die Position \"%s\" wird gerade von %s "
-                                                          "bearbeitet; sie wird nicht gelöscht.")
-                                          .c_str(),
-                                      rmo.c_str(), lock_holder_text(lock.holder()).c_str())
-                                 .c_str());
+                say_held(rmo, lock.holder());
                 return -1;
             case PositionLock::Result::failed:
                 warn_file(
@@ -666,6 +762,21 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
                 return -1;
         }
     }
+    // No file of the open position goes, whatever its name: a second name or the file a link of
+    // the open position leads to.
+    const FileIds open_files = open.empty() ? FileIds() : files_in_use(position_base(open));
+    const auto deletable = [&] {
+        std::vector<fs::path> files;
+        for (const fs::path& p : position_files(base))
+            if (auto id = file_id(p, false); id && open_files.count(*id) == 0) files.push_back(p);
+        return files;
+    };
+    std::vector<fs::path> files = deletable();
+    if (files.empty()) {
+        warn_file("Zur Position \"%s\" gibt es keine Dateien; nichts wurde gelöscht.", rmo);
+        return -1;
+    }
+    if (in_use_elsewhere(folder_of(rmo), rmo, files)) return -1;
     const std::string question = format_c(
         LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
                             "Soll die Position\n\n\"%s\"\n\nmit allen zugehörigen Dateien\n"
@@ -673,21 +784,13 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
             .c_str(),
         base.c_str());
     if (RTFX_MessageBox(("A " + question).c_str()) != 1) return -1;
-    // The open position is never deleted, under whatever name it is typed.
-    if (is_open) return -1;
-    const std::string open_stem =
-        open.empty() ? std::string() : position_base(open).filename().string();
-    const bool open_beside = !open.empty() && same_file(folder_of(base), folder_of(open));
+    // While the question was open another program may have opened a position with these files.
+    files = deletable();
+    if (in_use_elsewhere(folder_of(rmo), rmo, files)) return -1;
     int deleted = 0;
     std::vector<fs::path> gone;
     std::error_code ec;
-    for (const fs::path& p : position_files(base)) {
-        // Nor a file of the open position, whose name may begin with the typed one.
-        const std::string name = p.filename().string();
-        if (open_beside && name.size() > open_stem.size() &&
-            name.compare(0, open_stem.size(), open_stem) == 0 &&
-            (name[open_stem.size()] == '.' || name[open_stem.size()] == '~'))
-            continue;
+    for (const fs::path& p : files) {
         make_owner_writable(p);
         if (fs::remove(p, ec)) {
             ++deleted;

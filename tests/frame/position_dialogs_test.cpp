@@ -86,13 +86,18 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddPreview, ::testing::ValuesIn(test::kOddFiles)
                              return test::odd_file_name(p.param);
                          });
 
-TEST_F(OpenDialog, DeleteButtonRefusesWildcardsAndTakesThePositionsFiles) {
+TEST_F(OpenDialog, DeleteButtonTakesOnlyThePositionsFiles) {
+    // A star is a name like any other, and no position has it.
     type("*");
     boxes.answer(1);
     dialog.delete_typed();
-    EXPECT_TRUE(boxes.boxes.empty()) << "no question for a wildcard";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("gibt es keine Dateien; nichts wurde gelöscht."),
+              std::string::npos)
+        << boxes.boxes[0].text;
     EXPECT_TRUE(fs::exists(dir / "pos.rmo"));
 
+    boxes.boxes.clear();
     type("pos.rmo");
     dialog.delete_typed();
     ASSERT_EQ(boxes.boxes.size(), 1u);

@@ -30,18 +30,24 @@ void PrintTo(const TypedName& row, std::ostream* os) {
 
 class DeleteButton : public ::testing::TestWithParam<TypedName> {};
 
-TEST_P(DeleteButton, RefusesBlankNamesAndWildcards) {
+TEST_P(DeleteButton, TakesNamesInTheFolderAndRefusesBlankOnes) {
     EXPECT_EQ(deletable_position_name(GetParam().typed), GetParam().accepted);
 }
 
+// Wildcard characters are part of a name: the files are chosen by rule, not by a pattern. A name
+// never leads out of the dialog's folder.
 INSTANTIATE_TEST_SUITE_P(
     Names, DeleteButton,
     ::testing::Values(TypedName{"Plain", "Halle1", true},
                       TypedName{"WithExtension", "Halle1.rmo", true}, TypedName{"Empty", "", false},
-                      TypedName{"Blank", "   ", false}, TypedName{"Star", "*", false},
-                      TypedName{"StarInName", "Hal*", false},
-                      TypedName{"Question", "Halle?", false},
-                      TypedName{"Bracket", "Halle[12]", false}),
+                      TypedName{"Blank", "   ", false}, TypedName{"Star", "*", true},
+                      TypedName{"StarInName", "Hal*", true}, TypedName{"Question", "Halle?", true},
+                      TypedName{"Bracket", "Halle[12]", true},
+                      TypedName{"DotsInName", "Halle..1", true}, TypedName{"Parent", "..", false},
+                      TypedName{"Here", ".", false}, TypedName{"UpAndOver", "../Halle1", false},
+                      TypedName{"Below", "unter/Halle1", false},
+                      TypedName{"Absolute", "/tmp/Halle1", false},
+                      TypedName{"TrailingSlash", "Halle1/", false}),
     [](const ::testing::TestParamInfo<TypedName>& p) { return std::string(p.param.name); });
 
 // A folder's contents (plain files; "dir:", "link:" and "fifo:" make the other kinds) and the

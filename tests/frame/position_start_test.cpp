@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -865,7 +866,8 @@ struct DeleteCase {
     const char* name;
     const char* typed;
     int yes;
-    int deleted;  // -1 refused
+    int deleted;       // -1 refused
+    const char* said;  // the one box, in part: the question, or the refusal instead of it
 };
 
 void PrintTo(const DeleteCase& row, std::ostream* os) {
@@ -874,27 +876,76 @@ void PrintTo(const DeleteCase& row, std::ostream* os) {
 
 class DeleteButton : public PositionFiles, public ::testing::WithParamInterface<DeleteCase> {};
 
-// Only the named position's own files go; wildcards, a No and the open position delete nothing.
+// Only the named position's own files go. A No deletes nothing; the open position and a name
+// without files are refused with the reason before the question, a name outside the folder
+// without a box.
 TEST_P(DeleteButton, DeletesExactlyThePositionsFiles) {
     const DeleteCase& c = GetParam();
     const char* const own[] = {"alt.rmo", "alt.teq", "alt~last.kvx", "alt~03.~rmo"};
     const char* const others[] = {"alten.rmo", "ALT.rmo", "alt.old.rmo", "portal.rmo"};
     for (const char* f : own) std::ofstream(dir / f) << f;
     for (const char* f : others) std::ofstream(dir / f) << f;
+    boxes.boxes.clear();
     boxes.answer(c.yes);
     EXPECT_EQ(file_delete_position(dir.path().string(), c.typed), c.deleted);
     for (const char* f : own) EXPECT_EQ(std::filesystem::exists(dir / f), c.deleted < 0) << f;
     for (const char* f : others) EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
+    if (!*c.said) {
+        EXPECT_TRUE(boxes.boxes.empty());
+        return;
+    }
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string said = format_c(c.said, dir.path().c_str());
+    EXPECT_NE(boxes.boxes[0].text.find(said), std::string::npos) << boxes.boxes[0].text;
 }
+
+constexpr const char* kAsked = "wirklich gelöscht werden?";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeleteButton,
-    ::testing::Values(DeleteCase{"ByName", "alt", 1, 4},
-                      DeleteCase{"WithExtension", "alt.RMO", 1, 4},
-                      DeleteCase{"AnsweredNo", "alt", 0, -1}, DeleteCase{"Star", "*", 1, -1},
-                      DeleteCase{"Wildcard", "al?", 1, -1}, DeleteCase{"Blank", " ", 1, -1},
-                      DeleteCase{"OpenPosition", "portal.rmo", 1, -1}),
+    ::testing::Values(
+        DeleteCase{"ByName", "alt", 1, 4, kAsked},
+        DeleteCase{"WithExtension", "alt.RMO", 1, 4, kAsked},
+        DeleteCase{"AnsweredNo", "alt", 0, -1, kAsked},
+        DeleteCase{"Star", "*", 1, -1,
+                   "Zur Position \"%s/*.rmo\" gibt es keine Dateien; nichts wurde gelöscht."},
+        DeleteCase{"Wildcard", "al?", 1, -1, "\"%s/al?.rmo\" gibt es keine Dateien"},
+        DeleteCase{"Blank", " ", 1, -1, ""}, DeleteCase{"UpAndOver", "../alt", 1, -1, ""},
+        DeleteCase{"OpenPosition", "portal.rmo", 1, -1,
+                   "Die Position \"%s/portal.rmo\" ist geöffnet; sie wird nicht gelöscht."},
+        DeleteCase{"OpenPositionAsOldFile", "portal.RDB", 1, -1, "/portal.rmo\" ist geöffnet"}),
     [](const ::testing::TestParamInfo<DeleteCase>& p) { return std::string(p.param.name); });
+
+// Beside the open position "portal", the positions "portal.b" and "portal~x" are positions of
+// their own, and so is one whose name has brackets: their files go, portal's stay byte for byte.
+TEST_F(PositionFiles, DeleteBesideTheOpenPositionTakesTheOthersFiles) {
+    const struct {
+        const char* typed;
+        std::vector<const char*> files;
+    } rows[] = {
+        {"portal.b", {"portal.b.rmo", "portal.b.teq", "portal.b.rtf"}},
+        {"portal~x", {"portal~x.rmo", "portal~x.rtf", "portal~x~00.~rmo"}},
+        {"portal[1]", {"portal[1].rmo", "portal[1]~notes"}},
+    };
+    // Everything in the folder so far is portal's.
+    std::map<std::string, std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.is_regular_file())
+            kept[entry.path().filename().string()] = bytes_of(entry.path());
+    for (const auto& row : rows)
+        for (const char* f : row.files) std::ofstream(dir / f) << f;
+    ASSERT_TRUE(kept.count("portal.rmo") && kept.count("portal~00.~rmo"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        boxes.boxes.clear();
+        boxes.answer(1);
+        EXPECT_EQ(file_delete_position(dir.path().string(), row.typed),
+                  static_cast<int>(row.files.size()));
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        for (const char* f : row.files) EXPECT_FALSE(std::filesystem::exists(dir / f)) << f;
+    }
+    for (const auto& [name, bytes] : kept) EXPECT_EQ(bytes_of(dir / name), bytes) << name;
+}
 
 // A link that leads nowhere or loops is reported with the system's reason; it is never taken for
 // a new position, and the open position stays.
@@ -933,19 +984,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLinkCase{"Loop", "schleife.rmo", "schleife.rmo", ELOOP}),
     [](const ::testing::TestParamInfo<BadLinkCase>& p) { return std::string(p.param.name); });
 
-// Another program on the same position, in a child process: it opens the position (or, with
-// `take_lock` only, takes the lock as a launched program would), says so through `ready` and
-// holds it until it reads from `go`.
+// How the other program below has the position: opened, its lock only (as a launched program
+// takes it), or opened read-only without the lock.
+enum class Holding { opened, locked, read_only };
+
+// Another program on the same position, in a child process: it has the position as `how` says,
+// says so through `ready` and keeps it until it reads from `go`.
 class OtherProgram {
   public:
-    explicit OtherProgram(const std::filesystem::path& position, bool take_lock = false) {
+    explicit OtherProgram(const std::filesystem::path& position, Holding how = Holding::opened) {
         if (pipe(ready_) != 0 || pipe(go_) != 0) return;
         pid_ = fork();
         if (pid_ != 0) return;
         bool holds = false;
         PositionLock lock;
-        if (take_lock) {
+        if (how == Holding::locked) {
             holds = lock.acquire(position, "rumod") == PositionLock::Result::taken;
+        } else if (how == Holding::read_only) {
+            position_mark_read_only(position, true);
+            holds = true;
         } else {
             RTFX_SetCurrentFile(position.c_str());
             holds = file_open(0) == 1 && !position_read_only();
@@ -1090,7 +1147,7 @@ TEST_F(PositionFiles, LaunchedProgramGetsThePositionForItsRun) {
     EXPECT_EQ(position_access(pos), PositionAccess::own);
     position_lock_suspend();
     {
-        OtherProgram launched(pos, true);
+        OtherProgram launched(pos, Holding::locked);
         EXPECT_TRUE(launched.holds());
     }
     EXPECT_TRUE(position_lock_resume());
@@ -1098,7 +1155,7 @@ TEST_F(PositionFiles, LaunchedProgramGetsThePositionForItsRun) {
     EXPECT_EQ(file_save(4), 1);
 
     position_lock_suspend();
-    OtherProgram intruder(pos, true);
+    OtherProgram intruder(pos, Holding::locked);
     ASSERT_TRUE(intruder.holds());
     boxes.boxes.clear();
     EXPECT_FALSE(position_lock_resume());
@@ -1110,6 +1167,77 @@ TEST_F(PositionFiles, LaunchedProgramGetsThePositionForItsRun) {
     set_node3_x(9.0);
     EXPECT_EQ(file_save(4), 0);
     EXPECT_EQ(bytes_of(pos), saved);
+}
+
+// A position that another program holds under another name (links or second names of alt's
+// files) keeps its files, and the box names it and its holder; so does a holder's undo copy typed
+// as a name of its own. Once the holder has ended, they go.
+TEST_F(PositionFiles, DeleteLeavesFilesThatAHeldPositionHas) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        const char* typed;
+        const char* held;
+        void (*arrange)(const fs::path& dir);
+    } rows[] = {
+        {"SymbolicLinks", "alt", "S",
+         [](const fs::path& d) {
+             fs::create_symlink(d / "alt.rmo", d / "S.rmo");
+             fs::create_symlink(d / "alt.teq", d / "S.teq");
+         }},
+        {"SecondName", "alt", "T",
+         [](const fs::path& d) { fs::create_hard_link(d / "alt.teq", d / "T.teq"); }},
+        {"HoldersUndoCopy", "alt~00", "alt", [](const fs::path&) {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        test::TempDir folder;
+        for (const char* f : {"alt.rmo", "alt.teq", "alt~00.~rmo", "alt~00.~teq"})
+            std::ofstream(folder / f) << f;
+        r.arrange(folder.path());
+        const fs::path held = folder / (std::string(r.held) + ".rmo");
+        OtherProgram other(held, Holding::locked);
+        ASSERT_TRUE(other.holds());
+        boxes.boxes.clear();
+        boxes.answer(1);
+        EXPECT_EQ(file_delete_position(folder.path().string(), r.typed), -1);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        const std::string said = "Die Position \"" + held.string() +
+                                 "\" wird gerade von rumod (Prozess " +
+                                 std::to_string(other.pid()) + ", ";
+        EXPECT_EQ(boxes.boxes[0].text.rfind(said, 0), 0u) << boxes.boxes[0].text;
+        EXPECT_NE(boxes.boxes[0].text.find("sie wird nicht gelöscht."), std::string::npos);
+        for (const char* f : {"alt.rmo", "alt.teq", "alt~00.~rmo", "alt~00.~teq"})
+            EXPECT_TRUE(fs::exists(folder / f)) << f;
+        other.finish();
+        EXPECT_EQ(file_delete_position(folder.path().string(), r.typed),
+                  std::string(r.typed) == "alt" ? 4 : 2);
+    }
+}
+
+// A position that another program has open read-only holds no lock file; its model file, also
+// reached through a link, is not deleted under it. Once the program has ended, it goes.
+TEST_F(PositionFiles, DeleteLeavesAPositionOpenReadOnlyElsewhere) {
+    namespace fs = std::filesystem;
+    for (const char* opened : {"alt.rmo", "zeiger.rmo"}) {
+        SCOPED_TRACE(opened);
+        for (const char* f : {"alt.rmo", "alt.teq"}) std::ofstream(dir / f) << f;
+        fs::remove(dir / "zeiger.rmo");
+        fs::create_symlink(dir / "alt.rmo", dir / "zeiger.rmo");
+        OtherProgram reader(dir / opened, Holding::read_only);
+        ASSERT_TRUE(reader.holds());
+        boxes.boxes.clear();
+        boxes.answer(1);
+        EXPECT_EQ(file_delete_position(dir.path().string(), "alt"), -1);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "Die Position \"" + (dir / "alt.rmo").string() +
+                      "\" ist in einem anderen Programm geöffnet; sie wird nicht gelöscht.");
+        EXPECT_TRUE(fs::exists(dir / "alt.rmo"));
+        EXPECT_TRUE(fs::exists(dir / "alt.teq"));
+        reader.finish();
+        EXPECT_EQ(file_delete_position(dir.path().string(), "alt"), 2);
+    }
 }
 
 // A folder, a pipe or a link in the lock file's place: the lock cannot be made, so nothing would
