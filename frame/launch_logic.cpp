@@ -1,4 +1,5 @@
-// Command lines of the launched programs and the names of their exchange files.
+// Command lines of the launched programs, the names of their exchange files and the hand-over of
+// the position.
 #include "frame/launch_logic.h"
 
 #include <charconv>

@@ -1,6 +1,7 @@
 // The command lines of the other programs rumo starts, as a program path and an argument list:
 // no shell sees them and nothing is cut, so a position path with blanks, quotes or shell
 // characters arrives unchanged. Every program is taken by absolute path from rumo's own folder.
+// Also the save that hands the open position over to them.
 #pragma once
 
 #include <optional>
