@@ -5,7 +5,9 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/app_settings.h"
+#include "frame/launch_logic.h"
 #include "frame/position_names.h"
 #include "frame/undo_ring.h"
 #include "platform/host/atomic_file.h"
@@ -552,6 +555,66 @@ TEST_F(PositionFiles, FailedSaveKeepsTheRingAndTheProgramOpen) {
     EXPECT_EQ(listed(), "01*,A");
     expect_listed_copies_exist(dir / "portal");
     EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
+}
+
+// A program started on the position gets it only when the save before succeeded. After a failed
+// save nothing is handed over: the model keeps its change, the lock stays and the position's file
+// its bytes, so that nothing reads the old file over the change and the end still asks.
+TEST_F(PositionFiles, AHandOverWhoseSaveFailedGivesNothing) {
+    namespace fs = std::filesystem;
+    const fs::path pos = dir / "portal.rmo";
+    const fs::path journal = dir / "portal.rmo.~pair";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::function<void()> clear;
+        bool saved;
+    } rows[] = {
+        {"a user's file under the pair's journal",
+         [&] { std::ofstream(journal) << "eine Datei des Benutzers\n"; },
+         [&] { fs::remove(journal); }, false},
+        {"disk full",
+         [] {
+             AtomicFile::set_write_hook([](int, const void*, size_t) -> ssize_t {
+                 errno = ENOSPC;
+                 return -1;
+             });
+         },
+         [] { AtomicFile::set_write_hook(nullptr); }, false},
+        {"write-protected position file", [&] { fs::permissions(pos, fs::perms(0444)); },
+         [&] { fs::permissions(pos, fs::perms(0644)); }, false},
+        {"saved", [] {}, [] {}, true},
+    };
+    double x = 7.0;
+    for (const auto& r : rows) {
+        x += 0.5;
+        set_node3_x(x);
+        const std::string before = bytes_of(pos);
+        r.plant();
+        boxes.boxes.clear();
+        std::string kept = "left from before";
+        const std::optional<LaunchCommand> command =
+            launch_hand_over(launch_command_table_input(), kept);
+        r.clear();
+        EXPECT_TRUE(kept.empty()) << r.name;
+        EXPECT_EQ(node3_x(), x) << r.name;
+        if (r.saved) {
+            ASSERT_TRUE(command) << r.name;
+            EXPECT_EQ(command->args.at(0), pos.string()) << r.name;
+            EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+            EXPECT_EQ(position_access(pos), PositionAccess::free) << "the lock let go";
+            EXPECT_TRUE(position_lock_resume());
+            EXPECT_EQ(node3_x_in(pos), x) << r.name;
+            continue;
+        }
+        EXPECT_FALSE(command) << r.name;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << r.name;
+        EXPECT_NE(boxes.boxes[0].text.find("kann nicht gespeichert werden"), std::string::npos)
+            << boxes.boxes[0].text;
+        EXPECT_EQ(position_access(pos), PositionAccess::own) << r.name;
+        EXPECT_TRUE(position_changed()) << r.name;
+        EXPECT_EQ(bytes_of(pos), before) << r.name;
+    }
 }
 
 TEST_F(PositionFiles, NoBeforeOpeningAnotherReloadsTheLastSavedState) {
