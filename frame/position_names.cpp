@@ -248,6 +248,25 @@ fs::path claiming_position(const fs::path& base, const fs::path& file) {
     return other.empty() ? fs::path() : base.parent_path() / std::string(other);
 }
 
+fs::path position_model_file(const fs::path& base) {
+    const fs::path rmo = base.string() + ".rmo";
+    const fs::path rdb = base.string() + ".rdb";
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(rmo, ec)) && fs::exists(fs::symlink_status(rdb, ec)))
+        return rdb;
+    return rmo;
+}
+
+std::string other_position_document(const fs::path& base, const fs::path& document) {
+    const fs::path other = claiming_position(base, document);
+    if (other.empty()) return {};
+    return format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                        "Das Dokument \"%s\" gehört zur Position \"%s\"; bitte "
+                                        "einen anderen Namen wählen.")
+                        .c_str(),
+                    document.c_str(), position_model_file(other).c_str());
+}
+
 fs::path defaults_template(const fs::path& fallback_folder, bool* configured) {
     const char* const name = "KV-RUMO Vorbelegung.rmo";
     if (configured) *configured = true;

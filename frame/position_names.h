@@ -66,6 +66,15 @@ std::vector<std::filesystem::path> save_as_companions(const std::filesystem::pat
 std::filesystem::path claiming_position(const std::filesystem::path& base,
                                         const std::filesystem::path& file);
 
+// The model file of the position `base`: "<base>.rmo", or "<base>.rdb" where only that exists.
+std::filesystem::path position_model_file(const std::filesystem::path& base);
+
+// Why the document `document` that a user named for the position `base` ("<base>~<name>.rtf")
+// is not written: its name belongs to another position (claiming_position). The text names the
+// document and that position's model file; empty when the name is base's own.
+std::string other_position_document(const std::filesystem::path& base,
+                                    const std::filesystem::path& document);
+
 // The defaults template "KV-RUMO Vorbelegung.rmo" in "gets/vorlagendir", else in "gets/common" +
 // "vorlagen", else in `fallback_folder`. `configured` says whether one of the settings named a
 // folder.

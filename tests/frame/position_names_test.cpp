@@ -166,6 +166,33 @@ TEST(PositionFolderLocks, ClaimingPositionNamesTheLongestPosition) {
             << row.file;
 }
 
+// A document a user names for P: refused where its name is another position's, and the box names
+// that position's model file (".rdb" where only that exists, ".rmo" for a new one with its lock).
+TEST(PositionFolderLocks, DocumentOfAnotherPositionIsNamed) {
+    test::TempDir dir;
+    for (const char* name : {"P.rmo", "P~x.rmo", "P~y.rdb", "P~grafik.rtf", "P~x.rtf"})
+        std::ofstream(dir / name) << name;
+    PositionLock lock;
+    ASSERT_EQ(lock.acquire(dir / "P~z.rmo"), PositionLock::Result::taken);
+    const struct {
+        const char* document;
+        const char* model;  // of the position it belongs to, empty when it is P's
+    } rows[] = {
+        {"P~x.rtf", "P~x.rmo"}, {"P~x~1.rtf", "P~x.rmo"}, {"P~y.rtf", "P~y.rdb"},
+        {"P~z.rtf", "P~z.rmo"}, {"P~grafik.rtf", ""},     {"P.rtf", ""},
+        {"P~xy.rtf", ""},
+    };
+    for (const auto& row : rows) {
+        const fs::path document = dir / row.document;
+        EXPECT_EQ(other_position_document(dir / "P", document),
+                  *row.model
+                      ? "Das Dokument \"" + document.string() + "\" gehört zur Position \"" +
+                            (dir / row.model).string() + "\"; bitte einen anderen Namen wählen."
+                      : std::string())
+            << row.document;
+    }
+}
+
 struct PlaceCase {
     const char* name;
     const char* chosen;  // relative to the test's folder, or as typed when `relative`
