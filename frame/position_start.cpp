@@ -508,23 +508,30 @@ int save_as() {
         return 0;
     }
     if (locked != PositionLock::Result::taken) claim.lock.reset();
+    // What the copy writes is known before anything is written: files that exist under those
+    // names (the user's own, where the new name has no model file) are replaced only after the
+    // question. A save that is refused anyway (another program holds the name) says so instead.
+    const SaveAsFiles files = save_as_files(old.empty() ? fs::path() : position_base(old), target,
+                                            g_section_db.project >= 0);
+    if (model_save_refusal(target.string()).empty()) {
+        const std::vector<fs::path> existing = existing_files(files.written);
+        if (!existing.empty() && msg_out('a', save_as_replace_question(existing).c_str()) != 1)
+            return 0;
+    }
     header_store();
     if (model_save(target.c_str()) != 1) return 0;
-    const fs::path new_base = position_base(target);
     if (!old.empty()) {
         const UndoNames names = names_of(old);
         // A position opened read-only is left as it is on disk, with the copies of its holder.
         if (!read_only_open() && undo_ring().back_to_saved(g_store, names, false))
             undo_ring().clear(names, g_undo_max);
-        const fs::path old_base = position_base(old);
-        const size_t stem = old_base.filename().string().size();
-        for (const fs::path& p : save_as_companions(old_base)) {
+        // A companion whose new name belongs to yet another position stays behind, said once.
+        if (!files.refused.empty()) msg_out('W', save_as_refused_note(files.refused).c_str());
+        for (const auto& [from, to] : files.copies) {
             std::string why;
-            copy_file_replacing(p, fs::path(new_base.string() + p.filename().string().substr(stem)),
-                                &why);
-            if (!why.empty()) warn_file("Die Datei \"%s\" wird nicht mitkopiert.", p, why);
+            copy_file_replacing(from, to, &why);
+            if (!why.empty()) warn_file("Die Datei \"%s\" wird nicht mitkopiert.", from, why);
         }
-        copy_generator_file(old_base, new_base);
     }
     adopt_claim(claim);
     RTFX_SetCurrentFile((with_extension(target, ".rmo").string() + " /p").c_str());

@@ -748,6 +748,62 @@ TEST_F(PositionFiles, SaveAsCopiesExchangeFilesAndLeavesTheOldPositionSaved) {
     EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
 }
 
+// "Speichern unter..." onto a name where files exist without a model file (the user's own): the
+// question names each file it would replace; "Nein" writes nothing and leaves the name free, "Ja"
+// writes the copy.
+TEST_F(PositionFiles, SaveAsAsksBeforeReplacingFilesOfTheNewName) {
+    std::ofstream(dir / "portal~notes") << "portal's notes";
+    std::ofstream(dir / "Q.teq") << "the user's Q.teq";
+    std::ofstream(dir / "Q~notes") << "the user's notes";
+    std::ofstream(dir / "Q.rtf") << "the user's document";
+    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
+        path = (dir / "Q").string();
+        return true;
+    });
+    const std::string question = save_as_replace_question({dir / "Q.teq", dir / "Q~notes"});
+    for (const int yes : {0, 1}) {
+        SCOPED_TRACE(yes);
+        boxes.boxes.clear();
+        boxes.answer(yes);
+        EXPECT_EQ(file_save(2), yes);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].kind, BoxKind::question);
+        EXPECT_EQ(boxes.boxes[0].text, question);
+        if (yes) break;
+        EXPECT_FALSE(std::filesystem::exists(dir / "Q.rmo"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "Q.rmo.~lck"));
+        EXPECT_EQ(bytes_of(dir / "Q.teq"), "the user's Q.teq");
+        EXPECT_EQ(bytes_of(dir / "Q~notes"), "the user's notes");
+        EXPECT_EQ(host_current_position(), dir / "portal.rmo");
+        EXPECT_EQ(position_access(dir / "portal.rmo"), PositionAccess::own);
+    }
+    EXPECT_EQ(host_current_position(), dir / "Q.rmo");
+    EXPECT_EQ(bytes_of(dir / "Q~notes"), "portal's notes");
+    EXPECT_NE(bytes_of(dir / "Q.teq"), "the user's Q.teq");
+    EXPECT_EQ(bytes_of(dir / "Q.rtf"), "the user's document");
+}
+
+// A companion whose new name is another position's stays behind, said once; the others go.
+TEST_F(PositionFiles, SaveAsLeavesACompanionWhoseNewNameIsAnotherPositions) {
+    std::ofstream(dir / "portal~x.kvx") << "portal's exchange file";
+    std::ofstream(dir / "portal~notes") << "portal's notes";
+    std::filesystem::copy_file(dir / "portal.rmo", dir / "Q~x.rmo");
+    std::ofstream(dir / "Q~x.kvx") << "Q~x's exchange file";
+    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
+        path = (dir / "Q.rmo").string();
+        return true;
+    });
+    boxes.boxes.clear();
+    ASSERT_EQ(file_save(2), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Die Datei \"" + (dir / "portal~x.kvx").string() +
+                                       "\" wird nicht mitkopiert: ihr neuer Name \"" +
+                                       (dir / "Q~x.kvx").string() + "\" gehört zur Position \"" +
+                                       (dir / "Q~x.rmo").string() + "\".");
+    EXPECT_EQ(bytes_of(dir / "Q~x.kvx"), "Q~x's exchange file");
+    EXPECT_EQ(bytes_of(dir / "Q~notes"), "portal's notes");
+}
+
 TEST_F(PositionFiles, ChangingTheUndoFolderMovesTheCopies) {
     ASSERT_EQ(file_undo(0), 1);
     ASSERT_EQ(file_undo(0), 1);
