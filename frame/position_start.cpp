@@ -175,6 +175,9 @@ struct SavedState {
     PositionImage on_disk;  // the position's files then
 };
 std::optional<SavedState> g_saved;
+// The ring's restore wrote one of its copies onto the position's files, and they have not been
+// saved since: only then does "Speichern unter..." put the last saved state back into them.
+bool g_files_restored = false;
 
 // A file's bytes for telling whether it changed. Only a plain file within `limit` is read: a
 // folder, pipe or device there (or a file beyond any position's size) stands as its kind, so
@@ -523,7 +526,10 @@ int save_as() {
     if (!old.empty()) {
         const UndoNames names = names_of(old);
         // A position opened read-only is left as it is on disk, with the copies of its holder.
-        if (!read_only_open() && undo_ring().back_to_saved(g_store, names, false))
+        // Its files keep what was saved into them last; only a restore from the ring that was not
+        // saved since is taken back.
+        if (!read_only_open() &&
+            (!g_files_restored || undo_ring().back_to_saved(g_store, names, false)))
             undo_ring().clear(names, g_undo_max);
         // A companion whose new name belongs to yet another position stays behind, said once.
         if (!files.refused.empty()) msg_out('W', save_as_refused_note(files.refused).c_str());
@@ -868,6 +874,10 @@ void position_take_saved_state() {
         return;
     }
     g_saved = SavedState{std::move(*written), disk_image(position)};
+    // The position's files hold the saved state now: copy 00, which "Nein" at the end and
+    // "Speichern unter..." put back, follows them.
+    g_files_restored = false;
+    if (!read_only_open()) undo_ring().follow_saved(g_store, names_of(position));
 }
 
 bool position_changed() {
@@ -905,16 +915,21 @@ int file_undo(int op) {
             return ring.push(g_store, names) ? 1 : 0;
         case 1:
             if (!ring.restore(g_store, names)) return 0;
+            g_files_restored = true;
             header_read();
             refresh();
             return 1;
         case 10:
+            g_files_restored = false;
             return ring.take_initial(g_store, names) ? 1 : 0;
         case 11:
-            return ring.back_to_saved(g_store, names, false) ? 1 : 0;
+            if (!ring.back_to_saved(g_store, names, false)) return 0;
+            g_files_restored = false;
+            return 1;
         case 12: {
             const uint8_t type = g_header.sys_type;
             if (!ring.back_to_saved(g_store, names, true)) return 0;
+            g_files_restored = false;
             header_read();
             g_header.sys_type = std::max(g_header.sys_type, type);
             header_store();

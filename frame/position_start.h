@@ -93,7 +93,8 @@ int file_delete_position(const std::string& folder, const std::string& typed);
 // reason (model_save_refusal), Yes being "Speichern unter...". 2 "Speichern unter...": the model,
 // its section database and the old position's companions go to the new name, after a question
 // that names the files of that name it would replace; a companion whose new name belongs to yet
-// another position stays behind (said once). 3
+// another position stays behind (said once). The old position keeps what was saved into it last
+// (only a restore from the undo ring that was not saved since is taken back). 3
 // "Speichern als Vorbelegung"; 4 "Speichern". Returns 0 when the user cancelled or the
 // save failed (the program then stays open with the position and its undo copies), else 1.
 int file_save(int mode);
@@ -115,7 +116,8 @@ void position_close();
 
 // The save question compares with the state taken here: the model as a save would write it and
 // the position's files on disk. Taken after a position was opened (and its views brought up to
-// date), saved, reloaded or handed to another program and taken back.
+// date), saved, reloaded or handed to another program and taken back. The undo ring's copy 00
+// follows the position's files then.
 void position_take_saved_state();
 // Whether the model differs from the state taken last, or the position's files changed since (a
 // restore from the undo ring writes them). True when no state was taken or there is no position.

@@ -804,6 +804,82 @@ TEST_F(PositionFiles, SaveAsLeavesACompanionWhoseNewNameIsAnotherPositions) {
     EXPECT_EQ(bytes_of(dir / "Q~notes"), "portal's notes");
 }
 
+// The old position keeps what was saved into it last: by a hand-over's save, or by the program it
+// was handed to. Only a restore from the ring that was not saved since is taken back, by
+// "Speichern unter..." and by "Nein" at the end alike.
+struct SavedLastCase {
+    const char* name;
+    bool table_input;  // the program handed to writes 9.5
+    bool restore;      // after the hand-over a restore writes 8.0 onto the files
+    bool end_no;       // "Ende" > "Nein" instead of "Speichern unter..."
+    double kept;       // node 3's x in the old position afterwards
+};
+
+void PrintTo(const SavedLastCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class SavedLast : public PositionFiles, public ::testing::WithParamInterface<SavedLastCase> {
+  protected:
+    // What the launch does around a program: save, let it have the lock, read the position back.
+    void hand_over(bool program_writes) {
+        header_store();
+        ASSERT_EQ(frame_model_save(nullptr), 1);
+        position_lock_suspend();
+        if (program_writes) {
+            set_node3_x(9.5);
+            ASSERT_EQ(frame_model_save(nullptr), 1);
+            set_node3_x(1.0);
+        }
+        ASSERT_TRUE(position_lock_resume());
+        ASSERT_EQ(frame_model_load((dir / "portal.rmo").c_str()), 1);
+        header_read();
+        position_take_saved_state();
+    }
+};
+
+TEST_P(SavedLast, OldPositionKeepsItsLastSave) {
+    const SavedLastCase& c = GetParam();
+    const std::filesystem::path pos = dir / "portal.rmo";
+    set_node3_x(7.5);
+    hand_over(c.table_input);
+    const std::string handed = bytes_of(pos);
+    if (c.restore) {
+        ASSERT_EQ(file_undo(0), 1);
+        set_node3_x(8.0);
+        ASSERT_EQ(file_undo(0), 1);
+        set_node3_x(8.5);
+        undo_ring().select(0);
+        ASSERT_EQ(file_undo(1), 1);
+        ASSERT_EQ(node3_x(), 8.0);
+        ASSERT_NE(bytes_of(pos), handed);
+    }
+    set_node3_x(3.0);
+    if (c.end_no) {
+        answer(0);
+        ASSERT_EQ(file_save(0), 1);
+    } else {
+        set_position_dialogs(nullptr,
+                             [&](const std::string&, const std::string&, std::string& path) {
+                                 path = (dir / "Q.rmo").string();
+                                 return true;
+                             });
+        ASSERT_EQ(file_save(2), 1);
+        EXPECT_EQ(node3_x_in(dir / "Q.rmo"), 3.0);
+    }
+    EXPECT_EQ(bytes_of(pos), handed);
+    EXPECT_EQ(node3_x_in(pos), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedLast,
+    ::testing::Values(SavedLastCase{"HandOverThenSaveAs", false, false, false, 7.5},
+                      SavedLastCase{"TableInputThenSaveAs", true, false, false, 9.5},
+                      SavedLastCase{"RestoreAfterTheHandOverThenSaveAs", false, true, false, 7.5},
+                      SavedLastCase{"HandOverThenNo", false, false, true, 7.5},
+                      SavedLastCase{"RestoreAfterTheHandOverThenNo", false, true, true, 7.5}),
+    [](const ::testing::TestParamInfo<SavedLastCase>& p) { return std::string(p.param.name); });
+
 TEST_F(PositionFiles, ChangingTheUndoFolderMovesTheCopies) {
     ASSERT_EQ(file_undo(0), 1);
     ASSERT_EQ(file_undo(0), 1);

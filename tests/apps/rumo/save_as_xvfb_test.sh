@@ -3,6 +3,9 @@
 # of the menu "Position" as a user would; what its boxes say is read from RUMO_MESSAGE_LOG.
 #  1. Onto "Q" where the user's "Q.teq" and "Q~notes" exist without a model file "Q.rmo": the
 #     question names both; "Nein" writes nothing, P stays open, and both keep their bytes.
+#  2. After a change handed over to the overview drawing ("Ausgabe" > "Übersichtszeichnung",
+#     rumoze closed with "Datei" > "Beenden"), which saved P: "Speichern unter..." Q leaves P's
+#     model file as the hand-over saved it, byte for byte.
 # Usage: save_as_xvfb_test.sh <rumo> <sample.rmo>
 set -uo pipefail
 rumo=$1 sample=$2
@@ -13,6 +16,7 @@ source "$(dirname "$0")/../../support/program_session.sh"
 source "$(dirname "$0")/rumo_boxes.sh"
 log="$work/messages.log"
 export RUMO_MESSAGE_LOG="$log"
+[ -x "$(dirname "$rumo")/rumoze" ] || fail "rumoze is not beside $rumo"
 main_pattern="^KV-RUMO/(3D|ER)"
 
 has() { grep -qF -- "$1" "$log"; }
@@ -101,4 +105,48 @@ xdotool search --onlyvisible --name "^KV-RUMO/.* - $p/P.rmo" > /dev/null 2>&1 ||
 quit
 echo "ok   Speichern unter asks before the user's files of Q are replaced"
 
+# 2. "Speichern unter..." after the overview drawing.
+p="$work/handed"
+mkdir "$p"
+cp "$sample" "$p/P.rmo"
+start "$p"
+# A change: the new-entry button of the object dialog's first tab adds a coordinate system.
+object=$(find_window "Objektdialog") || fail "handed: no object dialog"
+xdotool mousemove --window "$object" 53 302 click 1
+sleep 1
+xdotool windowfocus --sync "$main" 2> /dev/null || true
+xdotool key --clearmodifiers alt+a
+sleep 0.7
+xdotool key z
+drawing_pattern="^KV-RUMO0.* - $p/P.rmo\$"
+find_window "$drawing_pattern" > /dev/null || fail "handed: no overview drawing: $(cat "$log")"
+sleep 1
+for _ in 1 2 3 4 5; do
+  drawing=$(xdotool search --onlyvisible --name "$drawing_pattern" 2> /dev/null | head -1)
+  [ -z "$drawing" ] && break
+  xdotool windowfocus --sync "$drawing" 2> /dev/null || true
+  xdotool key --clearmodifiers alt+d
+  sleep 0.5
+  xdotool key Up Return
+  sleep 1.5
+done
+xdotool search --onlyvisible --name "$drawing_pattern" > /dev/null 2>&1 &&
+  fail "handed: the overview drawing did not end"
+find_window "$main_pattern" > /dev/null || fail "handed: rumo's window did not come back"
+idle
+[ "$(boxes)" -eq 0 ] || fail "handed: boxes at the hand-over: $(cat "$log")"
+handed=$(sha1sum < "$p/P.rmo")
+cmp -s "$sample" "$p/P.rmo" && fail "handed: the hand-over did not save P"
+save_as "$p/Q.rmo"
+for _ in $(seq 1 20); do
+  xdotool search --onlyvisible --name "^KV-RUMO/.* - $p/Q.rmo" > /dev/null 2>&1 && break
+  sleep 0.5
+done
+idle
+[ -f "$p/Q.rmo" ] || fail "handed: no Q.rmo: $(ls "$p"; cat "$log")"
+[ "$(boxes)" -eq 0 ] || fail "handed: boxes at Speichern unter: $(cat "$log")"
+[ "$(sha1sum < "$p/P.rmo")" = "$handed" ] ||
+  fail "handed: P.rmo is no longer what the hand-over saved"
+quit
+echo "ok   Speichern unter keeps what the hand-over saved into P"
 echo "all passed"
