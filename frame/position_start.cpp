@@ -769,7 +769,12 @@ int file_save(int mode) {
                 const YesNoCancel& ask = g_ask_elsewhere ? g_ask_elsewhere : g_ask;
                 const int answer = ask ? ask("KV-RUMO", text) : 0;
                 if (answer < 0) return 0;
-                if (answer > 0) return save_as();
+                if (answer > 0) {
+                    if (save_as() == 0) return 0;
+                    // The copy is the open position now: its undo copies go at the end too.
+                    if (mode == 0) file_undo(-1);
+                    return 1;
+                }
                 if (mode == 1) file_undo(12);
                 return 1;
             }

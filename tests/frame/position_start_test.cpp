@@ -1212,6 +1212,9 @@ TEST_F(PositionFiles, ClosingAReadOnlyPositionOffersASaveUnderAnotherNameOnly) {
     EXPECT_TRUE(offered_yes.empty()) << offered_yes.front();
     EXPECT_FALSE(position_read_only());
     EXPECT_EQ(position_access(dir / "kopie" / "neu.rmo"), PositionAccess::own);
+    // The program ends with the copy open: its undo copies go, as any position's do.
+    for (const char* copy : {"neu~00.~rmo", "neu~00.~teq"})
+        EXPECT_FALSE(std::filesystem::exists(dir / "kopie" / copy)) << copy;
     EXPECT_EQ(node3_x_in(dir / "kopie" / "neu.rmo"), 7.5);
 }
 
