@@ -811,6 +811,138 @@ TEST_F(PositionFiles, SaveAsCopiesExchangeFilesAndLeavesTheOldPositionSaved) {
     EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
 }
 
+// "Speichern unter..." onto a name where files exist without a model file (the user's own): the
+// question names each file it would replace; "Nein" writes nothing and leaves the name free, "Ja"
+// writes the copy.
+TEST_F(PositionFiles, SaveAsAsksBeforeReplacingFilesOfTheNewName) {
+    std::ofstream(dir / "portal~notes") << "portal's notes";
+    std::ofstream(dir / "Q.teq") << "the user's Q.teq";
+    std::ofstream(dir / "Q~notes") << "the user's notes";
+    std::ofstream(dir / "Q.rtf") << "the user's document";
+    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
+        path = (dir / "Q").string();
+        return true;
+    });
+    const std::string question = save_as_replace_question({dir / "Q.teq", dir / "Q~notes"});
+    for (const int yes : {0, 1}) {
+        SCOPED_TRACE(yes);
+        boxes.boxes.clear();
+        boxes.answer(yes);
+        EXPECT_EQ(file_save(2), yes);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].kind, BoxKind::question);
+        EXPECT_EQ(boxes.boxes[0].text, question);
+        if (yes) break;
+        EXPECT_FALSE(std::filesystem::exists(dir / "Q.rmo"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "Q.rmo.~lck"));
+        EXPECT_EQ(bytes_of(dir / "Q.teq"), "the user's Q.teq");
+        EXPECT_EQ(bytes_of(dir / "Q~notes"), "the user's notes");
+        EXPECT_EQ(host_current_position(), dir / "portal.rmo");
+        EXPECT_EQ(position_access(dir / "portal.rmo"), PositionAccess::own);
+    }
+    EXPECT_EQ(host_current_position(), dir / "Q.rmo");
+    EXPECT_EQ(bytes_of(dir / "Q~notes"), "portal's notes");
+    EXPECT_NE(bytes_of(dir / "Q.teq"), "the user's Q.teq");
+    EXPECT_EQ(bytes_of(dir / "Q.rtf"), "the user's document");
+}
+
+// A companion whose new name is another position's stays behind, said once; the others go.
+TEST_F(PositionFiles, SaveAsLeavesACompanionWhoseNewNameIsAnotherPositions) {
+    std::ofstream(dir / "portal~x.kvx") << "portal's exchange file";
+    std::ofstream(dir / "portal~notes") << "portal's notes";
+    std::filesystem::copy_file(dir / "portal.rmo", dir / "Q~x.rmo");
+    std::ofstream(dir / "Q~x.kvx") << "Q~x's exchange file";
+    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
+        path = (dir / "Q.rmo").string();
+        return true;
+    });
+    boxes.boxes.clear();
+    ASSERT_EQ(file_save(2), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Die Datei \"" + (dir / "portal~x.kvx").string() +
+                                       "\" wird nicht mitkopiert: ihr neuer Name \"" +
+                                       (dir / "Q~x.kvx").string() + "\" gehört zur Position \"" +
+                                       (dir / "Q~x.rmo").string() + "\".");
+    EXPECT_EQ(bytes_of(dir / "Q~x.kvx"), "Q~x's exchange file");
+    EXPECT_EQ(bytes_of(dir / "Q~notes"), "portal's notes");
+}
+
+// The old position keeps what was saved into it last: by a hand-over's save, or by the program it
+// was handed to. Only a restore from the ring that was not saved since is taken back, by
+// "Speichern unter..." and by "Nein" at the end alike.
+struct SavedLastCase {
+    const char* name;
+    bool table_input;  // the program handed to writes 9.5
+    bool restore;      // after the hand-over a restore writes 8.0 onto the files
+    bool end_no;       // "Ende" > "Nein" instead of "Speichern unter..."
+    double kept;       // node 3's x in the old position afterwards
+};
+
+void PrintTo(const SavedLastCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class SavedLast : public PositionFiles, public ::testing::WithParamInterface<SavedLastCase> {
+  protected:
+    // What the launch does around a program: save, let it have the lock, read the position back.
+    void hand_over(bool program_writes) {
+        header_store();
+        ASSERT_EQ(frame_model_save(nullptr), 1);
+        position_lock_suspend();
+        if (program_writes) {
+            set_node3_x(9.5);
+            ASSERT_EQ(frame_model_save(nullptr), 1);
+            set_node3_x(1.0);
+        }
+        ASSERT_TRUE(position_lock_resume());
+        ASSERT_EQ(frame_model_load((dir / "portal.rmo").c_str()), 1);
+        header_read();
+        position_take_saved_state();
+    }
+};
+
+TEST_P(SavedLast, OldPositionKeepsItsLastSave) {
+    const SavedLastCase& c = GetParam();
+    const std::filesystem::path pos = dir / "portal.rmo";
+    set_node3_x(7.5);
+    hand_over(c.table_input);
+    const std::string handed = bytes_of(pos);
+    if (c.restore) {
+        ASSERT_EQ(file_undo(0), 1);
+        set_node3_x(8.0);
+        ASSERT_EQ(file_undo(0), 1);
+        set_node3_x(8.5);
+        undo_ring().select(0);
+        ASSERT_EQ(file_undo(1), 1);
+        ASSERT_EQ(node3_x(), 8.0);
+        ASSERT_NE(bytes_of(pos), handed);
+    }
+    set_node3_x(3.0);
+    if (c.end_no) {
+        answer(0);
+        ASSERT_EQ(file_save(0), 1);
+    } else {
+        set_position_dialogs(nullptr,
+                             [&](const std::string&, const std::string&, std::string& path) {
+                                 path = (dir / "Q.rmo").string();
+                                 return true;
+                             });
+        ASSERT_EQ(file_save(2), 1);
+        EXPECT_EQ(node3_x_in(dir / "Q.rmo"), 3.0);
+    }
+    EXPECT_EQ(bytes_of(pos), handed);
+    EXPECT_EQ(node3_x_in(pos), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedLast,
+    ::testing::Values(SavedLastCase{"HandOverThenSaveAs", false, false, false, 7.5},
+                      SavedLastCase{"TableInputThenSaveAs", true, false, false, 9.5},
+                      SavedLastCase{"RestoreAfterTheHandOverThenSaveAs", false, true, false, 7.5},
+                      SavedLastCase{"HandOverThenNo", false, false, true, 7.5},
+                      SavedLastCase{"RestoreAfterTheHandOverThenNo", false, true, true, 7.5}),
+    [](const ::testing::TestParamInfo<SavedLastCase>& p) { return std::string(p.param.name); });
+
 TEST_F(PositionFiles, ChangingTheUndoFolderMovesTheCopies) {
     ASSERT_EQ(file_undo(0), 1);
     ASSERT_EQ(file_undo(0), 1);
@@ -1143,6 +1275,9 @@ TEST_F(PositionFiles, ClosingAReadOnlyPositionOffersASaveUnderAnotherNameOnly) {
     EXPECT_TRUE(offered_yes.empty()) << offered_yes.front();
     EXPECT_FALSE(position_read_only());
     EXPECT_EQ(position_access(dir / "kopie" / "neu.rmo"), PositionAccess::own);
+    // The program ends with the copy open: its undo copies go, as any position's do.
+    for (const char* copy : {"neu~00.~rmo", "neu~00.~teq"})
+        EXPECT_FALSE(std::filesystem::exists(dir / "kopie" / copy)) << copy;
     EXPECT_EQ(node3_x_in(dir / "kopie" / "neu.rmo"), 7.5);
 }
 

@@ -5,7 +5,8 @@
 #     but offers no "Ja" (Alt+J does nothing and no refusal follows); "Abbrechen" keeps the program,
 #     "Nein" ends it with 0, and the position and its folder stay as they were.
 #  2. The same, answered "Speichern unter...": the changes go into a copy under a new name, the
-#     program ends with 0 and leaves no lock; the write-protected position stays as it was.
+#     program ends with 0 and leaves no lock and no undo copies of the copy; the write-protected
+#     position stays as it was.
 #  3. "Eingabe" > "Tabellendialog..." while the settings file is a named pipe: rumod's box names
 #     the settings file as the cause (not "keine aktuelle Position"), and rumo then says the exit
 #     code without claiming that changes were lost.
@@ -102,6 +103,8 @@ rc=$?
 [ -f "$p/kopie.rmo" ] || fail "copy: no copy: $(ls "$p")"
 cmp -s "$p/portal.rmo" "$p/kopie.rmo" && fail "copy: the copy does not hold the change"
 [ -e "$p/kopie.rmo.~lck" ] && fail "copy: the copy's lock was left"
+leftover=$(cd "$p" && ls -d kopie~* 2> /dev/null)
+[ -z "$leftover" ] || fail "copy: the copy's undo copies were left: $leftover"
 echo "ok   read-only position: the changes saved under another name"
 
 # 3. rumod with a settings file it cannot read.
