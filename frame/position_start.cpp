@@ -479,6 +479,13 @@ int import_position() {
         g_header.self_weight_lc = 0;
         dbm_clear(CHAP_LAST);
     }
+    // Without a position there is nowhere to write: the model waits for a name, which the end
+    // asks for.
+    if (position.empty()) {
+        header_store();
+        refresh();
+        return 1;
+    }
     const bool saved = save_position(position);
     copy_generator_file(position_base(chosen), position_base(position));
     refresh();
@@ -754,11 +761,18 @@ int file_save(int mode) {
                 return 1;
             }
             // A position that cannot be saved where it is (open read-only, or another program
-            // has taken it) is not offered a save there: only one under another name.
+            // has taken it) is not offered a save there: only one under another name. So is a
+            // model of no position (the open one could not be read again; an import then came
+            // into none).
             const std::string refusal =
                 position.empty() ? std::string() : model_save_refusal(position.string());
-            if (!refusal.empty()) {
-                const std::string text =
+            std::string elsewhere;
+            if (position.empty())
+                elsewhere = file_translate(
+                    "Das Modell gehört zu keiner Position.\n"
+                    "Soll es unter einem Namen gespeichert werden?");
+            else if (!refusal.empty())
+                elsewhere =
                     refusal + "\n" +
                     format_c(LOC_TranslateFormat(
                                  "Brix Eingabe", "rumo_i", "rumo_file",
@@ -766,8 +780,9 @@ int file_save(int mode) {
                                  "Sollen sie unter einem anderen Namen gespeichert werden?")
                                  .c_str(),
                              host_get("file/fe").value_or("").c_str());
+            if (!elsewhere.empty()) {
                 const YesNoCancel& ask = g_ask_elsewhere ? g_ask_elsewhere : g_ask;
-                const int answer = ask ? ask("KV-RUMO", text) : 0;
+                const int answer = ask ? ask("KV-RUMO", elsewhere) : 0;
                 if (answer < 0) return 0;
                 if (answer > 0) {
                     if (save_as() == 0) return 0;
@@ -786,7 +801,7 @@ int file_save(int mode) {
             const int answer = g_ask ? g_ask("KV-RUMO", text) : 0;
             if (answer < 0) return 0;
             if (answer > 0) {
-                if (position.empty() || !save_position(position)) return 0;
+                if (!save_position(position)) return 0;
                 if (mode == 0) file_undo(-1);
                 position_take_saved_state();
                 return 1;
@@ -796,7 +811,6 @@ int file_save(int mode) {
                 return 1;
             }
             // Without its last saved state back on disk the copies are the only way to it.
-            if (position.empty()) return 1;
             if (file_undo(11) == 0) return 0;
             file_undo(-1);
             return 1;

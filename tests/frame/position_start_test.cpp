@@ -1281,6 +1281,85 @@ TEST_F(PositionFiles, ClosingAReadOnlyPositionOffersASaveUnderAnotherNameOnly) {
     EXPECT_EQ(node3_x_in(dir / "kopie" / "neu.rmo"), 7.5);
 }
 
+// The open position could not be read again, and another position was then imported: the model
+// belongs to no position. The import writes nothing (there is nowhere to write), and the end
+// asks only what can be done: whether to save the model under a name. "Abbrechen" keeps
+// everything, "Nein" gives it up, and "Speichern unter..." writes it into the named position,
+// which is open from then on.
+TEST_F(PositionFiles, ClosingAModelOfNoPositionOffersASaveUnderANameOnly) {
+    sample::build_portal_frame();
+    KnotRecord extra;
+    extra.nr = 9;
+    dbm_put(CHAP_KNOT, 9, &extra);
+    std::filesystem::create_directory(dir / "andere");
+    ASSERT_EQ(dbm_write((dir / "andere" / "quelle.rmo").c_str()), 1);
+    std::ofstream(dir / "andere" / "quelle.gen") << "gen";
+    set_settings_dialog([&] { std::ofstream(dir / "portal.rmo") << "kaputt"; });
+    files.choice = (dir / "neu.rmo").string();
+    ASSERT_EQ(file_open(1), 0);
+    ASSERT_EQ(host_get("file/dpfe"), std::nullopt);
+    boxes.boxes.clear();
+
+    // Imported while the working folder is one of the user's.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::create_directory(dir / "wd");
+    std::filesystem::current_path(dir / "wd");
+    ScriptedImport import;
+    import.mode = 1;
+    set_position_import(&import);
+    files.choice = (dir / "andere" / "quelle.rmo").string();
+    const int imported = file_open(2);
+    set_position_import(nullptr);
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(imported, 1);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "wd"));
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES + 1);
+
+    std::vector<std::string> offered_yes;
+    set_yes_no_cancel([&](const std::string&, const std::string& text) {
+        offered_yes.push_back(text);
+        return 1;
+    });
+    std::filesystem::create_directory(dir / "kopie");
+    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
+        path = (dir / "kopie" / "neu.rmo").string();
+        return true;
+    });
+    const struct {
+        const char* name;
+        int answer;
+        int result;
+        const char* open_after;  // the open position's file name afterwards
+    } rows[] = {
+        {"Abbrechen", -1, 0, ""},
+        {"Nein", 0, 1, ""},
+        {"Speichern unter", 1, 1, "neu.rmo"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> asked;
+        set_save_elsewhere_question([&](const std::string& caption, const std::string& text) {
+            asked.push_back(caption + "|" + text);
+            return r.answer;
+        });
+        EXPECT_EQ(file_save(0), r.result);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0],
+                  "KV-RUMO|Das Modell gehört zu keiner Position.\n"
+                  "Soll es unter einem Namen gespeichert werden?");
+        EXPECT_EQ(host_get("file/fe").value_or(""), r.open_after);
+    }
+    set_save_elsewhere_question(nullptr);
+    EXPECT_TRUE(offered_yes.empty()) << offered_yes.front();
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_EQ(bytes_of(dir / "portal.rmo"), "kaputt");
+    EXPECT_EQ(position_access(dir / "kopie" / "neu.rmo"), PositionAccess::own);
+    model_init(SYS_SPACE_FRAME);
+    ASSERT_EQ(frame_model_load((dir / "kopie" / "neu.rmo").c_str()), 1);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES + 1);
+}
+
 // Around a launched program the lock is let go and taken back; when someone else took it
 // meanwhile, the position is read-only from then on.
 TEST_F(PositionFiles, LaunchedProgramGetsThePositionForItsRun) {

@@ -141,12 +141,14 @@ done
 main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "settings: no main window after rumod"
 box_window 2 > /dev/null && fail "settings: a box is left: $(cat "$log")"
 # rumod's box: the settings file alone is the cause.
-rumod_box=$(grep -A3 -F "[KV-RUMO] Fehler beim Öffnen der RUMO-Datenbank" "$log")
+rumod_box=$(grep -A3 -F "[KV-RUMO] Fehler beim Lesen der Einstellungen" "$log")
 [ -n "$rumod_box" ] || fail "settings: rumod said nothing: $(cat "$log")"
 echo "$rumod_box" | grep -qF "Die Einstellungsdatei $ini ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)" ||
   fail "settings: rumod did not name the settings file: $(cat "$log")"
 has "Es ist keine aktuelle Position eingestellt" &&
   fail "settings: rumod's box blames no current position: $(cat "$log")"
+has "Fehler beim Öffnen der RUMO-Datenbank" &&
+  fail "settings: rumod's box blames the model file: $(cat "$log")"
 has "Die Tabelleneingabe endete mit dem Fehlercode 1." ||
   fail "settings: rumo did not say rumod's exit code: $(cat "$log")"
 has "Ihre Änderungen sind nicht gespeichert worden." &&
