@@ -196,6 +196,15 @@ fs::path undo_base_for(const fs::path& position, bool in_temp) {
     return folder / base.filename();
 }
 
+fs::path save_as_model_path(const fs::path& chosen) {
+    fs::path target = chosen;
+    const std::string ext = target.extension().string();
+    if (ext == ".rmo") return target;
+    if (equal_no_case(ext, ".rmo") || equal_no_case(ext, ".rdb"))
+        return target.replace_extension(".rmo");
+    return target += ".rmo";
+}
+
 PositionPlace position_place(const fs::path& chosen) {
     const fs::path folder = chosen.parent_path();
     std::error_code ec;

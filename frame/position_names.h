@@ -35,6 +35,12 @@ void set_private_undo_root(const std::filesystem::path& root);
 // path, so that positions of the same name in different folders never share copies.
 std::filesystem::path undo_base_for(const std::filesystem::path& position, bool in_temp);
 
+// The model file a copy chosen under `chosen` is written to: the name with ".rmo", where ".RMO"
+// (any case) and an old database's ".rdb" become ".rmo" since the copy is written in the current
+// format under the position's name, and ".rmo" added to any other name ("Halle.2" gives
+// "Halle.2.rmo"), so that the file written is the position that is open afterwards.
+std::filesystem::path save_as_model_path(const std::filesystem::path& chosen);
+
 // Where a name chosen to open or create a position leads: an existing model file (".kv1" read as
 // ".rdb"), a new position in an existing folder, or a folder that does not exist.
 enum class PositionPlace { existing, new_position, folder_missing };

@@ -501,8 +501,7 @@ int save_as() {
     if (!g_save_as_dialog ||
         !g_save_as_dialog(file_translate("Position als Kopie sichern und öffnen"), chosen, chosen))
         return 0;
-    fs::path target = chosen;
-    if (!target.has_extension()) target += ".rmo";
+    const fs::path target = save_as_model_path(chosen);
     std::error_code ec;
     if (!old.empty() && fs::equivalent(target, old, ec)) return file_save(4);
     // The copy is the open position from now on: it is locked before it is written (a copy that

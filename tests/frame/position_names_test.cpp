@@ -287,6 +287,19 @@ TEST(SaveAsQuestion, NamesTheFilesAndCutsALongList) {
         << text;
 }
 
+// The model file of a copy is the open position afterwards: never a name that opens as another.
+TEST(SaveAsName, TheWrittenFileIsTheOpenedPosition) {
+    const struct {
+        const char* chosen;
+        const char* written;
+    } rows[] = {
+        {"/p/Q", "/p/Q.rmo"},       {"/p/Q.rmo", "/p/Q.rmo"},         {"/p/Q.RMO", "/p/Q.rmo"},
+        {"/p/Q.rdb", "/p/Q.rmo"},   {"/p/Halle.2", "/p/Halle.2.rmo"}, {"/p/Q.txt", "/p/Q.txt.rmo"},
+        {"/p/.rmo", "/p/.rmo.rmo"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(save_as_model_path(row.chosen), fs::path(row.written));
+}
+
 struct PlaceCase {
     const char* name;
     const char* chosen;  // relative to the test's folder, or as typed when `relative`
