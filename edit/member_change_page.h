@@ -28,12 +28,12 @@ void member_change_page_reset();
 
 class MemberChangePage {
   public:
-    // WM_INITDIALOG: keeps the selected member when it still exists, else takes the first one.
+    // When the page opens: keeps the selected member when it still exists, else takes the first one.
     explicit MemberChangePage(EditServices& services);
 
-    // WM_REREAD: as at opening, so a model brought back by an undo is what the page works on.
+    // On WM_REREAD, as at opening, so a model brought back by an undo is what the page works on.
     void reread();
-    // WM_DESTROY: the highlight goes and the view is repainted.
+    // When the page closes, the highlight goes and the view is repainted.
     void close();
 
     // All members as "%6i" with their numbers, in number order, and the selected entry's index

@@ -32,11 +32,11 @@ void node_change_page_reset();
 
 class NodeChangePage {
   public:
-    // WM_INITDIALOG.
+    // When the page opens: the nodes are packed and the preview is drawn.
     explicit NodeChangePage(EditServices& services);
-    // WM_REREAD: as at opening.
+    // On WM_REREAD, as at opening.
     void reread();
-    // WM_DESTROY: the preview goes and the view is repainted.
+    // When the page closes, the preview goes and the view is repainted.
     void close();
 
     int mode() const;

@@ -15,7 +15,7 @@
 
 namespace rumo {
 
-// lParam of WM_GROUP_CHANGED, the one meaning for every sender and receiver.
+// The code that WM_GROUP_CHANGED carries, the one meaning for every sender and receiver.
 constexpr int GROUP_CHANGED_STATES = 0;   // group states or group A or its title changed
 constexpr int GROUP_CHANGED_TAB = 1;      // the groups tab opened or closed
 constexpr int GROUP_CHANGED_RENAMED = 2;  // the rename field of group A closed

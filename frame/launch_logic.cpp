@@ -1,10 +1,14 @@
-// Command lines of the launched programs and the names of their exchange files.
+// Command lines of the launched programs, the names of their exchange files and the hand-over of
+// the position.
 #include "frame/launch_logic.h"
 
 #include <charconv>
 #include <cmath>
 
+#include "frame/position_start.h"
 #include "platform/host/host.h"
+#include "store/kept_sections.h"
+#include "store/model_load.h"
 
 namespace rumo {
 
@@ -28,6 +32,24 @@ LaunchCommand with_options(std::string_view name, std::vector<std::string> args)
 
 bool launch_position_open() {
     return !host_get("file/dpfe").value_or("").empty();
+}
+
+bool launch_save_position() {
+    header_store();
+    return frame_model_save(nullptr) == 1;
+}
+
+std::optional<LaunchCommand> launch_hand_over(LaunchCommand command, std::string& kept_sections) {
+    kept_sections.clear();
+    if (!launch_save_position()) return std::nullopt;
+    position_lock_suspend();
+    const std::string position = host_get("file/dpfe").value_or("");
+    if (!position.empty() && model_section_db_unread(position)) {
+        kept_sections = section_db_path(position);
+        const std::string mark = sections_kept_mark(kept_sections);
+        if (!mark.empty()) command.environment.emplace_back(SECTIONS_KEPT_VARIABLE, mark);
+    }
+    return command;
 }
 
 void launch_set_program_folder(const std::string& folder) {

@@ -1,8 +1,10 @@
 // The command lines of the other programs rumo starts, as a program path and an argument list:
 // no shell sees them and nothing is cut, so a position path with blanks, quotes or shell
 // characters arrives unchanged. Every program is taken by absolute path from rumo's own folder.
+// Also the save that hands the open position over to them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +22,19 @@ struct LaunchCommand {
 // Whether a position is open ("file/dpfe" is set). Without one, the commands below carry no
 // position argument and the exchange names are empty.
 bool launch_position_open();
+
+// Saves the open position (its system record first) for a program that works on its file: true,
+// or false when the save failed, which the save has said with its reason.
+bool launch_save_position();
+
+// Hands the open position to a program started on it: the position is saved and its lock let go,
+// so that the program can have it. Returns the command with what the program needs to know of the
+// save: a section database that could not be read and that the user chose to keep at this save has
+// been said once, which is enough (its path in `kept_sections`, else that is empty). Nothing when
+// the save failed: the program must then not start, and the model, the lock and the saved state
+// stay as they are, so that the changes are neither read over from the old file nor dropped
+// unasked at the end.
+std::optional<LaunchCommand> launch_hand_over(LaunchCommand command, std::string& kept_sections);
 
 // The program `name` in the program folder ("prog/dp", or the folder set below).
 std::string launch_program_path(std::string_view name);

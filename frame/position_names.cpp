@@ -196,6 +196,15 @@ fs::path undo_base_for(const fs::path& position, bool in_temp) {
     return folder / base.filename();
 }
 
+fs::path save_as_model_path(const fs::path& chosen) {
+    fs::path target = chosen;
+    const std::string ext = target.extension().string();
+    if (ext == ".rmo") return target;
+    if (equal_no_case(ext, ".rmo") || equal_no_case(ext, ".rdb"))
+        return target.replace_extension(".rmo");
+    return target += ".rmo";
+}
+
 PositionPlace position_place(const fs::path& chosen) {
     const fs::path folder = chosen.parent_path();
     std::error_code ec;
@@ -247,6 +256,99 @@ fs::path claiming_position(const fs::path& base, const fs::path& file) {
     const FolderScan scan = scan_folder(base.parent_path(), stem + "~");
     const std::string_view other = longer_claim(stem, name, scan.positions);
     return other.empty() ? fs::path() : base.parent_path() / std::string(other);
+}
+
+fs::path position_model_file(const fs::path& base) {
+    const fs::path rmo = base.string() + ".rmo";
+    const fs::path rdb = base.string() + ".rdb";
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(rmo, ec)) && fs::exists(fs::symlink_status(rdb, ec)))
+        return rdb;
+    return rmo;
+}
+
+std::string other_position_document(const fs::path& base, const fs::path& document) {
+    const fs::path other = claiming_position(base, document);
+    if (other.empty()) return {};
+    return format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                        "Das Dokument \"%s\" gehört zur Position \"%s\"; bitte "
+                                        "einen anderen Namen wählen.")
+                        .c_str(),
+                    document.c_str(), position_model_file(other).c_str());
+}
+
+namespace {
+
+// Whether `name` is one of the undo copies beside the position `stem` ("<stem>~NN.~rmo" or
+// ".~teq"): they go before "Speichern unter..." copies the companions, and the copy takes its own.
+bool undo_copy_name(std::string_view stem, std::string_view name) {
+    if (name.size() != stem.size() + 8 || !name.starts_with(stem)) return false;
+    const std::string_view tail = name.substr(stem.size());
+    return tail[0] == '~' && std::isdigit(static_cast<unsigned char>(tail[1])) &&
+           std::isdigit(static_cast<unsigned char>(tail[2])) &&
+           (tail.substr(3) == ".~rmo" || tail.substr(3) == ".~teq");
+}
+
+}  // namespace
+
+SaveAsFiles save_as_files(const fs::path& from, const fs::path& model, bool with_sections) {
+    SaveAsFiles out;
+    const fs::path to = position_base(model);
+    out.written.push_back(model);
+    if (with_sections) out.written.emplace_back(section_db_path(model.string()));
+    if (from.empty()) return out;
+    const std::string stem = from.filename().string();
+    for (const fs::path& p : save_as_companions(from)) {
+        const std::string name = p.filename().string();
+        if (undo_copy_name(stem, name)) continue;
+        const fs::path target = to.string() + name.substr(stem.size());
+        if (const fs::path other = claiming_position(to, target); !other.empty()) {
+            out.refused.push_back({p, target, position_model_file(other)});
+            continue;
+        }
+        out.copies.emplace_back(p, target);
+    }
+    const fs::path gen = from.string() + ".gen";
+    std::error_code ec;
+    if (fs::exists(gen, ec)) out.copies.emplace_back(gen, to.string() + ".gen");
+    for (const auto& copy : out.copies) out.written.push_back(copy.second);
+    return out;
+}
+
+std::vector<fs::path> existing_files(const std::vector<fs::path>& files) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const fs::path& p : files)
+        if (fs::exists(fs::symlink_status(p, ec))) out.push_back(p);
+    return out;
+}
+
+std::string save_as_replace_question(const std::vector<fs::path>& existing) {
+    std::string list;
+    for (size_t i = 0; i < existing.size(); ++i) {
+        if (i == SAVE_AS_LISTED) {
+            list += "…\n";
+            break;
+        }
+        list += existing[i].string() + "\n";
+    }
+    return format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                        "Diese Dateien existieren bereits:\n%s"
+                                        "Sollen sie überschrieben werden?")
+                        .c_str(),
+                    list.c_str());
+}
+
+std::string save_as_refused_note(const std::vector<SaveAsFiles::Refused>& refused) {
+    std::string text;
+    for (const SaveAsFiles::Refused& r : refused)
+        text += (text.empty() ? "" : "\n") +
+                format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                             "Die Datei \"%s\" wird nicht mitkopiert: ihr neuer "
+                                             "Name \"%s\" gehört zur Position \"%s\".")
+                             .c_str(),
+                         r.file.c_str(), r.target.c_str(), r.other.c_str());
+    return text;
 }
 
 fs::path defaults_template(const fs::path& fallback_folder, bool* configured) {

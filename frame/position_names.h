@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/app_settings.h"
@@ -33,6 +34,12 @@ void set_private_undo_root(const std::filesystem::path& root);
 // The undo base of a position: beside it, or in the private folder under a key made from its full
 // path, so that positions of the same name in different folders never share copies.
 std::filesystem::path undo_base_for(const std::filesystem::path& position, bool in_temp);
+
+// The model file a copy chosen under `chosen` is written to: the name with ".rmo", where ".RMO"
+// (any case) and an old database's ".rdb" become ".rmo" since the copy is written in the current
+// format under the position's name, and ".rmo" added to any other name ("Halle.2" gives
+// "Halle.2.rmo"), so that the file written is the position that is open afterwards.
+std::filesystem::path save_as_model_path(const std::filesystem::path& chosen);
 
 // Where a name chosen to open or create a position leads: an existing model file (".kv1" read as
 // ".rdb"), a new position in an existing folder, or a folder that does not exist.
@@ -66,6 +73,40 @@ std::vector<std::filesystem::path> save_as_companions(const std::filesystem::pat
 // "/p/P~x.rtf" where "P~x" is a position. Empty when the name is base's own.
 std::filesystem::path claiming_position(const std::filesystem::path& base,
                                         const std::filesystem::path& file);
+
+// The model file of the position `base`: "<base>.rmo", or "<base>.rdb" where only that exists.
+std::filesystem::path position_model_file(const std::filesystem::path& base);
+
+// Why the document `document` that a user named for the position `base` ("<base>~<name>.rtf")
+// is not written: its name belongs to another position (claiming_position). The text names the
+// document and that position's model file; empty when the name is base's own.
+std::string other_position_document(const std::filesystem::path& base,
+                                    const std::filesystem::path& document);
+
+// What "Speichern unter..." from the position `from` (folder and name without extension; empty
+// when none is open) to the model file `model` writes: the model file, its section database
+// (`with_sections`), and under the new name the companions of `from` (save_as_companions, without
+// its undo copies, which go before) and its generator file ".gen".
+struct SaveAsFiles {
+    std::vector<std::filesystem::path> written;  // every name written, the model file first
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> copies;  // from, to
+    // A companion left behind because its new name belongs to yet another position.
+    struct Refused {
+        std::filesystem::path file, target;
+        std::filesystem::path other;  // that position's model file
+    };
+    std::vector<Refused> refused;
+};
+SaveAsFiles save_as_files(const std::filesystem::path& from, const std::filesystem::path& model,
+                          bool with_sections);
+// The names among `files` under which something exists (a file, a link, a folder, ...).
+std::vector<std::filesystem::path> existing_files(const std::vector<std::filesystem::path>& files);
+// The question before "Speichern unter..." replaces `existing`, one name a line; a long list is cut
+// after SAVE_AS_LISTED names with a line "…".
+constexpr size_t SAVE_AS_LISTED = 12;
+std::string save_as_replace_question(const std::vector<std::filesystem::path>& existing);
+// The note that the companions `refused` (save_as_files) are not copied, one line each.
+std::string save_as_refused_note(const std::vector<SaveAsFiles::Refused>& refused);
 
 // The defaults template "KV-RUMO Vorbelegung.rmo" in "gets/vorlagendir", else in "gets/common" +
 // "vorlagen", else in `fallback_folder`. `configured` says whether one of the settings named a

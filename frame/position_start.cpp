@@ -176,6 +176,9 @@ struct SavedState {
     PositionImage on_disk;  // the position's files then
 };
 std::optional<SavedState> g_saved;
+// The ring's restore wrote one of its copies onto the position's files, and they have not been
+// saved since: only then does "Speichern unter..." put the last saved state back into them.
+bool g_files_restored = false;
 
 // A file's bytes for telling whether it changed. Only a plain file within `limit` is read: a
 // folder, pipe or device there (or a file beyond any position's size) stands as its kind, so
@@ -477,6 +480,13 @@ int import_position() {
         g_header.self_weight_lc = 0;
         dbm_clear(CHAP_LAST);
     }
+    // Without a position there is nowhere to write: the model waits for a name, which the end
+    // asks for.
+    if (position.empty()) {
+        header_store();
+        refresh();
+        return 1;
+    }
     const bool saved = save_position(position);
     copy_generator_file(position_base(chosen), position_base(position));
     refresh();
@@ -492,8 +502,7 @@ int save_as() {
     if (!g_save_as_dialog ||
         !g_save_as_dialog(file_translate("Position als Kopie sichern und öffnen"), chosen, chosen))
         return 0;
-    fs::path target = chosen;
-    if (!target.has_extension()) target += ".rmo";
+    const fs::path target = save_as_model_path(chosen);
     std::error_code ec;
     if (!old.empty() && fs::equivalent(target, old, ec)) return file_save(4);
     // The copy is the open position from now on: it is locked before it is written (a copy that
@@ -509,23 +518,33 @@ int save_as() {
         return 0;
     }
     if (locked != PositionLock::Result::taken) claim.lock.reset();
+    // What the copy writes is known before anything is written: files that exist under those
+    // names (the user's own, where the new name has no model file) are replaced only after the
+    // question. A save that is refused anyway (another program holds the name) says so instead.
+    const SaveAsFiles files = save_as_files(old.empty() ? fs::path() : position_base(old), target,
+                                            g_section_db.project >= 0);
+    if (model_save_refusal(target.string()).empty()) {
+        const std::vector<fs::path> existing = existing_files(files.written);
+        if (!existing.empty() && msg_out('a', save_as_replace_question(existing).c_str()) != 1)
+            return 0;
+    }
     header_store();
     if (model_save(target.c_str()) != 1) return 0;
-    const fs::path new_base = position_base(target);
     if (!old.empty()) {
         const UndoNames names = names_of(old);
         // A position opened read-only is left as it is on disk, with the copies of its holder.
-        if (!read_only_open() && undo_ring().back_to_saved(g_store, names, false))
+        // Its files keep what was saved into them last; only a restore from the ring that was not
+        // saved since is taken back.
+        if (!read_only_open() &&
+            (!g_files_restored || undo_ring().back_to_saved(g_store, names, false)))
             undo_ring().clear(names, g_undo_max);
-        const fs::path old_base = position_base(old);
-        const size_t stem = old_base.filename().string().size();
-        for (const fs::path& p : save_as_companions(old_base)) {
+        // A companion whose new name belongs to yet another position stays behind, said once.
+        if (!files.refused.empty()) msg_out('W', save_as_refused_note(files.refused).c_str());
+        for (const auto& [from, to] : files.copies) {
             std::string why;
-            copy_file_replacing(p, fs::path(new_base.string() + p.filename().string().substr(stem)),
-                                &why);
-            if (!why.empty()) warn_file("Die Datei \"%s\" wird nicht mitkopiert.", p, why);
+            copy_file_replacing(from, to, &why);
+            if (!why.empty()) warn_file("Die Datei \"%s\" wird nicht mitkopiert.", from, why);
         }
-        copy_generator_file(old_base, new_base);
     }
     adopt_claim(claim);
     RTFX_SetCurrentFile((with_extension(target, ".rmo").string() + " /p").c_str());
@@ -844,11 +863,18 @@ int file_save(int mode) {
                 return 1;
             }
             // A position that cannot be saved where it is (open read-only, or another program
-            // has taken it) is not offered a save there: only one under another name.
+            // has taken it) is not offered a save there: only one under another name. So is a
+            // model of no position (the open one could not be read again; an import then came
+            // into none).
             const std::string refusal =
                 position.empty() ? std::string() : model_save_refusal(position.string());
-            if (!refusal.empty()) {
-                const std::string text =
+            std::string elsewhere;
+            if (position.empty())
+                elsewhere = file_translate(
+                    "Das Modell gehört zu keiner Position.\n"
+                    "Soll es unter einem Namen gespeichert werden?");
+            else if (!refusal.empty())
+                elsewhere =
                     refusal + "\n" +
                     format_c(LOC_TranslateFormat(
                                  "Brix Eingabe", "rumo_i", "rumo_file",
@@ -856,10 +882,16 @@ int file_save(int mode) {
                                  "Sollen sie unter einem anderen Namen gespeichert werden?")
                                  .c_str(),
                              host_get("file/fe").value_or("").c_str());
+            if (!elsewhere.empty()) {
                 const YesNoCancel& ask = g_ask_elsewhere ? g_ask_elsewhere : g_ask;
-                const int answer = ask ? ask("KV-RUMO", text) : 0;
+                const int answer = ask ? ask("KV-RUMO", elsewhere) : 0;
                 if (answer < 0) return 0;
-                if (answer > 0) return save_as();
+                if (answer > 0) {
+                    if (save_as() == 0) return 0;
+                    // The copy is the open position now: its undo copies go at the end too.
+                    if (mode == 0) file_undo(-1);
+                    return 1;
+                }
                 if (mode == 1) file_undo(12);
                 return 1;
             }
@@ -871,7 +903,7 @@ int file_save(int mode) {
             const int answer = g_ask ? g_ask("KV-RUMO", text) : 0;
             if (answer < 0) return 0;
             if (answer > 0) {
-                if (position.empty() || !save_position(position)) return 0;
+                if (!save_position(position)) return 0;
                 if (mode == 0) file_undo(-1);
                 position_take_saved_state();
                 return 1;
@@ -881,7 +913,6 @@ int file_save(int mode) {
                 return 1;
             }
             // Without its last saved state back on disk the copies are the only way to it.
-            if (position.empty()) return 1;
             if (file_undo(11) == 0) return 0;
             file_undo(-1);
             return 1;
@@ -964,6 +995,10 @@ void position_take_saved_state() {
         return;
     }
     g_saved = SavedState{std::move(*written), disk_image(position)};
+    // The position's files hold the saved state now: copy 00, which "Nein" at the end and
+    // "Speichern unter..." put back, follows them.
+    g_files_restored = false;
+    if (!read_only_open()) undo_ring().follow_saved(g_store, names_of(position));
 }
 
 bool position_changed() {
@@ -1001,16 +1036,21 @@ int file_undo(int op) {
             return ring.push(g_store, names) ? 1 : 0;
         case 1:
             if (!ring.restore(g_store, names)) return 0;
+            g_files_restored = true;
             header_read();
             refresh();
             return 1;
         case 10:
+            g_files_restored = false;
             return ring.take_initial(g_store, names) ? 1 : 0;
         case 11:
-            return ring.back_to_saved(g_store, names, false) ? 1 : 0;
+            if (!ring.back_to_saved(g_store, names, false)) return 0;
+            g_files_restored = false;
+            return 1;
         case 12: {
             const uint8_t type = g_header.sys_type;
             if (!ring.back_to_saved(g_store, names, true)) return 0;
+            g_files_restored = false;
             header_read();
             g_header.sys_type = std::max(g_header.sys_type, type);
             header_store();

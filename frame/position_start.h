@@ -90,7 +90,11 @@ int file_delete_position(const std::string& folder, const std::string& typed);
 // \"%s\" speichern?" (Yes saves, No returns to the last saved state), asked only when the model
 // or the position's files changed since the last open or save (position_changed); on a position
 // that cannot be saved where it is, the question of set_save_elsewhere_question instead, with the
-// reason (model_save_refusal), Yes being "Speichern unter...". 2 "Speichern unter..."; 3
+// reason (model_save_refusal), Yes being "Speichern unter...". 2 "Speichern unter...": the model,
+// its section database and the old position's companions go to the new name, after a question
+// that names the files of that name it would replace; a companion whose new name belongs to yet
+// another position stays behind (said once). The old position keeps what was saved into it last
+// (only a restore from the undo ring that was not saved since is taken back). 3
 // "Speichern als Vorbelegung"; 4 "Speichern". Returns 0 when the user cancelled or the
 // save failed (the program then stays open with the position and its undo copies), else 1.
 int file_save(int mode);
@@ -112,7 +116,8 @@ void position_close();
 
 // The save question compares with the state taken here: the model as a save would write it and
 // the position's files on disk. Taken after a position was opened (and its views brought up to
-// date), saved, reloaded or handed to another program and taken back.
+// date), saved, reloaded or handed to another program and taken back. The undo ring's copy 00
+// follows the position's files then.
 void position_take_saved_state();
 // Whether the model differs from the state taken last, or the position's files changed since (a
 // restore from the undo ring writes them). True when no state was taken or there is no position.

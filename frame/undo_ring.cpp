@@ -159,7 +159,7 @@ bool UndoRing::restore(UndoStore& store, const UndoNames& names) {
     return true;
 }
 
-bool UndoRing::take_initial(UndoStore& store, const UndoNames& names) {
+bool UndoRing::write_initial(UndoStore& store, const UndoNames& names) {
     // The position's own files byte for byte; what it lacks (a new position, one read from an
     // old format, a missing section database) comes from the model in memory. So does the whole
     // copy of a position with a file that could not be read (one too large to copy among them):
@@ -179,9 +179,13 @@ bool UndoRing::take_initial(UndoStore& store, const UndoNames& names) {
     if (ok && have_model != have_sections)
         ok = have_model ? copy_file_replacing(names.model(), model, &why)
                         : copy_file_replacing(names.sections(), sections, &why);
-    if (!ok) {
-        if (!reported)
-            warn_file("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").", model, why);
+    if (!ok && !reported)
+        warn_file("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").", model, why);
+    return ok;
+}
+
+bool UndoRing::take_initial(UndoStore& store, const UndoNames& names) {
+    if (!write_initial(store, names)) {
         rebuild();
         return false;
     }
@@ -189,6 +193,11 @@ bool UndoRing::take_initial(UndoStore& store, const UndoNames& names) {
     count_ = std::min(count_ + 1, levels_);
     rebuild();
     return true;
+}
+
+bool UndoRing::follow_saved(UndoStore& store, const UndoNames& names) {
+    // An empty ring has no copies to keep: the position was closed, or it keeps none.
+    return count_ == 0 || write_initial(store, names);
 }
 
 bool UndoRing::back_to_saved(UndoStore& store, const UndoNames& names, bool reload) {

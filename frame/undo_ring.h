@@ -66,6 +66,10 @@ class UndoRing {
     // Takes copy 00 after an open or a save: the state the model now holds becomes "A" (the
     // position's files when it has them and they were read, else the model written by the store).
     bool take_initial(UndoStore& store, const UndoNames& names);
+    // After the position's files were saved again (also by a program the position was handed
+    // to): copy 00 takes the state they hold, as take_initial does, and the list stays. Nothing
+    // when the ring is empty. False when the copy could not be written (reported).
+    bool follow_saved(UndoStore& store, const UndoNames& names);
     // Puts copy 00 back onto the position's files (not onto those that were not read:
     // files_unread), and with `reload` into the model as well. False when copy 00 is missing or
     // could not be copied (reported; nothing changed then).
@@ -91,6 +95,7 @@ class UndoRing {
     }
 
   private:
+    bool write_initial(UndoStore& store, const UndoNames& names);
     void rebuild();
     int copy_at(int index) const;
 

@@ -472,6 +472,12 @@ bool steel_conn_report_path(std::string_view name, std::filesystem::path& path, 
     const bool blank = name.find_first_not_of(' ') == std::string_view::npos;
     const std::string base = position_base(position).string();
     path = blank ? base + ".rtf" : base + "~" + std::string(name) + ".rtf";
+    // A name that makes another position's document ("<P>~x.rtf" beside a position "<P>~x").
+    if (std::string other = other_position_document(base, path); !other.empty()) {
+        if (why) *why = std::move(other);
+        path.clear();
+        return false;
+    }
     return true;
 }
 

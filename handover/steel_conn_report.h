@@ -74,7 +74,8 @@ ForceList steel_conn_list_forces(int node, int cause_data, bool global, int sele
 
 // The check document's path for the name the user typed (UTF-8): the position's path without
 // extension + "~" + name + ".rtf", or + ".rtf" for an empty or blank name. False (path empty)
-// when no position is current or the name is refused; `why` then says why.
+// when no position is current or the name is refused, also when the document would be another
+// position's (other_position_document); `why` then says why.
 bool steel_conn_report_path(std::string_view name, std::filesystem::path& path,
                             std::string* why = nullptr);
 

@@ -422,6 +422,13 @@ DocumentResult document_create(const DocumentCreate& r) {
         RTFX_MessageBox("w Der Dokumentname darf keine Pfadangaben oder Sonderzeichen enthalten.");
         return DocumentResult::refused;
     }
+    // "<P>~x.rtf" beside a position "<P>~x" is that position's main document: refused before
+    // anything is asked or written.
+    if (const std::string other = other_position_document(position_base(r.position), path);
+        !other.empty()) {
+        RTFX_MessageBox(("w " + other).c_str());
+        return DocumentResult::refused;
+    }
     const auto open_failed = [&path](const std::string& reason) {
         RTFX_MessageBox(("w Das Dokument kann nicht geöffnet werden:\n" + path.string() +
                          (reason.empty() ? "" : ": " + reason))

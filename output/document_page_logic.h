@@ -145,9 +145,10 @@ struct DocumentCreate {
     std::function<int(int job)> run;
 };
 enum class DocumentResult { written, refused, stopped, open_failed, run_failed, close_failed };
-// Checks the output list and the name, asks about an existing file, opens the document, runs the
-// job and closes the document; on any failure the document is discarded so that the previous file
-// stays as it was. Failures the user did not choose are reported with a warning.
+// Checks the output list and the name (a document of another position is refused with a box
+// that names it: other_position_document), asks about an existing file, opens the document, runs
+// the job and closes the document; on any failure the document is discarded so that the previous
+// file stays as it was. Failures the user did not choose are reported with a warning.
 DocumentResult document_create(const DocumentCreate& request);
 
 }  // namespace rumo

@@ -63,7 +63,7 @@ public:
 class NotifySink {
 public:
     virtual ~NotifySink() = default;
-    // MSG_COLLECTIVE_DONE with wParam 0 and lParam n; delivered before status_out returns.
+    // MSG_COLLECTIVE_DONE with `wparam` 0 and `lparam` n; delivered before status_out returns.
     virtual void notify(unsigned message, std::intptr_t wparam, std::intptr_t lparam) = 0;
 };
 

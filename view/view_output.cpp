@@ -38,6 +38,8 @@
 namespace rumo {
 namespace {
 
+PictureDocumentCheck g_document_check;
+
 std::string input_text(const char* text) {
     return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_file", text);
 }
@@ -195,6 +197,10 @@ int gl_print(int landscape) {
     return done;
 }
 
+void set_picture_document_check(PictureDocumentCheck check) {
+    g_document_check = std::move(check);
+}
+
 int gl_to_document(int rotated) {
     ListRecord list;
     dbm_get(CHAP_LIST, 1, &list);
@@ -211,6 +217,12 @@ int gl_to_document(int rotated) {
         {"Titel=" + product,
          "@T=" + cp1252_to_utf8(std::string(list.title, strnlen(list.title, sizeof list.title)))});
     const std::string path = picture_document_path(base, list.doc_graphic, sizeof list.doc_graphic);
+    if (g_document_check) {
+        if (const std::string refusal = g_document_check(base, path); !refusal.empty()) {
+            RTFX_MessageBox(("W " + refusal).c_str());
+            return 0;
+        }
+    }
     std::error_code ec;
     const bool is_new = !std::filesystem::exists(path, ec);
     if (RTFX_OpenDoc(path.c_str(), RTFX_MODE_PICTURES, 1, list.first_page, options.c_str()) == 0) {

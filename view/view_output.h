@@ -6,6 +6,7 @@
 
 #include <QFileDialog>
 #include <QImage>
+#include <functional>
 #include <string>
 
 class QPrinter;
@@ -23,6 +24,13 @@ int view_print_on(QPrinter& printer);
 // "Grafiken" only when the document is new. 1 inserted, 0 not; a document that cannot be opened
 // or written is said in one box with its file and the reason, and the file stays as it was.
 int gl_to_document(int rotated);
+// Asked before a picture goes into the picture document `document` of the position `base` (its
+// path without extension): a text refuses the document, said in a box before anything is
+// written; empty lets it be written. The program plugs in that another position's document is
+// not written; unset, none is refused.
+using PictureDocumentCheck =
+    std::function<std::string(const std::string& base, const std::string& document)>;
+void set_picture_document_check(PictureDocumentCheck check);
 
 // width < 1: asks for a file and saves a bitmap of the bitmap width at the view's aspect;
 // width >= 1: the preview of that width at 4:3 beside the position, when previews are on.

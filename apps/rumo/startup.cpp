@@ -17,6 +17,7 @@
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
 #include "frame/group_tools.h"
+#include "frame/position_names.h"
 #include "frame/position_start.h"
 #include "frame/system_settings.h"
 #include "frame/toolbox/dialog_toolbox.h"
@@ -107,6 +108,11 @@ void install_view_wiring() {
     view_hooks.menus_changed = [] { app_update_menus(); };
     view_hooks.test_dialog = [] { test_dialog_open(command_window()); };
     view_set_hooks(view_hooks);
+    // The picture document is the position's own, never one of a position whose name begins
+    // with the position's name and "~".
+    set_picture_document_check([](const std::string& base, const std::string& document) {
+        return other_position_document(base, document);
+    });
     display_set_repaint([] { view_repaint(); });
     gl_set_pick_clients([]() -> ViewClient* { return g_view_dlg.data(); },
                         []() -> ViewClient* { return g_work_dlg.data(); });
@@ -121,6 +127,7 @@ void install_view_wiring() {
 
 void remove_view_wiring() {
     view_set_hooks({});
+    set_picture_document_check(nullptr);
     gl_set_pick_clients(nullptr, nullptr);
     display_set_repaint(nullptr);
     grp_set_hooks({});

@@ -100,13 +100,20 @@ bool table_input_open() {
     if (g_sectionDb < 0) {
         // rumo hands its position over through the host settings; without one there is nothing
         // to open, whatever the command line names. Settings that could not be read are the
-        // cause alone, whatever rumo has open.
+        // cause alone, whatever rumo has open, and the box's first line says so.
         const std::string unread = host_settings_unread();
+        if (!unread.empty()) {
+            RTFX_MessageBox(("w " +
+                             LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_tab",
+                                           "Fehler beim Lesen der Einstellungen") +
+                             "\n" + unread + "\n" +
+                             LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_tab",
+                                           "Über diese Datei übergibt KV-RUMO die Position."))
+                                .c_str());
+            return false;
+        }
         const std::string why =
-            !unread.empty() ? unread + "\n" +
-                                  LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_tab",
-                                                "Über diese Datei übergibt KV-RUMO die Position.")
-            : host_get("file/dpfe").value_or("").empty()
+            host_get("file/dpfe").value_or("").empty()
                 ? LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_tab",
                                 "Es ist keine aktuelle Position eingestellt; die Tabelleneingabe "
                                 "bearbeitet die Position, die in KV-RUMO geöffnet ist.")

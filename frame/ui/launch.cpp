@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "frame/frame_texts.h"
 #include "frame/position_start.h"
@@ -17,7 +18,6 @@
 #include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
-#include "store/kept_sections.h"
 #include "store/messages.h"
 #include "store/model_load.h"
 #include "view/view_window.h"
@@ -32,21 +32,18 @@ std::string gen_text(const char* german) {
     return LOC_Translate("Brix Eingabe", "rumo_i", "rumo_dlg_gen", german);
 }
 
-// Saves the position and lets the started program have its lock while it runs. Returns the
-// command with what the program needs to know of the save: a section database that could not be
-// read and that the user chose to keep at this save has been said once, which is enough.
-LaunchCommand hand_over_position(LaunchCommand command, std::string& kept_sections) {
-    header_store();
-    frame_model_save(nullptr);
-    position_lock_suspend();
-    const std::string position = host_get("file/dpfe").value_or("");
-    kept_sections.clear();
-    if (!position.empty() && model_section_db_unread(position)) {
-        kept_sections = section_db_path(position);
-        const std::string mark = sections_kept_mark(kept_sections);
-        if (!mark.empty()) command.environment.emplace_back(SECTIONS_KEPT_VARIABLE, mark);
-    }
-    return command;
+// What the open dialogs still hold (a new entry whose number is being typed, a field not yet
+// left) goes into the model as they close, so that it is saved with it.
+void take_open_edits() {
+    close_work();
+    close_display();
+}
+
+// The position saved and handed over; nothing when the save failed (it said why), and then nothing
+// may start and nothing be read back.
+std::optional<LaunchCommand> hand_over_position(LaunchCommand command, std::string& kept_sections) {
+    take_open_edits();
+    return launch_hand_over(std::move(command), kept_sections);
 }
 
 // Without an open position there is nothing to hand over and no folder for the exchange files;
@@ -139,9 +136,11 @@ int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_
 int launch_table_input(QWidget* window) {
     if (!position_open_or_say()) return 0;
     std::string kept;
-    const LaunchCommand command = hand_over_position(launch_command_table_input(), kept);
+    const std::optional<LaunchCommand> command =
+        hand_over_position(launch_command_table_input(), kept);
+    if (!command) return 0;
     int code = 0;
-    const int ran = launch_run_and_wait(window, command, &code);
+    const int ran = launch_run_and_wait(window, *command, &code);
     reload_position(kept);
     if (ran && code == kTableInputOpenedNothing)
         show_box(BoxKind::warning, "KV-RUMO",
@@ -163,13 +162,18 @@ int launch_overview_drawing(QWidget* window) {
     if (!position_open_or_say()) return 0;
     const std::string drawing = host_get("file/dpf").value_or("") + ".dwo";
     std::error_code ec;
+    bool replace = false;
     if (std::filesystem::exists(drawing, ec)) {
         const std::string question = "A " + gen_text("Vorhandene Zeichnung ersetzen?");
-        if (RTFX_MessageBox(question.c_str()) == 1) remove_file(drawing);
+        replace = RTFX_MessageBox(question.c_str()) == 1;
     }
     std::string kept;
-    const int ran =
-        launch_run_and_wait(window, hand_over_position(launch_command_overview(), kept));
+    const std::optional<LaunchCommand> command =
+        hand_over_position(launch_command_overview(), kept);
+    // The drawing goes only once the position is saved for the program that makes it anew.
+    if (!command) return 0;
+    if (replace) remove_file(drawing);
+    const int ran = launch_run_and_wait(window, *command);
     position_lock_resume();
     // The drawing program keeps its settings in the section database: the position takes it back.
     const std::string position = host_get("file/dpfe").value_or("");
@@ -184,7 +188,10 @@ int launch_overview_drawing(QWidget* window) {
 int launch_cad_interface(QWidget* window) {
     if (!position_open_or_say()) return 0;
     std::string kept;
-    launch_run_and_wait(window, hand_over_position(launch_command_cad_interface(), kept));
+    const std::optional<LaunchCommand> command =
+        hand_over_position(launch_command_cad_interface(), kept);
+    if (!command) return 0;
+    launch_run_and_wait(window, *command);
     reload_position(kept);
     return 1;
 }
@@ -245,8 +252,9 @@ int launch_timber_conn(QWidget* window) {
                 .c_str());
         return 0;
     }
-    header_store();
-    frame_model_save(nullptr);
+    take_open_edits();
+    // The library reads the position's file and the model is read back from it afterwards.
+    if (!launch_save_position()) return 0;
     int result = 0;
     {
         const HiddenWindow hidden(window);

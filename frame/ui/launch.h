@@ -38,6 +38,10 @@ inline constexpr int kTableInputOpenedNothing = 1;
 
 // The launches of the menu commands; `window` is the main window. Without an open position each
 // says "Es ist keine Position geöffnet." and returns 0 with nothing written or started.
+// Those that save the position first (table input, overview drawing, CAD interface, timber
+// connections) close the work dialog and the display parameters before, so that what these still
+// hold is saved too; when the save fails (it says why) they start nothing and return 0, and the
+// model, the position's lock and its saved state stay as they were.
 // The table input: the position is read back after it ended; an exit code other than 0 is
 // reported, with the loss of the changes unless it opened nothing.
 int launch_table_input(QWidget* window);

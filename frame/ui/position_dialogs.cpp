@@ -39,6 +39,9 @@ bool save_position_as(const std::string& title, const std::string& folder, std::
                        "KV-RUMO (*.rmo)");
     dialog.setObjectName("dlg_position_save_as");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The save asks itself, naming every file of the new name it would replace, not only the
+    // model file chosen here.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("rmo");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

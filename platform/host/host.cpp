@@ -50,6 +50,7 @@ struct HostState {
     bool keep_unread = false;        // the file was not read and is never written over
     int batches = 0;                 // HostSettingsBatch objects alive: writes wait for the last
     bool batch_changed = false;      // a value stored in the batch differs from the one before
+    bool unsaved = false;            // the last write failed: the file lacks values in memory
 };
 
 HostState& state() {
@@ -75,6 +76,7 @@ void ensure_loaded(HostState& s) {
         s.loaded = true;
         s.unread.clear();
         s.keep_unread = false;
+        s.unsaved = false;
         // The program goes on with its defaults; the reason is told unless it is merely
         // unreadable, which the first save of the settings reports.
         if (std::string why; !s.ini.load(path, &why) &&
@@ -98,7 +100,8 @@ void ensure_loaded(HostState& s) {
 bool save_settings(HostState& s, std::unique_lock<std::recursive_mutex>& lock) {
     if (s.keep_unread) return false;
     std::string why;
-    if (s.ini.save(ini_path(s), &why)) return true;
+    s.unsaved = !s.ini.save(ini_path(s), &why);
+    if (!s.unsaved) return true;
     if (s.save_failure_said) return false;
     s.save_failure_said = true;
     lock.unlock();
@@ -108,14 +111,17 @@ bool save_settings(HostState& s, std::unique_lock<std::recursive_mutex>& lock) {
 }
 
 // Stores a value of the settings file and writes it, or, in a batch, notes whether it changed.
+// A value as it stands is not written again: the file is the user's too, and a start that changes
+// nothing leaves it alone.
 bool store_setting(HostState& s, std::unique_lock<std::recursive_mutex>& lock,
                    const std::string& section, const std::string& name, const std::string& value) {
+    const bool changed = s.ini.get(section, name) != value;
+    s.ini.set(section, name, value);
     if (s.batches > 0) {
-        if (s.ini.get(section, name) != value) s.batch_changed = true;
-        s.ini.set(section, name, value);
+        s.batch_changed = s.batch_changed || changed;
         return !s.keep_unread;
     }
-    s.ini.set(section, name, value);
+    if (!changed && !s.unsaved) return !s.keep_unread;
     return save_settings(s, lock);
 }
 
@@ -393,7 +399,7 @@ HostSettingsBatch::HostSettingsBatch() {
 HostSettingsBatch::~HostSettingsBatch() {
     HostState& s = state();
     std::unique_lock lock(s.mutex);
-    if (--s.batches > 0 || !s.batch_changed) return;
+    if (--s.batches > 0 || !(s.batch_changed || s.unsaved)) return;
     s.batch_changed = false;
     save_settings(s, lock);
 }

@@ -1,6 +1,8 @@
 #include "platform/host/ini_file.h"
 
+#include <cstddef>
 #include <system_error>
+#include <utility>
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/plain_file.h"
@@ -61,38 +63,43 @@ size_t name_end(std::string_view line) {
 }  // namespace
 
 void IniFile::parse(std::string_view text) {
+    lines_.clear();
     sections_.clear();
+    crlf_ = false;
     std::string section;
     while (!text.empty()) {
         const size_t nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line.front() == '[' && line.back() == ']') {
-            section = std::string(line.substr(1, line.size() - 2));
-            continue;
+        Line l;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+            l.cr = true;
         }
-        const size_t eq = name_end(line);
-        if (eq == std::string_view::npos) continue;
-        sections_[section][unescape(line.substr(0, eq))] = unescape(line.substr(eq + 1));
+        if (lines_.empty()) crlf_ = l.cr;
+        l.text = std::string(line);
+        if (!line.empty() && line[0] != ';' && line[0] != '#') {
+            if (line.front() == '[' && line.back() == ']') {
+                section = std::string(line.substr(1, line.size() - 2));
+                l.header = true;
+            } else if (const size_t eq = name_end(line); eq != std::string_view::npos) {
+                l.name = unescape(line.substr(0, eq));
+                sections_[section][*l.name] = unescape(line.substr(eq + 1));
+            }
+        }
+        l.section = section;
+        lines_.push_back(std::move(l));
     }
 }
 
 std::string IniFile::text() const {
     std::string out;
-    for (const auto& [section, values] : sections_) {
-        if (values.empty()) continue;
-        out += '[' + section + "]\n";
-        for (const auto& [name, value] : values)
-            out += escape(name, true) + '=' + escape(value, false) + '\n';
-        out += '\n';
-    }
+    for (const Line& l : lines_) out += l.text + (l.cr ? "\r\n" : "\n");
     return out;
 }
 
 bool IniFile::load(const std::filesystem::path& path, std::string* why) {
-    sections_.clear();
+    parse({});
     // A pipe or device would block or never end: only plain files of a sane size are read.
     std::string text, reason;
     switch (read_plain_file(path, kMaxIniFileBytes, text, reason)) {
@@ -124,13 +131,46 @@ std::optional<std::string> IniFile::get(const std::string& section, const std::s
     return v->second;
 }
 
+// After the last value of the section's last part, else after its header; a comment or free line
+// after it stays with what follows. The values before the first header have no section name.
+size_t IniFile::insert_at(const std::string& section) {
+    std::optional<size_t> at;
+    if (section.empty()) at = 0;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line& l = lines_[i];
+        if (l.section == section && (l.header || l.name)) at = i + 1;
+    }
+    if (at) return *at;
+    // A new section at the end, a blank line before it.
+    if (!lines_.empty() && lines_.back().text.find_first_not_of(" \t") != std::string::npos)
+        lines_.push_back({"", crlf_, lines_.back().section, false, std::nullopt});
+    lines_.push_back({'[' + section + ']', crlf_, section, true, std::nullopt});
+    return lines_.size();
+}
+
 void IniFile::set(const std::string& section, const std::string& name, const std::string& value) {
+    // A value as it stands keeps its line as it was written.
+    if (get(section, name) == value) return;
     sections_[section][name] = value;
+    std::string text = escape(name, true) + '=' + escape(value, false);
+    // The reader takes a name's last line: that one is changed.
+    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+        if (it->name == name && it->section == section) {
+            it->text = std::move(text);
+            return;
+        }
+    }
+    const size_t at = insert_at(section);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                  Line{std::move(text), crlf_, section, false, name});
 }
 
 void IniFile::erase(const std::string& section, const std::string& name) {
     const auto s = sections_.find(section);
-    if (s != sections_.end()) s->second.erase(name);
+    if (s == sections_.end() || !s->second.erase(name)) return;
+    if (s->second.empty()) sections_.erase(s);
+    // Every line of the name goes, so that no earlier one takes its place.
+    std::erase_if(lines_, [&](const Line& l) { return l.name == name && l.section == section; });
 }
 
 }  // namespace rumo

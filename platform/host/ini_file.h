@@ -4,6 +4,11 @@
 // reader would take for a comment or a section are escaped, and a text that begins or ends with a
 // blank or a quote is written in quotes, so every name and value survives a round trip. Reading
 // tolerates unknown lines; it never fails on content, only on I/O.
+//
+// The file is kept line by line, as a user may have edited it: comments, blank lines and lines the
+// reader does not understand stay where they are. A changed value replaces its own line, a new one
+// goes after the last line of its section (a new section at the end), and setting a value as it
+// stands changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rumo {
 
@@ -42,7 +48,19 @@ public:
   const Sections& sections() const { return sections_; }
 
 private:
-    Sections sections_;
+  struct Line {
+      std::string text;                 // as in the file, without its line break
+      bool cr = false;                  // the line ends in "\r\n"
+      std::string section;              // the section the line stands in
+      bool header = false;              // the line "[section]"
+      std::optional<std::string> name;  // the name a value line gives a value
+  };
+  // Where a new value of `section` goes.
+  size_t insert_at(const std::string& section);
+
+  std::vector<Line> lines_;
+  Sections sections_;  // the values the lines give: the last line of a name counts
+  bool crlf_ = false;  // the file's first line ends in "\r\n": new lines do so too
 };
 
 }  // namespace rumo

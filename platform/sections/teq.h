@@ -35,10 +35,10 @@ class SectionSource {
 };
 
 // What a modeless section dialog tells its owner when the user confirmed an edit ("section
-// edited", message 1034, WM_USER + 10): the same block the owner sends its sub-dialog with a
+// edited", message number 1034): the same block the owner sends its sub-dialog with a
 // pick. `name` holds Windows-1252 bytes, at most 31 and always a terminator, so that it fits a
 // section record's name whole.
-constexpr unsigned WM_SECTION_EDITED = 0x0400 + 10;
+constexpr unsigned WM_SECTION_EDITED = 1034;
 enum SectionEdited : int {
     SECTION_EDITED_NAME = 2,    // the section `name` was edited (stored in the project database)
     SECTION_EDITED_VALUES = 4,  // the haunch parameters are `values`

@@ -467,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkCase{"tower_f6_1_thread", {"", Shape::Grid, 4, 4, 40, 6, 0}, 1},
                       WorkCase{"tower_f6_4_threads", {"", Shape::Grid, 4, 4, 40, 6, 0}, 4},
                       WorkCase{"cube_f3_3_threads", {"", Shape::Grid, 13, 12, 11, 3, 0}, 3}),
-    [](const ::testing::TestParamInfo<WorkCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WorkCase>& p) { return std::string(p.param.name); });
 
 // The order, and with it every bit of the result, is the same from one analysis to the next.
 TEST(SparseLdlt, AnalysisIsRepeatable) {

@@ -172,6 +172,140 @@ TEST(PositionFolderLocks, ClaimingPositionNamesTheLongestPosition) {
             << row.file;
 }
 
+// A document a user names for P: refused where its name is another position's, and the box names
+// that position's model file (".rdb" where only that exists, ".rmo" for a new one with its lock).
+TEST(PositionFolderLocks, DocumentOfAnotherPositionIsNamed) {
+    test::TempDir dir;
+    for (const char* name : {"P.rmo", "P~x.rmo", "P~y.rdb", "P~grafik.rtf", "P~x.rtf"})
+        std::ofstream(dir / name) << name;
+    PositionLock lock;
+    ASSERT_EQ(lock.acquire(dir / "P~z.rmo"), PositionLock::Result::taken);
+    const struct {
+        const char* document;
+        const char* model;  // of the position it belongs to, empty when it is P's
+    } rows[] = {
+        {"P~x.rtf", "P~x.rmo"}, {"P~x~1.rtf", "P~x.rmo"}, {"P~y.rtf", "P~y.rdb"},
+        {"P~z.rtf", "P~z.rmo"}, {"P~grafik.rtf", ""},     {"P.rtf", ""},
+        {"P~xy.rtf", ""},
+    };
+    for (const auto& row : rows) {
+        const fs::path document = dir / row.document;
+        EXPECT_EQ(other_position_document(dir / "P", document),
+                  *row.model
+                      ? "Das Dokument \"" + document.string() + "\" gehört zur Position \"" +
+                            (dir / row.model).string() + "\"; bitte einen anderen Namen wählen."
+                      : std::string())
+            << row.document;
+    }
+}
+
+// What "Speichern unter..." from P writes under the new name, and which of those names exist: the
+// model file, the section database, P's companions (not its undo copies) and its ".gen". A
+// companion whose new name belongs to another position is left behind.
+struct SaveAsCase {
+    const char* name;
+    std::vector<const char*> contents;
+    const char* target;  // the new model file
+    const char* locked;  // a position whose lock is held (the target's, as the save takes it)
+    std::vector<const char*> written;
+    std::vector<const char*> existing;
+    std::vector<const char*> refused;  // "companion>new name>model file of the position"
+};
+
+void PrintTo(const SaveAsCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class SaveAsFolder : public ::testing::TestWithParam<SaveAsCase> {};
+
+TEST_P(SaveAsFolder, ListsEveryFileWrittenAndTheNamesTaken) {
+    test::TempDir dir;
+    const SaveAsCase& c = GetParam();
+    for (const char* name : c.contents) std::ofstream(dir / name) << name;
+    PositionLock lock;
+    if (*c.locked) {
+        ASSERT_EQ(lock.acquire(dir / c.locked), PositionLock::Result::taken);
+    }
+    const SaveAsFiles files = save_as_files(dir / "P", dir / c.target, true);
+    const auto names = [&](const std::vector<fs::path>& list) {
+        std::vector<std::string> out;
+        for (const fs::path& p : list) {
+            EXPECT_EQ(p.parent_path(), dir.path());
+            out.push_back(p.filename().string());
+        }
+        return out;
+    };
+    EXPECT_EQ(names(files.written), std::vector<std::string>(c.written.begin(), c.written.end()));
+    EXPECT_EQ(names(existing_files(files.written)),
+              std::vector<std::string>(c.existing.begin(), c.existing.end()));
+    std::vector<std::string> refused;
+    for (const SaveAsFiles::Refused& r : files.refused)
+        refused.push_back(r.file.filename().string() + ">" + r.target.filename().string() + ">" +
+                          r.other.filename().string());
+    EXPECT_EQ(refused, std::vector<std::string>(c.refused.begin(), c.refused.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SaveAsFolder,
+    ::testing::Values(SaveAsCase{"UsersFilesWithoutModel",
+                                 {"P.rmo", "P.teq", "P.gen", "P~notes", "P~00.~rmo", "P~00.~teq",
+                                  "P~a.rtf", "Q.teq", "Q~notes", "Q~00.~rmo"},
+                                 "Q.rmo",
+                                 "Q.rmo",
+                                 {"Q.rmo", "Q.teq", "Q~notes", "Q.gen"},
+                                 {"Q.teq", "Q~notes"},
+                                 {}},
+                      SaveAsCase{"ExistingModel",
+                                 {"P.rmo", "Q.rmo", "Q.rtf"},
+                                 "Q.rmo",
+                                 "Q.rmo",
+                                 {"Q.rmo", "Q.teq"},
+                                 {"Q.rmo"},
+                                 {}},
+                      SaveAsCase{"BesideTheOldPosition",
+                                 {"P.rmo", "P~notes", "P~x.teq", "P~x~y.kvx"},
+                                 "P~x.rmo",
+                                 "P~x.rmo",
+                                 {"P~x.rmo", "P~x.teq", "P~x~notes"},
+                                 {"P~x.teq"},
+                                 {}},
+                      SaveAsCase{"NewNameOfYetAnotherPosition",
+                                 {"P.rmo", "P~x.kvx", "P~notes", "Q~x.rmo", "Q~x.kvx"},
+                                 "Q.rmo",
+                                 "Q.rmo",
+                                 {"Q.rmo", "Q.teq", "Q~notes"},
+                                 {},
+                                 {"P~x.kvx>Q~x.kvx>Q~x.rmo"}}),
+    [](const ::testing::TestParamInfo<SaveAsCase>& p) { return std::string(p.param.name); });
+
+// The question names every file it would replace, one a line; a long list is cut with "…".
+TEST(SaveAsQuestion, NamesTheFilesAndCutsALongList) {
+    EXPECT_EQ(save_as_replace_question({"/p/Q.rmo", "/p/Q.teq"}),
+              "Diese Dateien existieren bereits:\n/p/Q.rmo\n/p/Q.teq\n"
+              "Sollen sie überschrieben werden?");
+    std::vector<fs::path> many;
+    for (size_t i = 0; i <= SAVE_AS_LISTED; ++i) many.push_back("/p/Q~" + std::to_string(i));
+    const std::string text = save_as_replace_question(many);
+    EXPECT_NE(text.find("/p/Q~" + std::to_string(SAVE_AS_LISTED - 1) + "\n…\nSollen"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("/p/Q~" + std::to_string(SAVE_AS_LISTED) + "\n"), std::string::npos)
+        << text;
+}
+
+// The model file of a copy is the open position afterwards: never a name that opens as another.
+TEST(SaveAsName, TheWrittenFileIsTheOpenedPosition) {
+    const struct {
+        const char* chosen;
+        const char* written;
+    } rows[] = {
+        {"/p/Q", "/p/Q.rmo"},       {"/p/Q.rmo", "/p/Q.rmo"},         {"/p/Q.RMO", "/p/Q.rmo"},
+        {"/p/Q.rdb", "/p/Q.rmo"},   {"/p/Halle.2", "/p/Halle.2.rmo"}, {"/p/Q.txt", "/p/Q.txt.rmo"},
+        {"/p/.rmo", "/p/.rmo.rmo"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(save_as_model_path(row.chosen), fs::path(row.written));
+}
+
 struct PlaceCase {
     const char* name;
     const char* chosen;  // relative to the test's folder, or as typed when `relative`

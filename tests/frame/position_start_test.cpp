@@ -5,8 +5,10 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/app_settings.h"
+#include "frame/launch_logic.h"
 #include "frame/position_names.h"
 #include "frame/undo_ring.h"
 #include "platform/host/atomic_file.h"
@@ -555,6 +558,66 @@ TEST_F(PositionFiles, FailedSaveKeepsTheRingAndTheProgramOpen) {
     EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
 }
 
+// A program started on the position gets it only when the save before succeeded. After a failed
+// save nothing is handed over: the model keeps its change, the lock stays and the position's file
+// its bytes, so that nothing reads the old file over the change and the end still asks.
+TEST_F(PositionFiles, AHandOverWhoseSaveFailedGivesNothing) {
+    namespace fs = std::filesystem;
+    const fs::path pos = dir / "portal.rmo";
+    const fs::path journal = dir / "portal.rmo.~pair";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::function<void()> clear;
+        bool saved;
+    } rows[] = {
+        {"a user's file under the pair's journal",
+         [&] { std::ofstream(journal) << "eine Datei des Benutzers\n"; },
+         [&] { fs::remove(journal); }, false},
+        {"disk full",
+         [] {
+             AtomicFile::set_write_hook([](int, const void*, size_t) -> ssize_t {
+                 errno = ENOSPC;
+                 return -1;
+             });
+         },
+         [] { AtomicFile::set_write_hook(nullptr); }, false},
+        {"write-protected position file", [&] { fs::permissions(pos, fs::perms(0444)); },
+         [&] { fs::permissions(pos, fs::perms(0644)); }, false},
+        {"saved", [] {}, [] {}, true},
+    };
+    double x = 7.0;
+    for (const auto& r : rows) {
+        x += 0.5;
+        set_node3_x(x);
+        const std::string before = bytes_of(pos);
+        r.plant();
+        boxes.boxes.clear();
+        std::string kept = "left from before";
+        const std::optional<LaunchCommand> command =
+            launch_hand_over(launch_command_table_input(), kept);
+        r.clear();
+        EXPECT_TRUE(kept.empty()) << r.name;
+        EXPECT_EQ(node3_x(), x) << r.name;
+        if (r.saved) {
+            ASSERT_TRUE(command) << r.name;
+            EXPECT_EQ(command->args.at(0), pos.string()) << r.name;
+            EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+            EXPECT_EQ(position_access(pos), PositionAccess::free) << "the lock let go";
+            EXPECT_TRUE(position_lock_resume());
+            EXPECT_EQ(node3_x_in(pos), x) << r.name;
+            continue;
+        }
+        EXPECT_FALSE(command) << r.name;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << r.name;
+        EXPECT_NE(boxes.boxes[0].text.find("kann nicht gespeichert werden"), std::string::npos)
+            << boxes.boxes[0].text;
+        EXPECT_EQ(position_access(pos), PositionAccess::own) << r.name;
+        EXPECT_TRUE(position_changed()) << r.name;
+        EXPECT_EQ(bytes_of(pos), before) << r.name;
+    }
+}
+
 TEST_F(PositionFiles, NoBeforeOpeningAnotherReloadsTheLastSavedState) {
     set_node3_x(7.5);
     ASSERT_EQ(file_undo(0), 1);
@@ -748,6 +811,138 @@ TEST_F(PositionFiles, SaveAsCopiesExchangeFilesAndLeavesTheOldPositionSaved) {
     EXPECT_EQ(node3_x_in(dir / "kopie" / "neu.rmo"), 7.5);
     EXPECT_EQ(node3_x_in(dir / "portal.rmo"), 6.0);
 }
+
+// "Speichern unter..." onto a name where files exist without a model file (the user's own): the
+// question names each file it would replace; "Nein" writes nothing and leaves the name free, "Ja"
+// writes the copy.
+TEST_F(PositionFiles, SaveAsAsksBeforeReplacingFilesOfTheNewName) {
+    std::ofstream(dir / "portal~notes") << "portal's notes";
+    std::ofstream(dir / "Q.teq") << "the user's Q.teq";
+    std::ofstream(dir / "Q~notes") << "the user's notes";
+    std::ofstream(dir / "Q.rtf") << "the user's document";
+    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
+        path = (dir / "Q").string();
+        return true;
+    });
+    const std::string question = save_as_replace_question({dir / "Q.teq", dir / "Q~notes"});
+    for (const int yes : {0, 1}) {
+        SCOPED_TRACE(yes);
+        boxes.boxes.clear();
+        boxes.answer(yes);
+        EXPECT_EQ(file_save(2), yes);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].kind, BoxKind::question);
+        EXPECT_EQ(boxes.boxes[0].text, question);
+        if (yes) break;
+        EXPECT_FALSE(std::filesystem::exists(dir / "Q.rmo"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "Q.rmo.~lck"));
+        EXPECT_EQ(bytes_of(dir / "Q.teq"), "the user's Q.teq");
+        EXPECT_EQ(bytes_of(dir / "Q~notes"), "the user's notes");
+        EXPECT_EQ(host_current_position(), dir / "portal.rmo");
+        EXPECT_EQ(position_access(dir / "portal.rmo"), PositionAccess::own);
+    }
+    EXPECT_EQ(host_current_position(), dir / "Q.rmo");
+    EXPECT_EQ(bytes_of(dir / "Q~notes"), "portal's notes");
+    EXPECT_NE(bytes_of(dir / "Q.teq"), "the user's Q.teq");
+    EXPECT_EQ(bytes_of(dir / "Q.rtf"), "the user's document");
+}
+
+// A companion whose new name is another position's stays behind, said once; the others go.
+TEST_F(PositionFiles, SaveAsLeavesACompanionWhoseNewNameIsAnotherPositions) {
+    std::ofstream(dir / "portal~x.kvx") << "portal's exchange file";
+    std::ofstream(dir / "portal~notes") << "portal's notes";
+    std::filesystem::copy_file(dir / "portal.rmo", dir / "Q~x.rmo");
+    std::ofstream(dir / "Q~x.kvx") << "Q~x's exchange file";
+    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
+        path = (dir / "Q.rmo").string();
+        return true;
+    });
+    boxes.boxes.clear();
+    ASSERT_EQ(file_save(2), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Die Datei \"" + (dir / "portal~x.kvx").string() +
+                                       "\" wird nicht mitkopiert: ihr neuer Name \"" +
+                                       (dir / "Q~x.kvx").string() + "\" gehört zur Position \"" +
+                                       (dir / "Q~x.rmo").string() + "\".");
+    EXPECT_EQ(bytes_of(dir / "Q~x.kvx"), "Q~x's exchange file");
+    EXPECT_EQ(bytes_of(dir / "Q~notes"), "portal's notes");
+}
+
+// The old position keeps what was saved into it last: by a hand-over's save, or by the program it
+// was handed to. Only a restore from the ring that was not saved since is taken back, by
+// "Speichern unter..." and by "Nein" at the end alike.
+struct SavedLastCase {
+    const char* name;
+    bool table_input;  // the program handed to writes 9.5
+    bool restore;      // after the hand-over a restore writes 8.0 onto the files
+    bool end_no;       // "Ende" > "Nein" instead of "Speichern unter..."
+    double kept;       // node 3's x in the old position afterwards
+};
+
+void PrintTo(const SavedLastCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class SavedLast : public PositionFiles, public ::testing::WithParamInterface<SavedLastCase> {
+  protected:
+    // What the launch does around a program: save, let it have the lock, read the position back.
+    void hand_over(bool program_writes) {
+        header_store();
+        ASSERT_EQ(frame_model_save(nullptr), 1);
+        position_lock_suspend();
+        if (program_writes) {
+            set_node3_x(9.5);
+            ASSERT_EQ(frame_model_save(nullptr), 1);
+            set_node3_x(1.0);
+        }
+        ASSERT_TRUE(position_lock_resume());
+        ASSERT_EQ(frame_model_load((dir / "portal.rmo").c_str()), 1);
+        header_read();
+        position_take_saved_state();
+    }
+};
+
+TEST_P(SavedLast, OldPositionKeepsItsLastSave) {
+    const SavedLastCase& c = GetParam();
+    const std::filesystem::path pos = dir / "portal.rmo";
+    set_node3_x(7.5);
+    hand_over(c.table_input);
+    const std::string handed = bytes_of(pos);
+    if (c.restore) {
+        ASSERT_EQ(file_undo(0), 1);
+        set_node3_x(8.0);
+        ASSERT_EQ(file_undo(0), 1);
+        set_node3_x(8.5);
+        undo_ring().select(0);
+        ASSERT_EQ(file_undo(1), 1);
+        ASSERT_EQ(node3_x(), 8.0);
+        ASSERT_NE(bytes_of(pos), handed);
+    }
+    set_node3_x(3.0);
+    if (c.end_no) {
+        answer(0);
+        ASSERT_EQ(file_save(0), 1);
+    } else {
+        set_position_dialogs(nullptr,
+                             [&](const std::string&, const std::string&, std::string& path) {
+                                 path = (dir / "Q.rmo").string();
+                                 return true;
+                             });
+        ASSERT_EQ(file_save(2), 1);
+        EXPECT_EQ(node3_x_in(dir / "Q.rmo"), 3.0);
+    }
+    EXPECT_EQ(bytes_of(pos), handed);
+    EXPECT_EQ(node3_x_in(pos), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedLast,
+    ::testing::Values(SavedLastCase{"HandOverThenSaveAs", false, false, false, 7.5},
+                      SavedLastCase{"TableInputThenSaveAs", true, false, false, 9.5},
+                      SavedLastCase{"RestoreAfterTheHandOverThenSaveAs", false, true, false, 7.5},
+                      SavedLastCase{"HandOverThenNo", false, false, true, 7.5},
+                      SavedLastCase{"RestoreAfterTheHandOverThenNo", false, true, true, 7.5}),
+    [](const ::testing::TestParamInfo<SavedLastCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PositionFiles, ChangingTheUndoFolderMovesTheCopies) {
     ASSERT_EQ(file_undo(0), 1);
@@ -1137,7 +1332,89 @@ TEST_F(PositionFiles, ClosingAReadOnlyPositionOffersASaveUnderAnotherNameOnly) {
     EXPECT_TRUE(offered_yes.empty()) << offered_yes.front();
     EXPECT_FALSE(position_read_only());
     EXPECT_EQ(position_access(dir / "kopie" / "neu.rmo"), PositionAccess::own);
+    // The program ends with the copy open: its undo copies go, as any position's do.
+    for (const char* copy : {"neu~00.~rmo", "neu~00.~teq"})
+        EXPECT_FALSE(std::filesystem::exists(dir / "kopie" / copy)) << copy;
     EXPECT_EQ(node3_x_in(dir / "kopie" / "neu.rmo"), 7.5);
+}
+
+// The open position could not be read again, and another position was then imported: the model
+// belongs to no position. The import writes nothing (there is nowhere to write), and the end
+// asks only what can be done: whether to save the model under a name. "Abbrechen" keeps
+// everything, "Nein" gives it up, and "Speichern unter..." writes it into the named position,
+// which is open from then on.
+TEST_F(PositionFiles, ClosingAModelOfNoPositionOffersASaveUnderANameOnly) {
+    sample::build_portal_frame();
+    KnotRecord extra;
+    extra.nr = 9;
+    dbm_put(CHAP_KNOT, 9, &extra);
+    std::filesystem::create_directory(dir / "andere");
+    ASSERT_EQ(dbm_write((dir / "andere" / "quelle.rmo").c_str()), 1);
+    std::ofstream(dir / "andere" / "quelle.gen") << "gen";
+    set_settings_dialog([&] { std::ofstream(dir / "portal.rmo") << "kaputt"; });
+    files.choice = (dir / "neu.rmo").string();
+    ASSERT_EQ(file_open(1), 0);
+    ASSERT_EQ(host_get("file/dpfe"), std::nullopt);
+    boxes.boxes.clear();
+
+    // Imported while the working folder is one of the user's.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::create_directory(dir / "wd");
+    std::filesystem::current_path(dir / "wd");
+    ScriptedImport import;
+    import.mode = 1;
+    set_position_import(&import);
+    files.choice = (dir / "andere" / "quelle.rmo").string();
+    const int imported = file_open(2);
+    set_position_import(nullptr);
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(imported, 1);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "wd"));
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES + 1);
+
+    std::vector<std::string> offered_yes;
+    set_yes_no_cancel([&](const std::string&, const std::string& text) {
+        offered_yes.push_back(text);
+        return 1;
+    });
+    std::filesystem::create_directory(dir / "kopie");
+    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
+        path = (dir / "kopie" / "neu.rmo").string();
+        return true;
+    });
+    const struct {
+        const char* name;
+        int answer;
+        int result;
+        const char* open_after;  // the open position's file name afterwards
+    } rows[] = {
+        {"Abbrechen", -1, 0, ""},
+        {"Nein", 0, 1, ""},
+        {"Speichern unter", 1, 1, "neu.rmo"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> asked;
+        set_save_elsewhere_question([&](const std::string& caption, const std::string& text) {
+            asked.push_back(caption + "|" + text);
+            return r.answer;
+        });
+        EXPECT_EQ(file_save(0), r.result);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0],
+                  "KV-RUMO|Das Modell gehört zu keiner Position.\n"
+                  "Soll es unter einem Namen gespeichert werden?");
+        EXPECT_EQ(host_get("file/fe").value_or(""), r.open_after);
+    }
+    set_save_elsewhere_question(nullptr);
+    EXPECT_TRUE(offered_yes.empty()) << offered_yes.front();
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_EQ(bytes_of(dir / "portal.rmo"), "kaputt");
+    EXPECT_EQ(position_access(dir / "kopie" / "neu.rmo"), PositionAccess::own);
+    model_init(SYS_SPACE_FRAME);
+    ASSERT_EQ(frame_model_load((dir / "kopie" / "neu.rmo").c_str()), 1);
+    EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES + 1);
 }
 
 // Around a launched program the lock is let go and taken back; when someone else took it

@@ -180,6 +180,21 @@ INSTANTIATE_TEST_SUITE_P(
         NameRow{"tab", "a\tb", "", "eines der Zeichen"}),
     [](const ::testing::TestParamInfo<NameRow>& p) { return std::string(p.param.name); });
 
+// A node's name that makes another position's document ("pos~7.rtf" beside a position "pos~7")
+// is refused, and the reason names that position.
+TEST_F(SteelConnReport, DocumentOfAnotherPositionIsRefused) {
+    std::ofstream(dir_ / "pos~7.rmo") << "pos~7's model";
+    fs::path path;
+    std::string why;
+    EXPECT_FALSE(steel_conn_report_path("7", path, &why));
+    EXPECT_TRUE(path.empty());
+    EXPECT_EQ(why, "Das Dokument \"" + (dir_ / "pos~7.rtf").string() + "\" gehört zur Position \"" +
+                       (dir_ / "pos~7.rmo").string() + "\"; bitte einen anderen Namen wählen.");
+    why.clear();
+    EXPECT_TRUE(steel_conn_report_path("71", path, &why)) << why;
+    EXPECT_EQ(path, dir_ / "pos~71.rtf");
+}
+
 TEST(SteelConnReportOptions, OptionBlockIsBounded) {
     const std::string block = steel_conn_option_block("KV-RUMO", "Halle 3");
     EXPECT_EQ(block, std::string("Titel=KV-RUMO\0@T=Halle 3\0\0", 26));

@@ -18,6 +18,7 @@
 #include "output/result_document.h"
 #include "platform/host/host.h"
 #include "platform/host/plain_file.h"
+#include "platform/host/position_lock.h"
 #include "platform/rtf/rtf_document.h"
 #include "store/chapters.h"
 #include "store/messages.h"
@@ -673,6 +674,55 @@ TEST_F(DocumentRun, ADocumentThatCannotBeWrittenIsSaidWithItsReason) {
         left.push_back(e.path().filename().string());
     EXPECT_EQ(left, (std::vector<std::string>{target.filename().string()})) << "no temporary files";
     messages_reset();
+}
+
+// A name whose document is another position's: "x" beside a position "R~x" (its model file, or
+// only its live lock as a new position has) makes "R~x.rtf", R~x's main document. Refused before
+// anything is asked or run, with a box that names that position; its document stays. A name of
+// R's own beside them is written.
+class OtherPositionsDocument : public DocumentRun {};
+TEST_F(OtherPositionsDocument, IsRefusedBeforeTheQuestion) {
+    const fs::path position = dir / "R.rmo";
+    std::ofstream(dir / "R~x.rmo") << "R~x's model";
+    std::ofstream(dir / "R~x.rtf", std::ios::binary) << "{\\rtf1\\ansi R~x's document\\par}";
+    PositionLock lock;
+    ASSERT_EQ(lock.acquire(dir / "R~neu.rmo"), PositionLock::Result::taken);
+    const std::vector<DokuRecord> recs = output_list_pack({OUT_SYSTEM_PROTOCOL});
+    dbm_put(CHAP_DOKU, 1, &recs[0]);
+    for (const char* name : {"x", "neu", "xy"}) {
+        SCOPED_TRACE(name);
+        messages.boxes.clear();
+        int runs = 0, asked = 0;
+        DocumentCreate request;
+        request.position = position;
+        request.name = name;
+        request.options = document_option_block("KV-RUMO", "T", 0);
+        request.ask = [&] {
+            ++asked;
+            return DocumentAnswer::no;
+        };
+        request.run = [&](int) {
+            ++runs;
+            RTFX_Paragraph(1, "Neu");
+            return RUN_OK;
+        };
+        const fs::path target = document_path(position, name);
+        const std::string before = bytes_of(target);
+        if (std::string(name) == "xy") {
+            EXPECT_EQ(document_create(request), DocumentResult::written);
+            EXPECT_TRUE(messages.boxes.empty());
+            continue;
+        }
+        EXPECT_EQ(document_create(request), DocumentResult::refused);
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(runs, 0);
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        const fs::path other = dir / (std::string("R~") + name + ".rmo");
+        EXPECT_EQ(messages.boxes[0].text, "Das Dokument \"" + target.string() +
+                                              "\" gehört zur Position \"" + other.string() +
+                                              "\"; bitte einen anderen Namen wählen.");
+        EXPECT_EQ(bytes_of(target), before);
+    }
 }
 
 // The page header of every page names the position's system type. The titles are told apart by

@@ -5,7 +5,8 @@
 #     but offers no "Ja" (Alt+J does nothing and no refusal follows); "Abbrechen" keeps the program,
 #     "Nein" ends it with 0, and the position and its folder stay as they were.
 #  2. The same, answered "Speichern unter...": the changes go into a copy under a new name, the
-#     program ends with 0 and leaves no lock; the write-protected position stays as it was.
+#     program ends with 0 and leaves no lock and no undo copies of the copy; the write-protected
+#     position stays as it was.
 #  3. "Eingabe" > "Tabellendialog..." while the settings file is a named pipe: rumod's box names
 #     the settings file as the cause (not "keine aktuelle Position"), and rumo then says the exit
 #     code without claiming that changes were lost.
@@ -102,6 +103,8 @@ rc=$?
 [ -f "$p/kopie.rmo" ] || fail "copy: no copy: $(ls "$p")"
 cmp -s "$p/portal.rmo" "$p/kopie.rmo" && fail "copy: the copy does not hold the change"
 [ -e "$p/kopie.rmo.~lck" ] && fail "copy: the copy's lock was left"
+leftover=$(cd "$p" && ls -d kopie~* 2> /dev/null)
+[ -z "$leftover" ] || fail "copy: the copy's undo copies were left: $leftover"
 echo "ok   read-only position: the changes saved under another name"
 
 # 3. rumod with a settings file it cannot read.
@@ -138,12 +141,14 @@ done
 main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "settings: no main window after rumod"
 box_window 2 > /dev/null && fail "settings: a box is left: $(cat "$log")"
 # rumod's box: the settings file alone is the cause.
-rumod_box=$(grep -A3 -F "[KV-RUMO] Fehler beim Öffnen der RUMO-Datenbank" "$log")
+rumod_box=$(grep -A3 -F "[KV-RUMO] Fehler beim Lesen der Einstellungen" "$log")
 [ -n "$rumod_box" ] || fail "settings: rumod said nothing: $(cat "$log")"
 echo "$rumod_box" | grep -qF "Die Einstellungsdatei $ini ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)" ||
   fail "settings: rumod did not name the settings file: $(cat "$log")"
 has "Es ist keine aktuelle Position eingestellt" &&
   fail "settings: rumod's box blames no current position: $(cat "$log")"
+has "Fehler beim Öffnen der RUMO-Datenbank" &&
+  fail "settings: rumod's box blames the model file: $(cat "$log")"
 has "Die Tabelleneingabe endete mit dem Fehlercode 1." ||
   fail "settings: rumo did not say rumod's exit code: $(cat "$log")"
 has "Ihre Änderungen sind nicht gespeichert worden." &&

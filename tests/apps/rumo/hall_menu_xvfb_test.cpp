@@ -90,7 +90,7 @@ TEST_F(HallMenu, ARefusedWidthIsNamedAndNothingIsBuiltUntilItIsCorrected) {
     QtSinksInstalled sinks;
     frame_params() = FrameParams{};     // the hall's values of an earlier test stay for the run
     ASSERT_EQ(dbm_nrec(CHAP_KNOT), 4);  // the sample's portal
-    QStringList boxes;
+    QStringList box_texts;
     bool filled = false;
     test::on_modal([&](QWidget* d) {
         ASSERT_EQ(d->objectName(), "dlg_172");
@@ -104,11 +104,11 @@ TEST_F(HallMenu, ARefusedWidthIsNamedAndNothingIsBuiltUntilItIsCorrected) {
             QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(width, text);
         };
-        const auto confirm_box = [&boxes] {
-            test::on_modal([&boxes](QWidget* w) {
+        const auto confirm_box = [&box_texts] {
+            test::on_modal([&box_texts](QWidget* w) {
                 auto* box = qobject_cast<QMessageBox*>(w);
                 ASSERT_NE(box, nullptr);
-                boxes << box->text();
+                box_texts << box->text();
                 ASSERT_FALSE(box->buttons().isEmpty());
                 QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
             });
@@ -119,7 +119,7 @@ TEST_F(HallMenu, ARefusedWidthIsNamedAndNothingIsBuiltUntilItIsCorrected) {
         confirm_box();
         QTest::mouseClick(ok, Qt::LeftButton);
         QApplication::processEvents();
-        EXPECT_EQ(boxes, QStringList{"Gesamtbreite: \"nan\" ist keine Zahl !"});
+        EXPECT_EQ(box_texts, QStringList{"Gesamtbreite: \"nan\" ist keine Zahl !"});
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), width);
         EXPECT_EQ(width->text(), "nan");
@@ -132,7 +132,7 @@ TEST_F(HallMenu, ARefusedWidthIsNamedAndNothingIsBuiltUntilItIsCorrected) {
     });
     ASSERT_EQ(app_command(40042), 1);
     ASSERT_TRUE(filled);
-    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(box_texts.size(), 1);
     // Three bays of 17 nodes a frame; the right eaves 15 m from the left.
     EXPECT_EQ(dbm_nrec(CHAP_KNOT), 4 * 17);
     KnotRecord left, right;

@@ -535,6 +535,43 @@ TEST_F(Launch, AMissingProgramIsReportedAndChangesNothing) {
     EXPECT_FALSE(g_work_dlg) << "closed before the start, no second one";
 }
 
+// A save before the hand-over that is refused (a user's file under the pair's journal) starts
+// nothing and reads nothing back: the change stays in the model, and a drawing the user chose to
+// replace stays too. The CAD interface is not installed beside the test's rumo, so it is taken
+// here; the running program's "Tab" and "ZE" are hand_over_save_xvfb_test.sh.
+TEST_F(Launch, AFailedSaveStartsNothingAndKeepsTheChange) {
+    const fs::path journal = folder / "pos.rmo.~pair";
+    const fs::path drawing = folder / "pos.dwo";
+    std::ofstream(journal) << "eine Datei des Benutzers\n";
+    std::ofstream(drawing) << "drawing";
+    const std::string saved = read_text(pos);
+    const struct {
+        const char* name;
+        const char* program;
+        std::function<int()> run;
+    } rows[] = {
+        {"table input", "rumod", [&] { return launch_table_input(window.get()); }},
+        {"overview drawing", "rumoze", [&] { return launch_overview_drawing(window.get()); }},
+        {"CAD interface", "rumoxch", [&] { return launch_cad_interface(window.get()); }},
+    };
+    double y = 3.0;
+    for (const auto& r : rows) {
+        write_stub(prog / r.program, false);
+        add_node(2, y += 1);
+        boxes.boxes.clear();
+        boxes.answer(1);  // Yes: the drawing may be replaced
+        EXPECT_EQ(r.run(), 0) << r.name;
+        EXPECT_FALSE(fs::exists(prog / (std::string(r.program) + ".args"))) << r.name;
+        ASSERT_FALSE(boxes.boxes.empty()) << r.name;
+        EXPECT_NE(boxes.boxes.back().text.find("kann nicht gespeichert werden"), std::string::npos)
+            << boxes.boxes.back().text;
+        EXPECT_EQ(node_y(2), y) << r.name;
+        EXPECT_TRUE(window->isVisible()) << r.name;
+        EXPECT_EQ(read_text(pos), saved) << r.name;
+        EXPECT_TRUE(fs::exists(drawing)) << r.name;
+    }
+}
+
 TEST_F(Launch, OverviewDrawingAsksWhetherToReplaceAnExistingDrawing) {
     write_stub(prog / "rumoze", false);
     const fs::path drawing = folder / "pos.dwo";

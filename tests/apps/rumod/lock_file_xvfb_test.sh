@@ -10,8 +10,8 @@
 #  2. Started with a position on its command line but none current: one box says that no position
 #     is current, and rumod ends without a sheet.
 #  3. The settings file "host.ini", through which rumo hands its position over, is a named pipe
-#     or a link to /dev/zero: one box, which names the settings file as the cause; rumod ends
-#     without a sheet and the settings file stays as it was.
+#     or a link to /dev/zero: one box, whose first line names the settings as the cause and which
+#     names the file; rumod ends without a sheet and the settings file stays as it was.
 # Usage: lock_file_xvfb_test.sh <rumod> <sample.rmo>
 set -uo pipefail
 rumod=$1 sample=$2
@@ -137,6 +137,10 @@ for kind in fifo endless; do
     fail "settings $kind: a cause besides the settings file: $(cat "$log")"
   has "Die Einstellungsdatei $ini ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)" ||
     fail "settings $kind: the settings file is not named: $(cat "$log")"
+  grep -qxF "[KV-RUMO] Fehler beim Lesen der Einstellungen" "$log" ||
+    fail "settings $kind: the box does not begin with the settings: $(cat "$log")"
+  has "Fehler beim Öffnen der RUMO-Datenbank" &&
+    fail "settings $kind: the box blames the model file: $(cat "$log")"
   case $kind in
     fifo) [ -p "$ini" ] || fail "settings $kind: the pipe was replaced" ;;
     endless) [ "$(readlink "$ini")" = /dev/zero ] || fail "settings $kind: the link was replaced" ;;

@@ -220,14 +220,14 @@ TEST_F(Rumod, APositionThatCannotBeOpenedShowsNoSheet) {
          "Fehler beim Öffnen der RUMO-Datenbank\nEs ist keine aktuelle Position eingestellt; die "
          "Tabelleneingabe bearbeitet die Position, die in KV-RUMO geöffnet ist."},
         // rumo has a position open, but the settings that would hand it over cannot be read:
-        // the one box names them as the cause, and nothing else.
+        // the one box names them as the cause from its first line on, and nothing else.
         {"settings file a pipe",
          [&] {
              RTFX_SetCurrentFile(pos.c_str());
              test::make_odd_file(dir / "config" / "host.ini", test::OddFile::fifo);
              host_reload_settings(false);
          },
-         "Fehler beim Öffnen der RUMO-Datenbank\nDie Einstellungsdatei " +
+         "Fehler beim Lesen der Einstellungen\nDie Einstellungsdatei " +
              (dir / "config" / "host.ini").string() +
              " ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät) und wird nicht gelesen.\n"
              "Über diese Datei übergibt KV-RUMO die Position."},

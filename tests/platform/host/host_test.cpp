@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -237,6 +238,85 @@ TEST_F(HostTest, ABatchWritesTheSettingsOnceAndOnlyWhenAValueChanged) {
     }
 }
 
+// A settings file the user has written to: a start of a program that stores the values as they
+// stand (the position given, the settings stored in a batch at the end) does not write it at
+// all, and a value that changes is changed in its own line; comments, free lines and the values
+// of others stay as they were.
+TEST_F(HostTest, AStartThatChangesNothingLeavesTheUsersSettingsFileAlone) {
+    const auto ini = dir.path() / "config" / "host.ini";
+    const std::string position = (dir.path() / "Halle.rmo").string();
+    const std::string host = "\n[host]\ncurrent=" + position + "\n\n[fremd]\nWert = mit Blanks\n";
+    const std::string users =
+        "; Threads wegen Lizenz auf 2\n"
+        "[profile]\n"
+        "Threads=2\n"
+        "# zweite Notiz\n"
+        "Meine Notiz ohne Gleichheitszeichen\n" +
+        host;
+    std::filesystem::create_directories(ini.parent_path());
+    std::ofstream(ini, std::ios::binary) << users;
+    struct stat before {};
+    ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+    const auto written = [&] {
+        struct stat now {};
+        EXPECT_EQ(::stat(ini.c_str(), &now), 0);
+        return now.st_ino != before.st_ino || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+               now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+    };
+    {
+        SettingsWrites writes;
+        test::RecordingMessages boxes;
+        host_set_config_dir(dir.path() / "config");
+        RTFX_InitHost();
+        const char* argv[] = {"rumo", position.c_str(), "/call"};
+        host_parse_command_line(3, argv);
+        RTFX_SetCurrentFile((position + " /p").c_str());
+        EXPECT_TRUE(host_set("setp/Threads", "2"));
+        {
+            const HostSettingsBatch at_the_end;
+            host_set("setp/Threads", "2");
+            RTFX_SetCurrentFile(position.c_str());
+        }
+        EXPECT_EQ(writes.count(), 0u);
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+    EXPECT_FALSE(written()) << "the file was written again";
+    std::ifstream in(ini, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), users);
+
+    // Values that change: each in its own line, a new one after its section's last line.
+    ASSERT_TRUE(host_set("setp/Threads", "4"));
+    ASSERT_TRUE(host_set("setp/Wsave", "1,2,"));
+    std::ifstream again(ini, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}),
+              "; Threads wegen Lizenz auf 2\n"
+              "[profile]\n"
+              "Threads=4\n"
+              "Wsave=1,2,\n"
+              "# zweite Notiz\n"
+              "Meine Notiz ohne Gleichheitszeichen\n" +
+                  host);
+}
+
+// A value stored as it stands after a failed write is written: the file still lacks it.
+TEST_F(HostTest, AValueAsItStandsIsWrittenWhenTheLastWriteFailed) {
+    const auto ini = dir.path() / "config" / "host.ini";
+    test::RecordingMessages boxes;
+    AtomicFile::set_write_hook([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    const bool stored = host_set("setp/Wsave", "1");
+    AtomicFile::set_write_hook(nullptr);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(ini));
+    EXPECT_TRUE(host_set("setp/Wsave", "1"));
+    host_set_config_dir(dir.path() / "config");
+    RTFX_InitHost();
+    EXPECT_EQ(read("getp/Wsave"), "1");
+}
+
 TEST_F(HostTest, MissingValuesAndBadCallsGiveNoLength) {
     EXPECT_EQ(read("getp/Test"), "<0>");
     EXPECT_EQ(read("gets/RecentDir"), "<0>");
@@ -460,6 +540,94 @@ INSTANTIATE_TEST_SUITE_P(
         IniRow{"hash_name", "#n", "v"}, IniRow{"backslash_in_name", "a\\=", "v"},
         IniRow{"line_breaks", "a\nb", "c\r\nd"}, IniRow{"empty_name", "", "leer"}),
     [](const ::testing::TestParamInfo<IniRow>& p) { return std::string(p.param.label); });
+
+// The file as the user wrote it, what the program then stores, and the file it writes: every line
+// it does not change stays, in its place.
+struct KeptRow {
+    const char* label;
+    std::string before;
+    std::function<void(IniFile&)> change;
+    std::string after;
+};
+
+void PrintTo(const KeptRow& row, std::ostream* os) {
+    *os << row.label;
+}
+
+class IniKeepsLines : public ::testing::TestWithParam<KeptRow> {};
+
+TEST_P(IniKeepsLines, WritesOnlyWhatChanged) {
+    const KeptRow& row = GetParam();
+    IniFile ini;
+    ini.parse(row.before);
+    row.change(ini);
+    EXPECT_EQ(ini.text(), row.after);
+    IniFile back;
+    back.parse(ini.text());
+    EXPECT_EQ(back.sections(), ini.sections());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, IniKeepsLines,
+    ::testing::Values(
+        KeptRow{"comments_blank_and_free_lines_unchanged",
+                "; Threads wegen Lizenz auf 2\n# zweite Notiz\n\n[profile]\nThreads=2\n"
+                "freie Zeile\n  \n\t\n[unfertig\n=ohne Namen\n[fremd]\nX = 1\n",
+                [](IniFile& i) {
+                    i.set("profile", "Threads", "2");
+                    i.set("fremd", "X ", " 1");
+                },
+                "; Threads wegen Lizenz auf 2\n# zweite Notiz\n\n[profile]\nThreads=2\n"
+                "freie Zeile\n  \n\t\n[unfertig\n=ohne Namen\n[fremd]\nX = 1\n"},
+        KeptRow{"changed_value_in_its_own_line",
+                "[profile]\n; Threads wegen Lizenz auf 2\nThreads=2\n# zweite Notiz\nWsave=1,\n",
+                [](IniFile& i) { i.set("profile", "Threads", "4"); },
+                "[profile]\n; Threads wegen Lizenz auf 2\nThreads=4\n# zweite Notiz\nWsave=1,\n"},
+        KeptRow{"new_value_after_the_sections_last_value",
+                "[profile]\nA=1\n\n; zum Abschnitt host\n[host]\ncurrent=/a.rmo\n[leer]\n",
+                [](IniFile& i) {
+                    i.set("profile", "B", "2");
+                    i.set("leer", "C", "3");
+                },
+                "[profile]\nA=1\nB=2\n\n; zum Abschnitt host\n[host]\ncurrent=/a.rmo\n[leer]\n"
+                "C=3\n"},
+        KeptRow{"unknown_key_of_a_section_kept", "[profile]\nUnbekannt=ja\nA=1\n",
+                [](IniFile& i) {
+                    i.set("profile", "A", "2");
+                    i.erase("profile", "Fehlt");
+                },
+                "[profile]\nUnbekannt=ja\nA=2\n"},
+        KeptRow{"new_section_at_the_end", "; nur eine Notiz",
+                [](IniFile& i) { i.set("suite", "common", "/opt/rumo"); },
+                "; nur eine Notiz\n\n[suite]\ncommon=/opt/rumo\n"},
+        KeptRow{"value_as_it_stands_keeps_its_spelling",
+                "[profile]\nTitel=\"Halle 3\"\nPfad=a\\\\b\n",
+                [](IniFile& i) {
+                    i.set("profile", "Titel", "Halle 3");
+                    i.set("profile", "Pfad", "a\\b");
+                },
+                "[profile]\nTitel=\"Halle 3\"\nPfad=a\\\\b\n"},
+        KeptRow{"lines_ending_in_cr_lf", "[profile]\r\nA=1\r\n; Notiz\r\n",
+                [](IniFile& i) {
+                    i.set("profile", "A", "2");
+                    i.set("profile", "B", "3");
+                },
+                "[profile]\r\nA=2\r\nB=3\r\n; Notiz\r\n"},
+        KeptRow{"a_name_twice_the_last_counts_and_erase_takes_both", "[p]\nA=1\n; zwischen\nA=2\n",
+                [](IniFile& i) {
+                    i.set("p", "A", "3");
+                    EXPECT_EQ(i.text(), "[p]\nA=1\n; zwischen\nA=3\n");
+                    i.erase("p", "A");
+                },
+                "[p]\n; zwischen\n"},
+        KeptRow{"lines_before_the_first_section", "; Kopf\nfrei=1\n\n[p]\nA=1\n",
+                [](IniFile& i) { i.set("", "neu", "2"); }, "; Kopf\nfrei=1\nneu=2\n\n[p]\nA=1\n"},
+        KeptRow{"a_section_in_two_parts", "[p]\nA=1\n[q]\nB=1\n[p]\nC=1\n\n# Ende\n",
+                [](IniFile& i) { i.set("p", "D", "1"); },
+                "[p]\nA=1\n[q]\nB=1\n[p]\nC=1\nD=1\n\n# Ende\n"},
+        KeptRow{"last_line_without_line_break", "[p]\nA=1",
+                [](IniFile& i) { i.set("p", "A", "2"); }, "[p]\nA=2\n"}),
+    [](const ::testing::TestParamInfo<KeptRow>& p) { return std::string(p.param.label); });
 
 TEST(IniFileTest, FailedSaveKeepsTheOldFile) {
     test::TempDir dir;

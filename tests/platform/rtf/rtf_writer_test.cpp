@@ -289,9 +289,10 @@ std::vector<WrittenRow> written_rows(const std::string& rtf) {
         if (std::string_view(text).substr(line).starts_with(test::kTabbedRowStart)) {
             test::TabbedCells one;
             const size_t cell = text.find("\\cell\n", line);
-            const int end = std::stoi(text.substr(text.find("\\cellx") + 6));
+            const int right = std::stoi(text.substr(text.find("\\cellx") + 6));
             if (cell != std::string::npos &&
-                test::read_tabbed_row(std::string_view(text).substr(line, cell - line), end, one)) {
+                test::read_tabbed_row(std::string_view(text).substr(line, cell - line), right,
+                                      one)) {
                 row.edges = one.edges;
                 row.cells = one.cells;
                 row.bold.assign(one.cells.size(), one.bold);

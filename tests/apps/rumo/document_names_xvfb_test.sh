@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Runs the real rumo under an X server (tests/support/xvfb_run.sh) on a position P beside the
+# positions "P~grafik" and "P~x", whose main documents "P~grafik.rtf" and "P~x.rtf" are the names
+# P's picture document and a numeric document "x" of P would have; what the boxes say is read from
+# RUMO_MESSAGE_LOG.
+#  1. The view's picture into the picture document (Strg+L, a real key press) under its default
+#     name "grafik": one box names the document and the position "P~grafik" it belongs to, and
+#     P~grafik's document keeps its bytes.
+#  2. "Erstellen" on the page "Numerische Ausgabe" of "Berechnung und Ausgabe" with the name "x"
+#     typed into the field "für Numerik": no question whether to continue the document, one box
+#     that names the document and the position "P~x", and P~x's document keeps its bytes.
+# Nothing is added to the folder, and the program still runs.
+# Usage: document_names_xvfb_test.sh <rumo> <sample.rmo>
+set -uo pipefail
+rumo=$1 sample=$2
+program=rumo
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
+# shellcheck source=rumo_boxes.sh
+source "$(dirname "$0")/rumo_boxes.sh"
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
+
+# Answers every open box with OK (Return) until none is left; the program must still run.
+answer_boxes() {
+  local box
+  for _ in $(seq 1 10); do
+    box=$(box_window) || break
+    xdotool windowfocus --sync "$box" 2> /dev/null || true
+    xdotool key Return
+    sleep 1
+  done
+  kill -0 "$pid" 2> /dev/null || fail "rumo ended: $(cat "$log")"
+}
+names() { (cd "$p" && find . -mindepth 1 -maxdepth 1 ! -name '*.~lck' ! -name '*~00.~*' | sort); }
+# One box that names `document` as one of the position `model`, and nothing else changed.
+refused() {  # label document model sha1-before
+  [ "$(boxes)" -eq 1 ] || fail "$1: not one box: $(cat "$log")"
+  grep -qF "Das Dokument \"$2\" gehört zur Position \"$3\"; bitte einen anderen Namen wählen." "$log" ||
+    fail "$1: the box does not name the document and its position: $(cat "$log")"
+  [ "$(sha1sum < "$2")" = "$4" ] || fail "$1: $2 changed"
+  [ "$(names)" = "$names_before" ] || fail "$1: the folder changed: $(names)"
+  echo "ok   $1"
+}
+
+p="$work/pos"
+mkdir "$p"
+for name in P P~grafik P~x; do cp "$sample" "$p/$name.rmo"; done
+for name in P~grafik P~x; do
+  printf '{\\rtf1\\ansi %s: Statik\\par}\n' "$name" > "$p/$name.rtf"
+done
+graphic_before=$(sha1sum < "$p/P~grafik.rtf")
+numeric_before=$(sha1sum < "$p/P~x.rtf")
+"$rumo" "$p/P.rmo" > "$work/out.txt" 2>&1 &
+pid=$!
+main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "no main window: $(cat "$log" "$work/out.txt")"
+sleep 2
+names_before=$(names)
+
+# 1. The picture document.
+: > "$log"
+xdotool windowfocus --sync "$main" 2> /dev/null || true
+xdotool key ctrl+l
+sleep 2
+answer_boxes
+refused "picture document" "$p/P~grafik.rtf" "$p/P~grafik.rmo" "$graphic_before"
+
+# 2. The numeric document "x".
+xdotool mousemove --window "$main" 427 37 click 1
+calc=$(find_window "Berechnung und Ausgabe" 10) || fail "no dialog \"Berechnung und Ausgabe\""
+# The last tab, "Numerische Ausgabe"; then the check box of "Eingabedaten", the first item of the
+# print selection, which checks all below it.
+xdotool mousemove --window "$calc" 713 17 click 1
+sleep 1
+xdotool mousemove --window "$calc" 49 101 click 1
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$calc")"
+# The name field "für Numerik", at the bottom left beside "P~".
+xdotool mousemove --window "$calc" 115 $((HEIGHT - 165)) click 1
+xdotool key ctrl+a
+xdotool type --delay 20 x
+xdotool key Tab
+sleep 0.5
+: > "$log"
+# "Erstellen", at the right of the page above the document list's buttons.
+xdotool mousemove --window "$calc" $((WIDTH - 145)) $((HEIGHT - 201)) click 1
+sleep 2
+if [ "$(boxes)" -eq 0 ] && box_window 2 > /dev/null; then
+  fail "numeric document: a question came before the refusal (no box said why)"
+fi
+answer_boxes
+refused "numeric document" "$p/P~x.rtf" "$p/P~x.rmo" "$numeric_before"
+
+kill -0 "$pid" 2> /dev/null || fail "rumo ended"
+kill "$pid"
+wait "$pid" 2> /dev/null
+pid=""
+echo "all passed"

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Runs the real rumo under an X server (tests/support/xvfb_run.sh) from a program folder of its
+# own, whose rumod and rumoze only note that they were started and keep a copy of the file they
+# were given. What the boxes said is read from RUMO_MESSAGE_LOG; the tool-bar buttons are clicked
+# with the mouse.
+#  1. A new coordinate system, then a user's plain file "portal.rmo.~pair" beside the position:
+#     the save before "Tab" and before "ZE" is refused. Each says so in one box and starts
+#     nothing; the position file stays as it was. The change stays in rumo: once the file is
+#     gone, "Ende" asks whether to save it, and "Ja" writes it.
+#  2. A new coordinate system whose number is still being typed in the object dialog, then "ZE":
+#     the file rumoze gets holds it, and so does the position afterwards.
+# Usage: hand_over_save_xvfb_test.sh <rumo> <count_records> <sample.rmo>
+set -uo pipefail
+rumo=$1 count_records=$2 sample=$3
+program=rumo
+# shellcheck source=../../support/program_session.sh
+source "$(dirname "$0")/../../support/program_session.sh"
+# shellcheck source=rumo_boxes.sh
+source "$(dirname "$0")/rumo_boxes.sh"
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
+main_pattern="^KV-RUMO/(3D|ER)"
+chap_kosy=2
+
+# The program folder: rumo itself and the programs it starts, which note their start and copy
+# the position file they were given.
+bin="$work/bin"
+mkdir -p "$bin"
+cp "$rumo" "$bin/rumo"
+for other in rumod rumoze; do
+  cat > "$bin/$other" << EOF
+#!/bin/sh
+echo "$other \$*" >> "$work/started"
+cp "\$1" "$work/$other.got"
+EOF
+  chmod +x "$bin/$other"
+done
+
+click() {  # window x y
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 1
+}
+end_button() { click "$main" 51 37; }
+tab_button() { click "$main" 365 37; }
+ze_button() { click "$main" 497 37; }
+# The new-entry button of the object dialog's first tab: the number edit of a new coordinate
+# system opens with a proposed number.
+new_coordinate_system() {
+  object=$(find_window "Objektdialog") || fail "no object dialog"
+  click "$object" 53 302
+}
+kosy_in() {  # model file
+  "$count_records" "$1" "$chap_kosy" || fail "$1 cannot be read"
+}
+start() {  # position
+  : > "$log"
+  "$bin/rumo" "$1" > "$work/out.txt" 2>&1 &
+  pid=$!
+  main=$(find_window "$main_pattern") || fail "no main window: $(cat "$log")"
+  sleep 2
+  [ "$(boxes)" -eq 0 ] || fail "boxes at the start: $(cat "$log")"
+}
+end_with_yes() {  # label
+  end_button
+  local question
+  question=$(box_window 10) || fail "$1: \"Ende\" asked nothing: the change was lost"
+  xdotool windowfocus --sync "$question" 2> /dev/null || true
+  xdotool key alt+j
+  wait_exit
+  local rc=$?
+  [ "$rc" -eq 0 ] || fail "$1: rumo ended with $rc: $(cat "$log")"
+}
+
+# 1. The save before the hand-over is refused.
+p="$work/a"
+mkdir "$p"
+cp "$sample" "$p/portal.rmo"
+[ "$(kosy_in "$p/portal.rmo")" -eq 0 ] || fail "the sample has coordinate systems"
+start "$p/portal.rmo"
+new_coordinate_system
+xdotool windowfocus --sync "$object" 2> /dev/null || true
+xdotool key Return
+sleep 1
+[ "$(boxes)" -eq 0 ] || fail "a box at the change: $(cat "$log")"
+printf 'eine Datei des Benutzers\n' > "$p/portal.rmo.~pair"
+before=$(sha1sum "$p/portal.rmo" "$p/portal.rmo.~pair")
+
+refused() {  # label button
+  local label=$1 box
+  : > "$log"
+  "$2"
+  box=$(box_window 20) || fail "$label: no box: $(cat "$log")"
+  [ -e "$work/started" ] && fail "$label: a program was started: $(cat "$work/started")"
+  [ -z "$(pgrep -P "$pid")" ] || fail "$label: a program runs: $(pgrep -a -P "$pid")"
+  grep -qF "[KV-RUMO] Die Datei $p/portal.rmo kann nicht gespeichert werden!" "$log" ||
+    fail "$label: the box does not say that the position cannot be saved: $(cat "$log")"
+  xdotool windowfocus --sync "$box" 2> /dev/null || true
+  xdotool key Return
+  sleep 2
+  [ -e "$work/started" ] && fail "$label: a program was started: $(cat "$work/started")"
+  box_window 2 > /dev/null && fail "$label: a second box: $(cat "$log")"
+  [ "$(boxes)" -eq 1 ] || fail "$label: not one box: $(cat "$log")"
+  [ "$(sha1sum "$p/portal.rmo" "$p/portal.rmo.~pair")" = "$before" ] ||
+    fail "$label: the position or the user's file changed"
+  kill -0 "$pid" 2> /dev/null || fail "$label: rumo ended"
+  echo "ok   $label: nothing started, the position file unchanged"
+}
+refused "Tab" tab_button
+refused "ZE" ze_button
+
+rm "$p/portal.rmo.~pair"
+: > "$log"
+end_with_yes "refused hand-overs"
+[ "$(kosy_in "$p/portal.rmo")" -eq 1 ] || fail "the change was not saved at the end"
+[ -e "$work/started" ] && fail "a program was started: $(cat "$work/started")"
+echo "ok   the change kept in rumo and saved at the end"
+
+# 2. "ZE" while the number of a new coordinate system is being typed.
+p="$work/b"
+mkdir "$p"
+cp "$sample" "$p/portal.rmo"
+start "$p/portal.rmo"
+new_coordinate_system
+ze_button
+for _ in $(seq 1 20); do
+  [ -e "$work/rumoze.got" ] && break
+  sleep 0.5
+done
+[ -e "$work/rumoze.got" ] || fail "open entry: rumoze was not started: $(cat "$log")"
+idle
+[ "$(boxes)" -eq 0 ] || fail "open entry: boxes: $(cat "$log")"
+[ "$(kosy_in "$work/rumoze.got")" -eq 1 ] ||
+  fail "open entry: the file rumoze got lacks the new coordinate system"
+end_button
+box_window 4 > /dev/null && fail "open entry: \"Ende\" asked: rumo and its file differ"
+wait_exit
+rc=$?
+[ "$rc" -eq 0 ] || fail "open entry: rumo ended with $rc"
+[ "$(kosy_in "$p/portal.rmo")" -eq 1 ] || fail "open entry: the position lacks it"
+echo "ok   open entry in the object dialog handed to rumoze"
+echo "all passed"
