@@ -82,22 +82,34 @@ UndoRing& undo_ring() {
 void UndoRing::clear(const UndoNames& names, int levels) {
     std::error_code ec;
     std::vector<fs::path> written;
+    std::string strangers;
     for (int k = 0; k < UNDO_LEVELS_MAX; ++k) {
-        for (const fs::path& copy :
-             {undo_model_copy(names.undo_base, k), undo_section_copy(names.undo_base, k)}) {
+        const fs::path model = undo_model_copy(names.undo_base, k);
+        for (const fs::path& copy : {model, undo_section_copy(names.undo_base, k)}) {
             fs::remove(copy, ec);
-            // What a program that died while writing the copy left beside it: the kept old copy,
-            // the pair's journal, and the temporary files of writers that are gone; each only as
-            // a leftover of ours (a second name of another file, or a file held, stays).
+            // What a program that died while writing the copy left beside it: the kept old copy
+            // and the temporary files of writers that are gone; each only as a leftover of ours
+            // (a second name of another file, or a file held, stays).
             remove_abandoned(copy.string() + ".~old", copy);
-            remove_abandoned(copy.string() + ".~pair");
             written.push_back(copy);
         }
-        // The pair's journal is named after its first file, the model copy.
-        written.push_back(undo_model_copy(names.undo_base, k).string() + ".~pair");
+        // The pair's journal, named after the model copy, goes as the pair's save takes it: only
+        // a journal of ours for the copy alone or with its section database. Any other file
+        // under its name is the user's and stays, said as the recovery of a pair says it.
+        const fs::path journal = model.string() + ".~pair";
+        if (remove_left_journal(journal, 1) == LeftJournal::not_ours)
+            strangers +=
+                (strangers.empty() ? "" : "\n") +
+                format_c(LOC_TranslateFormat(
+                             "Brix Eingabe", "rumo_i", "rumo_file",
+                             "Die Datei %s stammt nicht von KV-RUMO und bleibt unverändert.")
+                             .c_str(),
+                         journal.c_str());
+        written.push_back(journal);
     }
     // Beside the position the start has looked for these already.
     remove_stale_temps_once(written);
+    if (!strangers.empty()) msg_out('W', strangers.c_str());
     levels_ = clamp_undo_levels(levels);
     last_ = count_ = current_ = selection_ = 0;
     rebuild();
