@@ -33,6 +33,13 @@ void set_private_undo_root(const std::filesystem::path& root);
 // The undo base of a position: beside it, or in the private folder under a key made from its full
 // path, so that positions of the same name in different folders never share copies.
 std::filesystem::path undo_base_for(const std::filesystem::path& position, bool in_temp);
+// The folder of the position's copies in the private folder (that of undo_base_for), without
+// making it or the private folder; empty when there is no private folder.
+std::filesystem::path private_undo_folder(const std::filesystem::path& position);
+// Removes the undo copies of the position whose model file is `position` from the private folder,
+// with what killed writes of them left (as the ring's reset does), and then its folder there when
+// that is empty. The caller makes sure that nobody holds the position.
+void remove_private_undo_copies(const std::filesystem::path& position);
 
 // Where a name chosen to open or create a position leads: an existing model file (".kv1" read as
 // ".rdb"), a new position in an existing folder, or a folder that does not exist.

@@ -915,9 +915,14 @@ int file_undo(int op) {
             position_take_saved_state();
             return 1;
         }
-        case 20:
-            ring.move(undo_base_for(position, g_undo_in_temp != 1), names.undo_base);
+        case 20: {
+            const fs::path from = undo_base_for(position, g_undo_in_temp != 1);
+            ring.move(from, names.undo_base);
+            // The position's folder in the private folder, emptied by the move, goes.
+            if (from.parent_path() == private_undo_folder(position))
+                ::rmdir(from.parent_path().c_str());
             return 1;
+        }
         default:
             return 0;
     }

@@ -764,7 +764,8 @@ TEST_F(PositionFiles, ChangingTheUndoFolderMovesTheCopies) {
     g_undo_in_temp = 0;
     ASSERT_EQ(file_undo(20), 1);
     expect_listed_copies_exist(dir / "portal");
-    EXPECT_TRUE(std::filesystem::is_empty(temp_base.parent_path()));
+    EXPECT_FALSE(std::filesystem::exists(temp_base.parent_path())) << "its folder there goes";
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "private"));
 }
 
 TEST_F(PositionFiles, ImportSaysItIsNotAvailableYet) {

@@ -311,6 +311,39 @@ INSTANTIATE_TEST_SUITE_P(
         JournalRow{"HeldByASaveAtWork", "rumo-pair 1\n1\n1\n", JournalRow::held, false, false}),
     [](const ::testing::TestParamInfo<JournalRow>& p) { return std::string(p.param.name); });
 
+// A ring whose copies live in the private folder: its reset removes the position's folder there
+// once that is empty, and only that folder, never what else it holds.
+TEST_F(Ring, ClearRemovesThePositionsEmptyPrivateFolder) {
+    fs::create_directories(dir / "private");
+    fs::permissions(dir / "private", fs::perms::owner_all, fs::perm_options::replace);
+    set_private_undo_root(dir / "private");
+    fs::create_directories(dir / "a");
+    names = {dir / "a" / "Halle1", undo_base_for(dir / "a" / "Halle1.rmo", true)};
+    const fs::path own = names.undo_base.parent_path();
+    ASSERT_EQ(own, private_undo_folder(dir / "a" / "Halle1.rmo"));
+    ASSERT_EQ(own.parent_path(), dir / "private");
+
+    // What a killed write of a copy left there goes too.
+    std::ofstream(undo_model_copy(names.undo_base, 2).string() + ".~savAb3xYz") << "x";
+    open(100);
+    for (int i = 0; i < 3; ++i) push();
+    EXPECT_EQ(listed(), "03*,02,01,A");
+    ring.clear(names, 100);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(own)));
+    EXPECT_TRUE(fs::is_directory(dir / "private"));
+    EXPECT_TRUE(fs::is_directory(dir / "a"));
+
+    // The next copy makes the folder again; a file that is not a copy keeps it, and itself.
+    open(100);
+    push();
+    EXPECT_TRUE(fs::exists(undo_model_copy(names.undo_base, 1)));
+    std::ofstream(own / "Notizen.txt") << "meine";
+    ring.clear(names, 100);
+    EXPECT_EQ(read_text(own / "Notizen.txt"), "meine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(own), fs::directory_iterator()), 1);
+    set_private_undo_root({});
+}
+
 // A copy that cannot be written (here: the file-size limit) is reported once with the system's
 // reason; the ring stays empty and no part of the copy is left.
 TEST_F(Ring, AFailedFirstCopyNamesTheReason) {
