@@ -352,7 +352,8 @@ bool choose_system_type() {
 
 // The position that was open before another one was loaded for opening comes back, because the
 // other was not opened after all. When it cannot be read again, no position stays current, so
-// that no save can write the other model over its file.
+// that no save can write the other model over its file, and the program lets go of it as at the
+// end: its undo copies go while they are still ours, then its lock.
 void reopen_position(const fs::path& old) {
     const DbfRefusalAsReason one_message;
     if (model_load(old.c_str(), 0) < 0) {
@@ -360,6 +361,8 @@ void reopen_position(const fs::path& old) {
             "Die Position \"%s\" kann nicht wieder geöffnet werden; ihre Dateien bleiben "
             "unverändert.",
             old, model_open_error());
+        if (may_write(old)) undo_ring().clear(names_of(old), g_undo_max);
+        position_close();
         RTFX_SetCurrentFile("");
     }
     header_read();

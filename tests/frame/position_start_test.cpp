@@ -518,6 +518,48 @@ TEST_F(PositionFiles, OpenPositionThatCannotBeLoadedAgainIsNotOverwritten) {
     EXPECT_EQ(bytes_of(dir / "portal.rmo"), "kaputt");
 }
 
+// The same with the copies beside the position and in the private folder: the program lets go of
+// the position it could not read again as at the end. Its lock goes, and so do its undo copies
+// (with its folder in the private folder); the other position, not opened, keeps no lock either.
+TEST_F(PositionFiles, OpenPositionThatCannotBeLoadedAgainIsLetGo) {
+    for (const int in_temp : {0, 1}) {
+        SCOPED_TRACE(in_temp);
+        position_close();
+        g_undo_in_temp = in_temp;
+        RTFX_SetCurrentFile((dir / "portal.rmo").c_str());
+        sample::build_portal_frame();
+        ASSERT_EQ(dbm_write((dir / "portal.rmo").c_str()), 1);
+        model_init(SYS_SPACE_FRAME);
+        ASSERT_EQ(file_open(0), 1);
+        set_node3_x(7.5);
+        ASSERT_EQ(file_undo(0), 1);
+        const std::filesystem::path base = undo_base_for(dir / "portal.rmo", in_temp == 1);
+        ASSERT_TRUE(std::filesystem::exists(undo_model_copy(base, 1)));
+        ASSERT_EQ(position_access(dir / "portal.rmo"), PositionAccess::own);
+
+        set_settings_dialog([&] { std::ofstream(dir / "portal.rmo") << "kaputt"; });
+        files.choice = (dir / "neu.rmo").string();
+        EXPECT_EQ(file_open(1), 0);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_NE(boxes.boxes.back().text.find("kann nicht wieder geöffnet werden"),
+                  std::string::npos);
+        EXPECT_EQ(position_access(dir / "portal.rmo"), PositionAccess::free);
+        EXPECT_EQ(position_access(dir / "neu.rmo"), PositionAccess::free);
+        EXPECT_FALSE(std::filesystem::exists(position_lock_file(dir / "portal.rmo")));
+        EXPECT_FALSE(std::filesystem::exists(position_lock_file(dir / "neu.rmo")));
+        for (const int n : {0, 1}) {
+            EXPECT_FALSE(std::filesystem::exists(undo_model_copy(base, n))) << n;
+            EXPECT_FALSE(std::filesystem::exists(undo_section_copy(base, n))) << n;
+        }
+        EXPECT_EQ(std::filesystem::exists(base.parent_path()), in_temp == 0)
+            << "the folder in the private folder goes, the position's own stays";
+        EXPECT_EQ(listed(), "");
+        EXPECT_EQ(bytes_of(dir / "portal.rmo"), "kaputt");
+        set_settings_dialog(nullptr);
+        boxes.boxes.clear();
+    }
+}
+
 // A new position in a folder that does not exist: said once, before anything is asked or changed.
 TEST_F(PositionFiles, NewPositionInAMissingFolderChangesNothing) {
     int asked = 0;
