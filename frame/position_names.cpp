@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "frame/undo_ring.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/plain_file.h"
@@ -38,10 +39,10 @@ uint64_t path_key(std::string_view text) {
     return h;
 }
 
-// Makes `folder` (mode 0700) unless it exists; true when it is a real folder of ours that nobody
-// else may read or write.
-bool private_folder(const fs::path& folder) {
-    ::mkdir(folder.c_str(), 0700);
+// Makes `folder` (mode 0700) unless it exists or `make` is false; true when it is a real folder of
+// ours that nobody else may read or write.
+bool private_folder(const fs::path& folder, bool make = true) {
+    if (make) ::mkdir(folder.c_str(), 0700);
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
@@ -167,7 +168,10 @@ fs::path undo_section_copy(const fs::path& undo_base, int n) {
     return fs::path(undo_base.string() + format_c("~%.2i.~teq", n));
 }
 
-fs::path private_undo_root() {
+namespace {
+
+// The private folder, made when `make` and it is missing.
+fs::path undo_root(bool make) {
     if (!g_undo_root_override.empty()) return g_undo_root_override;
     fs::path base;
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && run[0] == '/') base = run;
@@ -175,7 +179,21 @@ fs::path private_undo_root() {
     if (base.empty() || !fs::is_directory(base, ec)) base = fs::temp_directory_path(ec);
     if (base.empty()) return {};
     const fs::path root = base / ("rumo-undo-" + std::to_string(::getuid()));
-    return private_folder(root) ? root : fs::path();
+    return private_folder(root, make) ? root : fs::path();
+}
+
+// The position's folder below `root`, named by the key of its full path.
+fs::path key_folder(const fs::path& root, const fs::path& position) {
+    std::error_code ec;
+    fs::path full = fs::weakly_canonical(fs::absolute(position, ec), ec);
+    if (ec) full = fs::absolute(position, ec).lexically_normal();
+    return root / format_c("%016llx", static_cast<unsigned long long>(path_key(full.string())));
+}
+
+}  // namespace
+
+fs::path private_undo_root() {
+    return undo_root(true);
 }
 
 void set_private_undo_root(const fs::path& root) {
@@ -187,11 +205,7 @@ fs::path undo_base_for(const fs::path& position, bool in_temp) {
     if (!in_temp) return base;
     const fs::path root = private_undo_root();
     if (root.empty()) return base;
-    std::error_code ec;
-    fs::path full = fs::weakly_canonical(fs::absolute(position, ec), ec);
-    if (ec) full = fs::absolute(position, ec).lexically_normal();
-    const fs::path folder =
-        root / format_c("%016llx", static_cast<unsigned long long>(path_key(full.string())));
+    const fs::path folder = key_folder(root, position);
     if (!private_folder(folder)) return base;
     return folder / base.filename();
 }
@@ -203,6 +217,19 @@ fs::path save_as_model_path(const fs::path& chosen) {
     if (equal_no_case(ext, ".rmo") || equal_no_case(ext, ".rdb"))
         return target.replace_extension(".rmo");
     return target += ".rmo";
+}
+
+fs::path private_undo_folder(const fs::path& position) {
+    const fs::path root = undo_root(false);
+    return root.empty() ? fs::path() : key_folder(root, position);
+}
+
+void remove_private_undo_copies(const fs::path& position) {
+    const fs::path folder = private_undo_folder(position);
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec))) return;
+    const fs::path base = position_base(position);
+    remove_undo_copies({base, folder / base.filename()});
 }
 
 PositionPlace position_place(const fs::path& chosen) {

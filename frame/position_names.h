@@ -34,6 +34,13 @@ void set_private_undo_root(const std::filesystem::path& root);
 // The undo base of a position: beside it, or in the private folder under a key made from its full
 // path, so that positions of the same name in different folders never share copies.
 std::filesystem::path undo_base_for(const std::filesystem::path& position, bool in_temp);
+// The folder of the position's copies in the private folder (that of undo_base_for), without
+// making it or the private folder; empty when there is no private folder.
+std::filesystem::path private_undo_folder(const std::filesystem::path& position);
+// Removes the undo copies of the position whose model file is `position` from the private folder,
+// with what killed writes of them left (as the ring's reset does), and then its folder there when
+// that is empty. The caller makes sure that nobody holds the position.
+void remove_private_undo_copies(const std::filesystem::path& position);
 
 // The model file a copy chosen under `chosen` is written to: the name with ".rmo", where ".RMO"
 // (any case) and an old database's ".rdb" become ".rmo" since the copy is written in the current

@@ -356,14 +356,30 @@ bool choose_system_type() {
 
 // The position that was open before another one was loaded for opening comes back, because the
 // other was not opened after all. When it cannot be read again, no position stays current, so
-// that no save can write the other model over its file.
+// that no save can write the other model over its file, and the program lets go of it as at the
+// end: its undo copies go while they are still ours, then its lock.
 void reopen_position(const fs::path& old) {
     const DbfRefusalAsReason one_message;
     if (model_load(old.c_str(), 0) < 0) {
+        // Its undo copies stay: the last saved state in copy 00 and the pushed ones may be all
+        // that is left of it, and they are named. Its lock goes as at the end, and a later open
+        // of the position takes the copies.
+        std::string why = model_open_error();
+        const fs::path saved = undo_model_copy(names_of(old).undo_base, 0);
+        std::error_code ec;
+        if (may_write(old) && fs::is_regular_file(saved, ec))
+            why += (why.empty() ? "" : "\n") +
+                   format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                                "Der zuletzt gespeicherte Stand bleibt in \"%s\" "
+                                                "erhalten.")
+                                .c_str(),
+                            saved.c_str());
         warn_file(
             "Die Position \"%s\" kann nicht wieder geöffnet werden; ihre Dateien bleiben "
             "unverändert.",
-            old, model_open_error());
+            old, why);
+        undo_ring().forget();
+        position_close();
         RTFX_SetCurrentFile("");
     }
     header_read();
@@ -1058,9 +1074,14 @@ int file_undo(int op) {
             position_take_saved_state();
             return 1;
         }
-        case 20:
-            ring.move(undo_base_for(position, g_undo_in_temp != 1), names.undo_base);
+        case 20: {
+            const fs::path from = undo_base_for(position, g_undo_in_temp != 1);
+            ring.move(from, names.undo_base);
+            // The position's folder in the private folder, emptied by the move, goes.
+            if (from.parent_path() == private_undo_folder(position))
+                ::rmdir(from.parent_path().c_str());
             return 1;
+        }
         default:
             return 0;
     }

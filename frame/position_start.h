@@ -73,8 +73,10 @@ void set_position_import(PositionImport* import);
 // from the defaults template, once the settings dialog chose its system type; a file that exists
 // but cannot be read, or a name in a folder that does not exist, is reported and left alone.
 // Until the new position is open, the open one keeps its model, undo copies and name; when the
-// system type is not chosen it is loaded again. At start a position that cannot be opened is no
-// longer the host's current one, and the dialog offers another.
+// system type is not chosen it is loaded again, and when it cannot be read again it is let go as
+// at the end (its undo copies and its lock go). A position that is not opened keeps no lock. At
+// start a position that cannot be opened is no longer the host's current one, and the dialog
+// offers another.
 // Returns 1 when a position was opened or replaced, 2 after an import that added to the model, 0
 // when nothing happened.
 int file_open(int mode);

@@ -1,6 +1,9 @@
 // The undo ring: numbering, the list, and the copies on disk.
 #include "frame/undo_ring.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -64,6 +67,18 @@ bool copy_pair(const fs::path& model_from, const fs::path& sections_from, const 
     return commit_together(files, why);
 }
 
+// Whether the copies live in the position's own folder in the private folder, which the reset
+// removes once it is empty: that folder, else an empty path.
+fs::path own_private_folder(const UndoNames& names) {
+    const fs::path own = private_undo_folder(names.model());
+    return !own.empty() && names.undo_base.parent_path() == own ? own : fs::path();
+}
+
+// A copy that goes into that folder makes it again (for its owner only).
+void make_own_folder(const UndoNames& names) {
+    if (const fs::path own = own_private_folder(names); !own.empty()) ::mkdir(own.c_str(), 0700);
+}
+
 }  // namespace
 
 fs::path UndoNames::model() const {
@@ -79,26 +94,49 @@ UndoRing& undo_ring() {
     return ring;
 }
 
-void UndoRing::clear(const UndoNames& names, int levels) {
+void remove_undo_copies(const UndoNames& names) {
     std::error_code ec;
     std::vector<fs::path> written;
+    std::string strangers;
     for (int k = 0; k < UNDO_LEVELS_MAX; ++k) {
-        for (const fs::path& copy :
-             {undo_model_copy(names.undo_base, k), undo_section_copy(names.undo_base, k)}) {
+        const fs::path model = undo_model_copy(names.undo_base, k);
+        for (const fs::path& copy : {model, undo_section_copy(names.undo_base, k)}) {
             fs::remove(copy, ec);
-            // What a program that died while writing the copy left beside it: the kept old copy,
-            // the pair's journal, and the temporary files of writers that are gone; each only as
-            // a leftover of ours (a second name of another file, or a file held, stays).
+            // What a program that died while writing the copy left beside it: the kept old copy
+            // and the temporary files of writers that are gone; each only as a leftover of ours
+            // (a second name of another file, or a file held, stays).
             remove_abandoned(copy.string() + ".~old", copy);
-            remove_abandoned(copy.string() + ".~pair");
             written.push_back(copy);
         }
-        // The pair's journal is named after its first file, the model copy.
-        written.push_back(undo_model_copy(names.undo_base, k).string() + ".~pair");
+        // The pair's journal, named after the model copy, goes as the pair's save takes it: only
+        // a journal of ours for the copy alone or with its section database. Any other file
+        // under its name is the user's and stays, said as the recovery of a pair says it.
+        const fs::path journal = model.string() + ".~pair";
+        if (remove_left_journal(journal, 1) == LeftJournal::not_ours)
+            strangers +=
+                (strangers.empty() ? "" : "\n") +
+                format_c(LOC_TranslateFormat(
+                             "Brix Eingabe", "rumo_i", "rumo_file",
+                             "Die Datei %s stammt nicht von KV-RUMO und bleibt unverändert.")
+                             .c_str(),
+                         journal.c_str());
+        written.push_back(journal);
     }
     // Beside the position the start has looked for these already.
     remove_stale_temps_once(written);
+    // The position's own folder in the private folder goes once nothing is left in it.
+    if (const fs::path own = own_private_folder(names); !own.empty()) ::rmdir(own.c_str());
+    if (!strangers.empty()) msg_out('W', strangers.c_str());
+}
+
+void UndoRing::clear(const UndoNames& names, int levels) {
+    remove_undo_copies(names);
     levels_ = clamp_undo_levels(levels);
+    last_ = count_ = current_ = selection_ = 0;
+    rebuild();
+}
+
+void UndoRing::forget() {
     last_ = count_ = current_ = selection_ = 0;
     rebuild();
 }
@@ -109,6 +147,7 @@ bool UndoRing::push(UndoStore& store, const UndoNames& names) {
     if (next >= levels_) next = 1;
     // The new copy is complete before the undone states it replaces are deleted.
     // A copy that cannot be written was reported by the store, with its reason.
+    make_own_folder(names);
     if (!store.save_copy(undo_model_copy(names.undo_base, next))) return false;
     std::error_code ec;
     for (int i = 0; i < current_; ++i) {
@@ -172,6 +211,7 @@ bool UndoRing::write_initial(UndoStore& store, const UndoNames& names) {
     const bool have_sections = !unread && fs::is_regular_file(names.sections(), ec);
     std::string why;
     const bool copied = have_model && have_sections;
+    make_own_folder(names);
     bool ok = copied ? copy_pair(names.model(), names.sections(), model, sections, &why)
                      : store.save_copy(model);
     // A copy that the store could not write was reported by the store, with its reason.

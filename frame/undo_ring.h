@@ -49,12 +49,20 @@ struct UndoEntry {
     int copy = 0;      // copy number, 0 for "A"
 };
 
+// Deletes every copy under the undo base (all UNDO_LEVELS_MAX numbers) with what killed writes of
+// them left, and then the position's folder in the private folder when the copies were there and
+// it is empty now.
+void remove_undo_copies(const UndoNames& names);
+
 class UndoRing {
   public:
-    // Empties the ring and deletes every copy the position may have (all UNDO_LEVELS_MAX
+    // Empties the ring and deletes every copy the position may have (remove_undo_copies: all
     // numbers, so that a smaller ring size leaves nothing behind); `levels` (clamped to 2..100)
     // is the size M from now on.
     void clear(const UndoNames& names, int levels);
+    // Empties the list and leaves the copies on disk: they are all that is left of a position
+    // that can no longer be read.
+    void forget();
     // Stores the current model as a new copy; the states undone since the last push are
     // discarded. False when the copy could not be written (reported by the store; the ring is
     // then as before).

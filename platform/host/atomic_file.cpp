@@ -166,6 +166,16 @@ std::vector<int> read_journal(const fs::path& journal, size_t count) {
 
 }  // namespace
 
+LeftJournal remove_left_journal(const fs::path& journal, size_t count) {
+    if (!name_taken(journal)) return LeftJournal::free;
+    const int fd = take_abandoned(journal);
+    const bool ours =
+        fd >= 0 && !read_journal(journal, count).empty() && ::unlink(journal.c_str()) == 0;
+    if (fd >= 0) ::close(fd);
+    if (ours) return LeftJournal::free;
+    return held_at_work(journal) ? LeftJournal::at_work : LeftJournal::not_ours;
+}
+
 bool target_writable(const fs::path& target) {
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) {
@@ -375,13 +385,8 @@ bool commit_together(std::span<AtomicFile* const> files, std::string* error) {
     std::vector<fs::path> targets;
     for (AtomicFile* f : files) targets.push_back(f->target());
     const fs::path journal = with_suffix(targets.front(), kJournalSuffix);
-    if (name_taken(journal)) {
-        const int fd = take_abandoned(journal);
-        const bool ours = fd >= 0 && !read_journal(journal, targets.size()).empty() &&
-                          ::unlink(journal.c_str()) == 0;
-        if (fd >= 0) ::close(fd);
-        if (!ours) return failed(not_ours(journal));
-    }
+    if (remove_left_journal(journal, targets.size()) != LeftJournal::free)
+        return failed(not_ours(journal));
     for (const fs::path& t : targets) {
         std::string why;
         if (!clear_old_name(with_suffix(t, kOldSuffix), t, why)) return failed(why);

@@ -105,6 +105,18 @@ bool copy_file_atomic(const std::filesystem::path& from, const std::filesystem::
 // flush of the folder failed (the new set is then in place but may not survive a power cut).
 bool commit_together(std::span<AtomicFile* const> files, std::string* error = nullptr);
 
+// What stands under the name of a journal of commit_together ("<first target>.~pair") once
+// remove_left_journal has looked at it.
+enum class LeftJournal {
+    free,      // nothing (any more): a leftover of ours went
+    at_work,   // a save at work holds it
+    not_ours,  // a file that is not a leftover of ours; it stays
+};
+// Removes `journal` when it is a leftover of a save by commit_together of at least `count` files:
+// a plain file of this user that nobody holds (see take_abandoned) and that reads as a journal of
+// ours. The check commit_together makes before it takes the name.
+LeftJournal remove_left_journal(const std::filesystem::path& journal, size_t count);
+
 // Called before files saved with commit_together are read: a journal of ours left by a save that
 // did not finish puts the older files back; kept old files and the temporary files of writers that
 // are gone, of our own naming, that belong to the targets are removed (the latter in one look

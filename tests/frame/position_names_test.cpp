@@ -376,6 +376,56 @@ TEST(UndoPlace, BesideThePositionOrInAPrivateFolderPerPosition) {
     set_private_undo_root({});
 }
 
+// The delete command's removal of a position's copies from the private folder: every copy number
+// with what killed writes of them left, then the position's folder there; the copies of a position
+// of the same name elsewhere, those beside the position and a file of the user stay.
+TEST(UndoPlace, RemovingAPositionsPrivateCopiesTakesItsFolderWhenEmpty) {
+    test::TempDir dir;
+    fs::create_directory(dir / "private");
+    fs::permissions(dir / "private", fs::perms::owner_all, fs::perm_options::replace);
+    set_private_undo_root(dir / "private");
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    const fs::path a = dir / "a" / "Halle1.rmo";
+    const fs::path b = dir / "b" / "Halle1.rmo";
+    const fs::path a_base = undo_base_for(a, true);
+    const fs::path b_base = undo_base_for(b, true);
+    const auto make = [](const fs::path& base, const char* const suffixes[], size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            std::ofstream(base.string() + suffixes[i], std::ios::binary) << "x";
+    };
+    const char* const copies[] = {"~00.~rmo",
+                                  "~00.~teq",
+                                  "~99.~rmo",
+                                  "~99.~teq",
+                                  "~07.~rmo.~old",
+                                  "~03.~rmo.~savAb3xYz",
+                                  "~00.~teq.~savQ9w8e7",
+                                  "~42.~teq.~savK2m9Qz"};
+    make(a_base, copies, std::size(copies));
+    std::ofstream(a_base.string() + "~05.~rmo.~pair", std::ios::binary) << "rumo-pair 1\n1\n1\n";
+    make(b_base, copies, 2);
+    make(dir / "a" / "Halle1", copies, 2);
+
+    remove_private_undo_copies(a);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(a_base.parent_path())));
+    EXPECT_TRUE(fs::exists(b_base.string() + "~00.~rmo")) << "another position's copy";
+    EXPECT_TRUE(fs::exists(dir / "a" / "Halle1~00.~rmo")) << "a copy beside the position";
+
+    // A file that is not a copy stays, and so does the folder that holds it.
+    make(b_base, copies, 2);
+    std::ofstream(b_base.parent_path() / "Notizen.txt") << "meine";
+    remove_private_undo_copies(b);
+    EXPECT_FALSE(fs::exists(b_base.string() + "~00.~rmo"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(b_base.parent_path()), fs::directory_iterator()),
+              1);
+
+    // A position without copies there: nothing is made.
+    remove_private_undo_copies(dir / "c" / "Halle1.rmo");
+    EXPECT_FALSE(fs::exists(private_undo_folder(dir / "c" / "Halle1.rmo")));
+    set_private_undo_root({});
+}
+
 TEST(UndoPlace, CopyNamesHaveTwoDigits) {
     EXPECT_EQ(undo_model_copy("/p/pos", 3), fs::path("/p/pos~03.~rmo"));
     EXPECT_EQ(undo_section_copy("/p/pos", 42), fs::path("/p/pos~42.~teq"));

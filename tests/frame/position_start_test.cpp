@@ -516,10 +516,61 @@ TEST_F(PositionFiles, OpenPositionThatCannotBeLoadedAgainIsNotOverwritten) {
     EXPECT_EQ(boxes.boxes.back().text,
               "Die Position \"" + (dir / "portal.rmo").string() +
                   "\" kann nicht wieder geöffnet werden; ihre Dateien bleiben unverändert.\n"
-                  "Die Datei ist keine RUMO-Datei.");
+                  "Die Datei ist keine RUMO-Datei.\n"
+                  "Der zuletzt gespeicherte Stand bleibt in \"" +
+                  (dir / "portal~00.~rmo").string() + "\" erhalten.");
     EXPECT_EQ(host_get("file/dpfe"), std::nullopt);
     EXPECT_EQ(file_save(4), 0);
     EXPECT_EQ(bytes_of(dir / "portal.rmo"), "kaputt");
+}
+
+// The same with the copies beside the position and in the private folder: the program lets go of
+// the position it could not read again. Its lock goes; its undo copies stay, named in the box, as
+// they hold its last saved state; the other position, not opened, keeps no lock either.
+TEST_F(PositionFiles, OpenPositionThatCannotBeLoadedAgainIsLetGo) {
+    for (const int in_temp : {0, 1}) {
+        SCOPED_TRACE(in_temp);
+        position_close();
+        g_undo_in_temp = in_temp;
+        RTFX_SetCurrentFile((dir / "portal.rmo").c_str());
+        sample::build_portal_frame();
+        ASSERT_EQ(dbm_write((dir / "portal.rmo").c_str()), 1);
+        model_init(SYS_SPACE_FRAME);
+        ASSERT_EQ(file_open(0), 1);
+        set_node3_x(7.5);
+        ASSERT_EQ(file_undo(0), 1);
+        const std::filesystem::path base = undo_base_for(dir / "portal.rmo", in_temp == 1);
+        ASSERT_TRUE(std::filesystem::exists(undo_model_copy(base, 1)));
+        ASSERT_EQ(position_access(dir / "portal.rmo"), PositionAccess::own);
+
+        set_settings_dialog([&] { std::ofstream(dir / "portal.rmo") << "kaputt"; });
+        files.choice = (dir / "neu.rmo").string();
+        EXPECT_EQ(file_open(1), 0);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_NE(boxes.boxes.back().text.find("kann nicht wieder geöffnet werden"),
+                  std::string::npos);
+        EXPECT_NE(boxes.boxes.back().text.find("Der zuletzt gespeicherte Stand bleibt in \"" +
+                                               undo_model_copy(base, 0).string() + "\" erhalten."),
+                  std::string::npos)
+            << boxes.boxes.back().text;
+        EXPECT_EQ(position_access(dir / "portal.rmo"), PositionAccess::free);
+        EXPECT_EQ(position_access(dir / "neu.rmo"), PositionAccess::free);
+        EXPECT_FALSE(std::filesystem::exists(position_lock_file(dir / "portal.rmo")));
+        EXPECT_FALSE(std::filesystem::exists(position_lock_file(dir / "neu.rmo")));
+        // The copies are what is left of the damaged position: they stay, out of the list.
+        for (const int n : {0, 1}) {
+            EXPECT_TRUE(std::filesystem::exists(undo_model_copy(base, n))) << n;
+            EXPECT_TRUE(std::filesystem::exists(undo_section_copy(base, n))) << n;
+        }
+        EXPECT_EQ(listed(), "");
+        // The end of the program, with no position open, takes nothing of them.
+        EXPECT_EQ(file_undo(-1), 0);
+        EXPECT_TRUE(std::filesystem::exists(undo_model_copy(base, 0)));
+        remove_undo_copies({dir / "portal", base});
+        EXPECT_EQ(bytes_of(dir / "portal.rmo"), "kaputt");
+        set_settings_dialog(nullptr);
+        boxes.boxes.clear();
+    }
 }
 
 // A new position in a folder that does not exist: said once, before anything is asked or changed.
@@ -960,7 +1011,8 @@ TEST_F(PositionFiles, ChangingTheUndoFolderMovesTheCopies) {
     g_undo_in_temp = 0;
     ASSERT_EQ(file_undo(20), 1);
     expect_listed_copies_exist(dir / "portal");
-    EXPECT_TRUE(std::filesystem::is_empty(temp_base.parent_path()));
+    EXPECT_FALSE(std::filesystem::exists(temp_base.parent_path())) << "its folder there goes";
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "private"));
 }
 
 TEST_F(PositionFiles, ImportSaysItIsNotAvailableYet) {

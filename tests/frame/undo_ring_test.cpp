@@ -2,6 +2,10 @@
 // the model file and the section database (named by the store's own rule), load reads both back.
 #include "frame/undo_ring.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <fstream>
 #include <functional>
@@ -227,9 +231,11 @@ TEST_F(Ring, ClearRemovesCopiesOfALargerFormerRing) {
 // of the position, and copies of another position, stay.
 TEST_F(Ring, ClearRemovesWhatAKilledWriteOfACopyLeft) {
     const fs::path undo = dir / "undo";
-    const char* const left[] = {"pos~00.~rmo.~savAb3xYz", "pos~00.~teq.~savQ9w8e7",
-                                "pos~07.~rmo.~old",       "pos~00.~rmo.~pair",
-                                "pos~99.~teq.~sav123456", "pos~00.~rmo",
+    const char* const left[] = {"pos~00.~rmo.~savAb3xYz",
+                                "pos~00.~teq.~savQ9w8e7",
+                                "pos~07.~rmo.~old",
+                                "pos~99.~teq.~sav123456",
+                                "pos~00.~rmo",
                                 "pos~03.~rmo.~pair.~savK2m9Qz"};
     const char* const kept[] = {"pos~notiz.txt", "pos~00.~rmo.txt", "pos~00.~rmo.~savkurz",
                                 "other~00.~rmo.~savAb3xYz", "pos.rmo.~savAb3xYz"};
@@ -238,6 +244,104 @@ TEST_F(Ring, ClearRemovesWhatAKilledWriteOfACopyLeft) {
     ring.clear(names, 100);
     for (const char* name : left) EXPECT_FALSE(fs::exists(undo / name)) << name;
     for (const char* name : kept) EXPECT_TRUE(fs::exists(undo / name)) << name;
+}
+
+// Under the name of a copy's journal ("pos~NN.~rmo.~pair") the reset takes only a leftover journal
+// of the pair's save, as that save itself would; a file of the user stays byte for byte and is said
+// in one box, a journal that a save at work holds stays unsaid.
+struct JournalRow {
+    const char* name;
+    const char* text;
+    enum Made { plain, second_name, held } made;
+    bool goes;
+    bool said;
+};
+
+void PrintTo(const JournalRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class CopyJournal : public Ring, public ::testing::WithParamInterface<JournalRow> {};
+
+TEST_P(CopyJournal, GoesOnlyAsALeftoverOfTheProgram) {
+    const JournalRow& row = GetParam();
+    open(100);
+    run("p3");
+    const fs::path journal = undo_model_copy(names.undo_base, 3).string() + ".~pair";
+    const fs::path notes = dir / "Notizen.txt";
+    if (row.made == JournalRow::second_name) {
+        std::ofstream(notes, std::ios::binary) << row.text;
+        fs::create_hard_link(notes, journal);
+    } else {
+        std::ofstream(journal, std::ios::binary) << row.text;
+    }
+    int holder = -1;
+    if (row.made == JournalRow::held) {
+        holder = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
+    boxes.boxes.clear();
+    ring.clear(names, 100);
+    if (holder >= 0) ::close(holder);
+    EXPECT_EQ(listed(), "");
+    EXPECT_FALSE(fs::exists(undo_model_copy(names.undo_base, 3)));
+    EXPECT_EQ(fs::exists(journal), !row.goes);
+    if (!row.goes) {
+        EXPECT_EQ(read_text(journal), row.text) << "it stays as it was";
+    }
+    if (row.said) {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Die Datei " + journal.string() +
+                                           " stammt nicht von KV-RUMO und bleibt unverändert.");
+    } else {
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CopyJournal,
+    ::testing::Values(
+        JournalRow{"OfThePair", "rumo-pair 1\n1\n1\n", JournalRow::plain, true, false},
+        JournalRow{"OfTheModelCopyAlone", "rumo-pair 1\n0\n", JournalRow::plain, true, false},
+        JournalRow{"UsersText", "Meine Notizen zur Sicherung\n", JournalRow::plain, false, true},
+        JournalRow{"HeadWithoutFlags", "rumo-pair 1\n", JournalRow::plain, false, true},
+        JournalRow{"SecondNameOfAUsersFile", "rumo-pair 1\n1\n1\n", JournalRow::second_name, false,
+                   true},
+        JournalRow{"HeldByASaveAtWork", "rumo-pair 1\n1\n1\n", JournalRow::held, false, false}),
+    [](const ::testing::TestParamInfo<JournalRow>& p) { return std::string(p.param.name); });
+
+// A ring whose copies live in the private folder: its reset removes the position's folder there
+// once that is empty, and only that folder, never what else it holds.
+TEST_F(Ring, ClearRemovesThePositionsEmptyPrivateFolder) {
+    fs::create_directories(dir / "private");
+    fs::permissions(dir / "private", fs::perms::owner_all, fs::perm_options::replace);
+    set_private_undo_root(dir / "private");
+    fs::create_directories(dir / "a");
+    names = {dir / "a" / "Halle1", undo_base_for(dir / "a" / "Halle1.rmo", true)};
+    const fs::path own = names.undo_base.parent_path();
+    ASSERT_EQ(own, private_undo_folder(dir / "a" / "Halle1.rmo"));
+    ASSERT_EQ(own.parent_path(), dir / "private");
+
+    // What a killed write of a copy left there goes too.
+    std::ofstream(undo_model_copy(names.undo_base, 2).string() + ".~savAb3xYz") << "x";
+    open(100);
+    for (int i = 0; i < 3; ++i) push();
+    EXPECT_EQ(listed(), "03*,02,01,A");
+    ring.clear(names, 100);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(own)));
+    EXPECT_TRUE(fs::is_directory(dir / "private"));
+    EXPECT_TRUE(fs::is_directory(dir / "a"));
+
+    // The next copy makes the folder again; a file that is not a copy keeps it, and itself.
+    open(100);
+    push();
+    EXPECT_TRUE(fs::exists(undo_model_copy(names.undo_base, 1)));
+    std::ofstream(own / "Notizen.txt") << "meine";
+    ring.clear(names, 100);
+    EXPECT_EQ(read_text(own / "Notizen.txt"), "meine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(own), fs::directory_iterator()), 1);
+    set_private_undo_root({});
 }
 
 // A copy that cannot be written (here: the file-size limit) is reported once with the system's

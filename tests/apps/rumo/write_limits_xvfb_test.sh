@@ -129,9 +129,11 @@ pid=""
 mkdir "$work/stale"
 cp "$sample" "$work/stale/portal.rmo"
 for name in "portal~00.~rmo.~savAb3xYz" "portal~00.~teq.~savQ9w8e7" "portal~01.~rmo.~old" \
-  "portal~00.~rmo.~pair" "portal~notiz.txt"; do
+  "portal~notiz.txt"; do
   echo x > "$work/stale/$name"
 done
+# The journal of a save of a copy that was killed.
+printf 'rumo-pair 1\n1\n1\n' > "$work/stale/portal~00.~rmo.~pair"
 start "$work/stale/portal.rmo"
 main_window
 for name in "portal~00.~rmo.~savAb3xYz" "portal~00.~teq.~savQ9w8e7" "portal~01.~rmo.~old" \
