@@ -834,6 +834,9 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
     }
     // Temporary files that writes of the deleted files left when they were killed.
     remove_stale_temps(gone);
+    // Its undo copies in the private temporary folder go too, unless another program has taken
+    // it meanwhile (a position without a model file is not locked here).
+    if (position_access(rmo) != PositionAccess::other) remove_private_undo_copies(rmo);
     return deleted;
 }
 

@@ -82,10 +82,14 @@ void set_position_import(PositionImport* import);
 int file_open(int mode);
 
 // The delete button of the open dialog: the position named `typed` (resolved in `folder`; an
-// extension ".rmo" or ".rdb" is cut off) with its files (position_files), after the question.
-// Blank names, names with wildcards and the open position are refused, and so is a position that
-// another program holds (the box names the holder); no file of the open position goes. Returns
-// the number of files deleted, -1 when nothing was deleted.
+// extension ".rmo" or ".rdb" is cut off) with its files (position_files) and its undo copies in the
+// private temporary folder, after the question. Blank names and names that lead out of the folder
+// (deletable_position_name) are refused without a word; the open position (under any spelling) and
+// a name without files are refused with the reason before the question. So is a position that
+// another program holds, or one that has a file a held position has (through a link or a second
+// name, found by device and inode), or one whose model file another program has open read-only (the
+// box names the holder where there is one). No file of the open position goes. Returns the number
+// of files deleted, -1 when nothing was deleted.
 int file_delete_position(const std::string& folder, const std::string& typed);
 
 // mode 0 before closing and 1 before opening another position: the question "Änderungen unter

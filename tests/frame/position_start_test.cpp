@@ -1544,6 +1544,30 @@ TEST_F(PositionFiles, DeleteLeavesFilesThatAHeldPositionHas) {
     }
 }
 
+// The deleted position's undo copies in the private temporary folder go with it; those of a
+// position that is refused stay.
+TEST_F(PositionFiles, DeleteRemovesThePrivateUndoCopies) {
+    namespace fs = std::filesystem;
+    std::map<std::string, fs::path> copy;
+    for (const char* name : {"alt", "gehalten"}) {
+        const fs::path rmo = dir / (std::string(name) + ".rmo");
+        std::ofstream(rmo) << name;
+        const fs::path undo = undo_base_for(rmo, true);
+        ASSERT_EQ(undo.parent_path().parent_path(), dir / "private");
+        copy[name] = undo_model_copy(undo, 0);
+        std::ofstream(copy[name]) << "copy";
+        std::ofstream(undo_section_copy(undo, 0)) << "copy";
+    }
+    OtherProgram other(dir / "gehalten.rmo", Holding::locked);
+    ASSERT_TRUE(other.holds());
+    boxes.answer(1);
+    EXPECT_EQ(file_delete_position(dir.path().string(), "alt"), 1);
+    EXPECT_EQ(file_delete_position(dir.path().string(), "gehalten"), -1);
+    EXPECT_FALSE(fs::exists(copy["alt"]));
+    EXPECT_FALSE(fs::exists(copy["alt"].parent_path())) << "its emptied folder goes too";
+    EXPECT_TRUE(fs::exists(copy["gehalten"]));
+}
+
 // A position that another program has open read-only holds no lock file; its model file, also
 // reached through a link, is not deleted under it. Once the program has ended, it goes.
 TEST_F(PositionFiles, DeleteLeavesAPositionOpenReadOnlyElsewhere) {

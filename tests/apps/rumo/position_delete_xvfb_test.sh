@@ -177,4 +177,38 @@ for o in "${others[@]}"; do kill "$o" 2> /dev/null; wait "$o" 2> /dev/null; done
 others=()
 main_pattern=$any_main
 echo "ok   Löschen leaves what other copies of rumo have: a held link, a read-only open, a new position"
+
+# 3. Undo copies in the private temporary folder, left by a rumo that was killed on "K".
+p="$work/private"
+mkdir "$p"
+cp "$sample" "$p/K.rmo"
+cp "$sample" "$p/B.rmo"
+printf '[profile]\nundo=40,1,\n' > "$work/config/host.ini"
+: > "$log"
+"$rumo" "$p/K.rmo" > "$work/out.txt" 2>&1 &
+pid=$!
+find_window "$main_pattern" > /dev/null || fail "private: no main window on K: $(cat "$log" "$work/out.txt")"
+idle
+copies=$(find "$work/rumo-undo-$(id -u)" -name 'K~*' 2> /dev/null)
+[ -n "$copies" ] && [ ! -e "$p/K~00.~rmo" ] ||
+  fail "private: K's undo copies are not in the private folder: $(ls -R "$work/rumo-undo-"* "$p")"
+kill -9 "$pid"
+wait "$pid" 2> /dev/null
+pid=""
+"$rumo" "$p/B.rmo" > "$work/out.txt" 2>&1 &
+pid=$!
+main_pattern="^KV-RUMO/.* - $p/B.rmo"
+find_window "$main_pattern" > /dev/null || fail "private: no main window on B: $(cat "$log" "$work/out.txt")"
+idle
+for c in $copies; do [ -e "$c" ] || fail "private: $c went before Löschen"; done
+dialog=$(position_menu 0 "Neue Position anlegen") || fail "private: no open dialog"
+: > "$log"
+delete_typed "$dialog" K 1
+gone "private" "$p" K.rmo
+for c in $copies; do [ -e "$c" ] && fail "private: $c was not deleted: $(ls -R "$work/rumo-undo-"*)"; done
+xdotool key Escape
+sleep 1
+quit
+main_pattern=$any_main
+echo "ok   Löschen removes the position's undo copies in the private folder"
 echo "all passed"
