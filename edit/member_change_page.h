@@ -28,7 +28,7 @@ void member_change_page_reset();
 
 class MemberChangePage {
   public:
-    // When the page opens: keeps the selected member when it still exists, else takes the first one.
+    // When the page opens: keeps the selected member while it exists, else takes the first.
     explicit MemberChangePage(EditServices& services);
 
     // On WM_REREAD, as at opening, so a model brought back by an undo is what the page works on.

@@ -824,14 +824,21 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
     if (in_use_elsewhere(folder_of(rmo), rmo, files)) return -1;
     int deleted = 0;
     std::vector<fs::path> gone;
-    std::error_code ec;
+    std::string failed;  // the files that stay, each with the system's reason
     for (const fs::path& p : files) {
         make_owner_writable(p);
+        std::error_code ec;
         if (fs::remove(p, ec)) {
             ++deleted;
             gone.push_back(p);
+        } else if (ec) {
+            failed += "\n" + p.string() + ": " + system_reason(ec);
         }
     }
+    if (!failed.empty())
+        msg_out(
+            'W',
+            (file_translate("Diese Dateien der Position wurden nicht gelöscht:") + failed).c_str());
     // Temporary files that writes of the deleted files left when they were killed.
     remove_stale_temps(gone);
     // Its undo copies in the private temporary folder go too, unless another program has taken

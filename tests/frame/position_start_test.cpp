@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1192,6 +1193,27 @@ TEST_F(PositionFiles, DeleteBesideTheOpenPositionTakesTheOthersFiles) {
         for (const char* f : row.files) EXPECT_FALSE(std::filesystem::exists(dir / f)) << f;
     }
     for (const auto& [name, bytes] : kept) EXPECT_EQ(bytes_of(dir / name), bytes) << name;
+}
+
+// A file that cannot be deleted is named with the system's reason; the others go. The folder's
+// write protection does not hold for root, who is not asked.
+TEST_F(PositionFiles, DeleteNamesTheFilesThatStay) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root deletes in a write-protected folder";
+    const std::filesystem::path sub = dir / "sub";
+    std::filesystem::create_directory(sub);
+    std::ofstream(sub / "B.rmo") << "B";
+    std::ofstream(sub / "B.rtf") << "B";
+    std::ofstream(sub / "B.rmo.~lck") << "";  // a lock file of an earlier run: it can be taken
+    ASSERT_EQ(::chmod(sub.c_str(), 0555), 0);
+    boxes.boxes.clear();
+    boxes.answer(1);
+    EXPECT_EQ(file_delete_position(sub.string(), "B"), 0);
+    ::chmod(sub.c_str(), 0755);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, "Diese Dateien der Position wurden nicht gelöscht:\n" +
+                                       (sub / "B.rmo").string() + ": Zugriff verweigert\n" +
+                                       (sub / "B.rtf").string() + ": Zugriff verweigert");
+    EXPECT_TRUE(std::filesystem::exists(sub / "B.rmo"));
 }
 
 // A link that leads nowhere or loops is reported with the system's reason; it is never taken for
