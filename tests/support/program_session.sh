@@ -2,10 +2,60 @@
 # What the tests share that run a real program under an X server of their own
 # (tests/support/xvfb_run.sh) and drive it with xdotool as a user would: a working folder that is
 # also HOME, the settings folder and the runtime folder, removed at the end with a program that
-# still runs stopped; pictures kept in RUMO_SHOT_DIR when that names a folder (`out`); waiting for
-# a window, for the program to settle and for its end.
-# Source it after setting `program` to the program's name (for messages); start the program in
-# the background and keep its process id in `pid`.
+# still runs stopped; pictures kept in RUMO_SHOT_DIR when that names a folder (`out`); the message
+# log `log` (RUMO_MESSAGE_LOG: every box the programs show is appended to it).
+# Source it after setting `program` to the program's name (for messages) and, where used,
+# `sample` to the sample position; start the program with `launch`, which keeps its process id
+# in `pid`.
+#
+# All programs
+#   fail text                 says FAIL and ends the test
+#   find_window pattern [n]   the id of a visible window of that name (n tries of 0.5 s, 60)
+#   idle                      waits until the program has done what it is doing
+#   wait_exit                 waits up to 30 s for the program's end; its exit code
+#   ends_with code [label]    wait_exit, and fails unless the program ended with that code
+#   launch [-f KiB] cmd...    empties the log, starts cmd in the background (under a file-size
+#                             limit with -f); its output goes where the caller sends it
+#   stop [signal]             kills the program (SIGTERM or the signal) and waits for it
+#   alive                     true while the program runs
+#   boxes                     how many boxes the log holds
+#   has text                  true when the log holds the text
+#   check label why ok        a check that goes on: "ok label" when ok is 1, else FAIL and counted
+#   checks_passed             fails when a check failed
+#   copy_sample path          a copy of $sample at path, its folder made
+#   current_position path     makes the position current in the settings, as rumo hands it over
+#   needs_beside cmd name...  fails unless each program name stands beside cmd
+#   folder_state folder       every entry of the folder with a checksum of each file
+#   click window x y          a click into the window at x, y, and a second to take it
+#   press window key...       the keys in the window, and 1.5 s to take them
+#   press_until_gone window key pattern   the key, up to five times, until no such window shows
+#   press_until_ended window key          the key, up to five times, until the program ends
+#   menu_item n window keys... -- cmd...  a menu by keys, up to n tries, until cmd succeeds
+#   make_odd path kind        a folder, a fifo (pipe) or a link to /dev/zero (endless, link)
+#   still_odd path kind       true when that is still there as make_odd made it
+#   answer_until finder key pattern looks tries   answers the boxes `finder` names with the key
+#                             until such a window stands alone; counts them in `answered`
+#   any_box                   a box of rumo, rumod or rumoze
+#   escape_to pattern         answers boxes with Escape until such a window stands alone
+# rumo (its boxes: rumo_boxes.sh beside its tests)
+#   main_pattern              its main window's name (a script may set another)
+#   main_window [label]       waits for the main window, its id in `main`, and 2 s more
+#   position_menu keys cmd... its menu "Position": Alt, Down, then the keys, until cmd succeeds
+#   quit_rumo [cmd]           "Position" > "Beenden"; cmd runs after a try while it still runs
+#   table_input window pattern  "Eingabe" > "Tabellendialog...", until such a window shows
+#   save_button, end_button   its tool bar's "Sp" and "Ende"
+#   message_box               the smallest window named "KV-RUMO", when small enough for a box
+#   settle                    answers boxes with Return until the main window stands alone
+# rumod
+#   rumod_button sheet dx     clicks a button dx pixels from the sheet's right, up to five
+#                             times, until a box comes: its id (OK 140, Abbrechen 50)
+# rumoze (its menu and boxes: rumoze_boxes.sh beside its tests)
+#   rumoze_copy built         a copy of the program in a folder of the test's own (`rumoze`),
+#                             so that its configuration folder is the test's too
+#   quit_through_menu window [pattern]  "Datei" > "Beenden"; with a pattern, until that window
+#   to_main_window pattern    answers its boxes with Return until that window stands alone
+
+# shellcheck disable=SC2034,SC2154 # out is the scripts'; program and sample are set by them
 work=$(mktemp -d)
 out=${RUMO_SHOT_DIR:-$work}
 pid=""
@@ -19,6 +69,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 export HOME="$work" RUMO_CONFIG_DIR="$work/config" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
 unset LC_ALL
 command -v xdotool >/dev/null || fail "xdotool is not installed (scripts/install-deps.sh)"
+log="$work/messages.log"
+export RUMO_MESSAGE_LOG="$log"
+failures=0
 
 find_window() {  # name pattern [tries of 0.5 s, default 60] -> window id
   local id=""
@@ -51,4 +104,291 @@ wait_exit() {  # -> exit code of the program, waiting up to 30 s
     sleep 0.5
   done
   fail "$program did not end"
+}
+
+ends_with() {  # code [label]
+  wait_exit
+  local rc=$?
+  [ "$rc" -eq "$1" ] || fail "${2:+$2: }$program ended with $rc: $(cat "$log" 2>/dev/null)"
+}
+
+launch() {  # [-f file-size limit in KiB] command [argument ...]
+  : > "$log"
+  if [ "$1" = -f ]; then
+    local kib=$2
+    shift 2
+    (ulimit -f "$kib"; exec "$@") &
+  else
+    "$@" &
+  fi
+  pid=$!
+}
+
+stop() {  # [signal]
+  kill ${1:+"-$1"} "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=""
+}
+
+alive() { kill -0 "$pid" 2>/dev/null; }
+boxes() { grep -c '^\[' "$log" 2>/dev/null || true; }
+has() { grep -qF -- "$1" "$log"; }
+
+# A check that does not end the test; checks_passed at the end fails when one did not hold.
+check() {  # label what-went-wrong ok (1 or 0)
+  if [ "$3" = 1 ]; then echo "ok   $1"; else echo "FAIL $1: $2"; failures=$((failures + 1)); fi
+}
+checks_passed() { [ "$failures" -eq 0 ] || fail "$failures checks failed"; }
+
+copy_sample() {  # path
+  mkdir -p "$(dirname "$1")"
+  cp "$sample" "$1" || fail "cannot copy the sample to $1"
+}
+
+# rumo hands its position over to the programs it starts through the host settings.
+current_position() {  # path
+  mkdir -p "$work/config"
+  printf '[host]\ncurrent=%s\n' "$1" > "$work/config/host.ini"
+}
+
+needs_beside() {  # command name...
+  local at=$1 other
+  shift
+  for other; do
+    [ -x "$(dirname "$at")/$other" ] || fail "$other is not beside $at"
+  done
+}
+
+# Every entry of a folder with the sha1 of each file, hidden ones too: "nothing changed, nothing
+# added" is one comparison.
+folder_state() {  # folder
+  (cd "$1" && find . -mindepth 1 -printf '%y %p\n' | sort &&
+    find . -type f -exec sha1sum {} + | sort -k 2)
+}
+
+click() {  # window x y
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 1
+}
+
+press() {  # window keys...
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key "$@"
+  sleep 1.5
+}
+
+press_until_gone() {  # window key name-pattern
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key --clearmodifiers "$2"
+    sleep 1
+    xdotool search --onlyvisible --name "$3" >/dev/null 2>&1 || return 0
+  done
+  return 1
+}
+
+press_until_ended() {  # window key
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key "$2"
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || return 0
+  done
+  return 1
+}
+
+# A menu by keys as a user walks it, with a few tries while the window settles: the window (its
+# id, or a name pattern looked up at each try) is focused, the first keys are pressed with
+# --clearmodifiers, each further group half a second after the last; then the command says whether
+# what was wanted came (its output is the function's). A try that did not is closed with Escape
+# Escape.
+menu_item() {  # tries window keys [keys ...] -- command [argument ...]
+  local tries=$1 window=$2 id group
+  local -a groups=()
+  shift 2
+  while [ "$#" -gt 0 ] && [ "$1" != -- ]; do groups+=("$1"); shift; done
+  shift
+  for _ in $(seq 1 "$tries"); do
+    id=$window
+    case $id in *[!0-9]*) id=$(xdotool search --onlyvisible --name "$window" 2>/dev/null | head -1) ;; esac
+    [ -n "$id" ] && xdotool windowfocus --sync "$id" 2>/dev/null
+    # shellcheck disable=SC2086 # each group is a list of keys
+    xdotool key --clearmodifiers ${groups[0]}
+    for group in "${groups[@]:1}"; do
+      sleep 0.5
+      # shellcheck disable=SC2086
+      xdotool key $group
+    done
+    "$@" && return 0
+    xdotool key Escape Escape
+  done
+  return 1
+}
+
+make_odd() {  # path kind
+  rm -rf "$1"
+  case $2 in
+    folder) mkdir "$1" ;;
+    fifo | pipe) mkfifo "$1" ;;
+    endless | link) ln -s /dev/zero "$1" ;;
+  esac
+}
+
+still_odd() {  # path kind
+  case $2 in
+    folder) [ -d "$1" ] && [ ! -L "$1" ] ;;
+    fifo | pipe) [ -p "$1" ] ;;
+    endless | link) [ -L "$1" ] && [ "$(readlink "$1")" = /dev/zero ] ;;
+  esac
+}
+
+# --- rumo ---
+
+main_pattern="^KV-RUMO/3D|^KV-RUMO/ER"
+
+main_window() {  # [label]
+  main=$(find_window "$main_pattern") || fail "${1:+$1: }no main window: $(cat "$log" 2>/dev/null)"
+  sleep 2
+}
+
+# The menu "Position": the menu bar is reached with Alt alone (Alt+P is the view's key for
+# landscape printing), the menu opened with Down; `keys` lead from its first item to the wanted one
+# ("Up Return" is the last, "Beenden").
+position_menu() {  # keys command [argument ...]
+  local keys=$1
+  shift
+  menu_item 5 "$main_pattern" alt Down "$keys" -- "$@"
+}
+
+# After a try of "Beenden": true once the program has ended; while it runs, the command (when given)
+# runs, and the try counts when the program has ended after it.
+ended_after() {  # [command ...]
+  sleep 1.5
+  kill -0 "$pid" 2>/dev/null || return 0
+  [ "$#" -gt 0 ] || return 1
+  "$@"
+  ! kill -0 "$pid" 2>/dev/null
+}
+
+quit_rumo() {  # [command run after a try while the program still runs] -> exit code
+  position_menu "Up Return" ended_after "$@"
+  wait_exit
+}
+
+table_input() {  # main window, pattern of the window expected -> its id
+  menu_item 3 "$1" alt+e "Down Down Down Return" -- find_window "$2" 20
+}
+
+save_button() { click "$main" 83 37; }
+end_button() { click "$main" 51 37; }
+
+# The smallest visible window titled "KV-RUMO", when small enough for a message box (the main
+# window bears that title too until its position is shown).
+message_box() {
+  local best="" best_area=0 id
+  for id in $(xdotool search --onlyvisible --name "^KV-RUMO$" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
+    local area=$((${WIDTH:-0} * ${HEIGHT:-0}))
+    if [ -z "$best" ] || [ "$area" -lt "$best_area" ]; then best=$id best_area=$area; fi
+  done
+  [ -n "$best" ] && [ "$best_area" -lt 250000 ] && echo "$best"
+}
+
+# Answers boxes with the key until the pattern names a visible window that stands alone for
+# `looks` looks in a row, half a second apart; `finder` names a box. Counts the boxes answered in
+# `answered`; false when the program ends or no such window comes in `tries` looks.
+answer_until() {  # finder key pattern looks tries
+  local quiet=0 box
+  answered=0
+  for _ in $(seq 1 "$5"); do
+    kill -0 "$pid" 2>/dev/null || return 1
+    if box=$("$1") && [ -n "$box" ]; then
+      answered=$((answered + 1))
+      quiet=0
+      xdotool windowfocus --sync "$box" 2>/dev/null || true
+      xdotool key "$2"
+      sleep 0.7
+      continue
+    fi
+    if xdotool search --onlyvisible --name "$3" >/dev/null 2>&1; then
+      quiet=$((quiet + 1))
+      [ "$quiet" -ge "$4" ] && return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+
+# Answers every box with Return until the main window stands alone for two seconds; false when
+# the program ends or no main window comes.
+settle() { answer_until message_box Return "$main_pattern" 4 120; }
+
+# A box of rumo, rumod or rumoze: a window named "KV-RUMO" or "KV-RUMO/ZE" alone.
+any_box() { xdotool search --onlyvisible --name '^KV-RUMO(/ZE)?$' 2>/dev/null | tail -1; }
+
+# Answers boxes with Escape (OK of a message, No of a question) until `pattern` names a visible
+# window that stands alone for a while.
+escape_to() {  # pattern
+  answer_until any_box Escape "$1" 3 80 && return 0
+  kill -0 "$pid" 2>/dev/null || fail "$program ended: $(cat "$log")"
+  fail "no window \"$1\" came: $(cat "$log")"
+}
+
+# --- rumod ---
+
+rumod_button() {  # sheet, pixels of the button from the sheet's right -> the box that came
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  for _ in 1 2 3 4 5; do
+    xdotool mousemove --window "$1" $((WIDTH - $2)) $((HEIGHT - 22)) click 1
+    find_window "^KV-RUMO\$" 10 && return 0
+  done
+  return 1
+}
+
+# --- rumoze ---
+
+rumoze_copy() {  # built program
+  mkdir -p "$work/PROG"
+  rumoze="$work/PROG/rumoze"
+  cp "$1" "$rumoze" || fail "cannot copy the program"
+}
+
+# Opens "Datei" with Alt+D and takes its last item, "Beenden"; a few tries while the window
+# settles, until the program has ended or, with a pattern, such a window shows.
+quit_through_menu() {  # main window id [pattern of the window expected afterwards]
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+d
+    sleep 0.5
+    xdotool key Up Return
+    if [ -n "${2:-}" ]; then
+      find_window "$2" 10 >/dev/null && return 0
+    else
+      sleep 1
+      kill -0 "$pid" 2>/dev/null || return 0
+    fi
+    xdotool key Escape Escape
+  done
+  return 1
+}
+
+# Answers every box with Return until the main window stands alone; its id in `main`.
+to_main_window() {  # pattern of the main window
+  main=""
+  for _ in $(seq 1 60); do
+    box=$(xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" 2>/dev/null | head -1)
+    if [ -n "$box" ]; then
+      xdotool windowfocus --sync "$box" 2>/dev/null || true
+      xdotool key Return
+    fi
+    main=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$main" ] && [ -z "$(xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" 2>/dev/null)" ] &&
+      return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
 }

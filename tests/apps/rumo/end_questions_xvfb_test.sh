@@ -18,43 +18,24 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 
-click() {  # window x y
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 1
-}
-end_button() { click "$main" 51 37; }
-has() { grep -qF -- "$1" "$log"; }
 # The new-entry button of the object dialog's first tab: a change of the model.
 add_coordinate_system() {
   local object
   object=$(find_window "Objektdialog") || fail "no object dialog"
   click "$object" 53 302
 }
-press() {  # window keys...
-  local window=$1
-  shift
-  xdotool windowfocus --sync "$window" 2> /dev/null || true
-  xdotool key "$@"
-  sleep 1.5
-}
 # Starts rumo on a write-protected copy of the sample in folder $1, answers the box that says so
 # and changes the model.
 start_read_only() {
   p="$work/$1"
-  mkdir "$p"
-  cp "$sample" "$p/portal.rmo"
+  copy_sample "$p/portal.rmo"
   chmod 0444 "$p/portal.rmo"
   before=$(sha1sum < "$p/portal.rmo")
-  : > "$log"
-  "$rumo" "$p/portal.rmo" > "$work/out.txt" 2>&1 &
-  pid=$!
+  launch "$rumo" "$p/portal.rmo" > "$work/out.txt" 2>&1
   box=$(box_window 40) || fail "$1: no box about the write-protected position: $(cat "$log")"
   press "$box" Return
-  main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "$1: no main window: $(cat "$log")"
-  sleep 2
+  main_window "$1"
   [ "$(boxes)" -eq 1 ] || fail "$1: not one box at the start: $(cat "$log")"
   xdotool getwindowname "$main" | grep -q "(schreibgeschützt)$" ||
     fail "$1: the title is $(xdotool getwindowname "$main")"
@@ -78,9 +59,7 @@ kill -0 "$pid" 2> /dev/null || fail "readonly: rumo ended on \"Abbrechen\""
 box_window 2 > /dev/null && fail "readonly: a box after \"Abbrechen\": $(cat "$log")"
 end_question readonly
 press "$question" alt+n
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "readonly: rumo ended with $rc"
+ends_with 0 readonly
 [ "$(boxes)" -eq 1 ] || fail "readonly: more boxes: $(cat "$log")"
 [ "$(sha1sum < "$p/portal.rmo")" = "$before" ] || fail "readonly: the position changed"
 [ "$(find "$p" -mindepth 1 | wc -l)" -eq 1 ] || fail "readonly: files were made: $(ls "$p")"
@@ -95,9 +74,7 @@ dialog=$(find_window "Position als Kopie sichern und öffnen" 20) ||
 xdotool windowfocus --sync "$dialog" 2> /dev/null || true
 xdotool type --delay 20 "$p/kopie.rmo"
 press "$dialog" Return
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "copy: rumo ended with $rc: $(cat "$log")"
+ends_with 0 copy
 [ "$(boxes)" -eq 1 ] || fail "copy: more boxes: $(cat "$log")"
 [ "$(sha1sum < "$p/portal.rmo")" = "$before" ] || fail "copy: the position changed"
 [ -f "$p/kopie.rmo" ] || fail "copy: no copy: $(ls "$p")"
@@ -109,27 +86,14 @@ echo "ok   read-only position: the changes saved under another name"
 
 # 3. rumod with a settings file it cannot read.
 p="$work/settings"
-mkdir "$p"
-cp "$sample" "$p/portal.rmo"
+copy_sample "$p/portal.rmo"
 ini="$work/config/host.ini"
-: > "$log"
-"$rumo" "$p/portal.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
-main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "settings: no main window: $(cat "$log")"
-sleep 2
+launch "$rumo" "$p/portal.rmo" > "$work/out.txt" 2>&1
+main_window settings
 [ -f "$ini" ] || fail "settings: rumo wrote no settings file"
 rm -f "$ini"
 mkfifo "$ini"
-box=""
-for _ in 1 2 3; do
-  xdotool windowfocus --sync "$main" 2> /dev/null || true
-  xdotool key --clearmodifiers alt+e
-  sleep 0.5
-  xdotool key Down Down Down Return
-  box=$(find_window "^KV-RUMO\$" 20) && break
-  xdotool key Escape Escape
-done
-[ -n "$box" ] || fail "settings: no box at the table input: $(cat "$log")"
+box=$(table_input "$main" "^KV-RUMO\$") || fail "settings: no box at the table input: $(cat "$log")"
 # rumo's own write of the settings fails at the hand-over too; every box is answered with OK
 # until rumo's window is back without one.
 for _ in $(seq 1 8); do
@@ -138,7 +102,7 @@ for _ in $(seq 1 8); do
   [ -z "$box" ] && xdotool search --onlyvisible --name "^KV-RUMO/" > /dev/null 2>&1 && break
   [ -z "$box" ] && { sleep 1; box=$(find_window "^KV-RUMO\$" 20) || break; }
 done
-main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "settings: no main window after rumod"
+main_window "settings: after rumod"
 box_window 2 > /dev/null && fail "settings: a box is left: $(cat "$log")"
 # rumod's box: the settings file alone is the cause.
 rumod_box=$(grep -A3 -F "[KV-RUMO] Fehler beim Lesen der Einstellungen" "$log")
@@ -157,8 +121,6 @@ has "Ihre Änderungen sind nicht gespeichert worden." &&
 rm -f "$ini"
 end_button
 box_window > /dev/null && fail "settings: a question or message at the end: $(cat "$log")"
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "settings: rumo ended with $rc"
+ends_with 0 settings
 echo "ok   settings file a pipe at the table input"
 echo "all passed"

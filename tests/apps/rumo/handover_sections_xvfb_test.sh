@@ -14,45 +14,16 @@ rumo=$1 sample=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-for other in rumod rumoze; do
-  [ -x "$(dirname "$rumo")/$other" ] || fail "$other is not beside $rumo"
-done
+needs_beside "$rumo" rumod rumoze
 
 pos="$work/p/portal.rmo"
 teq="$work/p/portal.teq"
-mkdir -p "$work/p"
-cp "$sample" "$pos"
+copy_sample "$pos"
 printf 'keine Querschnittsdatenbank\n' > "$teq"
 teq_before=$(md5sum < "$teq")
-main_pattern="^KV-RUMO/(3D|ER)"
 
 # Boxes that name the section database since the log was last emptied.
 teq_boxes() { grep -c "^\[.*portal\.teq" "$log" 2> /dev/null || true; }
-# A box of any of the three programs: a window named "KV-RUMO" or "KV-RUMO/ZE" alone.
-box() { xdotool search --onlyvisible --name '^KV-RUMO(/ZE)?$' 2> /dev/null | tail -1; }
-# Answers boxes with Escape until `pattern` names a visible window that stands alone for a while.
-settle_on() {  # pattern
-  local quiet=0 b
-  for _ in $(seq 1 80); do
-    kill -0 "$pid" 2> /dev/null || fail "rumo ended: $(cat "$log")"
-    b=$(box)
-    if [ -n "$b" ]; then
-      quiet=0
-      xdotool windowfocus --sync "$b" 2> /dev/null || true
-      xdotool key Escape
-      sleep 0.7
-      continue
-    fi
-    if xdotool search --onlyvisible --name "$1" > /dev/null 2>&1; then
-      quiet=$((quiet + 1))
-      [ "$quiet" -ge 3 ] && return 0
-    fi
-    sleep 0.5
-  done
-  fail "no window \"$1\" came: $(cat "$log")"
-}
 menu() {  # alt-key keys...
   local main
   main=$(xdotool search --onlyvisible --name "$main_pattern" | head -1)
@@ -68,30 +39,29 @@ one_box() {  # label
   echo "ok   $1"
 }
 
-"$rumo" "$pos" > "$work/out.txt" 2>&1 &
-pid=$!
-settle_on "$main_pattern"
+launch "$rumo" "$pos" > "$work/out.txt" 2>&1
+escape_to "$main_pattern"
 one_box "start"
 
 # The table input: its sheet's OK is the second button from the right.
 : > "$log"
 menu alt+e Down Down Down Return
-settle_on "^KV-RUMO - $pos\$"
+escape_to "^KV-RUMO - $pos\$"
 sheet=$(xdotool search --onlyvisible --name "^KV-RUMO - $pos\$" | head -1)
 eval "$(xdotool getwindowgeometry --shell "$sheet")"
 for _ in 1 2 3 4 5; do
   xdotool mousemove --window "$sheet" $((WIDTH - 140)) $((HEIGHT - 22)) click 1
   sleep 1
   xdotool search --onlyvisible --name "^KV-RUMO - $pos\$" > /dev/null 2>&1 || break
-  [ -n "$(box)" ] && break
+  [ -n "$(any_box)" ] && break
 done
-settle_on "$main_pattern"
+escape_to "$main_pattern"
 one_box "Tabellendialog"
 
 # The overview drawing.
 : > "$log"
 menu alt+a z
-settle_on "^KV-RUMO0.* - $pos\$"
+escape_to "^KV-RUMO0.* - $pos\$"
 drawing=$(xdotool search --onlyvisible --name "^KV-RUMO0.* - $pos\$" | head -1)
 for _ in 1 2 3 4 5; do
   xdotool windowfocus --sync "$drawing" 2> /dev/null || true
@@ -100,13 +70,11 @@ for _ in 1 2 3 4 5; do
   xdotool key Up Return
   sleep 1
   xdotool search --onlyvisible --name "^KV-RUMO0.* - $pos\$" > /dev/null 2>&1 || break
-  [ -n "$(box)" ] && break
+  [ -n "$(any_box)" ] && break
   xdotool key Escape Escape
 done
-settle_on "$main_pattern"
+escape_to "$main_pattern"
 one_box "Übersichtszeichnung"
 
-kill "$pid"
-wait "$pid" 2> /dev/null
-pid=""
+stop
 echo "all passed"

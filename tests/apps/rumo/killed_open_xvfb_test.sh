@@ -12,8 +12,6 @@ rumo=$1 make_position=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR" "$work/pos"
 pos="$work/pos/P.rmo"
@@ -26,9 +24,7 @@ beside() { find "$work/pos" -mindepth 1 ! -name P.rmo | sort; }
 now_ms() { date +%s%3N; }
 
 start() {
-  : > "$log"
-  "$rumo" "$pos" > "$work/out.txt" 2>&1 &
-  pid=$!
+  launch "$rumo" "$pos" > "$work/out.txt" 2>&1
   started=$(now_ms)
 }
 
@@ -37,9 +33,7 @@ start
 find_window "$main_pattern" 120 > /dev/null || fail "no main window: $(cat "$log" "$work/out.txt")"
 shown=$(($(now_ms) - started))
 idle || fail "the program does not come to rest"
-kill -KILL "$pid"
-wait "$pid" 2> /dev/null
-pid=""
+stop KILL
 echo "the window shows the position after $shown ms"
 
 for fifth in 0 1 2 3 4; do
@@ -50,9 +44,7 @@ for fifth in 0 1 2 3 4; do
     kill -0 "$pid" 2> /dev/null || fail "rumo ended while it opened the position: $(cat "$log")"
     sleep 0.01
   done
-  kill -KILL "$pid"
-  wait "$pid" 2> /dev/null
-  pid=""
+  stop KILL
   echo "killed after $(($(now_ms) - started)) ms (chosen $delay ms)"
 done
 
@@ -61,18 +53,7 @@ main=$(find_window "$main_pattern" 120) || fail "no main window after the kills:
 idle || fail "the program does not come to rest"
 [ -z "$(temporary)" ] || fail "files are left in the temporary folder: $(temporary)"
 # "Beenden": nothing was changed, so no question. Keys can get lost while the window settles.
-for _ in 1 2 3 4 5; do
-  xdotool windowfocus --sync "$main" 2> /dev/null || true
-  xdotool key --clearmodifiers alt
-  sleep 0.5
-  xdotool key Down
-  sleep 0.5
-  xdotool key Up Return
-  sleep 1
-  kill -0 "$pid" 2> /dev/null || break
-  xdotool key Escape Escape
-done
-wait_exit
+quit_rumo
 rc=$?
 [ "$rc" -eq 0 ] || fail "rumo ended with $rc after Beenden: $(cat "$log")"
 [ -z "$(temporary)" ] || fail "files are left in the temporary folder: $(temporary)"

@@ -15,44 +15,8 @@ rumo=$1 sample=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 main_pattern="^KV-RUMO/3D|^KV-RUMO/ER|^KV-RUMO$"
 command -v truncate > /dev/null || fail "truncate is not installed (coreutils)"
-
-# The smallest visible window titled "KV-RUMO" when small enough for a message box (the main
-# window bears that title too while no position is shown).
-message_box() {
-  local best="" best_area=0 id
-  for id in $(xdotool search --onlyvisible --name "^KV-RUMO$" 2> /dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id" 2> /dev/null | grep -E '^(WIDTH|HEIGHT)=')"
-    local area=$((${WIDTH:-0} * ${HEIGHT:-0}))
-    if [ -z "$best" ] || [ "$area" -lt "$best_area" ]; then best=$id best_area=$area; fi
-  done
-  [ -n "$best" ] && [ "$best_area" -lt 250000 ] && echo "$best"
-}
-
-# Answers every box with Return until the main window stands alone for two seconds; fails when the
-# program ends or no main window comes.
-settle() {
-  local quiet=0 box
-  for _ in $(seq 1 120); do
-    kill -0 "$pid" 2> /dev/null || return 1
-    if box=$(message_box); then
-      quiet=0
-      xdotool windowfocus --sync "$box" 2> /dev/null
-      xdotool key Return
-      sleep 0.7
-      continue
-    fi
-    if xdotool search --onlyvisible --name "$main_pattern" > /dev/null 2>&1; then
-      quiet=$((quiet + 1))
-      [ "$quiet" -ge 4 ] && return 0
-    fi
-    sleep 0.5
-  done
-  return 1
-}
 
 # The peak resident memory of the running program in kB.
 peak_kb() {
@@ -62,16 +26,12 @@ peak_kb() {
 # Starts rumo on a position, settles it and keeps its peak memory in `peak` (kB); the program is
 # stopped then.
 peak_on() {  # position
-  : > "$log"
-  "$rumo" "$1" > "$work/out.txt" 2>&1 &
-  pid=$!
+  launch "$rumo" "$1" > "$work/out.txt" 2>&1
   settle || fail "$1: no main window (the program hangs or ended): $(cat "$log" "$work/out.txt")"
   idle || fail "$1: the program does not come to rest"
   peak=$(peak_kb)
   [ -n "$peak" ] || fail "no memory figures of the program"
-  kill "$pid"
-  wait "$pid" 2> /dev/null
-  pid=""
+  stop
 }
 
 mkdir "$work/sample" "$work/large" "$work/teq"
@@ -97,7 +57,7 @@ teq_kb=$peak
 echo "section database of 600 MB: $((teq_kb / 1024)) MB"
 grep -q "portal.teq kann nicht gelesen werden" "$log" ||
   fail "no box names the section database: $(cat "$log")"
-[ "$(grep -c '^\[' "$log")" -eq 1 ] ||
+[ "$(boxes)" -eq 1 ] ||
   fail "not one box for the section database of 600 MB: $(cat "$log")"
 [ "$teq_kb" -le "$allowed_kb" ] ||
   fail "the section database of 600 MB took $((teq_kb / 1024)) MB, the sample $((sample_kb / 1024)) MB"

@@ -15,13 +15,6 @@ rumo=$1 rumod=$2 rumoze=$3 sample=$4
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-failures=0
-
-check() {  # label what-went-wrong ok
-  if [ "$3" = 1 ]; then echo "ok   $1"; else echo "FAIL $1: $2"; failures=$((failures + 1)); fi
-}
 
 dead="portal.bmp.~savAbC123 portal.teq.bak.~savAbC123 portal~dyna.txt.~savAbC123
   portal~notes.~savAbC123"
@@ -29,8 +22,7 @@ users="portal.txt.~savABCDEF portal.rmo.~pair portal.teq.~old Kopie.teq portal~n
 
 lay_out() {  # folder
   rm -rf "$1"
-  mkdir -p "$1"
-  cp "$sample" "$1/portal.rmo"
+  copy_sample "$1/portal.rmo"
   head -c 200000 /dev/urandom > "$1/portal.bmp.~savAbC123"
   head -c 4096 /dev/urandom > "$1/portal.teq.bak.~savAbC123"
   printf 'Eigenwerte\n' > "$1/portal~dyna.txt.~savAbC123"
@@ -68,31 +60,20 @@ check_files() {  # label folder
       "$log" && echo 1 || echo 0)"
 }
 
-stop() {
-  kill "$pid" 2> /dev/null
-  wait "$pid" 2> /dev/null
-  pid=""
-}
-
 # rumo, started on the position.
 p="$work/rumo"
 lay_out "$p"
-: > "$log"
-"$rumo" "$p/portal.rmo" &
-pid=$!
-started "$p" "^KV-RUMO/3D|^KV-RUMO/ER" || fail "rumo did not start: $(cat "$log")"
+launch "$rumo" "$p/portal.rmo"
+started "$p" "$main_pattern" || fail "rumo did not start: $(cat "$log")"
 check_files "$p" rumo
 stop
 
 # rumod, on the position as rumo hands it over through the host settings.
 p="$work/rumod"
 lay_out "$p"
-: > "$log"
-mkdir -p "$work/config"
-printf '[host]\ncurrent=%s\n' "$p/portal.rmo" > "$work/config/host.ini"
+current_position "$p/portal.rmo"
 program=rumod
-"$rumod" &
-pid=$!
+launch "$rumod"
 started "$p" "^KV-RUMO - $p/portal.rmo\$" || fail "rumod did not start: $(cat "$log")"
 check_files "$p" rumod
 stop
@@ -100,13 +81,11 @@ stop
 # rumoze.
 p="$work/rumoze"
 lay_out "$p"
-: > "$log"
 program=rumoze
-"$rumoze" "$p/portal.rmo" &
-pid=$!
+launch "$rumoze" "$p/portal.rmo"
 started "$p" "^KV-RUMO.* - $p/portal.rmo\$" || fail "rumoze did not start: $(cat "$log")"
 check_files "$p" rumoze
 stop
 
-[ "$failures" -eq 0 ] || fail "$failures checks failed"
+checks_passed
 echo "1 passed, 0 failed"

@@ -23,46 +23,20 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-failures=0
 
-check() {  # label condition-text ok
-  if [ "$3" = 1 ]; then echo "ok   $1"; else echo "FAIL $1: $2"; failures=$((failures + 1)); fi
-}
-has() { grep -qF -- "$1" "$log" 2> /dev/null && echo 1 || echo 0; }
-answer_boxes() {  # [key, default Return]
-  local box
-  for _ in $(seq 1 10); do
-    box=$(box_window) || break
-    xdotool windowfocus --sync "$box" 2> /dev/null || true
-    xdotool key "${1:-Return}"
-    sleep 1
-  done
-}
-start() {  # position
-  : > "$log"
-  "$rumo" "$1" > "$work/out.txt" 2>&1 &
-  pid=$!
-}
-main_window() {
-  main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "no main window: $(cat "$log")"
-  sleep 2
-}
-stop() {
-  kill "$pid" 2> /dev/null
-  wait "$pid" 2> /dev/null
-  pid=""
-}
-alive() { kill -0 "$pid" 2> /dev/null && echo 1 || echo 0; }
+# 1 or 0 for check: the log holds the text, the program runs, the file has the md5 sum.
+said() { has "$1" 2> /dev/null && echo 1 || echo 0; }
+lives() { alive && echo 1 || echo 0; }
 same() { [ "$(md5sum < "$1")" = "$2" ] && echo 1 || echo 0; }
+start() {  # position
+  launch "$rumo" "$1" > "$work/out.txt" 2>&1
+}
 
 # 1. The section database a link that leads nowhere.
 for kind in loop dangling; do
   label="teq $kind"
   p="$work/$kind"
-  mkdir -p "$p"
-  cp "$sample" "$p/portal.rmo"
+  copy_sample "$p/portal.rmo"
   before=$(md5sum < "$p/portal.rmo")
   case $kind in
     loop)
@@ -80,10 +54,10 @@ for kind in loop dangling; do
   answer_boxes
   main_window
   check "$label: one box" "$(boxes) boxes: $(cat "$log")" "$([ "$(boxes)" -eq 1 ] && echo 1 || echo 0)"
-  check "$label: the real reason" "$(cat "$log")" "$(has "$reason")"
+  check "$label: the real reason" "$(cat "$log")" "$(said "$reason")"
   check "$label: not called write-protected" "$(cat "$log")" \
     "$(grep -q 'portal.teq ist schreibgeschützt' "$log" && echo 0 || echo 1)"
-  check "$label: rumo lives" "it ended" "$(alive)"
+  check "$label: rumo lives" "it ended" "$(lives)"
   stop
   check "$label: position unchanged" "changed" "$(same "$p/portal.rmo" "$before")"
   check "$label: the link stays" "$(ls -l "$p")" "$([ -L "$p/portal.teq" ] && echo 1 || echo 0)"
@@ -91,8 +65,7 @@ done
 
 # 2. Another position read into the model from a named pipe.
 p="$work/merge"
-mkdir -p "$p"
-cp "$sample" "$p/portal.rmo"
+copy_sample "$p/portal.rmo"
 mkfifo "$p/rohr.rmo"
 before=$(md5sum < "$p/portal.rmo")
 start "$p/portal.rmo"
@@ -122,8 +95,8 @@ sleep 2
 answer_boxes
 check "merge: exactly one box" "$(boxes) boxes: $(cat "$log")" \
   "$([ "$(boxes)" -eq 1 ] && echo 1 || echo 0)"
-check "merge: the reason" "$(cat "$log")" "$(has "keine gewöhnliche Datei")"
-check "merge: rumo lives" "it ended" "$(alive)"
+check "merge: the reason" "$(cat "$log")" "$(said "keine gewöhnliche Datei")"
+check "merge: rumo lives" "it ended" "$(lives)"
 stop
 check "merge: position unchanged" "changed" "$(same "$p/portal.rmo" "$before")"
 
@@ -145,19 +118,16 @@ for kind in folder fifo; do
   main_window
   : > "$log"
   # "Sp" on the tool bar; the question whether to overwrite the damaged file is answered No.
-  xdotool mousemove --window "$main" 83 37 click 1
-  sleep 1
+  save_button
   question=$(box_window 10) || fail "$label: no question: $(cat "$log")"
-  has "unvollständig" | grep -q 1 || fail "$label: not the question: $(cat "$log")"
-  xdotool windowfocus --sync "$question" 2> /dev/null || true
-  xdotool key Escape
-  sleep 1
+  has "unvollständig" || fail "$label: not the question: $(cat "$log")"
+  press "$question" Escape
   answer_boxes
   check "$label: the question and one box" "$(cat "$log")" \
     "$([ "$(boxes)" -eq 2 ] && echo 1 || echo 0)"
   check "$label: the reason" "$(cat "$log")" \
-    "$([ "$(has "portal.rmo.bak kann nicht gespeichert werden!")$(has "$taken")" = 11 ] && echo 1 || echo 0)"
-  check "$label: rumo lives" "it ended" "$(alive)"
+    "$([ "$(said "portal.rmo.bak kann nicht gespeichert werden!")$(said "$taken")" = 11 ] && echo 1 || echo 0)"
+  check "$label: rumo lives" "it ended" "$(lives)"
   stop
   check "$label: position unchanged" "changed" "$(same "$p/portal.rmo" "$before")"
   case $kind in
@@ -169,37 +139,32 @@ done
 
 # 4. A section database that could not be read, replaced on Yes.
 p="$work/teq-bak"
-mkdir -p "$p"
-cp "$sample" "$p/portal.rmo"
+copy_sample "$p/portal.rmo"
 for _ in $(seq 1 2000); do printf 'kein Querschnitt '; done > "$p/portal.teq"
 damaged=$(md5sum < "$p/portal.teq")
 start "$p/portal.rmo"
 answer_boxes
 main_window
 : > "$log"
-xdotool mousemove --window "$main" 83 37 click 1
-sleep 1
+save_button
 question=$(box_window 10) || fail "teq bak: no question: $(cat "$log")"
-xdotool windowfocus --sync "$question" 2> /dev/null || true
-xdotool key Return
-sleep 1
+press "$question" Return
 answer_boxes
 check "teq bak: the question alone" "$(cat "$log")" "$([ "$(boxes)" -eq 1 ] && echo 1 || echo 0)"
 check "teq bak: the question names the backup" "$(cat "$log")" \
-  "$(has "(Die alte Datei bleibt als $p/portal.teq.bak erhalten.)")"
+  "$(said "(Die alte Datei bleibt als $p/portal.teq.bak erhalten.)")"
 check "teq bak: the old database kept" "$(ls -l "$p")" \
   "$([ -f "$p/portal.teq.bak" ] && same "$p/portal.teq.bak" "$damaged" || echo 0)"
 check "teq bak: the database replaced" "unchanged" \
   "$([ "$(md5sum < "$p/portal.teq")" != "$damaged" ] && echo 1 || echo 0)"
-check "teq bak: rumo lives" "it ended" "$(alive)"
+check "teq bak: rumo lives" "it ended" "$(lives)"
 stop
 
 # 5. The support-reaction export where a link to an endless device or a pipe has its name.
 for kind in endless fifo; do
   label="kvx $kind"
   p="$work/kvx-$kind"
-  mkdir -p "$p"
-  cp "$sample" "$p/portal.rmo"
+  copy_sample "$p/portal.rmo"
   "$calculate" "$p/portal.rmo" export || fail "$label: the sample could not be calculated"
   kvx="$p/portal~last.kvx"
   case $kind in
@@ -211,17 +176,15 @@ for kind in endless fifo; do
   main_window
   # The hint that the system is calculated already goes with "weiter".
   hint=$(find_window "Hinweis" 10) || fail "$label: no hint on the calculated position"
-  xdotool windowfocus --sync "$hint" 2> /dev/null || true
-  xdotool key Return
-  sleep 1
+  press "$hint" Return
   : > "$log"
-  xdotool mousemove --window "$main" 83 37 click 1
-  sleep 2
+  save_button
+  sleep 1
   answer_boxes
   check "$label: one box" "$(boxes) boxes: $(cat "$log")" "$([ "$(boxes)" -eq 1 ] && echo 1 || echo 0)"
   check "$label: the file and the reason" "$(cat "$log")" \
-    "$([ "$(has "Die Auflagerkräfte können nicht nach \"$kvx\" exportiert werden.")$(has "keine gewöhnliche Datei (Ordner, Pipe oder Gerät)")" = 11 ] && echo 1 || echo 0)"
-  check "$label: rumo lives" "it ended" "$(alive)"
+    "$([ "$(said "Die Auflagerkräfte können nicht nach \"$kvx\" exportiert werden.")$(said "keine gewöhnliche Datei (Ordner, Pipe oder Gerät)")" = 11 ] && echo 1 || echo 0)"
+  check "$label: rumo lives" "it ended" "$(lives)"
   stop
   case $kind in
     endless) kept=$([ "$(readlink "$kvx")" = /dev/zero ] && echo 1 || echo 0) ;;
@@ -230,5 +193,5 @@ for kind in endless fifo; do
   check "$label: it stays" "$(ls -l "$p")" "$kept"
 done
 
-[ "$failures" -eq 0 ] || fail "$failures checks failed"
+checks_passed
 echo "all passed"

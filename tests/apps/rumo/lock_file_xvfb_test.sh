@@ -19,36 +19,22 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-
-click() {  # window x y
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 1
-}
-save_button() { click "$main" 83 37; }
-end_button() { click "$main" 51 37; }
-has() { grep -qF -- "$1" "$log"; }
 
 # 1. A lock file that cannot be one.
 for kind in fifo folder; do
   p="$work/$kind"
-  mkdir "$p"
-  cp "$sample" "$p/portal.rmo"
+  copy_sample "$p/portal.rmo"
   lock="$p/portal.rmo.~lck"
   case $kind in
     fifo) mkfifo "$lock" ;;
     folder) mkdir -p "$lock/inhalt" ;;
   esac
   before=$(md5sum < "$p/portal.rmo")
-  : > "$log"
-  "$rumo" "$p/portal.rmo" > "$work/out.txt" 2>&1 &
-  pid=$!
+  launch "$rumo" "$p/portal.rmo" > "$work/out.txt" 2>&1
   box=$(box_window 40) || fail "$kind: no box at the start: $(cat "$log" "$work/out.txt")"
   xdotool windowfocus --sync "$box" 2> /dev/null || true
   xdotool key Return
-  main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "$kind: no main window: $(cat "$log")"
-  sleep 2
+  main_window "$kind"
   [ "$(boxes)" -eq 1 ] || fail "$kind: not one box: $(cat "$log")"
   has "Die Position \"$p/portal.rmo\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet." ||
     fail "$kind: $(cat "$log")"
@@ -60,9 +46,7 @@ for kind in fifo folder; do
   box_window > /dev/null && fail "$kind: \"Sp\" was offered: $(cat "$log")"
   end_button
   box_window > /dev/null && fail "$kind: a question or message at the end: $(cat "$log")"
-  wait_exit
-  rc=$?
-  [ "$rc" -eq 0 ] || fail "$kind: rumo ended with $rc"
+  ends_with 0 "$kind"
   [ "$(md5sum < "$p/portal.rmo")" = "$before" ] || fail "$kind: the position changed"
   case $kind in
     fifo) [ -p "$lock" ] || fail "$kind: the pipe was replaced" ;;
@@ -75,8 +59,7 @@ done
 
 # 2. Unattended on a calculated position.
 p="$work/calculated"
-mkdir "$p"
-cp "$sample" "$p/portal.rmo"
+copy_sample "$p/portal.rmo"
 "$calculate" "$p/portal.rmo" || fail "the sample could not be calculated"
 : > "$log"
 RUMO_EXIT_AFTER_START=1 "$rumo" "$p/portal.rmo" > "$work/out.txt" 2> "$work/errors.txt" &
@@ -93,25 +76,12 @@ echo "ok   unattended on a calculated position"
 
 # 3. The lock cannot be taken back after a hand-over (rumod stands beside rumo).
 p="$work/handed"
-mkdir "$p"
-cp "$sample" "$p/portal.rmo"
+copy_sample "$p/portal.rmo"
 lock="$p/portal.rmo.~lck"
-: > "$log"
-"$rumo" "$p/portal.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
-main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "handed: no main window: $(cat "$log")"
-sleep 2
+launch "$rumo" "$p/portal.rmo" > "$work/out.txt" 2>&1
+main_window handed
 [ -e "$p/portal~00.~rmo" ] || fail "handed: no undo copy to begin with: $(ls "$p")"
-sheet=""
-for _ in 1 2 3; do
-  xdotool windowfocus --sync "$main" 2> /dev/null || true
-  xdotool key --clearmodifiers alt+e
-  sleep 0.5
-  xdotool key Down Down Down Return
-  sheet=$(find_window "^KV-RUMO - $p/portal.rmo" 20) && break
-  xdotool key Escape Escape
-done
-[ -n "$sheet" ] || fail "handed: no sheet of rumod: $(cat "$log")"
+sheet=$(table_input "$main" "^KV-RUMO - $p/portal.rmo") || fail "handed: no sheet of rumod: $(cat "$log")"
 rm -f "$lock"
 mkfifo "$lock"
 # rumod's "OK", left of "Abbrechen" at the sheet's lower right.
@@ -121,15 +91,11 @@ box=$(box_window 40) || fail "handed: no box after rumod: $(cat "$log")"
 [ "$(boxes)" -eq 1 ] || fail "handed: not one box: $(cat "$log")"
 has "kann nicht wieder gesperrt werden; sie ist nun schreibgeschützt geöffnet." ||
   fail "handed: $(cat "$log")"
-xdotool windowfocus --sync "$box" 2> /dev/null || true
-xdotool key Return
-sleep 1
-main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "handed: no main window after rumod"
+press "$box" Return
+main_window "handed: after rumod"
 end_button
 box_window > /dev/null && fail "handed: a question or message at the end: $(cat "$log")"
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "handed: rumo ended with $rc"
+ends_with 0 handed
 [ -z "$(find "$p" -name 'portal~*')" ] || fail "handed: undo copies were left: $(ls "$p")"
 [ -p "$lock" ] || fail "handed: the pipe was replaced"
 echo "ok   lock not taken back after a hand-over"

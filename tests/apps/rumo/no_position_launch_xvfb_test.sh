@@ -16,20 +16,12 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 
-mkdir -p "$work/p" "$work/away" "$work/n" "$work/wd"
-cp "$sample" "$work/p/portal.rmo"
+mkdir -p "$work/away" "$work/n" "$work/wd"
+copy_sample "$work/p/portal.rmo"
 printf 'eine Zeichnung des Benutzers\n' > "$work/wd/.dwo"
 printf 'eine Datei des Benutzers\n' > "$work/wd/.rmo"
-# Every entry of the working folder with the sha1 of each file, hidden ones too.
-folder() {
-  (cd "$work/wd" && find . -mindepth 1 -printf '%y %p\n' | sort &&
-    find . -type f -exec sha1sum {} + | sort -k 2)
-}
-before=$(folder)
-main_pattern="^KV-RUMO/(3D|ER)"
+before=$(folder_state "$work/wd")
 
 # A box: a window named "KV-RUMO" other than the main window. Waits up to tries x 0.5 s.
 box() {  # [tries]
@@ -42,12 +34,6 @@ box() {  # [tries]
   done
   return 1
 }
-# Answers the box `b` with Escape (OK of a message, No of a question).
-dismiss() {  # box
-  xdotool windowfocus --sync "$1" 2> /dev/null || true
-  xdotool key Escape
-  sleep 1
-}
 keys() {  # keys... (each after the last has taken)
   xdotool windowfocus --sync "$main" 2> /dev/null || true
   xdotool key --clearmodifiers "$1"
@@ -59,20 +45,13 @@ keys() {  # keys... (each after the last has taken)
 }
 
 cd "$work/wd" || fail "no working folder"
-"$rumo" "$work/p/portal.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
+launch "$rumo" "$work/p/portal.rmo" > "$work/out.txt" 2>&1
 main=$(find_window "$main_pattern" 60) || fail "no main window: $(cat "$log")"
 idle
 
 # "Position" > "Öffnen... / Neu..." with a new name, once the position's file is gone; the system
 # type is not chosen, and the position that was open cannot be read again.
-dialog=""
-for _ in 1 2 3 4 5; do
-  keys alt Down Return
-  dialog=$(find_window "Neue Position anlegen" 6) && break
-  xdotool key Escape Escape
-done
-[ -n "$dialog" ] || fail "no open dialog"
+dialog=$(position_menu Return find_window "Neue Position anlegen" 6) || fail "no open dialog"
 mv "$work/p/portal.rmo" "$work/away/"
 xdotool windowfocus --sync "$dialog" 2> /dev/null
 xdotool key ctrl+a
@@ -84,7 +63,7 @@ xdotool windowfocus --sync "$settings" 2> /dev/null
 xdotool key Escape
 b=$(box) || fail "no box after the system type was not chosen"
 grep -qF "kann nicht wieder geöffnet werden" "$log" || fail "the position was read again: $(cat "$log")"
-dismiss "$b"
+press "$b" Escape
 idle
 
 refused() {  # label, keys...
@@ -96,17 +75,15 @@ refused() {  # label, keys...
   [ -z "$(pgrep -P "$pid")" ] || fail "$label: a program was started: $(pgrep -a -P "$pid")"
   [ "$(boxes)" -eq 1 ] && grep -qxF "[KV-RUMO] Es ist keine Position geöffnet." "$log" ||
     fail "$label: $(cat "$log")"
-  dismiss "$b"
+  press "$b" Escape
   b=$(box 2) && fail "$label: a second box: $(cat "$log")"
   [ -z "$(pgrep -P "$pid")" ] || fail "$label: a program was started: $(pgrep -a -P "$pid")"
-  [ "$(folder)" = "$before" ] ||
-    fail "$label: the working folder changed: $(diff <(echo "$before") <(folder))"
+  [ "$(folder_state "$work/wd")" = "$before" ] ||
+    fail "$label: the working folder changed: $(diff <(echo "$before") <(folder_state "$work/wd"))"
   echo "ok   $label"
 }
 refused "Übersichtszeichnung" alt+a z
 refused "Tabellendialog" alt+e Down Down Down Return
 refused "Einbinden (Strg+L)" ctrl+l
-kill "$pid"
-wait "$pid" 2> /dev/null
-pid=""
+stop
 echo "all passed"

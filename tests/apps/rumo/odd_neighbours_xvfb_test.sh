@@ -21,99 +21,20 @@ program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
 
-main_pattern="^KV-RUMO/3D|^KV-RUMO/ER"
-failures=0
-boxes=0
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-
-make_odd() {  # path kind
-  rm -rf "$1"
-  case $2 in
-    folder) mkdir -p "$1/inhalt" ;;  # not empty, so that no clean-up can remove it
-    fifo) mkfifo "$1" ;;
-    endless) ln -s /dev/zero "$1" ;;
-  esac
+# A box at "Beenden" is answered with Return.
+box_at_the_end() {
+  local box
+  box=$(message_box) || return 0
+  echo "  a box at the end: answered with Return"
+  xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key Return
+  sleep 1
 }
-
-# The smallest visible window titled "KV-RUMO", when small enough for a message box (the main
-# window bears that title too until its position is shown).
-message_box() {
-  local best="" best_area=0 id w h
-  for id in $(xdotool search --onlyvisible --name "^KV-RUMO$" 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
-    w=${WIDTH:-0} h=${HEIGHT:-0}
-    if [ -z "$best" ] || [ $((w * h)) -lt "$best_area" ]; then
-      best=$id best_area=$((w * h))
-    fi
-  done
-  [ -n "$best" ] && [ "$best_area" -lt 250000 ] && echo "$best"
-}
-
-# Answers every box with Return until the main window stands alone; fails when the program ends
-# or no main window comes. Counts the boxes answered in `boxes`.
-settle() {
-  boxes=0
-  local quiet=0
-  for _ in $(seq 1 120); do
-    kill -0 "$pid" 2>/dev/null || return 1
-    local box
-    box=$(message_box)
-    if [ -n "$box" ]; then
-      boxes=$((boxes + 1))
-      quiet=0
-      xdotool windowfocus --sync "$box" 2>/dev/null
-      xdotool key Return
-      sleep 0.7
-      continue
-    fi
-    if xdotool search --onlyvisible --name "$main_pattern" >/dev/null 2>&1; then
-      quiet=$((quiet + 1))
-      [ "$quiet" -ge 4 ] && return 0
-    fi
-    sleep 0.5
-  done
-  return 1
-}
-
-# "Position" > "Beenden" (the menu bar is reached with Alt alone); boxes on the way are answered
-# with Return. Fails when the program does not end.
-quit() {
-  local main box
-  for _ in 1 2 3 4 5; do
-    main=$(xdotool search --onlyvisible --name "$main_pattern" 2>/dev/null | head -1)
-    [ -n "$main" ] && xdotool windowfocus --sync "$main" 2>/dev/null
-    xdotool key --clearmodifiers alt
-    sleep 0.5
-    xdotool key Down
-    sleep 0.5
-    xdotool key Up Return
-    sleep 1
-    kill -0 "$pid" 2>/dev/null || break
-    if box=$(message_box); then
-      echo "  a box at the end: answered with Return"
-      xdotool windowfocus --sync "$box" 2>/dev/null
-      xdotool key Return
-      sleep 1
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    xdotool key Escape Escape
-  done
-  wait_exit
-}
-
-check() {  # label condition-text ok
-  if [ "$3" = 1 ]; then echo "ok   $1"; else echo "FAIL $1: $2"; failures=$((failures + 1)); fi
-}
-
-abandon() {  # a run that went wrong: the program stopped for good
-  kill -9 "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  pid=""
-}
+# "Position" > "Beenden", boxes on the way answered with Return. Fails when the program does not end.
+quit() { quit_rumo box_at_the_end; }
 
 end_and_compare() {  # label position md5-before: Beenden ends with 0 and the position is unchanged
-  echo "     $1: $boxes box(es) answered"
+  echo "     $1: $answered box(es) answered"
   quit
   local rc=$?
   check "$1" "ended with $rc after Beenden" "$([ "$rc" -eq 0 ] && echo 1 || echo 0)"
@@ -123,24 +44,11 @@ end_and_compare() {  # label position md5-before: Beenden ends with 0 and the po
 
 # The sample saved once by the program, so that the position has its section database beside it
 # as a position in use has: "Position" > "Speichern", then "Beenden".
-mkdir -p "$work/saved"
-cp "$sample" "$work/saved/portal.rmo"
-"$rumo" "$work/saved/portal.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
+copy_sample "$work/saved/portal.rmo"
+launch "$rumo" "$work/saved/portal.rmo" > "$work/out.txt" 2>&1
 settle || fail "no main window on the sample"
-for _ in 1 2 3 4 5; do
-  main=$(xdotool search --onlyvisible --name "$main_pattern" 2>/dev/null | head -1)
-  [ -n "$main" ] && xdotool windowfocus --sync "$main" 2>/dev/null
-  xdotool key --clearmodifiers alt
-  sleep 0.5
-  xdotool key Down
-  sleep 0.5
-  xdotool key Down Return
-  sleep 1.5
-  [ -f "$work/saved/portal.teq" ] && break
-  xdotool key Escape Escape
-done
-[ -f "$work/saved/portal.teq" ] || fail "Speichern wrote no section database"
+saved() { sleep 1.5; [ -f "$work/saved/portal.teq" ]; }
+position_menu "Down Return" saved || fail "Speichern wrote no section database"
 quit || fail "the sample did not end after Speichern"
 rm -f "$work/saved/"*~*
 
@@ -162,24 +70,23 @@ for neighbour in teq bmp undo_rmo undo_teq lock journal settings; do
       settings) mkdir -p "$work/config"; odd="$work/config/host.ini" ;;
     esac
     make_odd "$odd" "$kind"
-    : > "$log"
-    "$rumo" "$work/p/portal.rmo" > "$work/out.txt" 2>&1 &
-    pid=$!
+    [ "$kind" = folder ] && mkdir "$odd/inhalt"  # not empty, so that no clean-up can remove it
+    launch "$rumo" "$work/p/portal.rmo" > "$work/out.txt" 2>&1
     if ! settle; then
       check "$label" "no main window (the program hangs or ended)" 0
       sed 's/^/  | /' "$work/out.txt" | head -5
-      abandon
+      stop KILL
       continue
     fi
     promised=0
     case $neighbour in teq | settings) promised=1 ;; esac
-    if [ "$promised" = 1 ] && [ "$boxes" -lt 1 ]; then
+    if [ "$promised" = 1 ] && [ "$answered" -lt 1 ]; then
       check "$label" "no box names the file" 0
     fi
     end_and_compare "$label" "$work/p/portal.rmo" "$before"
     if [ "$neighbour" = settings ]; then
-      check "$label: one box in the run" "$(grep -c '^\[' "$log") boxes: $(cat "$log")" \
-        "$([ "$(grep -c '^\[' "$log")" -eq 1 ] && grep -qF "Die Einstellungsdatei $odd ist" "$log" &&
+      check "$label: one box in the run" "$(boxes) boxes: $(cat "$log")" \
+        "$([ "$(boxes)" -eq 1 ] && grep -qF "Die Einstellungsdatei $odd ist" "$log" &&
           echo 1 || echo 0)"
     fi
     # Whatever stands under the name of a file the program reads or writes is still there: never
@@ -206,28 +113,16 @@ for neighbour in teq bmp; do
     cp "$work/saved/portal.teq" "$work/p/odd.teq"
     before=$(md5sum < "$work/p/odd.rmo")
     make_odd "$work/p/odd.$neighbour" "$kind"
-    "$rumo" "$work/p/good.rmo" > "$work/out.txt" 2>&1 &
-    pid=$!
+    [ "$kind" = folder ] && mkdir "$work/p/odd.$neighbour/inhalt"
+    launch "$rumo" "$work/p/good.rmo" > "$work/out.txt" 2>&1
     if ! settle; then
       check "$label" "no main window on the good position" 0
-      abandon
+      stop KILL
       continue
     fi
-    dialog=""
-    for _ in 1 2 3 4 5; do
-      main=$(xdotool search --onlyvisible --name "$main_pattern" 2>/dev/null | head -1)
-      [ -n "$main" ] && xdotool windowfocus --sync "$main" 2>/dev/null
-      xdotool key --clearmodifiers alt
-      sleep 0.5
-      xdotool key Down
-      sleep 0.5
-      xdotool key Return
-      dialog=$(find_window "Neue Position anlegen" 6) && break
-      xdotool key Escape Escape
-    done
-    if [ -z "$dialog" ]; then
+    if ! dialog=$(position_menu Return find_window "Neue Position anlegen" 6); then
       check "$label" "no open dialog" 0
-      abandon
+      stop KILL
       continue
     fi
     xdotool windowfocus --sync "$dialog" 2>/dev/null
@@ -238,18 +133,18 @@ for neighbour in teq bmp; do
     sleep 1
     if ! settle; then
       check "$label" "no main window after Öffnen (the program hangs or ended)" 0
-      abandon
+      stop KILL
       continue
     fi
     if ! xdotool search --onlyvisible --name "odd" >/dev/null 2>&1; then
       check "$label" "the main window does not show the opened position" 0
     fi
-    if [ "$neighbour" = teq ] && [ "$boxes" -lt 1 ]; then
+    if [ "$neighbour" = teq ] && [ "$answered" -lt 1 ]; then
       check "$label" "no box names the section database" 0
     fi
     end_and_compare "$label" "$work/p/odd.rmo" "$before"
   done
 done
 
-[ "$failures" -eq 0 ] || fail "$failures checks failed"
+checks_passed
 echo "all passed"

@@ -23,21 +23,8 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 command -v prlimit > /dev/null || fail "prlimit is not installed (util-linux)"
 
-# Answers every open box with OK (Return) until none is left; the program must still run.
-answer_boxes() {
-  local box
-  for _ in $(seq 1 10); do
-    box=$(box_window) || break
-    xdotool windowfocus --sync "$box" 2> /dev/null || true
-    xdotool key Return
-    sleep 1
-  done
-  kill -0 "$pid" 2> /dev/null || fail "rumo ended: $(cat "$log" 2> /dev/null)"
-}
 names() { (cd "$folder" && find . -mindepth 1 -maxdepth 1 | sort); }
 insert_picture() {
   : > "$log"
@@ -45,7 +32,7 @@ insert_picture() {
   xdotool windowfocus --sync "$main" 2> /dev/null || true
   xdotool key ctrl+l
   sleep 2
-  answer_boxes
+  answer_boxes_alive
 }
 # What the last insert added to the folder or took from it.
 leftovers() { diff <(echo "$names_before") <(names) | grep '^[<>]'; }
@@ -57,12 +44,9 @@ one_box() {  # label reason
 }
 
 folder="$work/pic"
-mkdir "$folder"
-cp "$sample" "$folder/portal.rmo"
-"$rumo" "$folder/portal.rmo" &
-pid=$!
-main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "no main window: $(cat "$log" 2> /dev/null)"
-sleep 2
+copy_sample "$folder/portal.rmo"
+launch "$rumo" "$folder/portal.rmo"
+main_window
 
 # 0. The document is made.
 insert_picture
@@ -124,7 +108,7 @@ for kind in pipe folder endless; do
   if [ "$(boxes)" -eq 0 ] && box_window 2 > /dev/null; then
     fail "result $kind: a question came before the refusal (no box said why)"
   fi
-  answer_boxes
+  answer_boxes_alive
   [ "$(boxes)" -eq 1 ] || fail "result $kind: not one box: $(cat "$log")"
   grep -qF "$result: keine gewöhnliche Datei (Ordner, Pipe oder Gerät)" "$log" ||
     fail "result $kind: the box does not name the document and the reason: $(cat "$log")"
@@ -135,8 +119,6 @@ for kind in pipe folder endless; do
   esac
 done
 
-kill -0 "$pid" 2> /dev/null || fail "rumo ended"
-kill "$pid"
-wait "$pid" 2> /dev/null
-pid=""
+alive || fail "rumo ended"
+stop
 echo "1 passed, 0 failed"

@@ -22,8 +22,6 @@ source "$(dirname "$0")/../../support/program_session.sh"
 source "$(dirname "$0")/rumo_boxes.sh"
 # shellcheck source=position_dialog.sh
 source "$(dirname "$0")/position_dialog.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 any_main="^KV-RUMO/3D|^KV-RUMO/ER"
 main_pattern=$any_main
 others=()
@@ -63,7 +61,7 @@ cp "$sample" "$work/saved/S.rmo"
 pid=$!
 find_window "$main_pattern" > /dev/null || fail "no main window on the sample: $(cat "$work/out.txt")"
 idle
-position_menu 1 "$main_pattern" > /dev/null
+position_menu "Down Return" find_window "$main_pattern" 10 > /dev/null
 idle
 [ -f "$work/saved/S.teq" ] || fail "Speichern wrote no section database"
 quit
@@ -88,7 +86,7 @@ idle
 [ -e "$p/A.rmo.~lck" ] && [ -e "$p/A~00.~rmo" ] || fail "open: no lock or undo copy of A: $(ls "$p")"
 own='A.rmo A.teq A~notes A.rmo.~lck A~00.~rmo A~00.~teq'
 before=$(sums "$p" "$own")
-dialog=$(position_menu 0 "Neue Position anlegen") || fail "open: no open dialog"
+dialog=$(position_menu Return find_window "Neue Position anlegen" 10) || fail "open: no open dialog"
 for name in 'A~x' 'A.b' 'B[1]'; do
   : > "$log"
   delete_typed "$dialog" "$name" 1
@@ -152,7 +150,7 @@ pid=$!
 main_pattern="^KV-RUMO/.* - $p/B.rmo"
 find_window "$main_pattern" > /dev/null || fail "others: no main window on B: $(cat "$log" "$work/out.txt")"
 idle
-dialog=$(position_menu 0 "Neue Position anlegen") || fail "others: no open dialog"
+dialog=$(position_menu Return find_window "Neue Position anlegen" 10) || fail "others: no open dialog"
 # A question (none is due) is answered Ja, so that nothing but the check keeps the files.
 refused() {  # name what-the-box-says
   : > "$log"
@@ -201,7 +199,7 @@ main_pattern="^KV-RUMO/.* - $p/B.rmo"
 find_window "$main_pattern" > /dev/null || fail "private: no main window on B: $(cat "$log" "$work/out.txt")"
 idle
 for c in $copies; do [ -e "$c" ] || fail "private: $c went before Löschen"; done
-dialog=$(position_menu 0 "Neue Position anlegen") || fail "private: no open dialog"
+dialog=$(position_menu Return find_window "Neue Position anlegen" 10) || fail "private: no open dialog"
 : > "$log"
 delete_typed "$dialog" K 1
 gone "private" "$p" K.rmo

@@ -17,9 +17,6 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-main_pattern="^KV-RUMO/3D|^KV-RUMO/ER"
 holder=""
 trap '[ -n "$holder" ] && kill "$holder" 2> /dev/null; cleanup' EXIT
 
@@ -27,13 +24,11 @@ trap '[ -n "$holder" ] && kill "$holder" 2> /dev/null; cleanup' EXIT
 source "$(dirname "$0")/position_dialog.sh"
 
 # The sample saved once, so that it has its section database beside it as a position in use has.
-mkdir "$work/saved"
-cp "$sample" "$work/saved/S.rmo"
-"$rumo" "$work/saved/S.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
+copy_sample "$work/saved/S.rmo"
+launch "$rumo" "$work/saved/S.rmo" > "$work/out.txt" 2>&1
 find_window "$main_pattern" > /dev/null || fail "no main window on the sample: $(cat "$work/out.txt")"
 idle
-position_menu 1 "$main_pattern" > /dev/null
+position_menu "Down Return" find_window "$main_pattern" 10 > /dev/null
 idle
 [ -f "$work/saved/S.teq" ] || fail "Speichern wrote no section database"
 quit
@@ -47,16 +42,14 @@ echo "A's notes" > "$p/A~notes"
 cp "$work/saved/S.rmo" "$p/A~x.rmo"
 cp "$work/saved/S.teq" "$p/A~x.teq"
 echo "A~x's document" > "$p/A~x.rtf"
-: > "$log"
-"$rumo" "$p/A~x.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
+launch "$rumo" "$p/A~x.rmo" > "$work/out.txt" 2>&1
 find_window "$main_pattern" > /dev/null || fail "beside: no main window: $(cat "$log" "$work/out.txt")"
 idle
 [ -e "$p/A~x.rmo.~lck" ] && [ -e "$p/A~x~00.~rmo" ] ||
   fail "beside: no lock file or undo copy to begin with: $(ls "$p")"
 before=$(sums "$p" 'A~x*')
 : > "$log"
-dialog=$(position_menu 0 "Neue Position anlegen") || fail "beside: no open dialog"
+dialog=$(position_menu Return find_window "Neue Position anlegen" 10) || fail "beside: no open dialog"
 delete_typed "$dialog" A 1
 after=$(sums "$p" 'A~x*')
 [ "$after" = "$before" ] ||
@@ -84,9 +77,7 @@ find_window "$main_pattern" > /dev/null || fail "held: no main window of the hol
 idle
 [ -e "$p/A~00.~rmo" ] || fail "held: the holder made no undo copy: $(ls "$p")"
 before=$(sums "$p" 'A*')
-: > "$log"
-"$rumo" "$p/B.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
+launch "$rumo" "$p/B.rmo" > "$work/out.txt" 2>&1
 for _ in $(seq 1 60); do
   [ "$(xdotool search --onlyvisible --name "$main_pattern" 2> /dev/null | wc -l)" -ge 2 ] && break
   sleep 0.5
@@ -96,7 +87,7 @@ main_pattern="^KV-RUMO/.* - $p/B.rmo"
 main=$(xdotool search --onlyvisible --name "$main_pattern" 2> /dev/null | head -1)
 [ -n "$main" ] || fail "held: no main window on B: $(cat "$log" "$work/out.txt")"
 xdotool windowactivate --sync "$main" 2> /dev/null
-dialog=$(position_menu 0 "Neue Position anlegen") || fail "held: no open dialog"
+dialog=$(position_menu Return find_window "Neue Position anlegen" 10) || fail "held: no open dialog"
 delete_typed "$dialog" A 0
 box=$(box_window 8) && { xdotool windowfocus --sync "$box" 2> /dev/null; xdotool key Return; sleep 1; }
 # On a question (as before) Ja is given, so that nothing but the holder's lock keeps the files.
@@ -119,14 +110,12 @@ p="$work/saveas"
 mkdir "$p"
 cp "$sample" "$p/P.rmo"
 head -c 200000 /dev/urandom > "$p/P~notes"
-: > "$log"
-"$rumo" "$p/P.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
+launch "$rumo" "$p/P.rmo" > "$work/out.txt" 2>&1
 find_window "$main_pattern" > /dev/null || fail "save as: no main window: $(cat "$log" "$work/out.txt")"
 idle
 # What a copy onto P~notes that was killed leaves: a part of it, locked by nobody.
 head -c 70000 "$p/P~notes" > "$p/P~notes.~savAbC123"
-dialog=$(position_menu 2 "Position als Kopie sichern") || fail "save as: no dialog"
+dialog=$(position_menu "Down Down Return" find_window "Position als Kopie sichern" 10) || fail "save as: no dialog"
 xdotool windowfocus --sync "$dialog" 2> /dev/null
 xdotool key ctrl+a
 xdotool type --delay 20 "$p/Q.rmo"

@@ -14,16 +14,11 @@ rumo=$1 sample=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-for other in rumod rumoze; do
-  [ -x "$(dirname "$rumo")/$other" ] || fail "$other is not beside $rumo"
-done
+needs_beside "$rumo" rumod rumoze
 
 pos="$work/p/portal.rmo"
 teq="$work/p/portal.teq"
-mkdir -p "$work/p"
-cp "$sample" "$pos"
+copy_sample "$pos"
 printf 'keine Querschnittsdatenbank\n' > "$teq"
 teq_before=$(sha1sum < "$teq")
 said="$teq kann nicht gelesen werden"
@@ -58,46 +53,19 @@ for value in name other; do
 done
 
 # 2. rumo as a user meets it: the box that names the database, answered with Escape.
-main_pattern="^KV-RUMO/(3D|ER)"
 teq_boxes() { grep -c "^\[.*portal\.teq" "$log" 2> /dev/null || true; }
-box() { xdotool search --onlyvisible --name '^KV-RUMO$' 2> /dev/null | tail -1; }
-# Answers boxes with Escape until the main window stands alone for a while.
-settle() {
-  local quiet=0 b
-  for _ in $(seq 1 80); do
-    kill -0 "$pid" 2> /dev/null || fail "rumo ended: $(cat "$log")"
-    b=$(box)
-    if [ -n "$b" ]; then
-      quiet=0
-      xdotool windowfocus --sync "$b" 2> /dev/null || true
-      xdotool key Escape
-      sleep 0.7
-      continue
-    fi
-    if xdotool search --onlyvisible --name "$main_pattern" > /dev/null 2>&1; then
-      quiet=$((quiet + 1))
-      [ "$quiet" -ge 3 ] && return 0
-    fi
-    sleep 0.5
-  done
-  fail "no main window came: $(cat "$log")"
-}
 for value in name shell; do
   label="rumo, the variable set to a $value"
-  : > "$log"
   rm -f "$pos.~lck"
   case $value in
     name) export RUMO_SECTIONS_KEPT="$teq" ;;
     shell) export RUMO_SECTIONS_KEPT="$(mark_of $$)" ;;
   esac
-  "$rumo" "$pos" > "$work/out.txt" 2>&1 &
-  pid=$!
-  settle
+  launch "$rumo" "$pos" > "$work/out.txt" 2>&1
+  escape_to "$main_pattern"
   [ "$(teq_boxes)" -eq 1 ] || fail "$label: $(teq_boxes) boxes name the section database: $(cat "$log")"
   grep -qF "$said" "$log" || fail "$label: $(cat "$log")"
-  kill "$pid"
-  wait "$pid" 2> /dev/null
-  pid=""
+  stop
   unchanged "$label"
   echo "ok   $label"
 done

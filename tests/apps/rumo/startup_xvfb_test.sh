@@ -16,57 +16,33 @@ source "$(dirname "$0")/../../support/program_session.sh"
 # 1. Start on the sample position, give the window a size, and quit through the menu.
 cp "$sample" "$work/portal.rmo"
 before=$(md5sum < "$work/portal.rmo")
-"$rumo" "$work/portal.rmo" &
-pid=$!
-main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "no main window"
-sleep 1
+launch "$rumo" "$work/portal.rmo"
+main_window
 "$shot" "$main" "$out/rumo_main_window.png" || fail "the main window is blank"
 xdotool windowsize --sync "$main" 1000 700 2>/dev/null || xdotool windowsize "$main" 1000 700
 sleep 1
 # Nothing was changed: "Beenden" ends the program without a question. Keys can get lost while the
-# window is still settling: try the menu a few times.
-for _ in 1 2 3 4 5; do
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  # Alt+P is the view's key for landscape printing, so the menu bar is reached with Alt alone.
-  xdotool key --clearmodifiers alt
-  sleep 0.5
-  xdotool key Down
-  sleep 0.5
-  xdotool key Up Return
-  sleep 1
-  kill -0 "$pid" 2>/dev/null || break
+# window is still settling: the menu is tried a few times.
+no_question() {
   find_window "^KV-RUMO$" 2 > /dev/null && fail "a save question although nothing was changed"
-  xdotool key Escape Escape
-done
-wait_exit
+}
+quit_rumo no_question
 rc=$?
 [ "$rc" -eq 0 ] || fail "rumo ended with $rc after Beenden"
 [ "$(md5sum < "$work/portal.rmo")" = "$before" ] || fail "the position changed although nothing was changed"
 
 # The next start shows the window at the size it was given.
-"$rumo" "$work/portal.rmo" &
-pid=$!
-main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "no main window at the second start"
-sleep 1
+launch "$rumo" "$work/portal.rmo"
+main_window "the second start"
 size=$(xdotool getwindowgeometry "$main" | sed -n 's/^ *Geometry: //p')
 [ "$size" = "1000x700" ] || fail "the second start shows the window at $size, not 1000x700"
 "$shot" "$main" "$out/rumo_main_window_again.png" || fail "the main window is blank at the second start"
-kill "$pid"
-wait "$pid" 2>/dev/null
-pid=""
+stop
 
 # 2. No position: the question for one, cancelled.
 rm -rf "$work/config"
-"$rumo" &
-pid=$!
+launch "$rumo"
 dialog=$(find_window "Neue Position anlegen") || fail "no open dialog"
-for _ in 1 2 3 4 5; do
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  xdotool key Escape
-  sleep 1
-  kill -0 "$pid" 2>/dev/null || break
-done
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "rumo ended with $rc after the open dialog was cancelled"
+press_until_ended "$dialog" Escape
+ends_with 0 "the open dialog cancelled"
 echo "1 passed, 0 failed"

@@ -17,14 +17,8 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-main_pattern="^KV-RUMO/3D|^KV-RUMO/ER"
 holder=""  # a rumod that holds the position
 trap '[ -n "$holder" ] && kill "$holder" 2> /dev/null; cleanup' EXIT
-has() { grep -qF -- "$1" "$log"; }
-# Names and checksums of a folder's files, for "nothing changed, nothing added".
-state_of() { (cd "$1" && find . -mindepth 1 -printf '%y %p\n' | sort && find . -type f -exec md5sum {} + | sort); }
 names_in() { "$teq_tool" "$1" list | tr '\n' ' '; }
 
 answer_box() {  # key: answers the box that is open, when there is one
@@ -39,19 +33,10 @@ answer_box() {  # key: answers the box that is open, when there is one
 # with its tab bar in focus; the page's controls follow it (after the bar's scroll button) in the
 # order they are shown.
 clean_up() {
-  local main toolbox=""
+  local main toolbox
   main=$(find_window "$main_pattern") || fail "$1: no main window: $(cat "$log")"
-  for _ in 1 2 3; do
-    xdotool windowfocus --sync "$main" 2> /dev/null
-    xdotool key --clearmodifiers alt
-    sleep 0.5
-    xdotool key Right Down
-    sleep 0.5
-    xdotool key Down Down Return
-    toolbox=$(find_window "Toolbox" 6) && break
-    xdotool key Escape Escape
-  done
-  [ -n "$toolbox" ] || fail "$1: no toolbox"
+  toolbox=$(menu_item 3 "$main" alt "Right Down" "Down Down Return" -- find_window "Toolbox" 6) ||
+    fail "$1: no toolbox"
   xdotool windowfocus --sync "$toolbox" 2> /dev/null
   sleep 0.5
   # "System bereinigen" is the last of the ten tabs.
@@ -68,18 +53,14 @@ end_rumo() {  # label: "Ende", its question (when asked) answered "Nein"
   local main
   main=$(find_window "$main_pattern") || fail "$1: no main window at the end"
   xdotool windowfocus --sync "$main" 2> /dev/null
-  xdotool mousemove --window "$main" 51 37 click 1
-  sleep 1
+  end_button
   answer_box alt+n
-  wait_exit
-  local rc=$?
-  [ "$rc" -eq 0 ] || fail "$1: rumo ended with $rc: $(cat "$log")"
+  ends_with 0 "$1"
 }
 
 # A position "portal" with the sample's model and the unused "HEB 200" in its section database.
 position() {  # folder
-  mkdir -p "$1"
-  cp "$sample" "$1/portal.rmo"
+  copy_sample "$1/portal.rmo"
   "$teq_tool" "$1/portal.teq" make "HEB 200" || fail "no section database in $1"
 }
 
@@ -89,18 +70,18 @@ position "$w"
 "$teq_tool" "$w/portal.teq" make "HEB 200" "IPE 300" || fail "no section database in $w"
 p="$work/elsewhere"
 position "$p"
-before=$(state_of "$w")
+before=$(folder_state "$w")
 : > "$log"
 (cd "$w" && exec "$rumo" "$p/portal.rmo") > "$work/out.txt" 2>&1 &
 pid=$!
 clean_up "working folder"
 [ "$(boxes)" -eq 0 ] || fail "working folder: a box: $(cat "$log")"
 cleaned=$(names_in "$p/portal.teq")
-after=$(state_of "$w")
+after=$(folder_state "$w")
 end_rumo "working folder"
 [ "$after" = "$before" ] ||
   fail "working folder: its files changed: $(diff <(echo "$before") <(echo "$after"))"
-[ "$(state_of "$w")" = "$before" ] || fail "working folder: its files changed after \"Nein\""
+[ "$(folder_state "$w")" = "$before" ] || fail "working folder: its files changed after \"Nein\""
 case " $cleaned" in *" HEB 200 "*) fail "working folder: the position's HEB 200 is left" ;; esac
 # "Nein" at the end takes the position back to its last saved state.
 [ "$(names_in "$p/portal.teq")" = "HEB 200 " ] || fail "working folder: HEB 200 not back"
@@ -113,8 +94,7 @@ for kind in fifo rumod; do
   case $kind in
     fifo) mkfifo "$p/portal.rmo.~lck" ;;
     rumod)
-      mkdir -p "$work/config"
-      printf '[host]\ncurrent=%s\n' "$p/portal.rmo" > "$work/config/host.ini"
+      current_position "$p/portal.rmo"
       "$rumod" > "$work/rumod.txt" 2>&1 &
       holder=$!
       pid=$holder  # find_window watches it
@@ -123,7 +103,7 @@ for kind in fifo rumod; do
       pid=""
       ;;
   esac
-  before=$(state_of "$p")
+  before=$(folder_state "$p")
   : > "$log"
   (cd "$work" && exec "$rumo" "$p/portal.rmo") > "$work/out.txt" 2>&1 &
   pid=$!
@@ -137,7 +117,7 @@ for kind in fifo rumod; do
   said=$(($(boxes) - starting))
   answer_box Return
   end_rumo "$kind"
-  after=$(state_of "$p")
+  after=$(folder_state "$p")
   [ "$after" = "$before" ] ||
     fail "$kind: the position changed: $(diff <(echo "$before") <(echo "$after"))"
   [ "$said" -eq 1 ] || fail "$kind: $said boxes for the clean-up: $(cat "$log")"

@@ -19,14 +19,7 @@ rumo=$1 rumod=$2 rumoze=$3 sample=$4
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 export TMPDIR="$work/tmp"
-failures=0
-
-check() {  # label what-went-wrong ok
-  if [ "$3" = 1 ]; then echo "ok   $1"; else echo "FAIL $1: $2"; failures=$((failures + 1)); fi
-}
 
 # A folder with the position, the user's look-alikes and a killed write's leftover.
 lay_out() {  # folder
@@ -56,20 +49,11 @@ check_files() {  # label folder
     "$([ ! -e "$d/portal.rmo.~savDead01" ] && echo 1 || echo 0)"
 }
 
-stop() {
-  kill "$pid" 2> /dev/null
-  wait "$pid" 2> /dev/null
-  pid=""
-}
-
 # 1. rumo, with a picture put into the document.
 p="$work/rumo"
 lay_out "$p"
-: > "$log"
-"$rumo" "$p/portal.rmo" &
-pid=$!
-main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "rumo: no main window: $(cat "$log")"
-sleep 2
+launch "$rumo" "$p/portal.rmo"
+main_window rumo
 document() { find "$p" -maxdepth 1 -name 'portal*.rtf' | head -1; }
 for _ in 1 2 3; do
   xdotool windowfocus --sync "$main" 2> /dev/null || true
@@ -85,10 +69,8 @@ stop
 # 2. rumod, on the position handed over through the host settings.
 p="$work/rumod"
 lay_out "$p"
-mkdir -p "$work/config"
-printf '[host]\ncurrent=%s\n' "$p/portal.rmo" > "$work/config/host.ini"
-"$rumod" &
-pid=$!
+current_position "$p/portal.rmo"
+launch "$rumod"
 program=rumod
 find_window "^KV-RUMO - $p/portal.rmo\$" > /dev/null || fail "rumod: no sheet: $(cat "$log")"
 sleep 1
@@ -99,8 +81,7 @@ stop
 p="$work/rumoze"
 lay_out "$p"
 program=rumoze
-"$rumoze" "$p/portal.rmo" &
-pid=$!
+launch "$rumoze" "$p/portal.rmo"
 find_window "^KV-RUMO.* - $p/portal.rmo\$" > /dev/null || fail "rumoze: no main window: $(cat "$log")"
 sleep 1
 check_files "rumoze" "$p"
@@ -111,23 +92,16 @@ check "rumoze: an abandoned buffer folder goes" "rumo-cad-Old123 is still there"
 stop
 
 # 4. rumoze with a temporary folder that does not exist.
-: > "$log"
-TMPDIR="$work/fehlt" "$rumoze" "$p/portal.rmo" &
-pid=$!
+TMPDIR="$work/fehlt" launch "$rumoze" "$p/portal.rmo"
 box=$(find_window "^KV-RUMO/ZE\$" 40) || fail "rumoze without TMPDIR: no box: $(cat "$log")"
-for _ in 1 2 3; do
-  xdotool windowfocus --sync "$box" 2> /dev/null || true
-  xdotool key Return
-  sleep 1
-  kill -0 "$pid" 2> /dev/null || break
-done
+press_until_ended "$box" Return
 wait_exit
 check "rumoze without TMPDIR: one box" "$(cat "$log")" \
-  "$([ "$(grep -c '^\[' "$log")" = 1 ] && echo 1 || echo 0)"
+  "$([ "$(boxes)" = 1 ] && echo 1 || echo 0)"
 check "rumoze without TMPDIR: the box keeps its text" "$(cat "$log")" \
   "$(grep -qF 'Keine Verbindung zum CAD-System herstellbar!' "$log" && echo 1 || echo 0)"
 check "rumoze without TMPDIR: the box names the folder and why" "$(cat "$log")" \
   "$(grep -qF "$work/fehlt ist nicht verwendbar: " "$log" && echo 1 || echo 0)"
 
-[ "$failures" -eq 0 ] || fail "$failures checks failed"
+checks_passed
 echo "1 passed, 0 failed"

@@ -23,63 +23,30 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 command -v prlimit > /dev/null || fail "prlimit is not installed (util-linux)"
 
-# Tool-bar buttons of the main window and the new-entry button of the object dialog's first tab,
-# in pixels from the windows' corners.
-click() {  # window x y
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 1
-}
-save_button() { click "$main" 83 37; }
-end_button() { click "$main" 51 37; }
+# The new-entry button of the object dialog's first tab, in pixels from the window's corner.
 add_coordinate_system() {
   local object
   object=$(find_window "Objektdialog") || fail "no object dialog"
   click "$object" 53 302
 }
-# Answers every open box with OK (Return) until none is left; the program must still run.
-answer_boxes() {
-  local box
-  for _ in $(seq 1 10); do
-    box=$(box_window) || break
-    xdotool windowfocus --sync "$box" 2> /dev/null || true
-    xdotool key Return
-    sleep 1
-  done
-  kill -0 "$pid" 2> /dev/null || fail "rumo ended: $(cat "$log" 2> /dev/null)"
-}
 start() {  # position [file-size limit in KiB]
-  : > "$log"
-  if [ -n "${2:-}" ]; then
-    (ulimit -f "$2"; exec "$rumo" "$1") &
-  else
-    "$rumo" "$1" &
-  fi
-  pid=$!
-}
-main_window() {
-  main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "no main window: $(cat "$log")"
-  sleep 2
+  launch ${2:+-f "$2"} "$rumo" "$1"
 }
 end_without_question() {
   end_button
   box_window > /dev/null && fail "a question or message at the end: $(cat "$log")"
-  wait_exit
-  local rc=$?
-  [ "$rc" -eq 0 ] || fail "rumo ended with $rc"
+  ends_with 0
 }
 temporaries() { find "$1" -maxdepth 1 -name '*.~sav*' -o -maxdepth 1 -name '*.~old' | sort; }
 
 # 1. The limit at start.
-mkdir "$work/start"
-cp "$sample" "$work/start/portal.rmo"
+copy_sample "$work/start/portal.rmo"
 before=$(md5sum < "$work/start/portal.rmo")
 start "$work/start/portal.rmo" 20
 box_window 40 > /dev/null || fail "no message at start under the limit"
-answer_boxes
+answer_boxes_alive
 grep -q "Datei zu groß" "$log" || fail "the message names no reason: $(cat "$log")"
 [ "$(boxes)" -eq 1 ] || fail "not one box at start: $(cat "$log")"
 main_window
@@ -88,14 +55,13 @@ end_without_question
 [ -z "$(temporaries "$work/start")" ] || fail "left behind: $(temporaries "$work/start")"
 
 # 2. The limit on "Sp".
-mkdir "$work/save"
-cp "$sample" "$work/save/portal.rmo"
+copy_sample "$work/save/portal.rmo"
 start "$work/save/portal.rmo" 100
 main_window
 [ "$(boxes)" -eq 0 ] || fail "a message at start: $(cat "$log")"
 add_coordinate_system
 save_button
-answer_boxes
+answer_boxes_alive
 grep -q "portal.bmp kann nicht geschrieben werden: Datei zu groß" "$log" ||
   fail "the preview's failure is not reported with its reason: $(cat "$log")"
 [ -e "$work/save/portal.bmp" ] && fail "a cut preview picture was left"
@@ -106,10 +72,10 @@ saved=$(md5sum < "$work/save/portal.rmo")
 prlimit --pid "$pid" --fsize=8192:8192 || fail "prlimit"
 : > "$log"
 add_coordinate_system
-answer_boxes
+answer_boxes_alive
 : > "$log"
 save_button
-answer_boxes
+answer_boxes_alive
 grep -q "portal.rmo kann nicht geschrieben werden: Datei zu groß" "$log" ||
   fail "the model's failure is not reported with its reason: $(cat "$log")"
 [ "$(md5sum < "$work/save/portal.rmo")" = "$saved" ] || fail "the position file changed"
@@ -117,17 +83,12 @@ grep -q "portal.rmo kann nicht geschrieben werden: Datei zu groß" "$log" ||
 # The change is kept: "Ende" asks whether to save it; Escape cancels, the program stays.
 end_button
 question=$(box_window 10) || fail "no save question: the change was lost"
-xdotool windowfocus --sync "$question" 2> /dev/null || true
-xdotool key Escape
-sleep 1
-kill -0 "$pid" 2> /dev/null || fail "rumo ended after the question was cancelled"
-kill "$pid"
-wait "$pid" 2> /dev/null
-pid=""
+press "$question" Escape
+alive || fail "rumo ended after the question was cancelled"
+stop
 
 # 3. Leftovers of a killed program.
-mkdir "$work/stale"
-cp "$sample" "$work/stale/portal.rmo"
+copy_sample "$work/stale/portal.rmo"
 for name in "portal~00.~rmo.~savAb3xYz" "portal~00.~teq.~savQ9w8e7" "portal~01.~rmo.~old" \
   "portal~notiz.txt"; do
   echo x > "$work/stale/$name"
@@ -145,12 +106,11 @@ end_without_question
 
 # 4. Write-protected file and folder.
 for what in file folder; do
-  mkdir "$work/$what"
-  cp "$sample" "$work/$what/portal.rmo"
+  copy_sample "$work/$what/portal.rmo"
   if [ "$what" = file ]; then chmod 0444 "$work/$what/portal.rmo"; else chmod 0555 "$work/$what"; fi
   before=$(md5sum < "$work/$what/portal.rmo")
   start "$work/$what/portal.rmo"
-  answer_boxes
+  answer_boxes_alive
   main_window
   [ "$(boxes)" -eq 1 ] || fail "$what: not one box: $(cat "$log")"
   grep -q "kann hier nicht gespeichert werden" "$log" || fail "$what: $(cat "$log")"

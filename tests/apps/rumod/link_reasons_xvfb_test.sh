@@ -12,21 +12,12 @@ rumod=$1 sample=$2
 program=rumod
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
-
-current() {  # rumo hands the position over through the host settings
-  mkdir -p "$work/config"
-  printf '[host]\ncurrent=%s\n' "$1" > "$work/config/host.ini"
-}
 
 # 1. The section database.
 for kind in loop dangling; do
   p="$work/$kind"
-  mkdir -p "$p"
   pos="$p/Pos 1.rmo"
-  cp "$sample" "$pos"
+  copy_sample "$pos"
   before=$(md5sum < "$pos")
   case $kind in
     loop)
@@ -39,38 +30,18 @@ for kind in loop dangling; do
       reason="Pos 1.teq ist eine symbolische Verknüpfung auf die fehlende Datei $p/weg/x.teq"
       ;;
   esac
-  current "$pos"
-  : > "$log"
-  "$rumod" 2> "$p/stderr" &
-  pid=$!
+  current_position "$pos"
+  launch "$rumod" 2> "$p/stderr"
   box=$(find_window "^KV-RUMO\$" 30) || fail "$kind: no box at the start"
-  for _ in 1 2 3 4 5; do
-    xdotool windowfocus --sync "$box" 2> /dev/null || true
-    xdotool key Return
-    sleep 1
-    xdotool search --onlyvisible --name "^KV-RUMO\$" > /dev/null 2>&1 || break
-  done
+  press_until_gone "$box" Return "^KV-RUMO\$"
   sheet=$(find_window "^KV-RUMO - $pos\$") || fail "$kind: no sheet after the box: $(cat "$log")"
   [ "$(boxes)" -eq 1 ] || fail "$kind: not one box: $(cat "$log")"
   grep -qF "$reason" "$log" || fail "$kind: not the reason: $(cat "$log")"
   grep -qF "kann hier nicht gespeichert werden" "$log" || fail "$kind: $(cat "$log")"
   # "Abbrechen", the last button at the sheet's lower right, asks whether to save; No ends.
-  eval "$(xdotool getwindowgeometry --shell "$sheet")"
-  question=""
-  for _ in 1 2 3 4 5; do
-    xdotool mousemove --window "$sheet" $((WIDTH - 50)) $((HEIGHT - 22)) click 1
-    question=$(find_window "^KV-RUMO\$" 10) && break
-  done
-  [ -n "$question" ] || fail "$kind: Abbrechen asked nothing"
-  for _ in 1 2 3 4 5; do
-    xdotool windowfocus --sync "$question" 2> /dev/null || true
-    xdotool key alt+n
-    sleep 1
-    kill -0 "$pid" 2> /dev/null || break
-  done
-  wait_exit
-  rc=$?
-  [ "$rc" -eq 0 ] || fail "$kind: rumod ended with $rc"
+  question=$(rumod_button "$sheet" 50) || fail "$kind: Abbrechen asked nothing"
+  press_until_ended "$question" alt+n
+  ends_with 0 "$kind"
   [ "$(md5sum < "$pos")" = "$before" ] || fail "$kind: the position file changed"
   [ -L "$p/Pos 1.teq" ] || fail "$kind: the link was not left as it was"
   echo "ok   teq $kind"
@@ -81,10 +52,8 @@ p="$work/rmo-loop"
 mkdir -p "$p"
 ln -s "$p/b.rmo" "$p/Pos 1.rmo"
 ln -s "$p/Pos 1.rmo" "$p/b.rmo"
-current "$p/Pos 1.rmo"
-: > "$log"
-"$rumod" 2> "$p/stderr" &
-pid=$!
+current_position "$p/Pos 1.rmo"
+launch "$rumod" 2> "$p/stderr"
 box=$(find_window "^KV-RUMO\$" 30) || fail "rmo loop: no box"
 xdotool windowfocus --sync "$box" 2> /dev/null || true
 xdotool key Return

@@ -18,15 +18,7 @@ rumod=$1 sample=$2
 program=rumod
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
-has() { grep -qF -- "$1" "$log"; }
 
-current() {  # rumo hands the position over through the host settings
-  mkdir -p "$work/config"
-  printf '[host]\ncurrent=%s\n' "$1" > "$work/config/host.ini"
-}
 # Answers the box that is open with `key` until none is left.
 answer() {  # key
   local box
@@ -42,19 +34,16 @@ answer() {  # key
 # 1. A lock file that cannot be one.
 for kind in fifo folder; do
   p="$work/$kind"
-  mkdir -p "$p"
   pos="$p/Pos 1.rmo"
-  cp "$sample" "$pos"
+  copy_sample "$pos"
   lock="$pos.~lck"
   case $kind in
     fifo) mkfifo "$lock" ;;
     folder) mkdir -p "$lock/inhalt" ;;
   esac
   before=$(md5sum < "$pos")
-  current "$pos"
-  : > "$log"
-  "$rumod" 2> "$p/stderr" &
-  pid=$!
+  current_position "$pos"
+  launch "$rumod" 2> "$p/stderr"
   find_window "^KV-RUMO\$" 30 > /dev/null || fail "$kind: no box at the start"
   answer Return
   sheet=$(find_window "^KV-RUMO - $pos \\(schreibgeschützt\\)\$") ||
@@ -65,28 +54,15 @@ for kind in fifo folder; do
   has "Die Sperrdatei $lock ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)." ||
     fail "$kind: no reason: $(cat "$log")"
   # "OK", left of "Abbrechen" at the sheet's lower right: the save is refused.
-  eval "$(xdotool getwindowgeometry --shell "$sheet")"
-  refused=""
-  for _ in 1 2 3 4 5; do
-    xdotool mousemove --window "$sheet" $((WIDTH - 140)) $((HEIGHT - 22)) click 1
-    find_window "^KV-RUMO\$" 10 > /dev/null && { refused=1; break; }
-  done
-  [ -n "$refused" ] || fail "$kind: OK said nothing"
+  rumod_button "$sheet" 140 > /dev/null || fail "$kind: OK said nothing"
   has "Die Position ist schreibgeschützt geöffnet." || fail "$kind: not refused: $(cat "$log")"
   answer Return
   xdotool search --onlyvisible --name "^KV-RUMO - $pos" > /dev/null 2>&1 ||
     fail "$kind: the sheet did not stay after the refused save"
   # "Abbrechen" asks whether to save; No ends.
-  question=""
-  for _ in 1 2 3 4 5; do
-    xdotool mousemove --window "$sheet" $((WIDTH - 50)) $((HEIGHT - 22)) click 1
-    question=$(find_window "^KV-RUMO\$" 10) && break
-  done
-  [ -n "$question" ] || fail "$kind: Abbrechen asked nothing"
+  rumod_button "$sheet" 50 > /dev/null || fail "$kind: Abbrechen asked nothing"
   answer alt+n
-  wait_exit
-  rc=$?
-  [ "$rc" -eq 2 ] || fail "$kind: rumod ended with $rc"
+  ends_with 2 "$kind"
   [ "$(md5sum < "$pos")" = "$before" ] || fail "$kind: the position file changed"
   case $kind in
     fifo) [ -p "$lock" ] || fail "$kind: the pipe was replaced" ;;
@@ -100,16 +76,11 @@ done
 # 2. No current position.
 rm -f "$work/config/host.ini"
 p="$work/none"
-mkdir -p "$p"
-cp "$sample" "$p/Pos 1.rmo"
-: > "$log"
-"$rumod" "$p/Pos 1.rmo" 2> "$p/stderr" &
-pid=$!
+copy_sample "$p/Pos 1.rmo"
+launch "$rumod" "$p/Pos 1.rmo" 2> "$p/stderr"
 find_window "^KV-RUMO\$" 30 > /dev/null || fail "no current position: no box"
 answer Return
-wait_exit
-rc=$?
-[ "$rc" -eq 1 ] || fail "no current position: rumod ended with $rc"
+ends_with 1 "no current position"
 [ "$(boxes)" -eq 1 ] || fail "no current position: not one box: $(cat "$log")"
 has "Fehler beim Öffnen der RUMO-Datenbank" || fail "no current position: $(cat "$log")"
 has "Es ist keine aktuelle Position eingestellt" ||
@@ -119,19 +90,11 @@ echo "ok   no current position"
 # 3. Settings that cannot be read.
 ini="$work/config/host.ini"
 for kind in fifo endless; do
-  rm -f "$ini"
-  case $kind in
-    fifo) mkfifo "$ini" ;;
-    endless) ln -s /dev/zero "$ini" ;;
-  esac
-  : > "$log"
-  "$rumod" "$p/Pos 1.rmo" 2> "$p/stderr" &
-  pid=$!
+  make_odd "$ini" "$kind"
+  launch "$rumod" "$p/Pos 1.rmo" 2> "$p/stderr"
   find_window "^KV-RUMO\$" 30 > /dev/null || fail "settings $kind: no box"
   answer Return
-  wait_exit
-  rc=$?
-  [ "$rc" -eq 1 ] || fail "settings $kind: rumod ended with $rc"
+  ends_with 1 "settings $kind"
   [ "$(boxes)" -eq 1 ] || fail "settings $kind: not one box: $(cat "$log")"
   has "Es ist keine aktuelle Position eingestellt" &&
     fail "settings $kind: a cause besides the settings file: $(cat "$log")"

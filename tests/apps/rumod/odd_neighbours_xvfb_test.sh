@@ -17,51 +17,19 @@ program=rumod
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
 
-make_odd() {  # path kind
-  rm -rf "$1"
-  case $2 in
-    folder) mkdir "$1" ;;
-    fifo) mkfifo "$1" ;;
-    endless) ln -s /dev/zero "$1" ;;
-  esac
-}
-
-still_odd() {  # path kind
-  case $2 in
-    folder) [ -d "$1" ] && [ ! -L "$1" ] ;;
-    fifo) [ -p "$1" ] ;;
-    endless) [ "$(readlink "$1")" = /dev/zero ] ;;
-  esac
-}
-
-# Presses `key` in the window until the window named `gone` is no longer shown.
-press_until_gone() {  # window id, key, name pattern
-  for _ in 1 2 3 4 5; do
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    xdotool key --clearmodifiers "$2"
-    sleep 1
-    xdotool search --onlyvisible --name "$3" >/dev/null 2>&1 || return 0
-  done
-  return 1
-}
-
 cases=0
 for neighbour in teq rmo.~pair rmo.~lck; do
   for kind in folder fifo endless; do
     case_dir="$work/$neighbour-$kind"
-    mkdir -p "$case_dir"
     pos="$case_dir/Pos 1.rmo"
-    cp "$sample" "$pos"
+    copy_sample "$pos"
     before=$(md5sum < "$pos")
     odd="$case_dir/Pos 1.$neighbour"
     make_odd "$odd" "$kind"
-    # rumo hands the position over through the host settings.
-    mkdir -p "$work/config"
-    printf '[host]\ncurrent=%s\n' "$pos" > "$work/config/host.ini"
+    current_position "$pos"
     what="$neighbour as $kind"
 
-    "$rumod" 2>"$case_dir/stderr" &
-    pid=$!
+    launch "$rumod" 2>"$case_dir/stderr"
     marked=""
     # The database cannot be read, the journal is none of the program's, or the lock cannot be
     # made: the warning names the file, and OK goes on.
@@ -75,22 +43,9 @@ for neighbour in teq rmo.~pair rmo.~lck; do
     "$shot" "$sheet" "$out/rumod_odd_sheet_${neighbour}_$kind.png" || fail "$what: the sheet is blank"
     # "Abbrechen", the last button at the sheet's lower right, asks whether to save; No ends
     # without writing.
-    eval "$(xdotool getwindowgeometry --shell "$sheet")"
-    question=""
-    for _ in 1 2 3 4 5; do
-      xdotool mousemove --window "$sheet" $((WIDTH - 50)) $((HEIGHT - 22)) click 1
-      question=$(find_window "^KV-RUMO\$" 10) && break
-    done
-    [ -n "$question" ] || fail "$what: Abbrechen asked nothing"
-    for _ in 1 2 3 4 5; do
-      xdotool windowfocus --sync "$question" 2>/dev/null || true
-      xdotool key alt+n
-      sleep 1
-      kill -0 "$pid" 2>/dev/null || break
-    done
-    wait_exit
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "$what: rumod ended with $rc"
+    question=$(rumod_button "$sheet" 50) || fail "$what: Abbrechen asked nothing"
+    press_until_ended "$question" alt+n
+    ends_with 0 "$what"
     [ "$(md5sum < "$pos")" = "$before" ] || fail "$what: the position file changed"
     # Under the program's own names of the journal and the lock a leftover may be cleared, but no
     # file may be left in its place; the section database stays as it was.

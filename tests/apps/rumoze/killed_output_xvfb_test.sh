@@ -15,12 +15,9 @@ built=$1 make_position=$2
 program=rumoze
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 export TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR" "$work/PROG" "$work/pos"
-rumoze="$work/PROG/rumoze"
-cp "$built" "$rumoze" || fail "cannot copy the program"
+mkdir -p "$TMPDIR" "$work/pos"
+rumoze_copy "$built"
 pos="$work/pos/P.rmo"
 "$make_position" "$pos" 100 60 || fail "cannot make the large position"
 echo "the user's old drawing" > "$work/pos/P.dxf"
@@ -29,9 +26,7 @@ drawing=$(md5sum < "$work/pos/P.dxf")
 temps() { find "$work/pos" -maxdepth 1 -name '*.~sav*' | sort; }
 buffers() { find "$TMPDIR" -mindepth 1 -maxdepth 1 | sort; }
 start() {
-  : > "$log"
-  "$rumoze" "$pos" &
-  pid=$!
+  launch "$rumoze" "$pos"
   main=$(find_window "^KV-RUMO.* - $pos\$" 120) || fail "no main window: $(cat "$log")"
   sleep 1
 }
@@ -58,9 +53,7 @@ completed() {
     kill -0 "$pid" 2> /dev/null || break
     sleep 0.5
   done
-  wait_exit
-  local rc=$?
-  [ "$rc" -eq 0 ] || fail "rumoze ended with $rc after the output: $(cat "$log")"
+  ends_with 0 "after the output"
   [ -z "$(temps)" ] || fail "temporary files are left after a complete output: $(temps)"
 }
 
@@ -69,9 +62,7 @@ left=""
 for attempt in 1 2 3 4 5; do
   start
   output || fail "Datei > Ausgabe did not start the output"
-  kill -KILL "$pid" 2> /dev/null
-  wait "$pid" 2> /dev/null
-  pid=""
+  stop KILL
   left=$(temps)
   [ -n "$left" ] && break
 done

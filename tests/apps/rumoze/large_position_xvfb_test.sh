@@ -14,31 +14,22 @@ program=rumoze
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumoze_boxes.sh
 source "$(dirname "$0")/rumoze_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 
-mkdir -p "$work/PROG" "$work/pos"
-rumoze="$work/PROG/rumoze"
-cp "$built" "$rumoze" || fail "cannot copy the program"
+mkdir -p "$work/pos"
+rumoze_copy "$built"
 pos="$work/pos/Halle.rmo"
 "$make_position" "$pos" 200 160 || fail "cannot make the large position"
 "$make_sections" "$work/pos/Halle.teq" make "IPE 300" > /dev/null ||
   fail "cannot make the section database"
-# Every file of the position's folder with its sha1, hidden ones too.
-files() {
-  (cd "$work/pos" && find . -mindepth 1 -printf '%y %p\n' | sort &&
-    find . -type f -exec sha1sum {} + | sort -k 2)
-}
-before=$(files)
+before=$(folder_state "$work/pos")
 
-"$rumoze" "$pos" &
-pid=$!
+launch "$rumoze" "$pos"
 find_window "^KV-RUMO/ZE\$" 240 > /dev/null || fail "no box came: $(cat "$log" 2> /dev/null)"
 answer_boxes
 wait_exit
 rc=$?
 [ "$rc" -ne 0 ] || fail "rumoze ended with 0 on a position it cannot draw"
-after=$(files)
+after=$(folder_state "$work/pos")
 [ "$after" = "$before" ] || fail "the position's folder changed: $(diff <(echo "$before") <(echo "$after"))"
 [ "$(boxes)" -eq 1 ] || fail "not one box: $(cat "$log")"
 head -1 "$log" | grep -qxF "[KV-RUMO/ZE] Fehler beim Lesen der RUMO-Datenbank!" ||

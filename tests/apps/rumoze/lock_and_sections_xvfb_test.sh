@@ -16,53 +16,16 @@ built=$1 sample=$2
 program=rumoze
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
-has() { grep -qF -- "$1" "$log"; }
 
-mkdir -p "$work/PROG" "$work/CF"
-rumoze="$work/PROG/rumoze"
-cp "$built" "$rumoze" || fail "cannot copy the program"
+mkdir -p "$work/CF"
+rumoze_copy "$built"
 pos="$work/Pos 1.rmo"
 teq="$work/Pos 1.teq"
 title="^KV-RUMO.* - $work/Pos 1.rmo"
 
-# Opens "Datei" with Alt+D and takes its last item, "Beenden"; a few tries while the window settles.
-quit_through_menu() {  # main window id
-  for _ in 1 2 3 4 5; do
-    xdotool windowfocus --sync "$1" 2> /dev/null || true
-    xdotool key --clearmodifiers alt+d
-    sleep 0.5
-    xdotool key Up Return
-    sleep 1
-    kill -0 "$pid" 2> /dev/null || return 0
-    xdotool key Escape Escape
-  done
-  return 1
-}
-# Answers every box with Return until the main window stands alone; its id in `main`.
-to_main_window() {
-  main=""
-  for _ in $(seq 1 60); do
-    box=$(xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" 2> /dev/null | head -1)
-    if [ -n "$box" ]; then
-      xdotool windowfocus --sync "$box" 2> /dev/null || true
-      xdotool key Return
-    fi
-    main=$(xdotool search --onlyvisible --name "$title" 2> /dev/null | head -1)
-    [ -n "$main" ] && [ -z "$(xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" 2> /dev/null)" ] &&
-      return 0
-    kill -0 "$pid" 2> /dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 end_with_zero() {  # label
   quit_through_menu "$main" || fail "$1: Datei > Beenden did not end rumoze"
-  wait_exit
-  local rc=$?
-  [ "$rc" -eq 0 ] || fail "$1: rumoze ended with $rc"
+  ends_with 0 "$1"
 }
 
 # 1. A damaged section database.
@@ -77,11 +40,9 @@ grep -qF "$teq kann nicht gelesen werden" "$work/errors.txt" ||
 [ "$(md5sum < "$teq")" = "$damaged" ] || fail "unattended: the section database was written over"
 echo "ok   damaged section database, unattended"
 
-: > "$log"
-"$rumoze" "$pos" &
-pid=$!
+launch "$rumoze" "$pos"
 find_window "^KV-RUMO/ZE\$" > /dev/null || fail "no box came for the section database"
-to_main_window || fail "no main window after the box"
+to_main_window "$title" || fail "no main window after the box"
 [ "$(boxes)" -eq 1 ] || fail "not one box: $(cat "$log")"
 has "$teq kann nicht gelesen werden" || fail "the box does not name the file: $(cat "$log")"
 end_with_zero "damaged section database"
@@ -98,11 +59,9 @@ for kind in fifo folder; do
     fifo) mkfifo "$pos.~lck" ;;
     folder) mkdir -p "$pos.~lck/inhalt" ;;
   esac
-  : > "$log"
-  "$rumoze" "$pos" &
-  pid=$!
+  launch "$rumoze" "$pos"
   find_window "^KV-RUMO/ZE\$" > /dev/null || fail "$kind: no box came"
-  to_main_window || fail "$kind: no main window after the box"
+  to_main_window "$title" || fail "$kind: no main window after the box"
   [ "$(boxes)" -eq 1 ] || fail "$kind: not one box: $(cat "$log")"
   has "Die Position \"$pos\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet." ||
     fail "$kind: $(cat "$log")"

@@ -17,44 +17,12 @@ program=rumoze
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
 
-mkdir -p "$work/PROG" "$work/CF" "$work/config"
-rumoze="$work/PROG/rumoze"
-cp "$built" "$rumoze" || fail "cannot copy the program"
+mkdir -p "$work/CF" "$work/config"
+rumoze_copy "$built"
 pos="$work/Pos 1.rmo"
 cp "$sample" "$pos"
 before=$(md5sum < "$pos")
 title="^KV-RUMO.* - $work/Pos 1.rmo\$"
-
-make_odd() {  # path kind
-  rm -rf "$1"
-  case $2 in
-    folder) mkdir "$1" ;;
-    fifo) mkfifo "$1" ;;
-    link) ln -s /dev/zero "$1" ;;
-  esac
-}
-
-is_odd() {  # path kind
-  case $2 in
-    folder) [ -d "$1" ] && [ ! -L "$1" ] ;;
-    fifo) [ -p "$1" ] ;;
-    link) [ -L "$1" ] && [ "$(readlink "$1")" = /dev/zero ] ;;
-  esac
-}
-
-# Opens "Datei" with Alt+D and takes its last item, "Beenden"; a few tries while the window settles.
-quit_through_menu() {  # main window id
-  for _ in 1 2 3 4 5; do
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    xdotool key --clearmodifiers alt+d
-    sleep 0.5
-    xdotool key Up Return
-    sleep 1
-    kill -0 "$pid" 2>/dev/null || return 0
-    xdotool key Escape Escape
-  done
-  return 1
-}
 
 passed=0
 for file in "$work/Pos 1.dwo" "$work/CF/RUMOZE.CFG" "$work/CF/DRAFBem.def" "$work/CF/DRAF.PAT" \
@@ -75,34 +43,20 @@ for file in "$work/Pos 1.dwo" "$work/CF/RUMOZE.CFG" "$work/CF/DRAFBem.def" "$wor
     grep -qF "$file" "$work/errors" || fail "the message does not name the file$case: $(cat "$work/errors")"
     grep -qF "keine gewöhnliche Datei (Ordner, Pipe oder Gerät)" "$work/errors" \
       || fail "the message does not say why$case: $(cat "$work/errors")"
-    is_odd "$file" "$kind" || fail "the unattended start replaced the file$case"
+    still_odd "$file" "$kind" || fail "the unattended start replaced the file$case"
 
     # 2. As a user: the box, OK, the main window.
-    "$rumoze" "$pos" &
-    pid=$!
+    launch "$rumoze" "$pos"
     box=$(find_window "^KV-RUMO/ZE\$") || fail "no box came$case"
     "$shot" "$box" "$out/rumoze_odd_${name}_$kind.png" >/dev/null 2>&1 || true
-    main=""
-    for _ in $(seq 1 60); do
-      box=$(xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" 2>/dev/null | head -1)
-      if [ -n "$box" ]; then
-        xdotool windowfocus --sync "$box" 2>/dev/null || true
-        xdotool key Return
-      fi
-      main=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1)
-      [ -n "$main" ] && [ -z "$(xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" 2>/dev/null)" ] && break
-      kill -0 "$pid" 2>/dev/null || fail "rumoze ended after the box$case"
-      sleep 0.5
-    done
+    to_main_window "$title"
     [ -n "$main" ] || fail "no main window after the box$case"
     sleep 1
-    kill -0 "$pid" 2>/dev/null || fail "rumoze did not live with its window$case"
+    alive || fail "rumoze did not live with its window$case"
     quit_through_menu "$main" || fail "Datei > Beenden did not end rumoze$case"
-    wait_exit
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "rumoze ended with $rc$case"
+    ends_with 0 "$name as $kind"
     [ "$(md5sum < "$pos")" = "$before" ] || fail "the position changed$case"
-    is_odd "$file" "$kind" || fail "the file was replaced$case"
+    still_odd "$file" "$kind" || fail "the file was replaced$case"
     passed=$((passed + 1))
   done
 done

@@ -28,23 +28,12 @@ program=rumoze
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumoze_boxes.sh
 source "$(dirname "$0")/rumoze_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 
-# A copy of the program in a folder of the test's own: its configuration folder is the test's too.
-mkdir -p "$work/PROG"
-rumoze="$work/PROG/rumoze"
-cp "$built" "$rumoze" || fail "cannot copy the program"
+rumoze_copy "$built"
 
 title_of() { echo "^KV-RUMO.* - $1\$"; }
 start() {  # position [file-size limit in KiB]
-  : > "$log"
-  if [ -n "${2:-}" ]; then
-    (ulimit -f "$2"; exec "$rumoze" "$1") &
-  else
-    "$rumoze" "$1" &
-  fi
-  pid=$!
+  launch ${2:+-f "$2"} "$rumoze" "$1"
 }
 main_window() {  # position
   main=$(find_window "$(title_of "$1")") || fail "no main window: $(cat "$log")"
@@ -52,9 +41,7 @@ main_window() {  # position
 }
 quit() {
   file_menu "$main" b || fail "Datei > Beenden did not end rumoze"
-  wait_exit
-  local rc=$?
-  [ "$rc" -eq 0 ] || fail "rumoze ended with $rc"
+  ends_with 0
 }
 audited() {  # dxf
   /usr/bin/python3 "$read_back" "$1" > "$work/read_back.txt" 2>&1
@@ -65,9 +52,8 @@ audited() {  # dxf
 for kind in link fifo; do
   case=" (Pos 1.dxf.tmp as $kind)"
   folder="$work/tmp_$kind"
-  mkdir -p "$folder"
   pos="$folder/Pos 1.rmo"
-  cp "$sample" "$pos"
+  copy_sample "$pos"
   echo "the user's letter" > "$folder/Brief.txt"
   letter=$(md5sum < "$folder/Brief.txt")
   if [ "$kind" = link ]; then
@@ -82,10 +68,8 @@ for kind in link fifo; do
     kill -0 "$pid" 2> /dev/null || break
     sleep 0.5
   done
-  kill -0 "$pid" 2> /dev/null && fail "rumoze did not end after the output (frozen?)$case: $(cat "$log")"
-  wait_exit
-  rc=$?
-  [ "$rc" -eq 0 ] || fail "rumoze ended with $rc$case: $(cat "$log")"
+  alive && fail "rumoze did not end after the output (frozen?)$case: $(cat "$log")"
+  ends_with 0 "$kind"
   [ "$(boxes)" -eq 0 ] || fail "a box came$case: $(cat "$log")"
   [ "$(md5sum < "$folder/Brief.txt")" = "$letter" ] || fail "the user's letter changed$case"
   if [ "$kind" = link ]; then
@@ -107,9 +91,8 @@ done
 for limit in 1 4; do
   case=" (limit of $limit KiB)"
   folder="$work/limit_$limit"
-  mkdir -p "$folder"
   pos="$folder/Pos 1.rmo"
-  cp "$sample" "$pos"
+  copy_sample "$pos"
   start "$pos" "$limit"
   main_window "$pos"
   [ "$(boxes)" -eq 0 ] || fail "a box at start$case: $(cat "$log")"
@@ -194,9 +177,8 @@ quit
 for kind in fifo device; do
   case=" (Pos 1.dxf as $kind)"
   folder="$work/dxf_$kind"
-  mkdir -p "$folder"
   pos="$folder/Pos 1.rmo"
-  cp "$sample" "$pos"
+  copy_sample "$pos"
   if [ "$kind" = fifo ]; then mkfifo "$folder/Pos 1.dxf"; else ln -s /dev/zero "$folder/Pos 1.dxf"; fi
   start "$pos"
   main_window "$pos"

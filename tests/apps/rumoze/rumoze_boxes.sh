@@ -1,8 +1,6 @@
 # rumoze's menu and message boxes for the tests that run it under Xvfb; sourced after
 # program_session.sh, with $log the RUMO_MESSAGE_LOG and $pid the running program.
 
-# How many boxes the program has shown so far.
-boxes() { grep -c '^\[' "$log" 2> /dev/null || true; }
 # Opens "Datei" with Alt+D and takes the item of the letter; then waits for the program's end or a
 # window of the name pattern (default: a box). A few tries while the window settles.
 file_menu() {  # main window id, letter [, name pattern]

@@ -16,17 +16,12 @@ program=rumoze
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumoze_boxes.sh
 source "$(dirname "$0")/rumoze_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 
-# A copy of the program in a folder of the test's own: its configuration folder is the test's too.
-mkdir -p "$work/PROG" "$work/pos"
-rumoze="$work/PROG/rumoze"
-cp "$built" "$rumoze" || fail "cannot copy the program"
+rumoze_copy "$built"
 pos="$work/pos/Pos 1.rmo"
 dwo="$work/pos/Pos 1.dwo"
 cfg="$work/CF/RUMOZE.CFG"
-cp "$sample" "$pos"
+copy_sample "$pos"
 
 # True when the log begins with the given text (compared as UTF-8, line breaks included).
 log_begins() {
@@ -34,17 +29,13 @@ log_begins() {
     "$log" "$1"
 }
 start() {
-  : > "$log"
-  "$rumoze" "$pos" &
-  pid=$!
+  launch "$rumoze" "$pos"
   main=$(find_window "^KV-RUMO.* - $pos\$") || fail "no main window: $(cat "$log")"
   sleep 1
 }
 quit() {
   file_menu "$main" b || fail "Datei > Beenden did not end rumoze"
-  wait_exit
-  local rc=$?
-  [ "$rc" -eq 0 ] || fail "rumoze ended with $rc: $(cat "$log")"
+  ends_with 0
 }
 
 # A drawing file and the defaults file as the program writes them: one output that succeeds.
@@ -63,7 +54,7 @@ start
 file_menu "$main" a || fail "Datei > Ausgabe did nothing (drawing file write-protected)"
 sleep 1
 answer_boxes
-kill -0 "$pid" 2> /dev/null || fail "rumoze ended although the drawing file was not saved: $(cat "$log")"
+alive || fail "rumoze ended although the drawing file was not saved: $(cat "$log")"
 log_begins "[KV-RUMO/ZE] Fehler beim Öffnen der RUMO/ZE-Datei
 \" $dwo\".
 " || fail "the box does not name the drawing file: $(cat "$log")"

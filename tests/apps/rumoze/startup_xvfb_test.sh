@@ -21,48 +21,25 @@ program=rumoze
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
 
-# Opens "Datei" with Alt+D and takes its last item, "Beenden"; a few tries while the window settles.
-quit_through_menu() {  # main window id, pattern of the window expected afterwards ("" for none)
-  for _ in 1 2 3 4 5; do
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    xdotool key --clearmodifiers alt+d
-    sleep 0.5
-    xdotool key Up Return
-    if [ -n "$2" ]; then
-      find_window "$2" 10 >/dev/null && return 0
-    else
-      sleep 1
-      kill -0 "$pid" 2>/dev/null || return 0
-    fi
-    xdotool key Escape Escape
-  done
-  return 1
-}
-
 pos="$work/Pos 1.rmo"
-cp "$sample" "$pos"
+copy_sample "$pos"
 before=$(md5sum < "$pos")
+main_pattern="^KV-RUMO.* - $work/Pos 1.rmo\$"
 
 # 1. Start, picture, quit: the new drawing is unchanged.
-"$rumoze" "$pos" &
-pid=$!
-main=$(find_window "^KV-RUMO.* - $work/Pos 1.rmo\$") || fail "no main window with the model in its title"
-sleep 1
+launch "$rumoze" "$pos"
+main_window "the first start"
 "$shot" "$main" "$out/rumoze_main_window.png" || fail "the main window is blank"
-quit_through_menu "$main" "" || fail "Datei > Beenden did not end the unchanged drawing"
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "rumoze ended with $rc after Beenden"
+quit_through_menu "$main" || fail "Datei > Beenden did not end the unchanged drawing"
+ends_with 0 "after Beenden"
 [ -e "$work/Pos 1.dwo" ] && fail "a drawing file was written without a save"
 [ "$(md5sum < "$pos")" = "$before" ] || fail "the model file changed"
 grep -q '^MainWndPos=' "$work/config/rumoze.ini" || fail "no window placement stored"
 grep -q '^ColSettings=' "$work/config/rumoze.ini" || fail "no screen colours stored"
 
 # 2. Start again, save with Ctrl+S, quit without a question.
-"$rumoze" "$pos" &
-pid=$!
-main=$(find_window "^KV-RUMO.* - $work/Pos 1.rmo\$") || fail "no main window on the second start"
-sleep 1
+launch "$rumoze" "$pos"
+main_window "the second start"
 for _ in 1 2 3 4 5; do
   xdotool windowfocus --sync "$main" 2>/dev/null || true
   xdotool key --clearmodifiers ctrl+s
@@ -70,27 +47,14 @@ for _ in 1 2 3 4 5; do
   [ -s "$work/Pos 1.dwo" ] && break
 done
 [ -s "$work/Pos 1.dwo" ] || fail "Ctrl+S wrote no drawing file"
-quit_through_menu "$main" "" || fail "the saved drawing did not close without a question"
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "rumoze ended with $rc after saving"
+quit_through_menu "$main" || fail "the saved drawing did not close without a question"
+ends_with 0 "after saving"
 saved=$(md5sum < "$work/Pos 1.dwo")
 
 # 3. A change through the options sheet, then the question on closing.
-"$rumoze" "$pos" &
-pid=$!
-main=$(find_window "^KV-RUMO.* - $work/Pos 1.rmo\$") || fail "no main window on the third start"
-sleep 1
-sheet=""
-for _ in 1 2 3 4 5; do
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --clearmodifiers alt+d
-  sleep 0.5
-  xdotool key o
-  sheet=$(find_window "^Optionen\$" 10) && break
-  xdotool key Escape Escape
-done
-[ -n "$sheet" ] || fail "Datei > Optionen... opened no sheet"
+launch "$rumoze" "$pos"
+main_window "the third start"
+sheet=$(menu_item 5 "$main" alt+d o -- find_window "^Optionen\$" 10) || fail "Datei > Optionen... opened no sheet"
 sleep 0.5
 "$shot" "$sheet" "$out/rumoze_options.png" >/dev/null || true
 # "Hochformat" is the second radio button below the format list of the first page.
@@ -103,15 +67,8 @@ xdotool search --onlyvisible --name "^Optionen\$" >/dev/null 2>&1 && fail "the s
 quit_through_menu "$main" "^KV-RUMO/ZE\$" || fail "no save question after a change"
 question=$(find_window "^KV-RUMO/ZE\$" 10)
 "$shot" "$question" "$out/rumoze_save_question.png" >/dev/null || true
-for _ in 1 2 3 4 5; do
-  xdotool windowfocus --sync "$question" 2>/dev/null || true
-  xdotool key alt+n
-  sleep 1
-  kill -0 "$pid" 2>/dev/null || break
-done
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "rumoze ended with $rc after Nein"
+press_until_ended "$question" alt+n
+ends_with 0 "after Nein"
 [ "$(md5sum < "$work/Pos 1.dwo")" = "$saved" ] || fail "the drawing file changed although the answer was No"
 
 # 4. The unattended start prints the title.
@@ -119,10 +76,9 @@ title=$(RUMO_EXIT_AFTER_START=1 "$rumoze" "$pos" -FromDRAF) || fail "the unatten
 [ "$title" = "$(echo "$title" | grep "^KV-RUMO.* - $work/Pos 1.rmo\$")" ] || fail "title: $title"
 
 # 5. Two rumoze on one position.
-"$rumoze" "$pos" &
-first=$!
-pid=$first
-main=$(find_window "^KV-RUMO.* - $work/Pos 1.rmo\$") || fail "no main window of the first rumoze"
+launch "$rumoze" "$pos"
+first=$pid
+main=$(find_window "$main_pattern") || fail "no main window of the first rumoze"
 for _ in $(seq 1 60); do
   grep -q "^pid=$first\$" "$pos.~lck" 2>/dev/null && break
   sleep 0.5
@@ -133,12 +89,7 @@ second=$!
 pid=$second
 question=$(find_window "^KV-RUMO/ZE\$") || fail "the second rumoze did not ask"
 "$shot" "$question" "$out/rumoze_second_opener.png" >/dev/null || true
-for _ in 1 2 3 4 5; do
-  xdotool windowfocus --sync "$question" 2>/dev/null || true
-  xdotool key alt+j
-  sleep 1
-  xdotool search --onlyvisible --name "^KV-RUMO/ZE\$" >/dev/null 2>&1 || break
-done
+press_until_gone "$question" alt+j "^KV-RUMO/ZE\$"
 # The title's mark, "(schreibgeschützt)", in a pattern that does not depend on the locale.
 copy=$(find_window "^KV-RUMO.* - $work/Pos 1.rmo \\(schreibgesch.{1,2}tzt\\)\$") \
   || fail "Ja opened no window marked read-only"
@@ -156,14 +107,10 @@ for keys in ctrl+s "alt+d p" "alt+d a"; do
 done
 [ "$(md5sum < "$work/Pos 1.dwo")" = "$saved" ] || fail "the read-only rumoze wrote the drawing file"
 [ -e "$work/Pos 1.dxf" ] && fail "the read-only rumoze wrote a CAD drawing"
-quit_through_menu "$copy" "" || fail "the read-only rumoze did not end"
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "the read-only rumoze ended with $rc"
+quit_through_menu "$copy" || fail "the read-only rumoze did not end"
+ends_with 0 "the read-only one"
 pid=$first
-quit_through_menu "$main" "" || fail "the first rumoze did not end"
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "the first rumoze ended with $rc"
+quit_through_menu "$main" || fail "the first rumoze did not end"
+ends_with 0 "the first one"
 [ -e "$pos.~lck" ] && fail "the lock file stayed behind"
 echo "1 passed, 0 failed"
