@@ -25,6 +25,10 @@
 #   copy_sample path          a copy of $sample at path, its folder made
 #   current_position path     makes the position current in the settings, as rumo hands it over
 #   needs_beside cmd name...  fails unless each program name stands beside cmd
+#   appears path [n]          true once the path exists (n tries of 0.5 s, 20)
+#   own_tmpdir                TMPDIR a folder of the test's own ($work/tmp)
+#   large_position name bays storeys  `pos`, a plane frame at $work/pos/name by $make_position
+#   size_limit limit          prlimit's file-size limit (soft:hard) on the running program
 #   folder_state folder       every entry of the folder with a checksum of each file
 #   click window x y          a click into the window at x, y, and a second to take it
 #   press window key...       the keys in the window, and 1.5 s to take them
@@ -33,16 +37,37 @@
 #   menu_item n window keys... -- cmd...  a menu by keys, up to n tries, until cmd succeeds
 #   make_odd path kind        a folder, a fifo (pipe) or a link to /dev/zero (endless, link)
 #   still_odd path kind       true when that is still there as make_odd made it
+#   odd_lock lock kind        the lock file a fifo or a folder with a folder in it (folder)
+#   lock_kept lock kind       true when it is still there as odd_lock made it
+#   said_not_locked position lock label  the log says that the position cannot be locked, and why
+#   teq_nowhere position kind  a copy of $sample (its md5 in `before`) whose section database
+#                             is a link in a loop or to a missing file (dangling); what the
+#                             programs say of that in `reason`
+#   damaged_sections          rumod and rumoze beside $rumo; `pos`, a copy of $sample in
+#                             $work/p beside a section database `teq` that holds none (its
+#                             sha1 in `teq_before`)
+#   teq_boxes                 how many boxes in the log name the section database portal.teq
 #   answer_until finder key pattern looks tries   answers the boxes `finder` names with the key
 #                             until such a window stands alone; counts them in `answered`
 #   any_box                   a box of rumo, rumod or rumoze
 #   escape_to pattern         answers boxes with Escape until such a window stands alone
-# rumo (its boxes: rumo_boxes.sh beside its tests)
+# rumo (its boxes: rumo_boxes.sh, the steps in its position dialogs: position_dialog.sh, both
+# beside its tests)
 #   main_pattern              its main window's name (a script may set another)
 #   main_window [label]       waits for the main window, its id in `main`, and 2 s more
+#   start_rumo [position]     launches $rumo (output in out.txt), waits for its main window and
+#                             until it is idle; false when it does not come to rest
+#   saved_sample path         a copy of $sample at path, saved once by rumo ("Speichern")
+#   type_name dialog name     the name typed into the dialog's name field, and Return
 #   position_menu keys cmd... its menu "Position": Alt, Down, then the keys, until cmd succeeds
 #   quit_rumo [cmd]           "Position" > "Beenden"; cmd runs after a try while it still runs
+#   new_without_system position away new [label]  "Öffnen... / Neu..." of the name new, its
+#                             system type not chosen, once the position's file is moved to away
+#   save_as path              "Position" > "Speichern unter..." with the path typed in
 #   table_input window pattern  "Eingabe" > "Tabellendialog...", until such a window shows
+#   add_coordinate_system     the object dialog's new entry (its id in `object`): a change
+#   numeric_output            "Berechnung und Ausgabe" on "Numerische Ausgabe", the print
+#                             selection checked; its id in `calc`
 #   save_button, end_button   its tool bar's "Sp" and "Ende"
 #   message_box               the smallest window named "KV-RUMO", when small enough for a box
 #   settle                    answers boxes with Return until the main window stands alone
@@ -159,6 +184,31 @@ needs_beside() {  # command name...
   done
 }
 
+appears() {  # path [tries of 0.5 s, default 20]
+  for _ in $(seq 1 "${2:-20}"); do
+    [ -e "$1" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# Temporary files of the programs go where the test sees them.
+own_tmpdir() {
+  export TMPDIR="$work/tmp"
+  mkdir -p "$TMPDIR"
+}
+
+large_position() {  # name bays storeys
+  mkdir -p "$work/pos"
+  pos="$work/pos/$1"
+  "$make_position" "$pos" "$2" "$3" || fail "cannot make the large position"
+}
+
+size_limit() {  # limit (soft:hard, as prlimit's --fsize takes it)
+  command -v prlimit >/dev/null || fail "prlimit is not installed (util-linux)"
+  prlimit --pid "$pid" --fsize="$1" || fail "prlimit"
+}
+
 # Every entry of a folder with the sha1 of each file, hidden ones too: "nothing changed, nothing
 # added" is one comparison.
 folder_state() {  # folder
@@ -244,6 +294,64 @@ still_odd() {  # path kind
   esac
 }
 
+# A lock file "<position>.~lck" that cannot be one. A folder gets a folder in it, so that what is
+# in it shows whether it was left alone.
+odd_lock() {  # lock kind (fifo or folder)
+  case $2 in
+    fifo) mkfifo "$1" ;;
+    folder) mkdir -p "$1/inhalt" ;;
+  esac
+}
+
+lock_kept() {  # lock kind
+  case $2 in
+    fifo) [ -p "$1" ] ;;
+    folder) [ -d "$1/inhalt" ] ;;
+  esac
+}
+
+# Every program says it alike: the position opens read-only, and the lock file is the reason.
+said_not_locked() {  # position lock label
+  has "Die Position \"$1\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet." ||
+    fail "$3: $(cat "$log")"
+  has "Die Sperrdatei $2 ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)." ||
+    fail "$3: no reason: $(cat "$log")"
+}
+
+# The section database a link that leads nowhere: two links on each other (loop, the other one
+# b.teq) or a link to weg/x.teq, which is missing (dangling). `reason` is what the programs say
+# when they cannot replace it.
+teq_nowhere() {  # position kind
+  local teq=${1%.rmo}.teq
+  local folder=${teq%/*} name=${teq##*/}
+  copy_sample "$1"
+  before=$(md5sum < "$1")
+  case $2 in
+    loop)
+      ln -s "$folder/b.teq" "$teq"
+      ln -s "$teq" "$folder/b.teq"
+      reason="$name kann nicht ersetzt werden: Zu viele Ebenen aus symbolischen Verknüpfungen"
+      ;;
+    dangling)
+      ln -s "$folder/weg/x.teq" "$teq"
+      reason="$name ist eine symbolische Verknüpfung auf die fehlende Datei $folder/weg/x.teq"
+      ;;
+  esac
+}
+
+# A position handed from rumo to rumod and rumoze whose section database is damaged.
+damaged_sections() {
+  needs_beside "$rumo" rumod rumoze
+  pos="$work/p/portal.rmo"
+  teq="$work/p/portal.teq"
+  copy_sample "$pos"
+  printf 'keine Querschnittsdatenbank\n' > "$teq"
+  teq_before=$(sha1sum < "$teq")
+}
+
+# Boxes that name the section database since the log was last emptied.
+teq_boxes() { grep -c "^\[.*portal\.teq" "$log" 2>/dev/null || true; }
+
 # --- rumo ---
 
 main_pattern="^KV-RUMO/3D|^KV-RUMO/ER"
@@ -251,6 +359,33 @@ main_pattern="^KV-RUMO/3D|^KV-RUMO/ER"
 main_window() {  # [label]
   main=$(find_window "$main_pattern") || fail "${1:+$1: }no main window: $(cat "$log" 2>/dev/null)"
   sleep 2
+}
+
+start_rumo() {  # [position]
+  launch "$rumo" "$@" > "$work/out.txt" 2>&1
+  main=$(find_window "$main_pattern") ||
+    fail "no main window${1:+ on $1}: $(cat "$log" "$work/out.txt" 2>/dev/null)"
+  idle
+}
+
+# The sample as a position in use is: saved once ("Position" > "Speichern", then "Beenden"), so
+# that its section database stands beside it.
+saved_sample() {  # path
+  copy_sample "$1"
+  start_rumo "$1"
+  position_menu "Down Return" find_window "$main_pattern" 10 >/dev/null
+  idle
+  [ -f "${1%.rmo}.teq" ] || fail "Speichern wrote no section database"
+  quit_rumo || fail "rumo ended with $?: $(cat "$log")"
+}
+
+# The name into the name field of a file dialog, in place of what stands there.
+type_name() {  # dialog name
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$2"
+  sleep 0.5
+  press "$1" Return
 }
 
 # The menu "Position": the menu bar is reached with Alt alone (Alt+P is the view's key for
@@ -272,13 +407,49 @@ ended_after() {  # [command ...]
   ! kill -0 "$pid" 2>/dev/null
 }
 
+# "Beenden" is the last item: Up from the first, and Return once the Up has taken.
+# shellcheck disable=SC2120 # the tests pass the command
 quit_rumo() {  # [command run after a try while the program still runs] -> exit code
-  position_menu "Up Return" ended_after "$@"
+  menu_item 5 "$main_pattern" alt Down Up Return -- ended_after "$@"
   wait_exit
+}
+
+# The open position is moved away while the dialog shows, so that it cannot be read again; the
+# system type of the new name is not chosen (Escape in "Einstellungen").
+new_without_system() {  # position away new [label]
+  local dialog settings
+  dialog=$(position_menu Return find_window "Neue Position anlegen" 6) || fail "${4:+$4: }no open dialog"
+  mv "$1" "$2/"
+  type_name "$dialog" "$3"
+  settings=$(find_window "Einstellungen" 20) || fail "${4:+$4: }no settings dialog for the system type"
+  xdotool windowfocus --sync "$settings" 2>/dev/null
+  xdotool key Escape
+}
+
+save_as() {  # path
+  local dialog
+  dialog=$(position_menu "Down Down Return" find_window "Position als Kopie sichern" 10) ||
+    fail "no dialog \"Speichern unter\""
+  type_name "$dialog" "$1"
 }
 
 table_input() {  # main window, pattern of the window expected -> its id
   menu_item 3 "$1" alt+e "Down Down Down Return" -- find_window "$2" 20
+}
+
+# The new-entry button of the object dialog's first tab adds a coordinate system.
+add_coordinate_system() {
+  object=$(find_window "Objektdialog") || fail "no object dialog"
+  click "$object" 53 302
+}
+
+# From the tool bar; then the last tab, and the check box of "Eingabedaten", the first item of
+# the print selection, which checks all below it.
+numeric_output() {
+  click "$main" 427 37
+  calc=$(find_window "Berechnung und Ausgabe" 10) || fail "no dialog \"Berechnung und Ausgabe\""
+  click "$calc" 713 17
+  click "$calc" 49 101
 }
 
 save_button() { click "$main" 83 37; }

@@ -1,6 +1,12 @@
-# What the tests that drive rumo's position dialogs share; sourced after program_session.sh and
-# rumo_boxes.sh, with $log the RUMO_MESSAGE_LOG, $pid the running program and $main_pattern the
-# title of the main window to drive.
+# What the tests that drive rumo's position dialogs share; sourced after program_session.sh, with
+# $log the RUMO_MESSAGE_LOG, $pid the running program and $main_pattern the title of the main
+# window to drive. It brings rumo's boxes (rumo_boxes.sh) with it.
+#   sums folder pattern       "sha1  name" of the files the pattern matches there
+#   delete_typed dialog name asked  "Löschen" of the typed name; a question answered Ja
+#   quit [cmd]                quit_rumo (cmd as there), and rumo must end with 0
+
+# shellcheck source=rumo_boxes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/rumo_boxes.sh"
 
 sums() {  # folder pattern -> "sha1  name" lines of the files the pattern matches there
   (cd "$1" && for f in $2; do [ -e "$f" ] && sha1sum -- "$f"; done)
@@ -30,4 +36,4 @@ delete_typed() {  # dialog name asked
   sleep 1.5
 }
 
-quit() { quit_rumo || fail "rumo ended with $?: $(cat "$log")"; }
+quit() { quit_rumo "$@" || fail "rumo ended with $?: $(cat "$log")"; }
