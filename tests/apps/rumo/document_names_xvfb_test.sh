@@ -18,20 +18,7 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 
-# Answers every open box with OK (Return) until none is left; the program must still run.
-answer_boxes() {
-  local box
-  for _ in $(seq 1 10); do
-    box=$(box_window) || break
-    xdotool windowfocus --sync "$box" 2> /dev/null || true
-    xdotool key Return
-    sleep 1
-  done
-  kill -0 "$pid" 2> /dev/null || fail "rumo ended: $(cat "$log")"
-}
 names() { (cd "$p" && find . -mindepth 1 -maxdepth 1 ! -name '*.~lck' ! -name '*~00.~*' | sort); }
 # One box that names `document` as one of the position `model`, and nothing else changed.
 refused() {  # label document model sha1-before
@@ -51,29 +38,16 @@ for name in P~grafik P~x; do
 done
 graphic_before=$(sha1sum < "$p/P~grafik.rtf")
 numeric_before=$(sha1sum < "$p/P~x.rtf")
-"$rumo" "$p/P.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
-main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "no main window: $(cat "$log" "$work/out.txt")"
-sleep 2
+launch "$rumo" "$p/P.rmo" > "$work/out.txt" 2>&1
+main_window
 names_before=$(names)
 
 # 1. The picture document.
-: > "$log"
-xdotool windowfocus --sync "$main" 2> /dev/null || true
-xdotool key ctrl+l
-sleep 2
-answer_boxes
+insert_picture
 refused "picture document" "$p/P~grafik.rtf" "$p/P~grafik.rmo" "$graphic_before"
 
 # 2. The numeric document "x".
-xdotool mousemove --window "$main" 427 37 click 1
-calc=$(find_window "Berechnung und Ausgabe" 10) || fail "no dialog \"Berechnung und Ausgabe\""
-# The last tab, "Numerische Ausgabe"; then the check box of "Eingabedaten", the first item of the
-# print selection, which checks all below it.
-xdotool mousemove --window "$calc" 713 17 click 1
-sleep 1
-xdotool mousemove --window "$calc" 49 101 click 1
-sleep 0.5
+numeric_output
 eval "$(xdotool getwindowgeometry --shell "$calc")"
 # The name field "für Numerik", at the bottom left beside "P~".
 xdotool mousemove --window "$calc" 115 $((HEIGHT - 165)) click 1
@@ -81,18 +55,9 @@ xdotool key ctrl+a
 xdotool type --delay 20 x
 xdotool key Tab
 sleep 0.5
-: > "$log"
-# "Erstellen", at the right of the page above the document list's buttons.
-xdotool mousemove --window "$calc" $((WIDTH - 145)) $((HEIGHT - 201)) click 1
-sleep 2
-if [ "$(boxes)" -eq 0 ] && box_window 2 > /dev/null; then
-  fail "numeric document: a question came before the refusal (no box said why)"
-fi
-answer_boxes
+create_refused "numeric document"
 refused "numeric document" "$p/P~x.rtf" "$p/P~x.rmo" "$numeric_before"
 
-kill -0 "$pid" 2> /dev/null || fail "rumo ended"
-kill "$pid"
-wait "$pid" 2> /dev/null
-pid=""
+alive || fail "rumo ended"
+stop
 echo "all passed"

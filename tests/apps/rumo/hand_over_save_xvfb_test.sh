@@ -17,9 +17,6 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
-main_pattern="^KV-RUMO/(3D|ER)"
 chap_kosy=2
 
 # The program folder: rumo itself and the programs it starts, which note their start and copy
@@ -27,6 +24,7 @@ chap_kosy=2
 bin="$work/bin"
 mkdir -p "$bin"
 cp "$rumo" "$bin/rumo"
+rumo="$bin/rumo"
 for other in rumod rumoze; do
   cat > "$bin/$other" << EOF
 #!/bin/sh
@@ -36,39 +34,15 @@ EOF
   chmod +x "$bin/$other"
 done
 
-click() {  # window x y
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 1
-}
-end_button() { click "$main" 51 37; }
 tab_button() { click "$main" 365 37; }
 ze_button() { click "$main" 497 37; }
-# The new-entry button of the object dialog's first tab: the number edit of a new coordinate
-# system opens with a proposed number.
-new_coordinate_system() {
-  object=$(find_window "Objektdialog") || fail "no object dialog"
-  click "$object" 53 302
-}
 kosy_in() {  # model file
   "$count_records" "$1" "$chap_kosy" || fail "$1 cannot be read"
 }
 start() {  # position
-  : > "$log"
-  "$bin/rumo" "$1" > "$work/out.txt" 2>&1 &
-  pid=$!
-  main=$(find_window "$main_pattern") || fail "no main window: $(cat "$log")"
-  sleep 2
+  launch "$rumo" "$1" > "$work/out.txt" 2>&1
+  main_window
   [ "$(boxes)" -eq 0 ] || fail "boxes at the start: $(cat "$log")"
-}
-end_with_yes() {  # label
-  end_button
-  local question
-  question=$(box_window 10) || fail "$1: \"Ende\" asked nothing: the change was lost"
-  xdotool windowfocus --sync "$question" 2> /dev/null || true
-  xdotool key alt+j
-  wait_exit
-  local rc=$?
-  [ "$rc" -eq 0 ] || fail "$1: rumo ended with $rc: $(cat "$log")"
 }
 
 # 1. The save before the hand-over is refused.
@@ -77,10 +51,9 @@ mkdir "$p"
 cp "$sample" "$p/portal.rmo"
 [ "$(kosy_in "$p/portal.rmo")" -eq 0 ] || fail "the sample has coordinate systems"
 start "$p/portal.rmo"
-new_coordinate_system
-xdotool windowfocus --sync "$object" 2> /dev/null || true
-xdotool key Return
-sleep 1
+# The number edit of the new coordinate system opens with a proposed number, taken with Return.
+add_coordinate_system
+press "$object" Return
 [ "$(boxes)" -eq 0 ] || fail "a box at the change: $(cat "$log")"
 printf 'eine Datei des Benutzers\n' > "$p/portal.rmo.~pair"
 before=$(sha1sum "$p/portal.rmo" "$p/portal.rmo.~pair")
@@ -92,17 +65,16 @@ refused() {  # label button
   box=$(box_window 20) || fail "$label: no box: $(cat "$log")"
   [ -e "$work/started" ] && fail "$label: a program was started: $(cat "$work/started")"
   [ -z "$(pgrep -P "$pid")" ] || fail "$label: a program runs: $(pgrep -a -P "$pid")"
-  grep -qF "[KV-RUMO] Die Datei $p/portal.rmo kann nicht gespeichert werden!" "$log" ||
+  has "[KV-RUMO] Die Datei $p/portal.rmo kann nicht gespeichert werden!" ||
     fail "$label: the box does not say that the position cannot be saved: $(cat "$log")"
-  xdotool windowfocus --sync "$box" 2> /dev/null || true
-  xdotool key Return
-  sleep 2
+  press "$box" Return
+  sleep 0.5
   [ -e "$work/started" ] && fail "$label: a program was started: $(cat "$work/started")"
   box_window 2 > /dev/null && fail "$label: a second box: $(cat "$log")"
   [ "$(boxes)" -eq 1 ] || fail "$label: not one box: $(cat "$log")"
   [ "$(sha1sum "$p/portal.rmo" "$p/portal.rmo.~pair")" = "$before" ] ||
     fail "$label: the position or the user's file changed"
-  kill -0 "$pid" 2> /dev/null || fail "$label: rumo ended"
+  alive || fail "$label: rumo ended"
   echo "ok   $label: nothing started, the position file unchanged"
 }
 refused "Tab" tab_button
@@ -110,7 +82,10 @@ refused "ZE" ze_button
 
 rm "$p/portal.rmo.~pair"
 : > "$log"
-end_with_yes "refused hand-overs"
+end_button
+question=$(box_window 10) || fail "refused hand-overs: \"Ende\" asked nothing: the change was lost"
+press "$question" alt+j
+ends_with 0 "refused hand-overs"
 [ "$(kosy_in "$p/portal.rmo")" -eq 1 ] || fail "the change was not saved at the end"
 [ -e "$work/started" ] && fail "a program was started: $(cat "$work/started")"
 echo "ok   the change kept in rumo and saved at the end"
@@ -120,22 +95,16 @@ p="$work/b"
 mkdir "$p"
 cp "$sample" "$p/portal.rmo"
 start "$p/portal.rmo"
-new_coordinate_system
+add_coordinate_system
 ze_button
-for _ in $(seq 1 20); do
-  [ -e "$work/rumoze.got" ] && break
-  sleep 0.5
-done
-[ -e "$work/rumoze.got" ] || fail "open entry: rumoze was not started: $(cat "$log")"
+appears "$work/rumoze.got" || fail "open entry: rumoze was not started: $(cat "$log")"
 idle
 [ "$(boxes)" -eq 0 ] || fail "open entry: boxes: $(cat "$log")"
 [ "$(kosy_in "$work/rumoze.got")" -eq 1 ] ||
   fail "open entry: the file rumoze got lacks the new coordinate system"
 end_button
 box_window 4 > /dev/null && fail "open entry: \"Ende\" asked: rumo and its file differ"
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "open entry: rumo ended with $rc"
+ends_with 0 "open entry"
 [ "$(kosy_in "$p/portal.rmo")" -eq 1 ] || fail "open entry: the position lacks it"
 echo "ok   open entry in the object dialog handed to rumoze"
 echo "all passed"

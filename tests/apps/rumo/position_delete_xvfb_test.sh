@@ -18,12 +18,9 @@ rumo=$1 sample=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-# shellcheck source=rumo_boxes.sh
-source "$(dirname "$0")/rumo_boxes.sh"
 # shellcheck source=position_dialog.sh
 source "$(dirname "$0")/position_dialog.sh"
-any_main="^KV-RUMO/3D|^KV-RUMO/ER"
-main_pattern=$any_main
+any_main=$main_pattern
 others=()
 trap 'for o in "${others[@]}"; do kill "$o" 2> /dev/null; done; cleanup' EXIT
 
@@ -32,14 +29,6 @@ gone() {  # label folder files... : each file is gone
   shift 2
   for f in "$@"; do [ -e "$folder/$f" ] && fail "$label: $f was not deleted: $(cat "$log")"; done
   return 0
-}
-# Presses Return in the box of the program being driven.
-dismiss() {
-  local b
-  b=$(box_window 8) || return 0
-  xdotool windowfocus --sync "$b" 2> /dev/null
-  xdotool key Return
-  sleep 1
 }
 # Starts another rumo on `position` with a message log of its own; its process id is in $other,
 # and in $pid for the waits until the rumo to be driven starts.
@@ -54,17 +43,7 @@ main_of() {  # position -> window id
   find_window "^KV-RUMO/.* - $1" 60
 }
 
-# The sample saved once, so that it has its section database beside it as a position in use has.
-mkdir "$work/saved"
-cp "$sample" "$work/saved/S.rmo"
-"$rumo" "$work/saved/S.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
-find_window "$main_pattern" > /dev/null || fail "no main window on the sample: $(cat "$work/out.txt")"
-idle
-position_menu "Down Return" find_window "$main_pattern" 10 > /dev/null
-idle
-[ -f "$work/saved/S.teq" ] || fail "Speichern wrote no section database"
-quit
+saved_sample "$work/saved/S.rmo"
 
 # 1. With "A" open.
 p="$work/open"
@@ -78,11 +57,7 @@ cp "$sample" "$p/A.b.rmo"
 echo "A.b's document" > "$p/A.b.rtf"
 cp "$sample" "$p/B[1].rmo"
 echo "B[1]'s notes" > "$p/B[1]~notes"
-: > "$log"
-"$rumo" "$p/A.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
-find_window "$main_pattern" > /dev/null || fail "open: no main window: $(cat "$log" "$work/out.txt")"
-idle
+start_rumo "$p/A.rmo"
 [ -e "$p/A.rmo.~lck" ] && [ -e "$p/A~00.~rmo" ] || fail "open: no lock or undo copy of A: $(ls "$p")"
 own='A.rmo A.teq A~notes A.rmo.~lck A~00.~rmo A~00.~teq'
 before=$(sums "$p" "$own")
@@ -136,20 +111,16 @@ xdotool windowfocus --sync "$settings" 2> /dev/null
 xdotool key Return
 n_main=$(main_of "$p/N~x.rmo") || fail "others: no main window on N~x: $(cat "$work/n.log"*)"
 sleep 2
-xdotool mousemove --window "$n_main" 152 37 click 1  # "S+"
-for _ in $(seq 1 20); do [ -e "$p/N~x~01.~teq" ] && break; sleep 0.5; done
+click "$n_main" 152 37  # "S+"
+appears "$p/N~x~01.~teq"
 [ -e "$p/N~x.rmo.~lck" ] && [ -e "$p/N~x~01.~rmo" ] && [ ! -e "$p/N~x.rmo" ] ||
   fail "others: N~x has not its lock and undo copies alone: $(ls "$p")"
 before_a=$(sums "$p" 'A.rmo A.teq A.rtf')
 before_w=$(sums "$p" 'W.rmo')
 before_n=$(sums "$p" 'N~x*')
 
-: > "$log"
-"$rumo" "$p/B.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
 main_pattern="^KV-RUMO/.* - $p/B.rmo"
-find_window "$main_pattern" > /dev/null || fail "others: no main window on B: $(cat "$log" "$work/out.txt")"
-idle
+start_rumo "$p/B.rmo"
 dialog=$(position_menu Return find_window "Neue Position anlegen" 10) || fail "others: no open dialog"
 # A question (none is due) is answered Ja, so that nothing but the check keeps the files.
 refused() {  # name what-the-box-says
@@ -182,22 +153,13 @@ mkdir "$p"
 cp "$sample" "$p/K.rmo"
 cp "$sample" "$p/B.rmo"
 printf '[profile]\nundo=40,1,\n' > "$work/config/host.ini"
-: > "$log"
-"$rumo" "$p/K.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
-find_window "$main_pattern" > /dev/null || fail "private: no main window on K: $(cat "$log" "$work/out.txt")"
-idle
+start_rumo "$p/K.rmo"
 copies=$(find "$work/rumo-undo-$(id -u)" -name 'K~*' 2> /dev/null)
 [ -n "$copies" ] && [ ! -e "$p/K~00.~rmo" ] ||
   fail "private: K's undo copies are not in the private folder: $(ls -R "$work/rumo-undo-"* "$p")"
-kill -9 "$pid"
-wait "$pid" 2> /dev/null
-pid=""
-"$rumo" "$p/B.rmo" > "$work/out.txt" 2>&1 &
-pid=$!
+stop KILL
 main_pattern="^KV-RUMO/.* - $p/B.rmo"
-find_window "$main_pattern" > /dev/null || fail "private: no main window on B: $(cat "$log" "$work/out.txt")"
-idle
+start_rumo "$p/B.rmo"
 for c in $copies; do [ -e "$c" ] || fail "private: $c went before Löschen"; done
 dialog=$(position_menu Return find_window "Neue Position anlegen" 10) || fail "private: no open dialog"
 : > "$log"

@@ -12,12 +12,10 @@ rumo=$1 rumod=$2 sample=$3
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-log="$work/messages.log"
-export RUMO_MESSAGE_LOG="$log"
 
 p="$work/p"
-mkdir -p "$p" "$work/config"
-cp "$sample" "$p/portal.rmo"
+mkdir -p "$work/config"
+copy_sample "$p/portal.rmo"
 ini="$work/config/host.ini"
 users="$work/users.ini"
 lay_out() {  # current position
@@ -38,66 +36,35 @@ check_kept() {  # label
     fail "$1: the program wrote no settings of its own: $(cat "$ini")"
   echo "ok   $1"
 }
-press() {  # window keys...
-  local window=$1
-  shift
-  xdotool windowfocus --sync "$window" 2> /dev/null || true
-  xdotool key --clearmodifiers "$@"
-  sleep 1
-}
 
 # 1. rumo, "Ende" on the tool bar.
 lay_out "$p/portal.rmo"
-"$rumo" > "$work/out.txt" 2>&1 &
-pid=$!
-main=$(find_window "^KV-RUMO/3D|^KV-RUMO/ER") || fail "rumo: no main window: $(cat "$log")"
-idle
+start_rumo
 for _ in 1 2 3; do
-  xdotool mousemove --window "$main" 51 37 click 1
-  sleep 1
-  kill -0 "$pid" 2> /dev/null || break
+  end_button
+  alive || break
 done
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "rumo ended with $rc: $(cat "$log")"
+ends_with 0
 [ -s "$log" ] && fail "rumo: a box: $(cat "$log")"
 check_kept "rumo: start and \"Ende\""
 
 # 2. rumod, "Abbrechen" and "Nein".
 program=rumod
 lay_out "$p/portal.rmo"
-"$rumod" 2> "$work/stderr" &
-pid=$!
+launch "$rumod" 2> "$work/stderr"
 sheet=$(find_window "^KV-RUMO - $p/portal.rmo\$") || fail "rumod: no sheet: $(cat "$log")"
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$sheet")"
-question=""
-for _ in 1 2 3 4 5; do
-  xdotool mousemove --window "$sheet" $((WIDTH - 50)) $((HEIGHT - 22)) click 1
-  question=$(find_window "^KV-RUMO\$" 10) && break
-done
-[ -n "$question" ] || fail "rumod: \"Abbrechen\" asked nothing"
-for _ in 1 2 3; do
-  press "$question" alt+n
-  kill -0 "$pid" 2> /dev/null || break
-done
-wait_exit
-rc=$?
-[ "$rc" -eq 0 ] || fail "rumod ended with $rc: $(cat "$log")"
+question=$(rumod_button "$sheet" 50) || fail "rumod: \"Abbrechen\" asked nothing"
+press_until_ended "$question" alt+n
+ends_with 0
 check_kept "rumod: start and \"Abbrechen\""
 
 # 3. rumod refuses a position that is gone.
 lay_out "$p/fehlt.rmo"
-"$rumod" 2> "$work/stderr" &
-pid=$!
+launch "$rumod" 2> "$work/stderr"
 box=$(find_window "^KV-RUMO\$" 40) || fail "rumod refusing: no box"
-for _ in 1 2 3; do
-  press "$box" Return
-  kill -0 "$pid" 2> /dev/null || break
-done
-wait_exit
-rc=$?
-[ "$rc" -eq 1 ] || fail "rumod refusing ended with $rc: $(cat "$log")"
-grep -qF "Datei oder Verzeichnis nicht gefunden" "$log" || fail "rumod refusing: $(cat "$log")"
+press_until_ended "$box" Return
+ends_with 1 "refusing"
+has "Datei oder Verzeichnis nicht gefunden" || fail "rumod refusing: $(cat "$log")"
 check_kept "rumod: a refused start"
 echo "all passed"
