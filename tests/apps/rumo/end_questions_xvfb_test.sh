@@ -19,12 +19,6 @@ source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
 
-# The new-entry button of the object dialog's first tab: a change of the model.
-add_coordinate_system() {
-  local object
-  object=$(find_window "Objektdialog") || fail "no object dialog"
-  click "$object" 53 302
-}
 # Starts rumo on a write-protected copy of the sample in folder $1, answers the box that says so
 # and changes the model.
 start_read_only() {

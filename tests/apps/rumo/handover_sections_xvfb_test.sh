@@ -14,16 +14,8 @@ rumo=$1 sample=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-needs_beside "$rumo" rumod rumoze
+damaged_sections
 
-pos="$work/p/portal.rmo"
-teq="$work/p/portal.teq"
-copy_sample "$pos"
-printf 'keine Querschnittsdatenbank\n' > "$teq"
-teq_before=$(md5sum < "$teq")
-
-# Boxes that name the section database since the log was last emptied.
-teq_boxes() { grep -c "^\[.*portal\.teq" "$log" 2> /dev/null || true; }
 menu() {  # alt-key keys...
   local main
   main=$(xdotool search --onlyvisible --name "$main_pattern" | head -1)
@@ -35,7 +27,7 @@ menu() {  # alt-key keys...
 }
 one_box() {  # label
   [ "$(teq_boxes)" -eq 1 ] || fail "$1: $(teq_boxes) boxes name the section database: $(cat "$log")"
-  [ "$(md5sum < "$teq")" = "$teq_before" ] || fail "$1: the section database changed"
+  [ "$(sha1sum < "$teq")" = "$teq_before" ] || fail "$1: the section database changed"
   echo "ok   $1"
 }
 

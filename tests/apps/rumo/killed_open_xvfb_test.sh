@@ -12,10 +12,8 @@ rumo=$1 make_position=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-export TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR" "$work/pos"
-pos="$work/pos/P.rmo"
-"$make_position" "$pos" 250 150 || fail "cannot make the large position"
+own_tmpdir
+large_position P.rmo 250 150
 model=$(md5sum < "$pos")
 main_pattern="^KV-RUMO/ER"
 

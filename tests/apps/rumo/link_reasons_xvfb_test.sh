@@ -36,19 +36,7 @@ start() {  # position
 for kind in loop dangling; do
   label="teq $kind"
   p="$work/$kind"
-  copy_sample "$p/portal.rmo"
-  before=$(md5sum < "$p/portal.rmo")
-  case $kind in
-    loop)
-      ln -s "$p/b.teq" "$p/portal.teq"
-      ln -s "$p/portal.teq" "$p/b.teq"
-      reason="portal.teq kann nicht ersetzt werden: Zu viele Ebenen aus symbolischen Verknüpfungen"
-      ;;
-    dangling)
-      ln -s "$p/weg/x.teq" "$p/portal.teq"
-      reason="portal.teq ist eine symbolische Verknüpfung auf die fehlende Datei $p/weg/x.teq"
-      ;;
-  esac
+  teq_nowhere "$p/portal.rmo" "$kind"
   start "$p/portal.rmo"
   box_window 40 > /dev/null || check "$label" "no box at the start" 0
   answer_boxes
@@ -86,12 +74,8 @@ for _ in 1 2 3 4 5; do
   xdotool key Escape Escape Escape
 done
 [ -n "$dialog" ] || fail "merge: no dialog \"Position importieren\""
-xdotool windowfocus --sync "$dialog" 2> /dev/null
-xdotool key ctrl+a
-xdotool type --delay 20 "$p/rohr.rmo"
+type_name "$dialog" "$p/rohr.rmo"
 sleep 0.5
-xdotool key Return
-sleep 2
 answer_boxes
 check "merge: exactly one box" "$(boxes) boxes: $(cat "$log")" \
   "$([ "$(boxes)" -eq 1 ] && echo 1 || echo 0)"

@@ -25,10 +25,7 @@ for kind in fifo folder; do
   p="$work/$kind"
   copy_sample "$p/portal.rmo"
   lock="$p/portal.rmo.~lck"
-  case $kind in
-    fifo) mkfifo "$lock" ;;
-    folder) mkdir -p "$lock/inhalt" ;;
-  esac
+  odd_lock "$lock" "$kind"
   before=$(md5sum < "$p/portal.rmo")
   launch "$rumo" "$p/portal.rmo" > "$work/out.txt" 2>&1
   box=$(box_window 40) || fail "$kind: no box at the start: $(cat "$log" "$work/out.txt")"
@@ -36,10 +33,7 @@ for kind in fifo folder; do
   xdotool key Return
   main_window "$kind"
   [ "$(boxes)" -eq 1 ] || fail "$kind: not one box: $(cat "$log")"
-  has "Die Position \"$p/portal.rmo\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet." ||
-    fail "$kind: $(cat "$log")"
-  has "Die Sperrdatei $lock ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)." ||
-    fail "$kind: no reason: $(cat "$log")"
+  said_not_locked "$p/portal.rmo" "$lock" "$kind"
   xdotool getwindowname "$main" | grep -q "(schreibgeschützt)$" ||
     fail "$kind: the title is $(xdotool getwindowname "$main")"
   save_button
@@ -48,10 +42,7 @@ for kind in fifo folder; do
   box_window > /dev/null && fail "$kind: a question or message at the end: $(cat "$log")"
   ends_with 0 "$kind"
   [ "$(md5sum < "$p/portal.rmo")" = "$before" ] || fail "$kind: the position changed"
-  case $kind in
-    fifo) [ -p "$lock" ] || fail "$kind: the pipe was replaced" ;;
-    folder) [ -d "$lock/inhalt" ] || fail "$kind: the folder was replaced" ;;
-  esac
+  lock_kept "$lock" "$kind" || fail "$kind: the lock file was replaced"
   [ "$(find "$p" -mindepth 1 -maxdepth 1 | wc -l)" -eq 2 ] ||
     fail "$kind: files were made: $(ls "$p")"
   echo "ok   lock file a $kind"

@@ -34,43 +34,24 @@ box() {  # [tries]
   done
   return 1
 }
-keys() {  # keys... (each after the last has taken)
-  xdotool windowfocus --sync "$main" 2> /dev/null || true
-  xdotool key --clearmodifiers "$1"
-  shift
-  for k in "$@"; do
-    sleep 0.5
-    xdotool key "$k"
-  done
-}
 
 cd "$work/wd" || fail "no working folder"
-launch "$rumo" "$work/p/portal.rmo" > "$work/out.txt" 2>&1
-main=$(find_window "$main_pattern" 60) || fail "no main window: $(cat "$log")"
-idle
+start_rumo "$work/p/portal.rmo"
 
 # "Position" > "Öffnen... / Neu..." with a new name, once the position's file is gone; the system
 # type is not chosen, and the position that was open cannot be read again.
-dialog=$(position_menu Return find_window "Neue Position anlegen" 6) || fail "no open dialog"
-mv "$work/p/portal.rmo" "$work/away/"
-xdotool windowfocus --sync "$dialog" 2> /dev/null
-xdotool key ctrl+a
-xdotool type --delay 20 "$work/n/neu.rmo"
-sleep 0.5
-xdotool key Return
-settings=$(find_window "Einstellungen" 20) || fail "no settings dialog for the system type"
-xdotool windowfocus --sync "$settings" 2> /dev/null
-xdotool key Escape
+new_without_system "$work/p/portal.rmo" "$work/away" "$work/n/neu.rmo"
 b=$(box) || fail "no box after the system type was not chosen"
-grep -qF "kann nicht wieder geöffnet werden" "$log" || fail "the position was read again: $(cat "$log")"
+has "kann nicht wieder geöffnet werden" || fail "the position was read again: $(cat "$log")"
 press "$b" Escape
 idle
 
+# The keys go to the main window, each after the last has taken.
 refused() {  # label, keys...
   local label=$1 b
   shift
   : > "$log"
-  keys "$@"
+  menu_item 1 "$main" "$@" -- true
   b=$(box) || fail "$label: no box: $(cat "$log")"
   [ -z "$(pgrep -P "$pid")" ] || fail "$label: a program was started: $(pgrep -a -P "$pid")"
   [ "$(boxes)" -eq 1 ] && grep -qxF "[KV-RUMO] Es ist keine Position geöffnet." "$log" ||

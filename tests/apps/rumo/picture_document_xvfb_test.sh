@@ -23,16 +23,11 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-command -v prlimit > /dev/null || fail "prlimit is not installed (util-linux)"
 
 names() { (cd "$folder" && find . -mindepth 1 -maxdepth 1 | sort); }
-insert_picture() {
-  : > "$log"
+insert() {
   names_before=$(names)
-  xdotool windowfocus --sync "$main" 2> /dev/null || true
-  xdotool key ctrl+l
-  sleep 2
-  answer_boxes_alive
+  insert_picture
 }
 # What the last insert added to the folder or took from it.
 leftovers() { diff <(echo "$names_before") <(names) | grep '^[<>]'; }
@@ -49,7 +44,7 @@ launch "$rumo" "$folder/portal.rmo"
 main_window
 
 # 0. The document is made.
-insert_picture
+insert
 [ "$(boxes)" -eq 0 ] || fail "a box for a good picture: $(cat "$log")"
 doc=$(find "$folder" -maxdepth 1 -name 'portal*.rtf' | head -1)
 [ -n "$doc" ] || fail "no picture document: $(ls -a "$folder")"
@@ -58,41 +53,34 @@ grep -q '\\pict' "$doc" || fail "no picture in $doc"
 # 1. The file-size limit (soft only, so that it can be lifted again).
 before=$(md5sum < "$doc")
 limit=$(($(stat -c %s "$doc") + 2048))
-prlimit --pid "$pid" --fsize="$limit:" || fail "prlimit"
-insert_picture
-prlimit --pid "$pid" --fsize=unlimited: || fail "prlimit"
+size_limit "$limit:"
+insert
+size_limit unlimited:
 one_box "limit" "Datei zu groß"
 [ "$(md5sum < "$doc")" = "$before" ] || fail "limit: the document changed"
 
 # 2. Odd things under the document's name.
 rm -f "$doc"
 mkdir -p "$doc/inhalt"
-insert_picture
+insert
 one_box "folder" "keine gewöhnliche Datei (Ordner, Pipe oder Gerät)"
 [ -d "$doc/inhalt" ] || fail "folder: the folder changed"
 
 rm -rf "$doc"
 mkfifo "$doc"
-insert_picture
+insert
 one_box "pipe" "keine gewöhnliche Datei (Ordner, Pipe oder Gerät)"
 [ -p "$doc" ] || fail "pipe: the pipe was replaced"
 
 rm -f "$doc"
 printf 'Notizen des Anwenders\n' > "$doc"
-insert_picture
+insert
 one_box "no RTF" "kein RTF-Dokument"
 [ "$(cat "$doc")" = "Notizen des Anwenders" ] || fail "no RTF: the file changed"
 
 # 3. The result document, made with "Erstellen", where something else has its name.
 result="$folder/portal.rtf"
-xdotool mousemove --window "$main" 427 37 click 1
-calc=$(find_window "Berechnung und Ausgabe" 10) || fail "no dialog \"Berechnung und Ausgabe\""
-# The last tab, "Numerische Ausgabe"; then the check box of "Eingabedaten", the first item of the
-# print selection, which checks all below it.
-xdotool mousemove --window "$calc" 713 17 click 1
-sleep 1
-xdotool mousemove --window "$calc" 49 101 click 1
-sleep 0.5
+numeric_output
 for kind in pipe folder endless; do
   rm -rf "$result"
   case $kind in
@@ -100,15 +88,7 @@ for kind in pipe folder endless; do
     folder) mkdir -p "$result/inhalt" ;;
     endless) ln -s /dev/zero "$result" ;;
   esac
-  : > "$log"
-  # "Erstellen", at the right of the page above the document list's buttons.
-  eval "$(xdotool getwindowgeometry --shell "$calc")"
-  xdotool mousemove --window "$calc" $((WIDTH - 145)) $((HEIGHT - 201)) click 1
-  sleep 2
-  if [ "$(boxes)" -eq 0 ] && box_window 2 > /dev/null; then
-    fail "result $kind: a question came before the refusal (no box said why)"
-  fi
-  answer_boxes_alive
+  create_refused "result $kind"
   [ "$(boxes)" -eq 1 ] || fail "result $kind: not one box: $(cat "$log")"
   grep -qF "$result: keine gewöhnliche Datei (Ordner, Pipe oder Gerät)" "$log" ||
     fail "result $kind: the box does not name the document and the reason: $(cat "$log")"

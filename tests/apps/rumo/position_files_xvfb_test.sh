@@ -15,23 +15,13 @@ rumo=$1 sample=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-# shellcheck source=rumo_boxes.sh
-source "$(dirname "$0")/rumo_boxes.sh"
 holder=""
 trap '[ -n "$holder" ] && kill "$holder" 2> /dev/null; cleanup' EXIT
 
 # shellcheck source=position_dialog.sh
 source "$(dirname "$0")/position_dialog.sh"
 
-# The sample saved once, so that it has its section database beside it as a position in use has.
-copy_sample "$work/saved/S.rmo"
-launch "$rumo" "$work/saved/S.rmo" > "$work/out.txt" 2>&1
-find_window "$main_pattern" > /dev/null || fail "no main window on the sample: $(cat "$work/out.txt")"
-idle
-position_menu "Down Return" find_window "$main_pattern" 10 > /dev/null
-idle
-[ -f "$work/saved/S.teq" ] || fail "Speichern wrote no section database"
-quit
+saved_sample "$work/saved/S.rmo"
 
 # 1. "Löschen" of "A" with "A~x" open in this rumo.
 p="$work/beside"
@@ -42,9 +32,7 @@ echo "A's notes" > "$p/A~notes"
 cp "$work/saved/S.rmo" "$p/A~x.rmo"
 cp "$work/saved/S.teq" "$p/A~x.teq"
 echo "A~x's document" > "$p/A~x.rtf"
-launch "$rumo" "$p/A~x.rmo" > "$work/out.txt" 2>&1
-find_window "$main_pattern" > /dev/null || fail "beside: no main window: $(cat "$log" "$work/out.txt")"
-idle
+start_rumo "$p/A~x.rmo"
 [ -e "$p/A~x.rmo.~lck" ] && [ -e "$p/A~x~00.~rmo" ] ||
   fail "beside: no lock file or undo copy to begin with: $(ls "$p")"
 before=$(sums "$p" 'A~x*')
@@ -89,7 +77,7 @@ main=$(xdotool search --onlyvisible --name "$main_pattern" 2> /dev/null | head -
 xdotool windowactivate --sync "$main" 2> /dev/null
 dialog=$(position_menu Return find_window "Neue Position anlegen" 10) || fail "held: no open dialog"
 delete_typed "$dialog" A 0
-box=$(box_window 8) && { xdotool windowfocus --sync "$box" 2> /dev/null; xdotool key Return; sleep 1; }
+dismiss
 # On a question (as before) Ja is given, so that nothing but the holder's lock keeps the files.
 if has "wirklich gelöscht werden?"; then sleep 1.5; fi
 [ "$(sums "$p" 'A*')" = "$before" ] || fail "held: A's files changed: $(ls "$p")"
@@ -110,21 +98,11 @@ p="$work/saveas"
 mkdir "$p"
 cp "$sample" "$p/P.rmo"
 head -c 200000 /dev/urandom > "$p/P~notes"
-launch "$rumo" "$p/P.rmo" > "$work/out.txt" 2>&1
-find_window "$main_pattern" > /dev/null || fail "save as: no main window: $(cat "$log" "$work/out.txt")"
-idle
+start_rumo "$p/P.rmo"
 # What a copy onto P~notes that was killed leaves: a part of it, locked by nobody.
 head -c 70000 "$p/P~notes" > "$p/P~notes.~savAbC123"
-dialog=$(position_menu "Down Down Return" find_window "Position als Kopie sichern" 10) || fail "save as: no dialog"
-xdotool windowfocus --sync "$dialog" 2> /dev/null
-xdotool key ctrl+a
-xdotool type --delay 20 "$p/Q.rmo"
-sleep 0.5
-xdotool key Return
-for _ in $(seq 1 20); do
-  xdotool search --onlyvisible --name "^KV-RUMO/.* - $p/Q.rmo" > /dev/null 2>&1 && break
-  sleep 0.5
-done
+save_as "$p/Q.rmo"
+find_window "^KV-RUMO/.* - $p/Q.rmo" 20 > /dev/null
 idle
 [ -f "$p/Q.rmo" ] || fail "save as: no Q.rmo: $(ls "$p"; cat "$log")"
 cmp -s "$p/P~notes" "$p/Q~notes" || fail "save as: Q~notes is no copy of P~notes: $(ls -l "$p")"

@@ -14,13 +14,7 @@ rumo=$1 sample=$2
 program=rumo
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-needs_beside "$rumo" rumod rumoze
-
-pos="$work/p/portal.rmo"
-teq="$work/p/portal.teq"
-copy_sample "$pos"
-printf 'keine Querschnittsdatenbank\n' > "$teq"
-teq_before=$(sha1sum < "$teq")
+damaged_sections
 said="$teq kann nicht gelesen werden"
 
 # A mark of the process `pid` for the database as it is: process, device, inode, size,
@@ -53,7 +47,6 @@ for value in name other; do
 done
 
 # 2. rumo as a user meets it: the box that names the database, answered with Escape.
-teq_boxes() { grep -c "^\[.*portal\.teq" "$log" 2> /dev/null || true; }
 for value in name shell; do
   label="rumo, the variable set to a $value"
   rm -f "$pos.~lck"

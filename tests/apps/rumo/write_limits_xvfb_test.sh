@@ -23,14 +23,7 @@ program=rumo
 source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
-command -v prlimit > /dev/null || fail "prlimit is not installed (util-linux)"
 
-# The new-entry button of the object dialog's first tab, in pixels from the window's corner.
-add_coordinate_system() {
-  local object
-  object=$(find_window "Objektdialog") || fail "no object dialog"
-  click "$object" 53 302
-}
 start() {  # position [file-size limit in KiB]
   launch ${2:+-f "$2"} "$rumo" "$1"
 }
@@ -69,7 +62,7 @@ grep -q "portal.bmp kann nicht geschrieben werden: Datei zu groß" "$log" ||
 saved=$(md5sum < "$work/save/portal.rmo")
 [ "$saved" != "$(md5sum < "$work/start/portal.rmo")" ] || fail "the model was not saved"
 # Below the model's size now.
-prlimit --pid "$pid" --fsize=8192:8192 || fail "prlimit"
+size_limit 8192:8192
 : > "$log"
 add_coordinate_system
 answer_boxes_alive

@@ -17,19 +17,7 @@ source "$(dirname "$0")/../../support/program_session.sh"
 for kind in loop dangling; do
   p="$work/$kind"
   pos="$p/Pos 1.rmo"
-  copy_sample "$pos"
-  before=$(md5sum < "$pos")
-  case $kind in
-    loop)
-      ln -s "$p/b.teq" "$p/Pos 1.teq"
-      ln -s "$p/Pos 1.teq" "$p/b.teq"
-      reason="Pos 1.teq kann nicht ersetzt werden: Zu viele Ebenen aus symbolischen Verknüpfungen"
-      ;;
-    dangling)
-      ln -s "$p/weg/x.teq" "$p/Pos 1.teq"
-      reason="Pos 1.teq ist eine symbolische Verknüpfung auf die fehlende Datei $p/weg/x.teq"
-      ;;
-  esac
+  teq_nowhere "$pos" "$kind"
   current_position "$pos"
   launch "$rumod" 2> "$p/stderr"
   box=$(find_window "^KV-RUMO\$" 30) || fail "$kind: no box at the start"

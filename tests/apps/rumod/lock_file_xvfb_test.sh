@@ -37,10 +37,7 @@ for kind in fifo folder; do
   pos="$p/Pos 1.rmo"
   copy_sample "$pos"
   lock="$pos.~lck"
-  case $kind in
-    fifo) mkfifo "$lock" ;;
-    folder) mkdir -p "$lock/inhalt" ;;
-  esac
+  odd_lock "$lock" "$kind"
   before=$(md5sum < "$pos")
   current_position "$pos"
   launch "$rumod" 2> "$p/stderr"
@@ -49,10 +46,7 @@ for kind in fifo folder; do
   sheet=$(find_window "^KV-RUMO - $pos \\(schreibgeschützt\\)\$") ||
     fail "$kind: no sheet marked read-only: $(xdotool search --onlyvisible --name KV-RUMO getwindowname %@ 2> /dev/null) $(cat "$log")"
   [ "$(boxes)" -eq 1 ] || fail "$kind: not one box at the start: $(cat "$log")"
-  has "Die Position \"$pos\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet." ||
-    fail "$kind: $(cat "$log")"
-  has "Die Sperrdatei $lock ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)." ||
-    fail "$kind: no reason: $(cat "$log")"
+  said_not_locked "$pos" "$lock" "$kind"
   # "OK", left of "Abbrechen" at the sheet's lower right: the save is refused.
   rumod_button "$sheet" 140 > /dev/null || fail "$kind: OK said nothing"
   has "Die Position ist schreibgeschützt geöffnet." || fail "$kind: not refused: $(cat "$log")"
@@ -64,10 +58,7 @@ for kind in fifo folder; do
   answer alt+n
   ends_with 2 "$kind"
   [ "$(md5sum < "$pos")" = "$before" ] || fail "$kind: the position file changed"
-  case $kind in
-    fifo) [ -p "$lock" ] || fail "$kind: the pipe was replaced" ;;
-    folder) [ -d "$lock/inhalt" ] || fail "$kind: the folder was replaced" ;;
-  esac
+  lock_kept "$lock" "$kind" || fail "$kind: the lock file was replaced"
   [ "$(find "$p" -mindepth 1 -maxdepth 1 ! -name stderr | wc -l)" -eq 2 ] ||
     fail "$kind: files were made: $(ls "$p")"
   echo "ok   lock file a $kind"

@@ -15,11 +15,9 @@ built=$1 make_position=$2
 program=rumoze
 # shellcheck source=../../support/program_session.sh
 source "$(dirname "$0")/../../support/program_session.sh"
-export TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR" "$work/pos"
+own_tmpdir
 rumoze_copy "$built"
-pos="$work/pos/P.rmo"
-"$make_position" "$pos" 100 60 || fail "cannot make the large position"
+large_position P.rmo 100 60
 echo "the user's old drawing" > "$work/pos/P.dxf"
 drawing=$(md5sum < "$work/pos/P.dxf")
 

@@ -15,10 +15,8 @@ source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumoze_boxes.sh
 source "$(dirname "$0")/rumoze_boxes.sh"
 
-mkdir -p "$work/pos"
+large_position Halle.rmo 200 160
 rumoze_copy "$built"
-pos="$work/pos/Halle.rmo"
-"$make_position" "$pos" 200 160 || fail "cannot make the large position"
 "$make_sections" "$work/pos/Halle.teq" make "IPE 300" > /dev/null ||
   fail "cannot make the section database"
 before=$(folder_state "$work/pos")

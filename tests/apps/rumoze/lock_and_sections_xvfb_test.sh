@@ -55,18 +55,12 @@ for kind in fifo folder; do
   rm -rf "$pos.~lck" "$work/Pos 1.dwo"
   cp "$sample" "$pos"
   before=$(md5sum < "$pos")
-  case $kind in
-    fifo) mkfifo "$pos.~lck" ;;
-    folder) mkdir -p "$pos.~lck/inhalt" ;;
-  esac
+  odd_lock "$pos.~lck" "$kind"
   launch "$rumoze" "$pos"
   find_window "^KV-RUMO/ZE\$" > /dev/null || fail "$kind: no box came"
   to_main_window "$title" || fail "$kind: no main window after the box"
   [ "$(boxes)" -eq 1 ] || fail "$kind: not one box: $(cat "$log")"
-  has "Die Position \"$pos\" kann nicht gesperrt werden; sie ist schreibgeschützt geöffnet." ||
-    fail "$kind: $(cat "$log")"
-  has "Die Sperrdatei $pos.~lck ist keine gewöhnliche Datei (Ordner, Pipe oder Gerät)." ||
-    fail "$kind: no reason: $(cat "$log")"
+  said_not_locked "$pos" "$pos.~lck" "$kind"
   # The title's mark in a pattern that does not depend on the locale.
   xdotool getwindowname "$main" | grep -qE " \\(schreibgesch.{1,2}tzt\\)\$" ||
     fail "$kind: the title is $(xdotool getwindowname "$main")"
@@ -77,10 +71,7 @@ for kind in fifo folder; do
   [ "$(boxes)" -eq 1 ] || fail "$kind: Ctrl+S said something: $(cat "$log")"
   end_with_zero "$kind"
   [ "$(md5sum < "$pos")" = "$before" ] || fail "$kind: the position changed"
-  case $kind in
-    fifo) [ -p "$pos.~lck" ] || fail "$kind: the pipe was replaced" ;;
-    folder) [ -d "$pos.~lck/inhalt" ] || fail "$kind: the folder was replaced" ;;
-  esac
+  lock_kept "$pos.~lck" "$kind" || fail "$kind: the lock file was replaced"
   echo "ok   lock file a $kind"
 done
 echo "all passed"
