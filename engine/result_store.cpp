@@ -8,6 +8,7 @@
 #include "engine/calc_run.h"
 #include "engine/calc_state.h"
 #include "engine/eigen_solver.h"
+#include "engine/load_prep.h"
 #include "engine/run_messages.h"
 #include "store/chapters.h"
 
@@ -354,9 +355,11 @@ int calc_first_equation(int nr) {
 
 std::vector<LastRecord> calc_node_loads(const KnotRecord& k) {
     std::vector<LastRecord> loads;
-    for (int i = 0; i < k.load_count; ++i) {
+    // The node's run of loads as far as the chapter holds records: a file that carries results is
+    // calculated on the runs its nodes carry, whatever they say.
+    for (LoadRun run = load_run(k.load_first, k.load_count); run.begin < run.end; ++run.begin) {
         LastRecord l;
-        if (dbm_get(CHAP_LAST, k.load_first + i, &l) <= 0) continue;
+        if (dbm_get(CHAP_LAST, run.begin, &l) <= 0) continue;
         if (l.target_kind == LOAD_ON_NODE && l.target == k.nr) loads.push_back(l);
     }
     return loads;

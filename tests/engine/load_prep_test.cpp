@@ -1,6 +1,7 @@
 // Load preparation: positions, components and the load index, checked against values worked out
 // by hand from the geometry of the fixtures.
 #include "engine/load_prep.h"
+#include "engine/result_store.h"
 
 #include <cmath>
 #include <vector>
@@ -160,6 +161,23 @@ TEST_F(LoadPrepTest, LoadRunsStayInsideTheLoadsChapter) {
         EXPECT_EQ(run.begin, row.begin);
         EXPECT_EQ(run.end, row.end);
     }
+}
+
+// A file that carries results is calculated on the load runs its nodes carry: a run far beyond
+// the chapter is read as far as the chapter goes, and only the node's own loads count.
+TEST_F(LoadPrepTest, ANodesLoadRunEndsWithTheChapter) {
+    model();
+    load({.target = 2, .lc = 1, .type = 5, .x = 10});
+    load({.target = 1, .lc = 2, .type = 5, .y = 5});
+    load({.target = 2, .lc = 2, .type = 5, .z = 7});
+    KnotRecord k;
+    ASSERT_GT(dbm_get(CHAP_KNOT, 2, &k), 0);
+    k.load_first = 1;
+    k.load_count = 2147483647;
+    const std::vector<LastRecord> got = calc_node_loads(k);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].x, 10);
+    EXPECT_EQ(got[1].z, 7);
 }
 
 TEST_F(LoadPrepTest, WhatIsRemovedOrClippedIsToldOnce) {
