@@ -90,12 +90,9 @@ FolderScan scan_folder(const fs::path& folder, std::string_view prefix) {
         if (!name.starts_with(prefix)) continue;
         if (const size_t n = model_stem_length(name); n > 0)
             scan.positions.insert(name.substr(0, n));
-        constexpr std::string_view lock_tail = ".rmo.~lck";
-        if (name.size() > lock_tail.size() && name.ends_with(lock_tail)) {
-            const std::string model = name.substr(0, name.size() - (lock_tail.size() - 4));
-            if (position_lock_holder(where / model))
-                scan.positions.insert(model.substr(0, model.size() - 4));
-        }
+        if (const std::string model = locked_model_name(name);
+            !model.empty() && position_lock_holder(where / model))
+            scan.positions.insert(model.substr(0, model.size() - 4));
         std::error_code ec2;
         scan.entries.emplace_back(std::move(name), it->symlink_status(ec2).type());
     }
@@ -272,6 +269,12 @@ std::vector<fs::path> save_as_companions(const fs::path& base) {
             out.push_back(p);
     }
     return out;
+}
+
+std::string locked_model_name(std::string_view name) {
+    constexpr std::string_view tail = ".rmo.~lck";
+    if (name.size() <= tail.size() || !name.ends_with(tail)) return {};
+    return std::string(name.substr(0, name.size() - 5));
 }
 
 fs::path claiming_position(const fs::path& base, const fs::path& file) {

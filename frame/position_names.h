@@ -75,6 +75,10 @@ std::vector<std::filesystem::path> position_companions(const std::filesystem::pa
 // ".~old" of a save of the pair.
 std::vector<std::filesystem::path> save_as_companions(const std::filesystem::path& base);
 
+// The model file's name "<name>.rmo" of a lock file's name "<name>.rmo.~lck"; empty for any other
+// name.
+std::string locked_model_name(std::string_view name);
+
 // The other position (its folder and name without extension) whose file `file`, named base + "~" +
 // something in base's folder, is by the rule above, whether it exists or not: "/p/P~x" for
 // "/p/P~x.rtf" where "P~x" is a position. Empty when the name is base's own.

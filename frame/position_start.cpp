@@ -726,13 +726,13 @@ bool in_use_elsewhere(const fs::path& folder, const fs::path& rmo,
     FileIds ids;
     for (const fs::path& p : files)
         if (auto id = file_id(p, false)) ids.insert(*id);
-    constexpr std::string_view lock_tail = ".rmo.~lck";
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() <= lock_tail.size() || !name.ends_with(lock_tail)) continue;
-        const fs::path model = folder / name.substr(0, name.size() - 5);
+        const std::string model_name = locked_model_name(name);
+        if (model_name.empty()) continue;
+        const fs::path model = folder / model_name;
         // Locks of this program are those of the open position, whose files are left out, and of
         // the position being deleted.
         if (position_access(model) != PositionAccess::other) continue;

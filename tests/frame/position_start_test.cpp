@@ -347,6 +347,50 @@ TEST_F(PositionStart, FailedSaveKeepsTheProgramOpen) {
 // The position's files, its undo ring and the model in memory together.
 class PositionFiles : public PositionStart {
   protected:
+    // "Ende" three times, the question of a save under another name answered "Abbrechen", "Nein"
+    // and "Speichern unter..." (into "kopie/neu.rmo"): each time it is asked once, with
+    // `question`, and no plain save is offered. `open_before` is the open position's file name
+    // until the copy is written; `each` checks what else every answer leaves.
+    void end_answering_elsewhere(const std::string& question, const char* open_before,
+                                 const std::function<void()>& each = {}) {
+        std::vector<std::string> offered_yes;
+        set_yes_no_cancel([&](const std::string&, const std::string& text) {
+            offered_yes.push_back(text);
+            return 1;
+        });
+        std::filesystem::create_directory(dir / "kopie");
+        set_position_dialogs(nullptr,
+                             [&](const std::string&, const std::string&, std::string& path) {
+                                 path = (dir / "kopie" / "neu.rmo").string();
+                                 return true;
+                             });
+        const struct {
+            const char* name;
+            int answer;
+            int result;
+            const char* open_after;  // the open position's file name afterwards
+        } rows[] = {
+            {"Abbrechen", -1, 0, open_before},
+            {"Nein", 0, 1, open_before},
+            {"Speichern unter", 1, 1, "neu.rmo"},
+        };
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.name);
+            std::vector<std::string> asked;
+            set_save_elsewhere_question([&](const std::string& caption, const std::string& text) {
+                asked.push_back(caption + "|" + text);
+                return r.answer;
+            });
+            EXPECT_EQ(file_save(0), r.result);
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], "KV-RUMO|" + question);
+            EXPECT_EQ(host_get("file/fe").value_or(""), r.open_after);
+            if (each) each();
+        }
+        set_save_elsewhere_question(nullptr);
+        set_yes_no_cancel(nullptr);
+        EXPECT_TRUE(offered_yes.empty()) << offered_yes.front();
+    }
     void SetUp() override {
         PositionStart::SetUp();
         app_settings_reset();
@@ -1364,46 +1408,12 @@ TEST_F(PositionFiles, ClosingAReadOnlyPositionOffersASaveUnderAnotherNameOnly) {
     ASSERT_EQ(file_open(0), 1);
     ASSERT_TRUE(position_read_only());
     set_node3_x(7.5);
-    std::vector<std::string> offered_yes;
-    set_yes_no_cancel([&](const std::string&, const std::string& text) {
-        offered_yes.push_back(text);
-        return 1;
-    });
-    std::filesystem::create_directory(dir / "kopie");
-    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
-        path = (dir / "kopie" / "neu.rmo").string();
-        return true;
-    });
     const std::string question =
         "Die Position ist schreibgeschützt geöffnet.\nSie wird von " +
         lock_holder_text(*position_lock_holder(pos)) +
         " bearbeitet.\nDie Änderungen an \"portal.rmo\" können dort nicht gespeichert werden.\n"
         "Sollen sie unter einem anderen Namen gespeichert werden?";
-    const struct {
-        const char* name;
-        int answer;
-        int result;
-        const char* open_after;  // the open position's file name afterwards
-    } rows[] = {
-        {"Abbrechen", -1, 0, "portal.rmo"},
-        {"Nein", 0, 1, "portal.rmo"},
-        {"Speichern unter", 1, 1, "neu.rmo"},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        std::vector<std::string> asked;
-        set_save_elsewhere_question([&](const std::string& caption, const std::string& text) {
-            asked.push_back(caption + "|" + text);
-            return r.answer;
-        });
-        EXPECT_EQ(file_save(0), r.result);
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0], "KV-RUMO|" + question);
-        EXPECT_EQ(host_get("file/fe").value_or(""), r.open_after);
-        EXPECT_EQ(bytes_of(pos), saved);
-    }
-    set_save_elsewhere_question(nullptr);
-    EXPECT_TRUE(offered_yes.empty()) << offered_yes.front();
+    end_answering_elsewhere(question, "portal.rmo", [&] { EXPECT_EQ(bytes_of(pos), saved); });
     EXPECT_FALSE(position_read_only());
     EXPECT_EQ(position_access(dir / "kopie" / "neu.rmo"), PositionAccess::own);
     // The program ends with the copy open: its undo copies go, as any position's do.
@@ -1447,42 +1457,8 @@ TEST_F(PositionFiles, ClosingAModelOfNoPositionOffersASaveUnderANameOnly) {
     EXPECT_TRUE(std::filesystem::is_empty(dir / "wd"));
     EXPECT_EQ(dbm_nrec(CHAP_KNOT), sample::NODES + 1);
 
-    std::vector<std::string> offered_yes;
-    set_yes_no_cancel([&](const std::string&, const std::string& text) {
-        offered_yes.push_back(text);
-        return 1;
-    });
-    std::filesystem::create_directory(dir / "kopie");
-    set_position_dialogs(nullptr, [&](const std::string&, const std::string&, std::string& path) {
-        path = (dir / "kopie" / "neu.rmo").string();
-        return true;
-    });
-    const struct {
-        const char* name;
-        int answer;
-        int result;
-        const char* open_after;  // the open position's file name afterwards
-    } rows[] = {
-        {"Abbrechen", -1, 0, ""},
-        {"Nein", 0, 1, ""},
-        {"Speichern unter", 1, 1, "neu.rmo"},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        std::vector<std::string> asked;
-        set_save_elsewhere_question([&](const std::string& caption, const std::string& text) {
-            asked.push_back(caption + "|" + text);
-            return r.answer;
-        });
-        EXPECT_EQ(file_save(0), r.result);
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0],
-                  "KV-RUMO|Das Modell gehört zu keiner Position.\n"
-                  "Soll es unter einem Namen gespeichert werden?");
-        EXPECT_EQ(host_get("file/fe").value_or(""), r.open_after);
-    }
-    set_save_elsewhere_question(nullptr);
-    EXPECT_TRUE(offered_yes.empty()) << offered_yes.front();
+    end_answering_elsewhere(
+        "Das Modell gehört zu keiner Position.\nSoll es unter einem Namen gespeichert werden?", "");
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
     EXPECT_EQ(bytes_of(dir / "portal.rmo"), "kaputt");
     EXPECT_EQ(position_access(dir / "kopie" / "neu.rmo"), PositionAccess::own);
