@@ -33,6 +33,22 @@ int to_cp1252(char32_t c) {
     return -1;
 }
 
+// The length of the UTF-8 sequence at text[i], with its code point in `c`; 0 when it is malformed
+// (cut, a stray continuation byte, an overlong form).
+size_t decode_utf8(std::string_view text, size_t i, char32_t& c) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return 0;
+    c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (size_t k = 1; k < len; ++k) {
+        const auto n = static_cast<unsigned char>(text[i + k]);
+        if ((n & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (n & 0x3F);
+    }
+    if ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000)) return 0;
+    return len;
+}
+
 }  // namespace
 
 std::string cp1252_to_utf8(std::string_view bytes) {
@@ -47,27 +63,46 @@ std::string utf8_to_cp1252(std::string_view text, char replacement) {
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = len > 0 && i + len <= text.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto n = static_cast<unsigned char>(text[i + k]);
-            ok = (n & 0xC0) == 0x80;
-            c = (c << 6) | (n & 0x3F);
-        }
-        // Overlong forms are malformed.
-        if (ok && ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000))) ok = false;
-        if (!ok) {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        const int byte = to_cp1252(c);
+        char32_t c = 0;
+        const size_t len = decode_utf8(text, i, c);
+        const int byte = len == 0 ? -1 : to_cp1252(c);
         out += byte < 0 ? replacement : static_cast<char>(byte);
-        i += static_cast<size_t>(len);
+        i += len == 0 ? 1 : len;
     }
     return out;
+}
+
+FieldText utf8_to_field(std::string_view text, size_t size) {
+    FieldText out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (out.bytes.size() == size) {
+            out.cut = true;
+            break;
+        }
+        char32_t c = 0;
+        const size_t len = decode_utf8(text, i, c);
+        const int byte = len == 0 ? -1 : to_cp1252(c);
+        if (byte < 0) {
+            out.refused = std::string(text.substr(i, len == 0 ? 1 : len));
+            break;
+        }
+        out.bytes += static_cast<char>(byte);
+        i += len;
+    }
+    return out;
+}
+
+std::string cp1252_or_utf8_to_utf8(std::string_view bytes) {
+    bool multi = false;
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t c = 0;
+        const size_t len = decode_utf8(bytes, i, c);
+        if (len == 0) return cp1252_to_utf8(bytes);
+        multi = multi || len > 1;
+        i += len;
+    }
+    return multi ? std::string(bytes) : cp1252_to_utf8(bytes);
 }
 
 void set_field_text(char* field, size_t size, std::string_view text) {

@@ -14,6 +14,20 @@ std::string cp1252_to_utf8(std::string_view bytes);
 // Characters without a Windows-1252 byte, and malformed UTF-8, become `replacement`.
 std::string utf8_to_cp1252(std::string_view text, char replacement = '?');
 
+// A text typed for a record field of `size` bytes, in Windows-1252. One byte is one character,
+// so a text cut at the field's length is cut between characters.
+struct FieldText {
+    std::string bytes;     // at most `size` bytes
+    std::string refused;   // the first character (UTF-8) that Windows-1252 cannot hold; empty if none
+    bool cut = false;      // the text held more characters than the field
+};
+FieldText utf8_to_field(std::string_view text, size_t size);
+
+// A field that one build wrote as UTF-8 (the document title) read for showing: as Windows-1252,
+// except a text that is valid UTF-8 with at least one multi-byte sequence, which reads as typed
+// ("\xC3\xBC" is "ü", never "Ã¼"). Every other field is plain Windows-1252 (cp1252_to_utf8).
+std::string cp1252_or_utf8_to_utf8(std::string_view bytes);
+
 // A fixed-length text field: the bytes up to the first NUL or the end of the field.
 inline std::string_view field_text(const char* field, size_t size) {
     size_t n = 0;

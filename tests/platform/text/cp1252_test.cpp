@@ -45,6 +45,49 @@ TEST(Cp1252Test, FixedLengthFields) {
     EXPECT_EQ(field_text(field, sizeof field), "abcd");  // full field without terminator
 }
 
+TEST(Cp1252Test, TypedTextForAFieldIsCountedInItsBytes) {
+    const std::string umlauts63(63, '\xFC');
+    std::string typed;
+    for (int i = 0; i < 63; ++i) typed += "ü";
+    struct Row {
+        const char* name;
+        std::string typed;
+        size_t size;
+        std::string bytes, refused;
+        bool cut;
+    } rows[] = {
+        {"fits", "Träger", 8, "Tr\xE4ger", "", false},
+        {"umlauts fill the field", typed, 63, umlauts63, "", false},
+        {"one more is cut", typed + "ü", 63, umlauts63, "", true},
+        {"euro and degree are bytes", "M\xC3\xBCller \xE2\x82\xAC\xC2\xB0", 20, "M\xFCller \x80\xB0", "",
+         false},
+        {"alpha is refused", "a=\xCE\xB1", 10, "a=", "\xCE\xB1", false},
+        {"emoji is refused", "\xF0\x9F\x98\x80", 10, "", "\xF0\x9F\x98\x80", false},
+        {"malformed byte is refused", "a\xC3", 10, "a", "\xC3", false},
+        {"beyond the cut nothing is refused", "abc\xCE\xB1", 3, "abc", "", true},
+        {"empty", "", 5, "", "", false},
+    };
+    for (const Row& r : rows) {
+        const FieldText f = utf8_to_field(r.typed, r.size);
+        EXPECT_EQ(f.bytes, r.bytes) << r.name;
+        EXPECT_EQ(f.refused, r.refused) << r.name;
+        EXPECT_EQ(f.cut, r.cut) << r.name;
+    }
+}
+
+TEST(Cp1252Test, ATextOnceStoredAsUtf8ReadsAsTyped) {
+    struct Row {
+        const char* stored;
+        const char* shown;
+    } rows[] = {
+        {"Bauherr M\xFCller \x80\xB0", "Bauherr Müller €°"},        // Windows-1252
+        {"Bauherr M\xC3\xBCller \xE2\x82\xAC", "Bauherr Müller €"},  // UTF-8
+        {"Tr\xC3\xA4ger \xFC", "TrÃ¤ger ü"},                         // not valid UTF-8 as a whole
+        {"plain", "plain"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(cp1252_or_utf8_to_utf8(r.stored), r.shown) << r.shown;
+}
+
 }  // namespace
 }  // namespace rumo
 
