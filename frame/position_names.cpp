@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "frame/undo_ring.h"
@@ -70,39 +71,20 @@ bool transient_name(std::string_view name) {
     return !temp_file_target(name).empty() || name.ends_with(".~lck");
 }
 
-// The names, without extension, of the positions in `folder` whose names begin with `prefix`: a
-// model file "<name>.rmo" or "<name>.rdb" (any case) marks a position, and so does a live lock
-// "<name>.rmo.~lck", which a new position has before its first save. Also the kinds of the
-// entries found, by name.
-using Stems = std::set<std::string, std::less<>>;
-struct FolderScan {
-    Stems positions;
-    std::vector<std::pair<std::string, fs::file_type>> entries;
-};
-
-FolderScan scan_folder(const fs::path& folder, std::string_view prefix) {
-    FolderScan scan;
-    const fs::path where = folder.empty() ? fs::path(".") : folder;
-    std::error_code ec;
-    fs::directory_iterator it(where, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix)) continue;
-        if (const size_t n = model_stem_length(name); n > 0)
-            scan.positions.insert(name.substr(0, n));
-        if (const std::string model = locked_model_name(name);
-            !model.empty() && position_lock_holder(where / model))
-            scan.positions.insert(model.substr(0, model.size() - 4));
-        std::error_code ec2;
-        scan.entries.emplace_back(std::move(name), it->symlink_status(ec2).type());
-    }
-    return scan;
+// Whether `name` is one of the undo copies beside the position `stem` ("<stem>~NN.~rmo" or
+// ".~teq").
+bool undo_copy_name(std::string_view stem, std::string_view name) {
+    if (name.size() != stem.size() + 8 || !name.starts_with(stem)) return false;
+    const std::string_view tail = name.substr(stem.size());
+    return tail[0] == '~' && std::isdigit(static_cast<unsigned char>(tail[1])) &&
+           std::isdigit(static_cast<unsigned char>(tail[2])) &&
+           (tail.substr(3) == ".~rmo" || tail.substr(3) == ".~teq");
 }
 
-// The position among `positions` that claims the file `name` before `stem` does: a longer name
-// "<stem>~x…" ending where `name` has a "." or "~". Empty when none does.
+// The position among `positions` that claims the file `name` before `stem` does: the longest name
+// "<stem>.x…" or "<stem>~x…" that ends where `name` has a "." or "~". Empty when none does.
 std::string_view longer_claim(std::string_view stem, std::string_view name,
-                              const Stems& positions) {
+                              const PositionFolder::Stems& positions) {
     std::string_view found;
     for (size_t i = stem.size() + 1; i < name.size(); ++i)
         if ((name[i] == '.' || name[i] == '~') && positions.count(name.substr(0, i)) > 0)
@@ -112,34 +94,91 @@ std::string_view longer_claim(std::string_view stem, std::string_view name,
 
 // Whether the file `name` is one of the position whose name is `stem`. Its files are `stem` + "."
 // + an extension without further dots (`with_dot`) and `stem` + "~" + anything (`with_tilde`) that
-// no longer position claims: "<stem>~x.*" and "<stem>~x~…" are the files of "<stem>~x" where that
-// is a position (scan_folder).
-bool own_name(std::string_view stem, std::string_view name, const Stems& positions, bool with_dot,
-              bool with_tilde) {
+// no longer position claims: "<stem>~x.*", "<stem>~x~…" and "<stem>.b~…" are the files of
+// "<stem>~x" and "<stem>.b" where those are positions.
+bool own_name(std::string_view stem, std::string_view name, const PositionFolder::Stems& positions,
+              bool with_dot, bool with_tilde) {
     if (stem.empty() || name.size() <= stem.size() + 1 || !name.starts_with(stem)) return false;
     const char mark = name[stem.size()];
     if (transient_name(name)) return false;
-    if (mark == '.') return with_dot && name.find('.', stem.size() + 1) == std::string_view::npos;
-    if (mark != '~' || !with_tilde) return false;
+    if (mark == '.') {
+        if (!with_dot || name.find('.', stem.size() + 1) != std::string_view::npos) return false;
+    } else if (mark != '~' || !with_tilde) {
+        return false;
+    }
     return longer_claim(stem, name, positions).empty();
 }
 
-// The plain files (no links, folders, pipes) in base's folder that own_name accepts.
-std::vector<fs::path> own_files(const fs::path& base, bool with_dot, bool with_tilde) {
+}  // namespace
+
+PositionFolder::PositionFolder(const fs::path& folder, std::string_view prefix)
+    : folder_(folder), read_(folder.empty() ? fs::path(".") : folder) {
+    std::error_code ec;
+    fs::directory_iterator it(read_, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        if (const size_t n = model_stem_length(name); n > 0) positions_.insert(name.substr(0, n));
+        if (const std::string model = locked_model_name(name);
+            !model.empty() && position_lock_holder(read_ / model)) {
+            std::string stem = model.substr(0, model.size() - 4);
+            positions_.insert(stem);
+            held_.insert(std::move(stem));
+        }
+        std::error_code ec2;
+        entries_.emplace_back(std::move(name), it->symlink_status(ec2).type());
+    }
+    std::sort(entries_.begin(), entries_.end());
+}
+
+PositionFolder::Entries::const_iterator PositionFolder::first_with(std::string_view stem) const {
+    // The names beginning with `stem` stand together in the sorted list, from here on.
+    return std::lower_bound(entries_.begin(), entries_.end(), stem,
+                            [](const auto& e, std::string_view s) { return e.first < s; });
+}
+
+std::vector<fs::path> PositionFolder::own(std::string_view stem, bool with_dot,
+                                          bool with_tilde) const {
     std::vector<fs::path> out;
-    const std::string stem = base.filename().string();
     if (stem.empty()) return out;
-    const fs::path folder = base.parent_path();
-    const FolderScan scan = scan_folder(folder, stem);
-    for (const auto& [name, type] : scan.entries)
-        if (type == fs::file_type::regular &&
-            own_name(stem, name, scan.positions, with_dot, with_tilde))
-            out.push_back(folder / name);
-    std::sort(out.begin(), out.end());
+    auto it = first_with(stem);
+    for (; it != entries_.end() && std::string_view(it->first).starts_with(stem); ++it)
+        if (it->second == fs::file_type::regular &&
+            own_name(stem, it->first, positions_, with_dot, with_tilde))
+            out.push_back(folder_ / it->first);
     return out;
 }
 
-}  // namespace
+std::vector<fs::path> PositionFolder::files(std::string_view stem) const {
+    return own(stem, true, true);
+}
+
+std::vector<fs::path> PositionFolder::companions(std::string_view stem) const {
+    return own(stem, false, true);
+}
+
+std::vector<fs::path> PositionFolder::undo_copies(std::string_view stem) const {
+    std::vector<fs::path> out;
+    auto it = first_with(stem);
+    for (; it != entries_.end() && std::string_view(it->first).starts_with(stem); ++it)
+        if (it->second == fs::file_type::regular && undo_copy_name(stem, it->first))
+            out.push_back(folder_ / it->first);
+    return out;
+}
+
+fs::path PositionFolder::claiming(std::string_view stem, std::string_view name) const {
+    if (stem.empty() || !name.starts_with(stem) || name.size() <= stem.size() + 1 ||
+        (name[stem.size()] != '~' && name[stem.size()] != '.'))
+        return {};
+    const std::string_view other = longer_claim(stem, name, positions_);
+    return other.empty() ? fs::path() : folder_ / std::string(other);
+}
+
+std::string PositionFolder::held_undo_copy(std::string_view name) const {
+    if (name.size() <= 8) return {};
+    const std::string_view stem = name.substr(0, name.size() - 8);
+    return undo_copy_name(stem, name) && held_.count(stem) > 0 ? std::string(stem) : std::string();
+}
 
 void make_owner_writable(const fs::path& file) {
     // Only a plain file itself: the mode of what a link leads to is not ours to change.
@@ -251,17 +290,35 @@ bool deletable_position_name(std::string_view typed) {
     return typed.find('/') == std::string_view::npos && typed != "." && typed != "..";
 }
 
+std::string position_name_in_folder(const fs::path& folder, std::string_view typed) {
+    if (typed.find('/') == std::string_view::npos)
+        return deletable_position_name(typed) ? std::string(typed) : std::string();
+    const fs::path path{std::string(typed)};
+    const std::string name = path.filename().string();
+    if (!deletable_position_name(name)) return {};
+    const fs::path in = path.is_absolute() ? path.parent_path() : folder / path.parent_path();
+    std::error_code ec;
+    return fs::equivalent(in, folder, ec) && !ec ? name : std::string();
+}
+
 std::vector<fs::path> position_files(const fs::path& base) {
-    return own_files(base, true, true);
+    const std::string stem = base.filename().string();
+    if (stem.empty()) return {};
+    return PositionFolder(base.parent_path(), stem).files(stem);
 }
 
 std::vector<fs::path> position_companions(const fs::path& base) {
-    return own_files(base, false, true);
+    const std::string stem = base.filename().string();
+    if (stem.empty()) return {};
+    return PositionFolder(base.parent_path(), stem).companions(stem);
 }
 
-std::vector<fs::path> save_as_companions(const fs::path& base) {
+namespace {
+
+// The companions among `companions` that "Speichern unter..." copies.
+std::vector<fs::path> save_as_only(const std::vector<fs::path>& companions) {
     std::vector<fs::path> out;
-    for (const fs::path& p : position_companions(base)) {
+    for (const fs::path& p : companions) {
         // The journal and kept old file of a save of the pair belong to that save alone.
         const std::string ext = p.extension().string();
         if (!equal_no_case(ext, ".rtf") && !equal_no_case(ext, ".bmp") && ext != ".~pair" &&
@@ -269,6 +326,12 @@ std::vector<fs::path> save_as_companions(const fs::path& base) {
             out.push_back(p);
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<fs::path> save_as_companions(const fs::path& base) {
+    return save_as_only(position_companions(base));
 }
 
 std::string locked_model_name(std::string_view name) {
@@ -280,12 +343,8 @@ std::string locked_model_name(std::string_view name) {
 fs::path claiming_position(const fs::path& base, const fs::path& file) {
     const std::string stem = base.filename().string();
     const std::string name = file.filename().string();
-    if (stem.empty() || !name.starts_with(stem) || name.size() <= stem.size() + 1 ||
-        name[stem.size()] != '~')
-        return {};
-    const FolderScan scan = scan_folder(base.parent_path(), stem + "~");
-    const std::string_view other = longer_claim(stem, name, scan.positions);
-    return other.empty() ? fs::path() : base.parent_path() / std::string(other);
+    if (stem.empty() || !name.starts_with(stem) || name.size() <= stem.size() + 1) return {};
+    return PositionFolder(base.parent_path(), stem).claiming(stem, name);
 }
 
 fs::path position_model_file(const fs::path& base) {
@@ -307,16 +366,30 @@ std::string other_position_document(const fs::path& base, const fs::path& docume
                     document.c_str(), position_model_file(other).c_str());
 }
 
+std::vector<fs::path> PositionFolder::model_files(std::string_view stem) const {
+    std::vector<fs::path> out;
+    auto it = first_with(stem);
+    for (; it != entries_.end() && std::string_view(it->first).starts_with(stem); ++it)
+        if (it->first.size() == stem.size() + 4 && model_stem_length(it->first) == stem.size())
+            out.push_back(folder_ / it->first);
+    return out;
+}
+
 namespace {
 
-// Whether `name` is one of the undo copies beside the position `stem` ("<stem>~NN.~rmo" or
-// ".~teq"): they go before "Speichern unter..." copies the companions, and the copy takes its own.
-bool undo_copy_name(std::string_view stem, std::string_view name) {
-    if (name.size() != stem.size() + 8 || !name.starts_with(stem)) return false;
-    const std::string_view tail = name.substr(stem.size());
-    return tail[0] == '~' && std::isdigit(static_cast<unsigned char>(tail[1])) &&
-           std::isdigit(static_cast<unsigned char>(tail[2])) &&
-           (tail.substr(3) == ".~rmo" || tail.substr(3) == ".~teq");
+// The first `n` characters that `a` and `b` share.
+std::string common_start(std::string_view a, std::string_view b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return std::string(a.substr(0, n));
+}
+
+bool same_folder(const fs::path& a, const fs::path& b) {
+    const fs::path x = a.empty() ? fs::path(".") : a;
+    const fs::path y = b.empty() ? fs::path(".") : b;
+    std::error_code ec;
+    if (const bool same = fs::equivalent(x, y, ec); !ec) return same;
+    return x.lexically_normal() == y.lexically_normal();
 }
 
 }  // namespace
@@ -324,15 +397,36 @@ bool undo_copy_name(std::string_view stem, std::string_view name) {
 SaveAsFiles save_as_files(const fs::path& from, const fs::path& model, bool with_sections) {
     SaveAsFiles out;
     const fs::path to = position_base(model);
+    const std::string to_stem = to.filename().string();
+    const std::string stem = from.filename().string();
     out.written.push_back(model);
     if (with_sections) out.written.emplace_back(section_db_path(model.string()));
+    // Each folder is read once: the new name's for the positions that claim its names, the old
+    // one's for its companions; one reading serves both where they are the same folder.
+    const bool one_folder = !from.empty() && same_folder(from.parent_path(), to.parent_path());
+    const PositionFolder there(to.parent_path(),
+                               one_folder ? common_start(stem, to_stem) : to_stem);
+    // The new position's model file in another spelling ("Q.RMO", an old database "Q.rdb"): the
+    // copy is written as "Q.rmo" and takes its place.
+    for (const fs::path& p : there.model_files(to_stem)) {
+        std::error_code ec;
+        const fs::file_type type = fs::symlink_status(p, ec).type();
+        if (p.filename() != model.filename() &&
+            (type == fs::file_type::regular || type == fs::file_type::symlink))
+            out.replaced.push_back(p);
+    }
     if (from.empty()) return out;
-    const std::string stem = from.filename().string();
-    for (const fs::path& p : save_as_companions(from)) {
+    std::optional<PositionFolder> elsewhere;
+    if (!one_folder) elsewhere.emplace(from.parent_path(), stem);
+    const PositionFolder& here = one_folder ? there : *elsewhere;
+    for (const fs::path& p : save_as_only(here.companions(stem))) {
         const std::string name = p.filename().string();
+        // The undo copies go before "Speichern unter..." copies the companions, and the copy
+        // takes its own.
         if (undo_copy_name(stem, name)) continue;
-        const fs::path target = to.string() + name.substr(stem.size());
-        if (const fs::path other = claiming_position(to, target); !other.empty()) {
+        const std::string target_name = to_stem + name.substr(stem.size());
+        const fs::path target = to.parent_path() / target_name;
+        if (const fs::path other = there.claiming(to_stem, target_name); !other.empty()) {
             out.refused.push_back({p, target, position_model_file(other)});
             continue;
         }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,18 +59,58 @@ PositionPlace position_place(const std::filesystem::path& chosen);
 // blank, and a name in the dialog's folder (no "/", neither "." nor ".."). Wildcard characters are
 // part of a name like any other: the files are chosen by position_files, not by a pattern.
 bool deletable_position_name(std::string_view typed);
+// The name in `folder` of the position that the delete button was given: the typed name where
+// deletable_position_name takes it, or the last part of a path (full or relative) whose folder is
+// `folder` itself. Empty for a name of another folder, a folder's name and a blank one.
+std::string position_name_in_folder(const std::filesystem::path& folder, std::string_view typed);
+
+// Which position a file belongs to: that whose name it extends furthest. A position is a model
+// file "<name>.rmo" or "<name>.rdb" (any case), or a live lock "<name>.rmo.~lck", as a new
+// position has before its first save. The position "A" has the files "A." + an extension without
+// further dots and "A~" + anything, unless a longer position name claims them: "A.b~notes" is the
+// position A.b's, "A~x.rtf" and "A~x~y" are A~x's, "A~x~y.rtf" is A~x~y's where that is a
+// position too. Temporary files of a write (live or dead) and lock files are nobody's.
 
 // The files of the position `base` (folder and name without extension) that its deletion removes:
 // the plain files (no links, folders or pipes) named base + "." + an extension without further
-// dots, and its companions (below). Names are compared case-sensitively, as the file system does.
+// dots, and its companions (below), that no longer position claims. Names are compared
+// case-sensitively, as the file system does.
 std::vector<std::filesystem::path> position_files(const std::filesystem::path& base);
 
-// The plain files named base + "~" + anything that are base's own: undo copies, exchange files,
-// documents, pictures, a user's "base~notes". A file of another position is not one: where
-// "base~x" is a position ("base~x.rmo" or "base~x.rdb" exists, or "base~x.rmo.~lck" is a live
-// lock, as a new position has before its first save), "base~x.*" and "base~x~…" are that
-// position's. Neither is a temporary file of a write (live or dead) nor a lock file.
+// The plain files named base + "~" + anything that are base's own by the rule above: undo copies,
+// exchange files, documents, pictures, a user's "base~notes".
 std::vector<std::filesystem::path> position_companions(const std::filesystem::path& base);
+
+// One reading of a folder, for a command that asks about many of its names: the rule above over
+// what was read. With `prefix` only the names that begin with it are kept (and asked about).
+class PositionFolder {
+  public:
+    using Stems = std::set<std::string, std::less<>>;
+    explicit PositionFolder(const std::filesystem::path& folder, std::string_view prefix = {});
+    // position_files, position_companions and claiming_position of the position `stem` here.
+    std::vector<std::filesystem::path> files(std::string_view stem) const;
+    std::vector<std::filesystem::path> companions(std::string_view stem) const;
+    std::filesystem::path claiming(std::string_view stem, std::string_view name) const;
+    // The undo copies beside the position `stem` ("<stem>~NN.~rmo", "~NN.~teq"), plain files.
+    std::vector<std::filesystem::path> undo_copies(std::string_view stem) const;
+    // The names "<stem>.rmo" and "<stem>.rdb" in any case under which something exists.
+    std::vector<std::filesystem::path> model_files(std::string_view stem) const;
+    // The names of the positions that have a live lock here.
+    const Stems& held() const { return held_; }
+    // The position, when `name` is one of the undo copies of a position with a live lock here
+    // ("P" for "P~00.~rmo" while P is held); empty otherwise. Such a copy is its holder's, never
+    // a file of a position "P~00" to delete.
+    std::string held_undo_copy(std::string_view name) const;
+
+  private:
+    using Entries = std::vector<std::pair<std::string, std::filesystem::file_type>>;
+    Entries::const_iterator first_with(std::string_view stem) const;
+    std::vector<std::filesystem::path> own(std::string_view stem, bool with_dot,
+                                           bool with_tilde) const;
+    std::filesystem::path folder_, read_;
+    Stems positions_, held_;
+    Entries entries_;  // sorted by name
+};
 
 // The companions of `base` that "Speichern unter..." copies to the new name: those whose
 // extension is neither ".rtf" nor ".bmp" (in any case), nor the journal ".~pair" or kept old file
@@ -80,8 +122,9 @@ std::vector<std::filesystem::path> save_as_companions(const std::filesystem::pat
 std::string locked_model_name(std::string_view name);
 
 // The other position (its folder and name without extension) whose file `file`, named base + "~" +
-// something in base's folder, is by the rule above, whether it exists or not: "/p/P~x" for
-// "/p/P~x.rtf" where "P~x" is a position. Empty when the name is base's own.
+// something (or base + "." + something) in base's folder, is by the rule above, whether it exists
+// or not: "/p/P~x" for "/p/P~x.rtf" where "P~x" is a position, "/p/P.b" for "/p/P.b~notes" where
+// "P.b" is one. Empty when the name is base's own.
 std::filesystem::path claiming_position(const std::filesystem::path& base,
                                         const std::filesystem::path& file);
 
@@ -107,6 +150,9 @@ struct SaveAsFiles {
         std::filesystem::path other;  // that position's model file
     };
     std::vector<Refused> refused;
+    // The new position's model file in another spelling ("Q.RMO", "Q.rdb"): the copy, written as
+    // "Q.rmo", takes its place, and it goes once the copy is written.
+    std::vector<std::filesystem::path> replaced;
 };
 SaveAsFiles save_as_files(const std::filesystem::path& from, const std::filesystem::path& model,
                           bool with_sections);

@@ -540,12 +540,21 @@ int save_as() {
     const SaveAsFiles files = save_as_files(old.empty() ? fs::path() : position_base(old), target,
                                             g_section_db.project >= 0);
     if (model_save_refusal(target.string()).empty()) {
-        const std::vector<fs::path> existing = existing_files(files.written);
+        std::vector<fs::path> existing = existing_files(files.written);
+        existing.insert(existing.end(), files.replaced.begin(), files.replaced.end());
         if (!existing.empty() && msg_out('a', save_as_replace_question(existing).c_str()) != 1)
             return 0;
     }
     header_store();
     if (model_save(target.c_str()) != 1) return 0;
+    // The new position's model file in another spelling ("Q.RMO", "Q.rdb") is replaced by the
+    // copy now that it is written; one that is the copy itself (a folder that ignores case) or
+    // that a program has open stays.
+    for (const fs::path& p : files.replaced) {
+        if (fs::equivalent(p, target, ec) || position_model_in_use(p)) continue;
+        if (!fs::remove(p, ec) && ec)
+            warn_file("Die Datei \"%s\" kann nicht gelöscht werden.", p, system_reason(ec));
+    }
     if (!old.empty()) {
         const UndoNames names = names_of(old);
         // A position opened read-only is left as it is on disk, with the copies of its holder.
@@ -683,23 +692,43 @@ std::optional<FileId> file_id(const fs::path& p, bool follow) {
 }
 
 // The files a program that has the position `base` open works on: its model file and section
-// database, where links lead, and its own files (position_files).
-FileIds files_in_use(const fs::path& base) {
+// database, where links lead, its own files and its undo copies beside it, as `read` has them.
+FileIds files_in_use(const PositionFolder& read, const fs::path& base) {
     FileIds ids;
     for (const char* ext : {".rmo", ".rdb", ".teq"})
         if (auto id = file_id(fs::path(base.string() + ext), true)) ids.insert(*id);
-    for (const fs::path& p : position_files(base))
-        if (auto id = file_id(p, false)) ids.insert(*id);
+    const std::string stem = base.filename().string();
+    for (const std::vector<fs::path>& list : {read.files(stem), read.undo_copies(stem)})
+        for (const fs::path& p : list)
+            if (auto id = file_id(p, false)) ids.insert(*id);
     return ids;
 }
 
-void say_held(const fs::path& model, const LockHolder& holder) {
-    msg_out('W', format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
-                                              "Die Position \"%s\" wird gerade von %s "
-                                              "bearbeitet; sie wird nicht gelöscht.")
-                              .c_str(),
-                          model.c_str(), lock_holder_text(holder).c_str())
-                     .c_str());
+FileIds files_in_use(const fs::path& base) {
+    return files_in_use(PositionFolder(base.parent_path(), base.filename().string()), base);
+}
+
+// The box that the position `rmo` is not deleted since another program holds the position
+// `model`: that position itself (no `shared`), or another one that has rmo's file `shared` too.
+void say_held(const fs::path& rmo, const fs::path& model, const LockHolder& holder,
+              const fs::path& shared = {}) {
+    if (shared.empty()) {
+        msg_out('W', format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                                  "Die Position \"%s\" wird gerade von %s "
+                                                  "bearbeitet; sie wird nicht gelöscht.")
+                                  .c_str(),
+                              model.c_str(), lock_holder_text(holder).c_str())
+                         .c_str());
+        return;
+    }
+    msg_out('W',
+            format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                         "Die Position \"%s\" wird nicht gelöscht: ihre "
+                                         "Datei \"%s\" gehört auch zur Position \"%s\", "
+                                         "die gerade von %s bearbeitet wird.")
+                         .c_str(),
+                     rmo.c_str(), shared.c_str(), model.c_str(), lock_holder_text(holder).c_str())
+                .c_str());
 }
 
 bool is_model_file(const fs::path& p) {
@@ -720,30 +749,29 @@ bool has_model_file(const fs::path& base) {
 
 // Whether another program works on one of `files`: it holds a position in their folder (a live
 // lock "<name>.rmo.~lck") to which one of them belongs, also through a link or a second name, or
-// it has one of their model files open read-only. The box says who or that one does.
+// it has one of their model files open read-only. The box says who or that one does, and which
+// position and file are the reason. `read` is the folder as the caller read it (it is read here
+// when none is given).
 bool in_use_elsewhere(const fs::path& folder, const fs::path& rmo,
-                      const std::vector<fs::path>& files) {
-    FileIds ids;
+                      const std::vector<fs::path>& files, const PositionFolder* read = nullptr) {
+    std::optional<PositionFolder> own_read;
+    if (!read) read = &own_read.emplace(folder);
+    std::vector<std::pair<fs::path, FileId>> ids;
     for (const fs::path& p : files)
-        if (auto id = file_id(p, false)) ids.insert(*id);
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const std::string model_name = locked_model_name(name);
-        if (model_name.empty()) continue;
-        const fs::path model = folder / model_name;
+        if (auto id = file_id(p, false)) ids.emplace_back(p, *id);
+    for (const std::string& stem : read->held()) {
+        const fs::path model = folder / (stem + ".rmo");
         // Locks of this program are those of the open position, whose files are left out, and of
         // the position being deleted.
         if (position_access(model) != PositionAccess::other) continue;
         const std::optional<LockHolder> holder = position_lock_holder(model);
         if (!holder) continue;
-        const FileIds theirs = files_in_use(position_base(model));
-        if (std::none_of(theirs.begin(), theirs.end(),
-                         [&](const FileId& id) { return ids.count(id) > 0; }))
-            continue;
-        say_held(model, *holder);
-        return true;
+        const FileIds theirs = files_in_use(*read, position_base(model));
+        for (const auto& [p, id] : ids)
+            if (theirs.count(id) > 0) {
+                say_held(rmo, model, *holder, p);
+                return true;
+            }
     }
     for (const fs::path& p : files) {
         if (!is_model_file(p) || !position_model_in_use(p)) continue;
@@ -759,8 +787,20 @@ bool in_use_elsewhere(const fs::path& folder, const fs::path& rmo,
 }  // namespace
 
 int file_delete_position(const std::string& folder, const std::string& typed) {
-    if (!deletable_position_name(typed)) return -1;
-    fs::path base = fs::path(folder) / typed;
+    // A name in the folder, or the full path of a position in it; a name of another folder or of
+    // none is said, a blank one is nothing typed.
+    const std::string name = position_name_in_folder(folder, typed);
+    if (name.empty()) {
+        if (typed.find_first_not_of(" \t") != std::string::npos)
+            msg_out('W', format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
+                                                      "\"%s\" ist kein Name einer Position im "
+                                                      "Ordner \"%s\"; nichts wurde gelöscht.")
+                                      .c_str(),
+                                  typed.c_str(), folder.c_str())
+                             .c_str());
+        return -1;
+    }
+    fs::path base = fs::path(folder) / name;
     std::string ext = base.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return std::tolower(c); });
@@ -780,7 +820,7 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
     PositionLock lock;
     if (!has_model_file(base)) {
         if (const std::optional<LockHolder> holder = position_lock_holder(rmo)) {
-            say_held(rmo, *holder);
+            say_held(rmo, rmo, *holder);
             return -1;
         }
     } else {
@@ -788,7 +828,7 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
             case PositionLock::Result::taken:
                 break;
             case PositionLock::Result::held_elsewhere:
-                say_held(rmo, lock.holder());
+                say_held(rmo, rmo, lock.holder());
                 return -1;
             case PositionLock::Result::failed:
                 warn_file(
@@ -797,21 +837,49 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
                 return -1;
         }
     }
-    // No file of the open position goes, whatever its name: a second name or the file a link of
-    // the open position leads to.
-    const FileIds open_files = open.empty() ? FileIds() : files_in_use(position_base(open));
-    const auto deletable = [&] {
+    // The folder is read once before the question and once after it: the files to delete, the
+    // open position's and those of every position that another program holds come from that
+    // reading.
+    const fs::path where = folder_of(rmo);
+    const std::string stem = base.filename().string();
+    const bool open_here = !open.empty() && same_file(folder_of(open), where);
+    const FileIds open_elsewhere =
+        open.empty() || open_here ? FileIds() : files_in_use(position_base(open));
+    // An undo copy of a held position that the name extends stays, and is said where it is all
+    // the name has.
+    fs::path kept_copy;
+    const auto deletable = [&](const PositionFolder& read) {
+        // No file of the open position goes, whatever its name: a second name or the file a
+        // link of the open position leads to.
+        const FileIds open_files =
+            open_here ? files_in_use(read, position_base(open)) : open_elsewhere;
         std::vector<fs::path> files;
-        for (const fs::path& p : position_files(base))
+        for (const fs::path& p : read.files(stem)) {
+            // The undo copies of a position that a program holds are its own ("P~00.~rmo" while
+            // P is held), never those of a position "P~00" whose name they extend.
+            if (const std::string holder = read.held_undo_copy(p.filename().string());
+                !holder.empty() && holder != stem) {
+                if (kept_copy.empty()) kept_copy = p;
+                continue;
+            }
             if (auto id = file_id(p, false); id && open_files.count(*id) == 0) files.push_back(p);
+        }
         return files;
     };
-    std::vector<fs::path> files = deletable();
+    std::optional<PositionFolder> read(std::in_place, where);
+    std::vector<fs::path> files = deletable(*read);
     if (files.empty()) {
-        warn_file("Zur Position \"%s\" gibt es keine Dateien; nichts wurde gelöscht.", rmo);
+        const std::string copy = kept_copy.filename().string();
+        const fs::path holder_model =
+            kept_copy.empty() ? fs::path() : where / (copy.substr(0, copy.size() - 8) + ".rmo");
+        if (const std::optional<LockHolder> holder =
+                holder_model.empty() ? std::nullopt : position_lock_holder(holder_model))
+            say_held(rmo, holder_model, *holder, kept_copy);
+        else
+            warn_file("Zur Position \"%s\" gibt es keine Dateien; nichts wurde gelöscht.", rmo);
         return -1;
     }
-    if (in_use_elsewhere(folder_of(rmo), rmo, files)) return -1;
+    if (in_use_elsewhere(where, rmo, files, &*read)) return -1;
     const std::string question = format_c(
         LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_file",
                             "Soll die Position\n\n\"%s\"\n\nmit allen zugehörigen Dateien\n"
@@ -820,8 +888,9 @@ int file_delete_position(const std::string& folder, const std::string& typed) {
         base.c_str());
     if (RTFX_MessageBox(("A " + question).c_str()) != 1) return -1;
     // While the question was open another program may have opened a position with these files.
-    files = deletable();
-    if (in_use_elsewhere(folder_of(rmo), rmo, files)) return -1;
+    read.emplace(where);
+    files = deletable(*read);
+    if (in_use_elsewhere(where, rmo, files, &*read)) return -1;
     int deleted = 0;
     std::vector<fs::path> gone;
     std::string failed;  // the files that stay, each with the system's reason

@@ -81,15 +81,18 @@ void set_position_import(PositionImport* import);
 // when nothing happened.
 int file_open(int mode);
 
-// The delete button of the open dialog: the position named `typed` (resolved in `folder`; an
-// extension ".rmo" or ".rdb" is cut off) with its files (position_files) and its undo copies in the
-// private temporary folder, after the question. Blank names and names that lead out of the folder
-// (deletable_position_name) are refused without a word; the open position (under any spelling) and
-// a name without files are refused with the reason before the question. So is a position that
-// another program holds, or one that has a file a held position has (through a link or a second
-// name, found by device and inode), or one whose model file another program has open read-only (the
-// box names the holder where there is one). No file of the open position goes. Returns the number
-// of files deleted, -1 when nothing was deleted.
+// The delete button of the open dialog: the position named `typed` (a name in `folder`, or the
+// path of a position in it: position_name_in_folder; an extension ".rmo" or ".rdb" is cut off)
+// with its files (position_files) and its undo copies in the private temporary folder, after the
+// question. A blank name is refused without a word, a name of another folder with a box that says
+// so; the open position (under any spelling) and a name without files are refused with the reason
+// before the question. So is a position that another program holds, or one that has a file a held
+// position has (through a link or a second name, found by device and inode), or one whose model
+// file another program has open read-only (the box names the holder where there is one, and the
+// held position and file that are the reason). No file of the open position goes, nor an undo
+// copy of a held position whose name the typed one extends ("P~00.~rmo" of P for "P~00"). The
+// folder is read once before the question and once after it. Returns the number of files
+// deleted, -1 when nothing was deleted.
 int file_delete_position(const std::string& folder, const std::string& typed);
 
 // mode 0 before closing and 1 before opening another position: the question "Änderungen unter

@@ -50,6 +50,98 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedName{"TrailingSlash", "Halle1/", false}),
     [](const ::testing::TestParamInfo<TypedName>& p) { return std::string(p.param.name); });
 
+// The name "Löschen" is given: a name in the dialog's folder, or a path whose folder is that
+// folder; never one of another folder or a folder itself.
+TEST(DeleteButtonPath, APathIsTakenOnlyInTheDialogsFolder) {
+    test::TempDir dir;
+    fs::create_directories(dir / "unter");
+    const std::string full = (dir / "Halle1").string();
+    const struct {
+        std::string typed;
+        const char* name;  // in the folder; empty when refused
+    } rows[] = {
+        {"Halle1", "Halle1"},
+        {full, "Halle1"},
+        {full + ".rmo", "Halle1.rmo"},
+        {"./Halle1", "Halle1"},
+        {"../" + dir.path().filename().string() + "/Halle.2", "Halle.2"},
+        {(dir / "unter" / ".." / "A~x").string(), "A~x"},
+        {"unter/Halle1", ""},
+        {(dir / "unter" / "Halle1").string(), ""},
+        {"/tmp/rumo-nirgends/Halle1", ""},
+        {"../Halle1", ""},
+        {full + "/", ""},
+        {dir.path().string(), ""},
+        {"/", ""},
+        {"   ", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(position_name_in_folder(dir.path(), row.typed), row.name) << row.typed;
+}
+
+// Which position each file of a folder belongs to: the one whose name it extends furthest. A
+// position is a model file (any case, ".rmo" or ".rdb") or a live lock; a dead lock marks none.
+// Every position's files (position_files) are read, and a file must be in its owner's alone.
+TEST(FileOwner, TheFurthestPositionNameOwnsAFile) {
+    test::TempDir dir;
+    const char* const positions[] = {"A", "A.b", "A~x", "A~x~y", "Halle", "Halle.2", "N~z", "B"};
+    for (const char* model : {"A.rmo", "A.b.rmo", "A~x.rmo", "A~x~y.RDB", "Halle.rmo",
+                              "Halle.2.rmo", "B.rmo", "A~d.rmo.~lck"})
+        std::ofstream(dir / model) << model;
+    PositionLock lock;
+    ASSERT_EQ(lock.acquire(dir / "N~z.rmo"), PositionLock::Result::taken);
+    const struct {
+        const char* file;
+        const char* owner;  // empty: nobody's
+    } rows[] = {
+        {"A.teq", "A"},
+        {"A~notes", "A"},
+        {"A.b~notes", "A.b"},
+        {"A.b.teq", "A.b"},
+        {"A.b~x~y.kvx", "A.b"},
+        {"A.b.c~n", "A.b"},
+        {"A.c~notes", "A"},
+        {"A~x.rtf", "A~x"},
+        {"A~x~notes", "A~x"},
+        {"A~x~z.rtf", "A~x"},
+        {"A~x.b~n", "A~x"},
+        {"A~x~y.rtf", "A~x~y"},
+        {"A~x~y~00.~rmo", "A~x~y"},
+        {"A~x.b.rtf", ""},
+        {"A~d.rtf", "A"},
+        {"A~d~00.~rmo", "A"},
+        {"Halle~notes", "Halle"},
+        {"Halle.2~notes", "Halle.2"},
+        {"Halle.2.rtf", "Halle.2"},
+        {"Halle.3~notes", "Halle"},
+        {"N~z.rtf", "N~z"},
+        {"N~z~00.~rmo", "N~z"},
+        {"N~notes", ""},
+        {"B~N~z.rtf", "B"},
+        {"A.b.rmo.~savAb3xYz", ""},
+    };
+    for (const auto& row : rows) std::ofstream(dir / row.file) << row.file;
+    for (const auto& row : rows) {
+        std::vector<std::string> owners;
+        for (const char* position : positions) {
+            const std::vector<fs::path> files = position_files(dir / position);
+            if (std::find(files.begin(), files.end(), dir / row.file) != files.end())
+                owners.emplace_back(position);
+        }
+        EXPECT_EQ(owners,
+                  *row.owner ? std::vector<std::string>{row.owner} : std::vector<std::string>{})
+            << row.file;
+        // Where it is another position's, that is the one a writer of A's names is told.
+        if (*row.owner)
+            EXPECT_EQ(claiming_position(dir / "A", dir / row.file),
+                      std::string_view(row.file).starts_with("A") && *row.owner &&
+                              std::string_view(row.owner) != "A"
+                          ? dir / row.owner
+                          : fs::path())
+                << row.file;
+    }
+}
+
 // A folder's contents (plain files; "dir:", "link:" and "fifo:" make the other kinds) and the
 // names that the deletion of position "A" removes and "Speichern unter..." copies.
 struct FolderCase {
@@ -156,7 +248,7 @@ TEST(PositionFolderLocks, ALiveLockMarksANewPosition) {
 // Which other position a name of P's ("P~" + something) belongs to, whether it exists or not.
 TEST(PositionFolderLocks, ClaimingPositionNamesTheLongestPosition) {
     test::TempDir dir;
-    for (const char* name : {"P.rmo", "P~x.rmo", "P~x~y.RDB", "P~notes", "P~grafik.rtf"})
+    for (const char* name : {"P.rmo", "P~x.rmo", "P~x~y.RDB", "P~notes", "P~grafik.rtf", "P.b.rmo"})
         std::ofstream(dir / name) << name;
     const struct {
         const char* file;
@@ -165,6 +257,7 @@ TEST(PositionFolderLocks, ClaimingPositionNamesTheLongestPosition) {
         {"P~x.rtf", "P~x"},       {"P~x~y.rtf", "P~x~y"}, {"P~x~z.rtf", "P~x"},
         {"P~x~y~1.kvx", "P~x~y"}, {"P~grafik.rtf", ""},   {"P~1.rtf", ""},
         {"P~xy.rtf", ""},         {"P.rtf", ""},          {"Q~x.rtf", ""},
+        {"P.b~notes", "P.b"},     {"P.b~x.rtf", "P.b"},   {"P.c~notes", ""},
     };
     for (const auto& row : rows)
         EXPECT_EQ(claiming_position(dir / "P", dir / row.file),
@@ -209,7 +302,8 @@ struct SaveAsCase {
     const char* locked;  // a position whose lock is held (the target's, as the save takes it)
     std::vector<const char*> written;
     std::vector<const char*> existing;
-    std::vector<const char*> refused;  // "companion>new name>model file of the position"
+    std::vector<const char*> refused;        // "companion>new name>model file of the position"
+    std::vector<const char*> replaced = {};  // the new model file in another spelling
 };
 
 void PrintTo(const SaveAsCase& row, std::ostream* os) {
@@ -243,6 +337,8 @@ TEST_P(SaveAsFolder, ListsEveryFileWrittenAndTheNamesTaken) {
         refused.push_back(r.file.filename().string() + ">" + r.target.filename().string() + ">" +
                           r.other.filename().string());
     EXPECT_EQ(refused, std::vector<std::string>(c.refused.begin(), c.refused.end()));
+    EXPECT_EQ(names(files.replaced),
+              std::vector<std::string>(c.replaced.begin(), c.replaced.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,7 +371,35 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Q.rmo",
                                  {"Q.rmo", "Q.teq", "Q~notes"},
                                  {},
-                                 {"P~x.kvx>Q~x.kvx>Q~x.rmo"}}),
+                                 {"P~x.kvx>Q~x.kvx>Q~x.rmo"}},
+                      // The new name's companions by the furthest name: "Q~x~y" is Q~x's, and
+                      // Q.b's files are no concern of Q.
+                      SaveAsCase{"NewNameBesidePositionsItExtends",
+                                 {"P.rmo", "P~x~y.kvx", "P~a.kvx", "P.b~n", "Q.b.rmo", "Q.b~a.kvx",
+                                  "Q~x.rdb"},
+                                 "Q.rmo",
+                                 "Q.rmo",
+                                 {"Q.rmo", "Q.teq", "Q~a.kvx"},
+                                 {},
+                                 {"P~x~y.kvx>Q~x~y.kvx>Q~x.rdb"}},
+                      // "Q.RMO" and "Q.rdb" are Q's model file in other spellings: the copy,
+                      // "Q.rmo", takes their place.
+                      SaveAsCase{"ModelFileInOtherSpellings",
+                                 {"P.rmo", "Q.RMO", "Q.rdb", "Q.rmo.txt", "Q~x.RMO"},
+                                 "Q.rmo",
+                                 "Q.rmo",
+                                 {"Q.rmo", "Q.teq"},
+                                 {},
+                                 {},
+                                 {"Q.RMO", "Q.rdb"}},
+                      SaveAsCase{"OldDatabaseOfTheNewName",
+                                 {"Q.Rdb"},
+                                 "Q.rmo",
+                                 "Q.rmo",
+                                 {"Q.rmo", "Q.teq"},
+                                 {},
+                                 {},
+                                 {"Q.Rdb"}}),
     [](const ::testing::TestParamInfo<SaveAsCase>& p) { return std::string(p.param.name); });
 
 // The question names every file it would replace, one a line; a long list is cut with "…".

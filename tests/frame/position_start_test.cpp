@@ -1168,9 +1168,10 @@ void PrintTo(const DeleteCase& row, std::ostream* os) {
 
 class DeleteButton : public PositionFiles, public ::testing::WithParamInterface<DeleteCase> {};
 
-// Only the named position's own files go. A No deletes nothing; the open position and a name
-// without files are refused with the reason before the question, a name outside the folder
-// without a box.
+// Only the named position's own files go. A No deletes nothing; the open position, a name
+// without files and a name outside the folder are refused with the reason before the question, a
+// blank name without a box. The full path of a position in the folder is its name ("%s" in a
+// typed name is the folder).
 TEST_P(DeleteButton, DeletesExactlyThePositionsFiles) {
     const DeleteCase& c = GetParam();
     const char* const own[] = {"alt.rmo", "alt.teq", "alt~last.kvx", "alt~03.~rmo"};
@@ -1179,7 +1180,8 @@ TEST_P(DeleteButton, DeletesExactlyThePositionsFiles) {
     for (const char* f : others) std::ofstream(dir / f) << f;
     boxes.boxes.clear();
     boxes.answer(c.yes);
-    EXPECT_EQ(file_delete_position(dir.path().string(), c.typed), c.deleted);
+    EXPECT_EQ(file_delete_position(dir.path().string(), format_c(c.typed, dir.path().c_str())),
+              c.deleted);
     for (const char* f : own) EXPECT_EQ(std::filesystem::exists(dir / f), c.deleted < 0) << f;
     for (const char* f : others) EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
     if (!*c.said) {
@@ -1202,7 +1204,14 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"Star", "*", 1, -1,
                    "Zur Position \"%s/*.rmo\" gibt es keine Dateien; nichts wurde gelöscht."},
         DeleteCase{"Wildcard", "al?", 1, -1, "\"%s/al?.rmo\" gibt es keine Dateien"},
-        DeleteCase{"Blank", " ", 1, -1, ""}, DeleteCase{"UpAndOver", "../alt", 1, -1, ""},
+        DeleteCase{"Blank", " ", 1, -1, ""},
+        DeleteCase{"UpAndOver", "../alt", 1, -1,
+                   "\"../alt\" ist kein Name einer Position im Ordner \"%s\"; nichts wurde "
+                   "gelöscht."},
+        DeleteCase{"OtherFolder", "%s/unter/alt", 1, -1,
+                   "/unter/alt\" ist kein Name einer Position im Ordner \"%s\""},
+        DeleteCase{"FullPath", "%s/alt", 1, 4, kAsked},
+        DeleteCase{"FullPathWithExtension", "%s/alt.rmo", 1, 4, kAsked},
         DeleteCase{"OpenPosition", "portal.rmo", 1, -1,
                    "Die Position \"%s/portal.rmo\" ist geöffnet; sie wird nicht gelöscht."},
         DeleteCase{"OpenPositionAsOldFile", "portal.RDB", 1, -1, "/portal.rmo\" ist geöffnet"}),
@@ -1505,16 +1514,17 @@ TEST_F(PositionFiles, DeleteLeavesFilesThatAHeldPositionHas) {
         const char* name;
         const char* typed;
         const char* held;
+        const char* shared;  // the first file of the name's that the held position has
         void (*arrange)(const fs::path& dir);
     } rows[] = {
-        {"SymbolicLinks", "alt", "S",
+        {"SymbolicLinks", "alt", "S", "alt.rmo",
          [](const fs::path& d) {
              fs::create_symlink(d / "alt.rmo", d / "S.rmo");
              fs::create_symlink(d / "alt.teq", d / "S.teq");
          }},
-        {"SecondName", "alt", "T",
+        {"SecondName", "alt", "T", "alt.teq",
          [](const fs::path& d) { fs::create_hard_link(d / "alt.teq", d / "T.teq"); }},
-        {"HoldersUndoCopy", "alt~00", "alt", [](const fs::path&) {}},
+        {"HoldersUndoCopy", "alt~00", "alt", "alt~00.~rmo", [](const fs::path&) {}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -1529,17 +1539,91 @@ TEST_F(PositionFiles, DeleteLeavesFilesThatAHeldPositionHas) {
         boxes.answer(1);
         EXPECT_EQ(file_delete_position(folder.path().string(), r.typed), -1);
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        const std::string said = "Die Position \"" + held.string() +
-                                 "\" wird gerade von rumod (Prozess " +
+        // The box says which of the position's files the held one has, and who holds that.
+        const std::string said = "Die Position \"" + (folder / r.typed).string() +
+                                 ".rmo\" wird nicht gelöscht: ihre Datei \"" +
+                                 (folder / r.shared).string() + "\" gehört auch zur Position \"" +
+                                 held.string() + "\", die gerade von rumod (Prozess " +
                                  std::to_string(other.pid()) + ", ";
         EXPECT_EQ(boxes.boxes[0].text.rfind(said, 0), 0u) << boxes.boxes[0].text;
-        EXPECT_NE(boxes.boxes[0].text.find("sie wird nicht gelöscht."), std::string::npos);
+        EXPECT_NE(boxes.boxes[0].text.find(") bearbeitet wird."), std::string::npos);
         for (const char* f : {"alt.rmo", "alt.teq", "alt~00.~rmo", "alt~00.~teq"})
             EXPECT_TRUE(fs::exists(folder / f)) << f;
         other.finish();
         EXPECT_EQ(file_delete_position(folder.path().string(), r.typed),
                   std::string(r.typed) == "alt" ? 4 : 2);
     }
+}
+
+// A position "P~00" beside the position P that another program holds: its files go, P's undo
+// copies "P~00.~rmo" and "P~00.~teq", whose names extend P~00's, stay with P's holder. So do
+// they beside the open position. A file of a position "A.b" stays when A goes.
+TEST_F(PositionFiles, DeleteLeavesTheUndoCopiesOfAHeldPosition) {
+    namespace fs = std::filesystem;
+    test::TempDir folder;
+    for (const char* f : {"P.rmo", "P.teq", "P~00.~rmo", "P~00.~teq", "P~01.~rmo", "P~00.rmo",
+                          "P~00.rtf", "P~00~00.~rmo", "A.rmo", "A.b.rmo", "A.b~notes"})
+        std::ofstream(folder / f) << f;
+    {
+        OtherProgram other(folder / "P.rmo", Holding::locked);
+        ASSERT_TRUE(other.holds());
+        boxes.boxes.clear();
+        boxes.answer(1);
+        EXPECT_EQ(file_delete_position(folder.path().string(), "P~00"), 3);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        for (const char* f : {"P~00.rmo", "P~00.rtf", "P~00~00.~rmo"})
+            EXPECT_FALSE(fs::exists(folder / f)) << f;
+        for (const char* f : {"P.rmo", "P.teq", "P~00.~rmo", "P~00.~teq", "P~01.~rmo"})
+            EXPECT_EQ(bytes_of(folder / f), f);
+    }
+    boxes.boxes.clear();
+    boxes.answer(1);
+    EXPECT_EQ(file_delete_position(folder.path().string(), "A"), 1);
+    EXPECT_FALSE(fs::exists(folder / "A.rmo"));
+    EXPECT_EQ(bytes_of(folder / "A.b~notes"), "A.b~notes");
+
+    // The open position's copies beside it, under a name of its own.
+    const fs::path open = dir / "portal.rmo";
+    ASSERT_EQ(host_current_position(), open);
+    for (const char* f : {"portal~00.rmo", "portal~00.rtf"}) std::ofstream(dir / f) << f;
+    ASSERT_TRUE(fs::exists(dir / "portal~00.~rmo"));
+    const std::string copy = bytes_of(dir / "portal~00.~rmo");
+    boxes.boxes.clear();
+    boxes.answer(1);
+    EXPECT_EQ(file_delete_position(dir.path().string(), "portal~00"), 2);
+    EXPECT_EQ(bytes_of(dir / "portal~00.~rmo"), copy);
+}
+
+// "Speichern unter..." onto "Q.RMO" or "Q.rdb", which exist: the question names them beside the
+// other files of the new name; "Nein" leaves them, "Ja" writes "Q.rmo" in their place.
+TEST_F(PositionFiles, SaveAsOntoAnotherSpellingOfAModelFileNamesIt) {
+    namespace fs = std::filesystem;
+    test::TempDir place;
+    for (const char* chosen : {"Q.RMO", "Q.rdb"}) {
+        SCOPED_TRACE(chosen);
+        const fs::path folder = place / fs::path(chosen).extension().string().substr(1);
+        fs::create_directory(folder);
+        std::ofstream(folder / chosen) << "the user's old model file";
+        std::ofstream(folder / "Q.teq") << "the user's Q.teq";
+        set_position_dialogs(nullptr,
+                             [&](const std::string&, const std::string&, std::string& path) {
+                                 path = (folder / chosen).string();
+                                 return true;
+                             });
+        const std::string question = save_as_replace_question({folder / "Q.teq", folder / chosen});
+        for (const int yes : {0, 1}) {
+            boxes.boxes.clear();
+            boxes.answer(yes);
+            EXPECT_EQ(file_save(2), yes);
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text, question);
+            EXPECT_EQ(fs::exists(folder / "Q.rmo"), yes == 1);
+            EXPECT_EQ(fs::exists(folder / chosen), yes == 0);
+        }
+        EXPECT_EQ(host_current_position(), folder / "Q.rmo");
+        EXPECT_NE(bytes_of(folder / "Q.rmo").find("RUMO"), std::string::npos);
+    }
+    position_close();
 }
 
 // The deleted position's undo copies in the private temporary folder go with it; those of a

@@ -8,8 +8,9 @@
 #  2. Beside positions that other copies of rumo have: one holds "S", whose S.rmo and S.teq are links
 #     to A.rmo and A.teq; one opened the write-protected W.rmo, read-only; one holds the new
 #     position "N~x", which has its lock and undo copies (after "S+") but no model file yet.
-#     "Löschen" of "A" deletes nothing and names S's holder; of "W" deletes nothing and says that
-#     another program has it open; of "N" deletes N's files and leaves N~x's.
+#     "Löschen" of "A" deletes nothing and names S, its holder and the file S has of A's; of "W"
+#     deletes nothing and says that another program has it open; of "N" deletes N's files and
+#     leaves N~x's.
 #  3. Undo copies kept in the private temporary folder by a rumo that was killed on "K": "Löschen"
 #     of "K" in another rumo removes them with K's files.
 # Usage: position_delete_xvfb_test.sh <rumo> <sample.rmo>
@@ -131,7 +132,7 @@ refused() {  # name what-the-box-says
   has "$2" || fail "others: Löschen of $1 did not say \"$2\": $(cat "$log")"
   [ "$(boxes)" -eq 1 ] || fail "others: Löschen of $1 showed more than one box: $(cat "$log")"
 }
-refused A "Die Position \"$p/S.rmo\" wird gerade von rumo (Prozess $holder,"
+refused A "Die Position \"$p/A.rmo\" wird nicht gelöscht: ihre Datei \"$p/A.rmo\" gehört auch zur Position \"$p/S.rmo\", die gerade von rumo (Prozess $holder,"
 [ "$(sums "$p" 'A.rmo A.teq A.rtf')" = "$before_a" ] || fail "others: A's files changed: $(ls -l "$p")"
 refused W "Die Position \"$p/W.rmo\" ist in einem anderen Programm geöffnet; sie wird nicht gelöscht."
 [ "$(sums "$p" 'W.rmo')" = "$before_w" ] || fail "others: W changed: $(ls -l "$p")"
