@@ -125,8 +125,13 @@ PositionFolder::PositionFolder(const fs::path& folder, std::string_view prefix)
             positions_.insert(stem);
             held_.insert(std::move(stem));
         }
+        // The kind as the listing gives it, without a look at each file where it can.
         std::error_code ec2;
-        entries_.emplace_back(std::move(name), it->symlink_status(ec2).type());
+        const fs::file_type type = it->is_symlink(ec2)        ? fs::file_type::symlink
+                                   : it->is_regular_file(ec2) ? fs::file_type::regular
+                                   : it->is_directory(ec2)    ? fs::file_type::directory
+                                                              : fs::file_type::unknown;
+        entries_.emplace_back(std::move(name), type);
     }
     std::sort(entries_.begin(), entries_.end());
 }
@@ -147,6 +152,11 @@ std::vector<fs::path> PositionFolder::own(std::string_view stem, bool with_dot,
             own_name(stem, it->first, positions_, with_dot, with_tilde))
             out.push_back(folder_ / it->first);
     return out;
+}
+
+bool PositionFolder::contains(std::string_view name) const {
+    const auto it = first_with(name);
+    return it != entries_.end() && it->first == name;
 }
 
 std::vector<fs::path> PositionFolder::files(std::string_view stem) const {

@@ -95,6 +95,8 @@ class PositionFolder {
     std::vector<std::filesystem::path> undo_copies(std::string_view stem) const;
     // The names "<stem>.rmo" and "<stem>.rdb" in any case under which something exists.
     std::vector<std::filesystem::path> model_files(std::string_view stem) const;
+    // Whether something of the name `name` was there.
+    bool contains(std::string_view name) const;
     // The names of the positions that have a live lock here.
     const Stems& held() const { return held_; }
     // The position, when `name` is one of the undo copies of a position with a live lock here
@@ -103,6 +105,7 @@ class PositionFolder {
     std::string held_undo_copy(std::string_view name) const;
 
   private:
+    // Names with their kinds: regular, symlink, directory or unknown (any other).
     using Entries = std::vector<std::pair<std::string, std::filesystem::file_type>>;
     Entries::const_iterator first_with(std::string_view stem) const;
     std::vector<std::filesystem::path> own(std::string_view stem, bool with_dot,

@@ -695,9 +695,10 @@ std::optional<FileId> file_id(const fs::path& p, bool follow) {
 // database, where links lead, its own files and its undo copies beside it, as `read` has them.
 FileIds files_in_use(const PositionFolder& read, const fs::path& base) {
     FileIds ids;
-    for (const char* ext : {".rmo", ".rdb", ".teq"})
-        if (auto id = file_id(fs::path(base.string() + ext), true)) ids.insert(*id);
     const std::string stem = base.filename().string();
+    for (const char* ext : {".rmo", ".rdb", ".teq"})
+        if (read.contains(stem + ext))
+            if (auto id = file_id(fs::path(base.string() + ext), true)) ids.insert(*id);
     for (const std::vector<fs::path>& list : {read.files(stem), read.undo_copies(stem)})
         for (const fs::path& p : list)
             if (auto id = file_id(p, false)) ids.insert(*id);
@@ -761,17 +762,17 @@ bool in_use_elsewhere(const fs::path& folder, const fs::path& rmo,
         if (auto id = file_id(p, false)) ids.emplace_back(p, *id);
     for (const std::string& stem : read->held()) {
         const fs::path model = folder / (stem + ".rmo");
+        const FileIds theirs = files_in_use(*read, position_base(model));
+        const auto shared = std::find_if(
+            ids.begin(), ids.end(), [&](const auto& file) { return theirs.count(file.second); });
+        if (shared == ids.end()) continue;
         // Locks of this program are those of the open position, whose files are left out, and of
         // the position being deleted.
         if (position_access(model) != PositionAccess::other) continue;
         const std::optional<LockHolder> holder = position_lock_holder(model);
         if (!holder) continue;
-        const FileIds theirs = files_in_use(*read, position_base(model));
-        for (const auto& [p, id] : ids)
-            if (theirs.count(id) > 0) {
-                say_held(rmo, model, *holder, p);
-                return true;
-            }
+        say_held(rmo, model, *holder, shared->first);
+        return true;
     }
     for (const fs::path& p : files) {
         if (!is_model_file(p) || !position_model_in_use(p)) continue;

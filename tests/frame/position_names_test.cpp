@@ -132,13 +132,12 @@ TEST(FileOwner, TheFurthestPositionNameOwnsAFile) {
                   *row.owner ? std::vector<std::string>{row.owner} : std::vector<std::string>{})
             << row.file;
         // Where it is another position's, that is the one a writer of A's names is told.
-        if (*row.owner)
-            EXPECT_EQ(claiming_position(dir / "A", dir / row.file),
-                      std::string_view(row.file).starts_with("A") && *row.owner &&
-                              std::string_view(row.owner) != "A"
-                          ? dir / row.owner
-                          : fs::path())
-                << row.file;
+        if (!*row.owner) continue;
+        EXPECT_EQ(claiming_position(dir / "A", dir / row.file),
+                  std::string_view(row.file).starts_with("A") && std::string_view(row.owner) != "A"
+                      ? dir / row.owner
+                      : fs::path())
+            << row.file;
     }
 }
 
