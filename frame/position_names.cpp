@@ -84,19 +84,18 @@ bool undo_copy_name(std::string_view stem, std::string_view name) {
 // The position among `positions` that claims the file `name` before `stem` does: the longest name
 // "<stem>.x…" or "<stem>~x…" that ends where `name` has a "." or "~". Empty when none does.
 std::string_view longer_claim(std::string_view stem, std::string_view name,
-                              const PositionFolder::Stems& positions) {
-    std::string_view found;
-    for (size_t i = stem.size() + 1; i < name.size(); ++i)
-        if ((name[i] == '.' || name[i] == '~') && positions.count(name.substr(0, i)) > 0)
-            found = name.substr(0, i);
-    return found;
+                              const PositionFolder& folder) {
+    for (size_t i = name.size() - 1; i > stem.size(); --i)
+        if ((name[i] == '.' || name[i] == '~') && folder.is_position(name.substr(0, i)))
+            return name.substr(0, i);
+    return {};
 }
 
 // Whether the file `name` is one of the position whose name is `stem`. Its files are `stem` + "."
 // + an extension without further dots (`with_dot`) and `stem` + "~" + anything (`with_tilde`) that
 // no longer position claims: "<stem>~x.*", "<stem>~x~…" and "<stem>.b~…" are the files of
 // "<stem>~x" and "<stem>.b" where those are positions.
-bool own_name(std::string_view stem, std::string_view name, const PositionFolder::Stems& positions,
+bool own_name(std::string_view stem, std::string_view name, const PositionFolder& folder,
               bool with_dot, bool with_tilde) {
     if (stem.empty() || name.size() <= stem.size() + 1 || !name.starts_with(stem)) return false;
     const char mark = name[stem.size()];
@@ -106,7 +105,7 @@ bool own_name(std::string_view stem, std::string_view name, const PositionFolder
     } else if (mark != '~' || !with_tilde) {
         return false;
     }
-    return longer_claim(stem, name, positions).empty();
+    return longer_claim(stem, name, folder).empty();
 }
 
 }  // namespace
@@ -118,13 +117,10 @@ PositionFolder::PositionFolder(const fs::path& folder, std::string_view prefix)
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (!name.starts_with(prefix)) continue;
-        if (const size_t n = model_stem_length(name); n > 0) positions_.insert(name.substr(0, n));
-        if (const std::string model = locked_model_name(name);
-            !model.empty() && position_lock_holder(read_ / model)) {
-            std::string stem = model.substr(0, model.size() - 4);
-            positions_.insert(stem);
-            held_.insert(std::move(stem));
-        }
+        if (const size_t n = model_stem_length(name); n > 0) models_.insert(name.substr(0, n));
+        // Whether a lock is live is asked when it matters: most never do.
+        if (const std::string model = locked_model_name(name); !model.empty())
+            locked_.insert(model.substr(0, model.size() - 4));
         // The kind as the listing gives it, without a look at each file where it can.
         std::error_code ec2;
         const fs::file_type type = it->is_symlink(ec2)        ? fs::file_type::symlink
@@ -149,7 +145,7 @@ std::vector<fs::path> PositionFolder::own(std::string_view stem, bool with_dot,
     auto it = first_with(stem);
     for (; it != entries_.end() && std::string_view(it->first).starts_with(stem); ++it)
         if (it->second == fs::file_type::regular &&
-            own_name(stem, it->first, positions_, with_dot, with_tilde))
+            own_name(stem, it->first, *this, with_dot, with_tilde))
             out.push_back(folder_ / it->first);
     return out;
 }
@@ -180,14 +176,29 @@ fs::path PositionFolder::claiming(std::string_view stem, std::string_view name) 
     if (stem.empty() || !name.starts_with(stem) || name.size() <= stem.size() + 1 ||
         (name[stem.size()] != '~' && name[stem.size()] != '.'))
         return {};
-    const std::string_view other = longer_claim(stem, name, positions_);
+    const std::string_view other = longer_claim(stem, name, *this);
     return other.empty() ? fs::path() : folder_ / std::string(other);
 }
 
 std::string PositionFolder::held_undo_copy(std::string_view name) const {
     if (name.size() <= 8) return {};
     const std::string_view stem = name.substr(0, name.size() - 8);
-    return undo_copy_name(stem, name) && held_.count(stem) > 0 ? std::string(stem) : std::string();
+    return undo_copy_name(stem, name) && is_held(stem) ? std::string(stem) : std::string();
+}
+
+bool PositionFolder::is_held(std::string_view stem) const {
+    if (locked_.count(stem) == 0) return false;
+    auto it = live_.find(stem);
+    if (it == live_.end())
+        it = live_
+                 .emplace(std::string(stem),
+                          position_lock_holder(read_ / (std::string(stem) + ".rmo")).has_value())
+                 .first;
+    return it->second;
+}
+
+bool PositionFolder::is_position(std::string_view stem) const {
+    return models_.count(stem) > 0 || is_held(stem);
 }
 
 void make_owner_writable(const fs::path& file) {

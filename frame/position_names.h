@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -97,8 +98,12 @@ class PositionFolder {
     std::vector<std::filesystem::path> model_files(std::string_view stem) const;
     // Whether something of the name `name` was there.
     bool contains(std::string_view name) const;
-    // The names of the positions that have a live lock here.
-    const Stems& held() const { return held_; }
+    // Whether `stem` is a position here: it has a model file, or a live lock.
+    bool is_position(std::string_view stem) const;
+    // Whether the position `stem` has a live lock here (asked once, when first wanted).
+    bool is_held(std::string_view stem) const;
+    // The names that have a lock file here, live or not.
+    const Stems& locked() const { return locked_; }
     // The position, when `name` is one of the undo copies of a position with a live lock here
     // ("P" for "P~00.~rmo" while P is held); empty otherwise. Such a copy is its holder's, never
     // a file of a position "P~00" to delete.
@@ -111,7 +116,8 @@ class PositionFolder {
     std::vector<std::filesystem::path> own(std::string_view stem, bool with_dot,
                                            bool with_tilde) const;
     std::filesystem::path folder_, read_;
-    Stems positions_, held_;
+    Stems models_, locked_;
+    mutable std::map<std::string, bool, std::less<>> live_;
     Entries entries_;  // sorted by name
 };
 

@@ -760,7 +760,7 @@ bool in_use_elsewhere(const fs::path& folder, const fs::path& rmo,
     std::vector<std::pair<fs::path, FileId>> ids;
     for (const fs::path& p : files)
         if (auto id = file_id(p, false)) ids.emplace_back(p, *id);
-    for (const std::string& stem : read->held()) {
+    for (const std::string& stem : read->locked()) {
         const fs::path model = folder / (stem + ".rmo");
         const FileIds theirs = files_in_use(*read, position_base(model));
         const auto shared = std::find_if(
