@@ -51,20 +51,23 @@ main_pattern="^KV-RUMO/.* - $p/B.rmo"
 start_rumo "$p/B.rmo"
 dialog=$(position_menu Return find_window "Neue Position anlegen" 10) || fail "no open dialog"
 
+# "Löschen" of `name`, answered Ja: the files `gone` are deleted, those of `kept` have the sums
+# `before`, and the question was the only box.
+deletes() {  # name gone kept before
+  local f
+  : > "$log"
+  delete_typed "$dialog" "$1" 1
+  for f in $2; do [ -e "$p/$f" ] && fail "$1: $f was not deleted: $(ls "$p")"; done
+  [ "$(sums "$p" "$3")" = "$4" ] || fail "$1: $3 changed: $(ls -l "$p")"
+  [ "$(boxes)" -eq 1 ] || fail "$1: more than the question: $(cat "$log")"
+}
+
 # 1.
-: > "$log"
-delete_typed "$dialog" A 1
-[ -e "$p/A.rmo" ] || [ -e "$p/A~notes" ] && fail "A: A's files were not deleted: $(ls "$p")"
-[ "$(sums "$p" 'A.b.rmo A.b~notes A.b.rtf')" = "$abs" ] || fail "A: A.b's files changed: $(ls -l "$p")"
-[ "$(boxes)" -eq 1 ] || fail "A: more than the question: $(cat "$log")"
+deletes A 'A.rmo A~notes' 'A.b.rmo A.b~notes A.b.rtf' "$abs"
 echo "ok   Löschen of A leaves A.b~notes, a file of the position A.b"
 
 # 2.
-: > "$log"
-delete_typed "$dialog" 'P~00' 1
-[ -e "$p/P~00.rmo" ] || [ -e "$p/P~00.rtf" ] && fail "P~00: its files were not deleted: $(ls "$p")"
-[ "$(sums "$p" 'P~00.~rmo P~00.~teq')" = "$copies" ] || fail "P~00: P's undo copies changed: $(ls -l "$p")"
-[ "$(boxes)" -eq 1 ] || fail "P~00: more than the question: $(cat "$log")"
+deletes 'P~00' 'P~00.rmo P~00.rtf' 'P~00.~rmo P~00.~teq' "$copies"
 echo "ok   Löschen of P~00 while P is held leaves P's undo copies"
 
 # 3.
