@@ -103,9 +103,9 @@ int file_delete_position(const std::string& folder, const std::string& typed);
 // its section database and the old position's companions go to the new name, after a question
 // that names the files of that name it would replace, the new model file in another spelling
 // ("Q.RMO", "Q.rdb") among them, which goes once the copy is written; a companion whose new name
-// belongs to yet another position stays behind (said once). The old position keeps what was saved into it last
-// (only a restore from the undo ring that was not saved since is taken back). 3
-// "Speichern als Vorbelegung"; 4 "Speichern". Returns 0 when the user cancelled or the
+// belongs to yet another position stays behind (said once). The old position keeps what was
+// saved into it last (only a restore from the undo ring that was not saved since is taken back).
+// 3 "Speichern als Vorbelegung"; 4 "Speichern". Returns 0 when the user cancelled or the
 // save failed (the program then stays open with the position and its undo copies), else 1.
 int file_save(int mode);
 
