@@ -145,32 +145,27 @@ class RecordTexts : public ::testing::Test {
         return list;
     }
 
-    // "Berechnung und Ausgabe" on the tab; the dialog active, so keys reach its fields.
-    static QWidget* calc_tab(int tab) {
-        if (!g_work_dlg) EXPECT_EQ(app_command(40032), 1);
-        QWidget* dialog = g_work_dlg.data();
+    // The dialog's tab chosen with a click on its tab bar; the dialog active, so keys reach its
+    // fields.
+    static QWidget* on_tab(QWidget* dialog, const char* tab_bar, int tab) {
         if (!dialog) return nullptr;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        auto* tabs = in<QTabBar>(dialog, "c1073");
+        auto* tabs = in<QTabBar>(dialog, tab_bar);
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
         QApplication::processEvents();
         dialog->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         return dialog;
     }
-
+    // "Berechnung und Ausgabe" on the tab.
+    static QWidget* calc_tab(int tab) {
+        if (!g_work_dlg) EXPECT_EQ(app_command(40032), 1);
+        return on_tab(g_work_dlg.data(), "c1073", tab);
+    }
     // "Anzeigeparameter" on the tab.
     static QWidget* display_tab(int tab) {
         EXPECT_EQ(app_command(40021), 1);
-        QWidget* dialog = g_view_dlg.data();
-        if (!dialog) return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        auto* tabs = in<QTabBar>(dialog, "ctl_1073");
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-        QApplication::processEvents();
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-        return dialog;
+        return on_tab(g_view_dlg.data(), "ctl_1073", tab);
     }
 
     // Status bar part `part` of the main window.
