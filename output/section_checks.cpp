@@ -140,7 +140,7 @@ void write_entry(const Pass& pass, const SectionCheckEntry& e, int kind, bool pl
     const std::string title1 = format_c(
         LOC_TranslateFormat("Brix Ausgabe", "rumo_o", "rumo_rtf", "Stab %i, x = %.3lfm  %s")
             .c_str(),
-        e.member, e.x, cp1252_to_utf8(field_text(s.name, sizeof s.name)).c_str());
+        e.member, e.x, field_text(s.name, sizeof s.name).c_str());
     const std::string title2 = format_c("%s %i", g_rtf_case_abbrev.c_str(), e.case_number);
     CreatedObject object;
     object.object = section_interpolate(s, e.x, object.created);
