@@ -241,8 +241,13 @@ class CurrentPage final : public GroupPage {
         if (g < 0 || !name_->isVisible()) return;
         // A character the record cannot hold keeps the old name (the box names it).
         if (const std::optional<std::string> name =
-                typed_record_text(name_->text(), GROUP_NAME_LENGTH))
+                typed_record_text(name_->text(), GROUP_NAME_LENGTH)) {
             grp_set_name(g, *name);
+        } else {
+            AgrpRecord a;
+            dbm_get(CHAP_AGRP, g + 1, &a);
+            name_->setText(record_qstring(a.name, sizeof a.name));
+        }
         group_changed();
         grp_set_title();
         if (focusWidget() != rename_) rename_->setChecked(false);

@@ -295,6 +295,20 @@ TEST_F(RecordTexts, TitleOfTheFieldsLengthInUmlautsAndARefusedCharacter) {
     EXPECT_EQ(record_field(list.title, sizeof list.title), stored);
 }
 
+// The second entry of the page's list chosen with the arrow key and its name field opened with
+// the button beside the list, as the views and the groups have them; the field, when it shows.
+QLineEdit* rename_second(QWidget* dialog, const char* list) {
+    auto* combo = in<QComboBox>(dialog, list);
+    if (!combo || combo->count() < 2) return nullptr;
+    combo->setFocus();
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo, Qt::Key_Down);
+    auto* button = in<QWidget>(dialog, "ctl_2482");
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    auto* field = in<QLineEdit>(dialog, "ctl_2480");
+    return field && field->isVisible() ? field : nullptr;
+}
+
 // "€" in a view name and a group name: a stored 0x80 shows as "€", a typed "€" is stored as
 // 0x80; the group's name stands in the status bar as written.
 TEST_F(RecordTexts, EuroSignInViewAndGroupNames) {
@@ -302,15 +316,9 @@ TEST_F(RecordTexts, EuroSignInViewAndGroupNames) {
     ASSERT_TRUE(dialog);
     auto* views = in<QComboBox>(dialog, "ctl_2762");
     ASSERT_TRUE(views);
-    ASSERT_GE(views->count(), 2);
     EXPECT_EQ(views->itemText(1), QString::fromUtf8("01 Giebel €"));
-    views->setFocus();
-    views->setCurrentIndex(0);
-    QTest::keyClick(views, Qt::Key_Down);
-    ASSERT_EQ(views->currentIndex(), 1);
-    QTest::mouseClick(in<QPushButton>(dialog, "ctl_2482"), Qt::LeftButton);
-    auto* view_name = in<QLineEdit>(dialog, "ctl_2480");
-    ASSERT_TRUE(view_name && view_name->isVisible());
+    QLineEdit* view_name = rename_second(dialog, "ctl_2762");
+    ASSERT_TRUE(view_name);
     EXPECT_EQ(view_name->text(), QString::fromUtf8("Giebel €"));
     retype(view_name, QString::fromUtf8("Traufe €"), true);
     ViewRecord view;
@@ -321,17 +329,11 @@ TEST_F(RecordTexts, EuroSignInViewAndGroupNames) {
     dialog = display_tab(3);
     auto* groups = in<QComboBox>(dialog, "ctl_2416");
     ASSERT_TRUE(groups);
-    ASSERT_GE(groups->count(), 2);
     EXPECT_EQ(groups->itemText(1), QString::fromUtf8("001 Träger"));
-    groups->setFocus();
-    groups->setCurrentIndex(0);
-    QTest::keyClick(groups, Qt::Key_Down);
+    QLineEdit* group_name = rename_second(dialog, "ctl_2416");
+    ASSERT_TRUE(group_name);
     ASSERT_EQ(g_header.current_group, 0);
     EXPECT_EQ(status(2), QString::fromUtf8("Gruppe 001 Träger"));
-    auto* rename = in<QWidget>(dialog, "ctl_2482");
-    QTest::mouseClick(rename, Qt::LeftButton, {}, QPoint(6, rename->height() / 2));
-    auto* group_name = in<QLineEdit>(dialog, "ctl_2480");
-    ASSERT_TRUE(group_name && group_name->isVisible());
     EXPECT_EQ(group_name->text(), QString::fromUtf8("Träger"));
     retype(group_name, QString::fromUtf8("Halle €"), true);
     AgrpRecord group;
