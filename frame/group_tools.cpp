@@ -8,6 +8,7 @@
 
 #include "frame/position_start.h"
 #include "platform/text/c_format.h"
+#include "platform/text/cp1252.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/messages.h"
@@ -189,7 +190,7 @@ std::string grp_title(bool output) {
     const int group = g_header.current_group;
     if (group < 0 || group >= MAX_GROUPS || dbm_get(CHAP_AGRP, group + 1, &a) < 1)
         return format_c("%s %.3i %s", word.c_str(), 0, view_text(output, "Gesamtsystem").c_str());
-    return format_c("%s %.3i %s", word.c_str(), a.nr, field(a.name).c_str());
+    return format_c("%s %.3i %s", word.c_str(), a.nr, cp1252_to_utf8(field(a.name)).c_str());
 }
 
 void grp_set_title() {
@@ -304,13 +305,13 @@ std::vector<int> grp_pattern_objects(std::string_view pattern, bool couplings, b
 std::vector<std::string> grp_property_lines() {
     std::vector<std::string> lines;
     each_record<MateRecord>(CHAP_MATE, [&](int nr, const MateRecord& m) {
-        lines.push_back(format_c("M %4i\t%s", nr, field(m.name).c_str()));
+        lines.push_back(format_c("M %4i\t%s", nr, cp1252_to_utf8(field(m.name)).c_str()));
     });
     each_record<QuerRecord>(CHAP_QUER, [&](int nr, const QuerRecord& q) {
-        lines.push_back(format_c("Q %4i\t%s", nr, field(q.name).c_str()));
+        lines.push_back(format_c("Q %4i\t%s", nr, cp1252_to_utf8(field(q.name)).c_str()));
     });
     each_record<StlbRecord>(CHAP_STLB, [&](int nr, const StlbRecord& l) {
-        lines.push_back(format_c("L %4i\t%s", nr, field(l.name).c_str()));
+        lines.push_back(format_c("L %4i\t%s", nr, cp1252_to_utf8(field(l.name)).c_str()));
     });
     const std::string hinge =
         LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_view", "G %4i\tGelenk %s");

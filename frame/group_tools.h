@@ -69,7 +69,7 @@ int grp_update_states();
 
 // The title of group A: "Gruppe 000 Gesamtsystem" for the whole system or a group without a
 // record, else "Gruppe %.3i %s" with the group's number and name, in the input texts or, for
-// print and document captions (`output`), in the output texts.
+// print and document captions (`output`), in the output texts; UTF-8, as shown.
 std::string grp_title(bool output);
 
 // Shows the title in part 2 of the status bar, keeps the output title for captions and tells the
@@ -77,8 +77,8 @@ std::string grp_title(bool output);
 void grp_set_title();
 const std::string& grp_caption();
 
-// Names group g (record g+1, created when missing), cutting the name to GROUP_NAME_LENGTH
-// characters. False for g outside 0..MAX_GROUPS-1.
+// Names group g (record g+1, created when missing) with `name` in the record's Windows-1252,
+// cutting it to GROUP_NAME_LENGTH characters. False for g outside 0..MAX_GROUPS-1.
 bool grp_set_name(int group, std::string_view name);
 
 // The pair of clip planes of the plane tool: unit normal n, position p along n from the model
@@ -112,12 +112,13 @@ int grp_apply_slab(const GroupSlab& slab, const double centre[3], int choice, Gr
 bool grp_pattern_matches(std::string_view pattern, std::string_view candidate, bool number_mode);
 
 // The members (couplings when `couplings`) whose name or number ("%i") matches; none for an empty
-// pattern. At most GROUP_NAME_LENGTH characters of the pattern count.
+// pattern. The pattern is in the names' Windows-1252. At most GROUP_NAME_LENGTH characters of the
+// pattern count.
 std::vector<int> grp_pattern_objects(std::string_view pattern, bool couplings, bool number_mode);
 
 // The property page's list: "M %4i\t%s" per material, "Q %4i\t%s" per section, "L %4i\t%s" per
 // load case and "G %4i\tGelenk %s" per support and hinge type with 'S' rigid, 'C' spring, '_'
-// free for ux..rz.
+// free for ux..rz; UTF-8, as shown.
 std::vector<std::string> grp_property_lines();
 
 // The members an entry of that list names: a section of one of their segments of that material

@@ -15,6 +15,7 @@
 #include "platform/host/plain_file.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/text/c_format.h"
+#include "platform/text/cp1252.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/model_rules.h"
@@ -44,7 +45,12 @@ std::string field(const char* data, size_t size) {
 
 bool document_name_valid(std::string_view name) {
     if (blank(name)) return true;
-    if (name.size() > 31 || name.front() == '.' || name.front() == ' ') return false;
+    if (name.front() == '.' || name.front() == ' ') return false;
+    // Counted in characters: the record holds each in one byte.
+    const auto characters = std::count_if(name.begin(), name.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    if (characters > 31) return false;
     for (unsigned char c : name) {
         if (c < 0x20 || c == 0x7f || std::strchr("/\\:*?\"<>|", c)) return false;
     }
@@ -148,7 +154,9 @@ std::string document_option_block(std::string_view product_title, std::string_vi
     if (doc_flags & 2) tail += std::string("dbl1") + '\0';
     if (doc_flags & 4) tail += std::string("ebl") + '\0';
     tail += '\0';
-    const std::string doc_title = plain(title, 63);
+    // The record's title, read as every model text is; each of its 63 characters takes up to
+    // three bytes here.
+    const std::string doc_title = plain(cp1252_or_utf8_to_utf8(title.substr(0, 63)), 3 * 63);
     const size_t fixed = 6 + 1 + 3 + doc_title.size() + 1 + tail.size();
     const std::string product = plain(product_title, std::min<size_t>(63, 260 - fixed));
     std::string block = "Titel=" + product + '\0' + "@T=" + doc_title + '\0' + tail;
@@ -224,9 +232,10 @@ DocumentModel document_model_read(bool all_verifications) {
     StlbRecord lc{};
     for (int lr = 1; lr <= dbm_nrec(CHAP_STLB) && dbm_sget(CHAP_STLB, lr, &lc) > 0; ++lr) {
         if (lc.action > 0) m.actions = true;
-        m.load_cases.push_back({lc.nr * 10 + CASE_LOAD_CASE,
-                                format_c("L%i = ", lc.nr) + field(lc.name, sizeof lc.name),
-                                lc.output != 0});
+        m.load_cases.push_back(
+            {lc.nr * 10 + CASE_LOAD_CASE,
+             format_c("L%i = ", lc.nr) + cp1252_to_utf8(field(lc.name, sizeof lc.name)),
+             lc.output != 0});
     }
     for (int i = 1; i <= 500 && !m.check_collective; ++i)
         m.check_collective = koll_get_factor(0, i, nullptr) >= 0.01;

@@ -17,7 +17,7 @@ namespace rumo {
 
 // ---- document names and the document list
 
-// Whether `name` may name a document: empty or blanks (the main document), or at most 31 bytes of
+// Whether `name` (UTF-8) may name a document: empty or blanks (the main document), or at most 31
 // plain file-name characters that do not start with a dot, so a name never leaves the folder.
 bool document_name_valid(std::string_view name);
 // The numeric or graphic document of the position file `position`, in its folder: "<f>.rtf" for a
@@ -58,9 +58,10 @@ std::string document_product_title(int sys_type);
 // ---- packed settings of ListRecord
 
 // The option block: "Titel=<product title>", "@T=<document title>", then "toc", "dbl1", "ebl" for
-// bits 0, 1, 2 of `doc_flags`, each ended by a NUL, and a final empty text. The titles are plain
-// text (the writer escapes them); control characters are dropped and the product title is
-// shortened so that the block never exceeds 260 bytes.
+// bits 0, 1, 2 of `doc_flags`, each ended by a NUL, and a final empty text. `title` is the
+// record's document title (Windows-1252, or UTF-8 as the last build stored a typed title); the
+// block holds both titles as plain UTF-8 text (the writer escapes them); control characters are
+// dropped and the product title is shortened so that the block never exceeds 260 bytes.
 std::string document_option_block(std::string_view product_title, std::string_view title,
                                   int doc_flags);
 
@@ -103,7 +104,7 @@ struct DocumentModel {
     std::vector<int> letters;                // collective letters present, increasing
     struct Case {
         int data;
-        std::string text;
+        std::string text;  // as the tree shows it (UTF-8)
         bool output;
     };
     std::vector<Case> load_cases, collectives, modes;

@@ -12,6 +12,7 @@
 #include "platform/combinations/ladex.h"
 #include "platform/sections/plastic_check.h"
 #include "platform/text/c_format.h"
+#include "platform/text/cp1252.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/model_rules.h"
@@ -118,7 +119,7 @@ GraphicModel graphic_model_read(bool all_verifications) {
     StlbRecord lb{};
     for (int lr = 1; lr <= dbm_nrec(CHAP_STLB) && dbm_sget(CHAP_STLB, lr, &lb) > 0; ++lr) {
         cases.push_back(lb);
-        m.load_cases.push_back({lb.nr, field(lb.name)});
+        m.load_cases.push_back({lb.nr, cp1252_to_utf8(field(lb.name))});
     }
     StnbRecord nb{};
     for (int lr = 1; lr <= dbm_nrec(CHAP_STNB) && dbm_sget(CHAP_STNB, lr, &nb) > 0; ++lr) {

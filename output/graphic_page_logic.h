@@ -48,7 +48,7 @@ struct GraphicModel {
     std::vector<Action> actions;  // in the order of the action list
     struct Case {
         int nr = 0;
-        std::string text;  // load case: its name; collective: "A1 = " and its factors
+        std::string text;  // load case: its name (UTF-8); collective: "A1 = " and its factors
     };
     std::vector<Case> load_cases, nb_collectives, n1_collectives;
     std::vector<int> letters;         // collective letters present, increasing

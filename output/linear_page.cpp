@@ -8,6 +8,7 @@
 #include "engine/combinations.h"
 #include "platform/combinations/ladex.h"
 #include "platform/text/c_format.h"
+#include "platform/text/cp1252.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
@@ -97,10 +98,9 @@ std::string lb_fit(std::string_view text, std::size_t max_bytes, int pixels,
 }
 
 std::string lb_case_line(const StlbRecord& lc, LbSession& session, const TextWidth& width) {
+    const std::string name = cp1252_to_utf8(field_text(lc.name, sizeof lc.name));
     std::string line =
-        format_c("%i\t", lc.nr) +
-        lb_fit(std::string_view(lc.name, sizeof lc.name), sizeof lc.name, NAME_PIXELS, width) +
-        "\t";
+        format_c("%i\t", lc.nr) + lb_fit(name, name.size(), NAME_PIXELS, width) + "\t";
     if (lc.action == -1) {
         line += "\t" + lb_translate("Vorverformung");
     } else if (lc.action >= 1 && lc.action <= MAX_ACTIONS) {

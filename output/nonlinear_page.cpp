@@ -9,6 +9,7 @@
 #include "output/linear_page.h"
 #include "platform/combinations/ladex.h"
 #include "platform/text/c_format.h"
+#include "platform/text/cp1252.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/model_rules.h"
@@ -27,8 +28,9 @@ const char* dof_text(int place) {
     return dof >= 1 && dof <= 6 ? LB_DOF_TEXTS[dof - 1] : "";
 }
 
+// A record's name as the page shows it.
 std::string name_of(const char* name, std::size_t size) {
-    return std::string(name, strnlen(name, size));
+    return cp1252_to_utf8(field_text(name, size));
 }
 
 // The library's verifications of design code `code`, in a session that lives as long as it.

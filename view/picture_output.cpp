@@ -256,7 +256,8 @@ std::string picture_document_path(const std::string& base, const char* name_fiel
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F || kNotPlain.find(c) != std::string_view::npos) c = '_';
     }
-    return base + "~" + cp1252_to_utf8(name) + ".rtf";
+    // A name the last build stored as typed (UTF-8) keeps the file it named.
+    return base + "~" + cp1252_or_utf8_to_utf8(name) + ".rtf";
 }
 
 }  // namespace rumo

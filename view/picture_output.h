@@ -133,10 +133,11 @@ std::vector<uint32_t> rotate_pixels(const std::vector<uint32_t>& source, int wid
 std::string bitmap_proposal(const std::string& base,
                             const std::function<bool(const std::string&)>& exists);
 
-// The picture document beside the position: "<base>.rtf" when the name field (Windows-1252) is
-// empty or blank, else "<base>~<name>.rtf" with every character that is no plain file-name
-// character (separators, wildcards, quotes, control characters) replaced by "_" and the
-// name's trailing blanks dropped. base = folder and name of the position without extension.
+// The picture document beside the position: "<base>.rtf" when the name field (Windows-1252, or
+// UTF-8 as the last build stored a typed name) is empty or blank, else "<base>~<name>.rtf" with
+// every character that is no plain file-name character (separators, wildcards, quotes, control
+// characters) replaced by "_" and the name's trailing blanks dropped. base = folder and name of the
+// position without extension.
 std::string picture_document_path(const std::string& base, const char* name_field,
                                   size_t field_size);
 

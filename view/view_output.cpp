@@ -215,7 +215,7 @@ int gl_to_document(int rotated) {
     const std::string product = output_text(system_type_title(sys.sys_type));
     const std::string options = rtf_option_block(
         {"Titel=" + product,
-         "@T=" + cp1252_to_utf8(std::string(list.title, strnlen(list.title, sizeof list.title)))});
+         "@T=" + cp1252_or_utf8_to_utf8(field_text(list.title, sizeof list.title))});
     const std::string path = picture_document_path(base, list.doc_graphic, sizeof list.doc_graphic);
     if (g_document_check) {
         if (const std::string refusal = g_document_check(base, path); !refusal.empty()) {

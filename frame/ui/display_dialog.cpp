@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -33,6 +34,7 @@
 #include "frame/ui/frame_services.h"
 #include "frame/ui/groups_tab.h"
 #include "platform/host/host.h"
+#include "platform/qt/record_text.h"
 #include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
@@ -187,8 +189,7 @@ class ViewsPage final : public QWidget, public ViewClient {
         auto* row = new QHBoxLayout;
         combo_ = make<QComboBox>(this, 2762);
         combo_->addItem(tr_view("Vorschau einstellen"));
-        for (const std::string& item : stored_view_items())
-            combo_->addItem(QString::fromLatin1(item.c_str()));
+        for (const std::string& item : stored_view_items()) combo_->addItem(record_qstring(item));
         edit_ = make<QLineEdit>(this, 2480);
         edit_->setMaxLength(15);
         number_ = make<QLabel>(this, 2481);
@@ -244,7 +245,7 @@ class ViewsPage final : public QWidget, public ViewClient {
             }
             const int k = scene_header()->current_view;
             combo_->hide();
-            edit_->setText(QString::fromLatin1(view_name(k).c_str()));
+            edit_->setText(record_qstring(view_name(k)));
             number_->setText(QString::fromLatin1(format_c(" %.2i", k).c_str()));
             edit_->show();
             number_->show();
@@ -313,9 +314,13 @@ class ViewsPage final : public QWidget, public ViewClient {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == edit_ && event->type() == QEvent::FocusOut && edit_->isVisible()) {
             const int k = scene_header()->current_view;
-            const std::string name = edit_->text().toLatin1().toStdString();
-            view_rename(k, name);
-            const QString item = QString::fromLatin1(view_item_text(k, view_name(k)).c_str());
+            // A character the record cannot hold keeps the old name (the box names it).
+            if (const std::optional<std::string> name =
+                    typed_record_text(edit_->text(), sizeof(ViewRecord::name) - 1))
+                view_rename(k, *name);
+            else
+                edit_->setText(record_qstring(view_name(k)));
+            const QString item = record_qstring(view_item_text(k, view_name(k)));
             if (k > 0 && k < combo_->count()) {
                 combo_->setItemText(k, item);
                 const QSignalBlocker block(combo_);

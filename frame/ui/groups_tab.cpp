@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -25,7 +26,9 @@
 #include "frame/position_start.h"
 #include "frame/toolbox/button_pictures.h"
 #include "frame/toolbox/dialog_toolbox.h"
+#include "platform/qt/record_text.h"
 #include "platform/text/c_format.h"
+#include "platform/text/cp1252.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/record_store.h"
@@ -71,9 +74,8 @@ W* make(QWidget* parent, int id, const QString& text = {}) {
 QString group_entry(int g) {
     AgrpRecord a;
     if (dbm_get(CHAP_AGRP, g + 1, &a) < 1) return {};
-    const std::string name(a.name, strnlen(a.name, sizeof a.name));
     return QString::fromLatin1(format_c("%.3i%c", g + 1, a.state == GROUP_SOME_IN ? '*' : ' ')) +
-           QString::fromLatin1(name.c_str());
+           record_qstring(a.name, sizeof a.name);
 }
 
 void pick_mode_fallback() {
@@ -220,8 +222,7 @@ class CurrentPage final : public GroupPage {
         if (on && g >= 0) {
             AgrpRecord a;
             dbm_get(CHAP_AGRP, g + 1, &a);
-            name_->setText(
-                QString::fromLatin1(std::string(a.name, strnlen(a.name, sizeof a.name))));
+            name_->setText(record_qstring(a.name, sizeof a.name));
             number_->setText(QString::fromLatin1(format_c(" %.3i", g + 1)));
             combo_a_->hide();
             name_->show();
@@ -238,7 +239,15 @@ class CurrentPage final : public GroupPage {
     void rename() {
         const int g = g_header.current_group;
         if (g < 0 || !name_->isVisible()) return;
-        grp_set_name(g, name_->text().toLatin1().toStdString());
+        // A character the record cannot hold keeps the old name (the box names it).
+        if (const std::optional<std::string> name =
+                typed_record_text(name_->text(), GROUP_NAME_LENGTH)) {
+            grp_set_name(g, *name);
+        } else {
+            AgrpRecord a;
+            dbm_get(CHAP_AGRP, g + 1, &a);
+            name_->setText(record_qstring(a.name, sizeof a.name));
+        }
         group_changed();
         grp_set_title();
         if (focusWidget() != rename_) rename_->setChecked(false);
@@ -497,7 +506,7 @@ class PropertyPage final : public GroupPage {
         QSignalBlocker block(list_);
         list_->clear();
         for (const std::string& line : grp_property_lines())
-            list_->addItem(QString::fromLatin1(line.c_str()));
+            list_->addItem(QString::fromStdString(line));
         if (list_->count() > 0)
             list_->setCurrentRow(std::min(g_property_index, list_->count() - 1));
         restrict_buttons();
@@ -573,8 +582,11 @@ class PatternPage final : public GroupPage {
     }
 
   private:
+    // The pattern in the names' bytes; a character no name can hold matches nothing.
     std::string pattern() const {
-        return (g_pattern_numbers ? digits_ : name_)->text().toLatin1().toStdString();
+        const FieldText typed = utf8_to_field(
+            (g_pattern_numbers ? digits_ : name_)->text().toStdString(), GROUP_NAME_LENGTH);
+        return typed.refused.empty() ? typed.bytes : std::string();
     }
     std::vector<int> matches() const {
         return grp_pattern_objects(pattern(), g_pattern_couplings != 0, g_pattern_numbers != 0);

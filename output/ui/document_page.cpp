@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "engine/calc_run.h"
 #include "frame/toolbox/button_pictures.h"
@@ -29,8 +30,10 @@
 #include "output/document_page_logic.h"
 #include "output/output_selection.h"
 #include "platform/host/host.h"
+#include "platform/qt/record_text.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/text/c_format.h"
+#include "platform/text/cp1252.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
 #include "store/messages.h"
@@ -52,13 +55,17 @@ QString tr_dlg(const char* text) {
 }
 
 template <size_t N>
-void set_field(char (&field)[N], const std::string& text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+void set_field(char (&field)[N], std::string_view text) {
+    set_field_text(field, N, text.substr(0, N - 1));
 }
-template <size_t N>
-QString field_text(const char (&field)[N]) {
-    return QString::fromUtf8(field, static_cast<int>(strnlen(field, N)));
+// The title and the document names as shown and as part of a file name. The last build stored
+// them as typed (UTF-8); they are read that way where they hold UTF-8, and are stored in the
+// record's own encoding.
+std::string field_utf8(const char* field, size_t size) {
+    return cp1252_or_utf8_to_utf8(field_text(field, size));
+}
+QString shown_text(const char* field, size_t size) {
+    return QString::fromStdString(field_utf8(field, size));
 }
 
 constexpr int kItemRole = Qt::UserRole + 1;
@@ -193,17 +200,20 @@ QLineEdit* DocumentPage::number(int id, double* value, int decimals, double min,
 
 void DocumentPage::name_field(QLineEdit* edit, char* field, size_t size) {
     edit->setMaxLength(static_cast<int>(size - 1));
-    edit->setText(QString::fromUtf8(field, static_cast<int>(strnlen(field, size))));
+    edit->setText(shown_text(field, size));
     connect(edit, &QLineEdit::editingFinished, this, [edit, field, size] {
-        const std::string text = edit->text().toStdString();
-        if (!document_name_valid(text)) {
-            edit->setText(QString::fromUtf8(field, static_cast<int>(strnlen(field, size))));
+        if (!document_name_valid(edit->text().toStdString())) {
+            edit->setText(shown_text(field, size));
             RTFX_MessageBox(
                 "w Der Dokumentname darf keine Pfadangaben oder Sonderzeichen enthalten.");
             return;
         }
-        std::memset(field, 0, size);
-        std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+        const std::optional<std::string> typed = typed_record_text(edit->text(), size - 1);
+        if (!typed) {
+            edit->setText(shown_text(field, size));
+            return;
+        }
+        set_field_text(field, size, *typed);
     });
 }
 
@@ -279,10 +289,15 @@ DocumentPage::DocumentPage(QWidget* parent) : QWidget(parent) {
         cl->addWidget(box, 0, i);
     }
     cl->addWidget(new QLabel(tr_dlg(" Titel"), contents), 1, 0);
-    auto* title = control(new QLineEdit(field_text(rec_.title), contents), 1410);
-    title->setMaxLength(63);
-    connect(title, &QLineEdit::editingFinished, this,
-            [this, title] { set_field(rec_.title, title->text().toStdString()); });
+    auto* title = control(new QLineEdit(shown_text(rec_.title, sizeof rec_.title), contents), 1410);
+    title->setMaxLength(sizeof rec_.title - 1);
+    connect(title, &QLineEdit::editingFinished, this, [this, title] {
+        if (const std::optional<std::string> typed =
+                typed_record_text(title->text(), sizeof rec_.title - 1))
+            set_field(rec_.title, *typed);
+        else
+            title->setText(shown_text(rec_.title, sizeof rec_.title));
+    });
     cl->addWidget(title, 1, 1, 1, 2);
     cl->addWidget(new QLabel(tr_dlg(" 1.Seite "), contents), 2, 0);
     cl->addWidget(number(1411, &first_page_, 0, 0, 99999), 2, 1);
@@ -584,8 +599,12 @@ void DocumentPage::store_settings() {
     output_selection_store(chapters_, cases_);
     rec_.first_page = static_cast<int32_t>(first_page_);
     rec_.section_view = section_digits_merge(digits_);
-    set_field(rec_.doc_numeric, numeric_name_->text().toStdString());
-    if (!document_name_valid(rec_.doc_numeric)) set_field(rec_.doc_numeric, "");
+    // The field as typed, unless it holds what the record cannot (its edit has said so).
+    const std::string typed = numeric_name_->text().toStdString();
+    const FieldText bytes = utf8_to_field(typed, sizeof rec_.doc_numeric - 1);
+    if (bytes.refused.empty()) set_field(rec_.doc_numeric, bytes.bytes);
+    if (!document_name_valid(field_utf8(rec_.doc_numeric, sizeof rec_.doc_numeric)))
+        set_field(rec_.doc_numeric, "");
     // Only the fields the page edits go back, so another copy's changes survive.
     SystemRecord stored{};
     if (dbm_get(CHAP_RUMO, 1, &stored) > 0) {
@@ -616,10 +635,11 @@ void DocumentPage::create() {
     store_settings();
     DocumentCreate request;
     request.position = position_;
-    request.name = rec_.doc_numeric;
+    request.name = field_utf8(rec_.doc_numeric, sizeof rec_.doc_numeric);
     request.first_page = rec_.first_page;
     request.options =
-        document_option_block(document_product_title(header_.sys_type), rec_.title, rec_.doc_flags);
+        document_option_block(document_product_title(header_.sys_type),
+                              field_text(rec_.title, sizeof rec_.title), rec_.doc_flags);
     request.ask = [this] {
         QMessageBox box(QMessageBox::Question, "KV-RUMO",
                         tr_dlg("Vorhandenes Dokument fortsetzen?"),

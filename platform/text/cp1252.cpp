@@ -98,7 +98,9 @@ std::string cp1252_or_utf8_to_utf8(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
         char32_t c = 0;
         const size_t len = decode_utf8(bytes, i, c);
-        if (len == 0) return cp1252_to_utf8(bytes);
+        // UTF-8 only when every character is one Windows-1252 holds: a Windows-1252 "Maß°"
+        // (DF B0) is valid UTF-8 too, but for a sign (U+07F0) that no title holds.
+        if (len == 0 || to_cp1252(c) < 0) return cp1252_to_utf8(bytes);
         multi = multi || len > 1;
         i += len;
     }

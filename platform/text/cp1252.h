@@ -24,8 +24,9 @@ struct FieldText {
 FieldText utf8_to_field(std::string_view text, size_t size);
 
 // A field that one build wrote as UTF-8 (the document title) read for showing: as Windows-1252,
-// except a text that is valid UTF-8 with at least one multi-byte sequence, which reads as typed
-// ("\xC3\xBC" is "ü", never "Ã¼"). Every other field is plain Windows-1252 (cp1252_to_utf8).
+// except a text that is valid UTF-8 with at least one multi-byte sequence and only characters
+// that Windows-1252 holds, which reads as typed ("\xC3\xBC" is "ü", never "Ã¼"; "Ma\xDF\xB0"
+// stays "Maß°"). Every other field is plain Windows-1252 (cp1252_to_utf8).
 std::string cp1252_or_utf8_to_utf8(std::string_view bytes);
 
 // A fixed-length text field: the bytes up to the first NUL or the end of the field.

@@ -254,13 +254,13 @@ TEST_F(GroupTools, GroupBIntoGroupA) {
 }
 
 TEST_F(GroupTools, TitleNamesGroupAOrTheWholeSystem) {
-    grp_set_name(4, "Dach");
+    grp_set_name(4, "Dach Tr\xE4ger");  // the record's Windows-1252
     dbm_del(CHAP_AGRP, 8);
     struct Row {
         int current;
         const char* title;
     } rows[] = {{-1, "Gruppe 000 Gesamtsystem"},
-                {4, "Gruppe 005 Dach"},
+                {4, "Gruppe 005 Dach Träger"},
                 {7, "Gruppe 000 Gesamtsystem"}};  // a group without a record
     StatusRecorder bar;
     status_attach(&bar, nullptr);
@@ -460,7 +460,7 @@ TEST_F(GroupTools, PropertyListAndTheMembersOfAnEntry) {
     dbm_put(CHAP_QUER, 2, &beam);
     StlbRecord wind;
     wind.nr = 3;
-    std::strcpy(wind.name, "Wind");
+    std::strcpy(wind.name, "Wind \x80");  // the record's Windows-1252: "Wind €"
     dbm_put(CHAP_STLB, 3, &wind);
     GeleRecord hinge;
     hinge.nr = 2;
@@ -496,7 +496,7 @@ TEST_F(GroupTools, PropertyListAndTheMembersOfAnEntry) {
     const std::vector<std::string> lines = grp_property_lines();
     const std::vector<std::string> want = {"M    1\tS 235",   "M    2\tC24",
                                            "Q    1\tIPE 200", "Q    2\tB/H 10/20",
-                                           "L    3\tWind",    "G    2\tGelenk S_C__S"};
+                                           "L    3\tWind €",  "G    2\tGelenk S_C__S"};
     EXPECT_EQ(lines, want);
     struct Row {
         const char* entry;

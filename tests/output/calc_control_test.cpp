@@ -395,12 +395,12 @@ TEST_F(LinearCases, ListLines) {
     session.set_code(0);  // DIN 18800: one category per variable group
     put_case(1, 2, 1, 0, 2, "Wind");
     put_case(2, -1, 0, 0, 0, "Schiefstellung");
-    put_case(3, 0, 0, 0, 0, "Montage");
+    put_case(3, 0, 0, 0, 0, "Montage \x80");  // the record's Windows-1252: "Montage €"
     const std::vector<LbListLine> lines = lb_case_lines(session, bytes_wide);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].text, "1\tWind\t2\tveränderlich additiv\t\tmittel");
     EXPECT_EQ(lines[1].text, "2\tSchiefstellung\t\tVorverformung");
-    EXPECT_EQ(lines[2].text, "3\tMontage\t");
+    EXPECT_EQ(lines[2].text, "3\tMontage €\t");
     session.set_code(1);  // DIN 1055-100: many categories of variable actions
     put_case(1, 2, 1, 11, 3, "Wind");
     EXPECT_EQ(lb_case_lines(session, bytes_wide)[0].text,

@@ -3,6 +3,7 @@
 #include "output/document_page_logic.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -68,7 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PathRow{"backslash", "/p/Rahmen.rmo", "a\\b", ""},
                       PathRow{"dot_first", "/p/Rahmen.rmo", ".x", ""},
                       PathRow{"control", "/p/Rahmen.rmo", "a\tb", ""},
-                      PathRow{"too_long", "/p/Rahmen.rmo", "abcdefghijabcdefghijabcdefghijab", ""}),
+                      PathRow{"too_long", "/p/Rahmen.rmo", "abcdefghijabcdefghijabcdefghijab", ""},
+                      // Counted in characters, as the record holds them: 31 "ä" are 62 bytes.
+                      PathRow{"umlauts_full", "/p/R.rmo", "äääääääääääääääääääääääääääääää",
+                              "/p/R~äääääääääääääääääääääääääääääää.rtf"},
+                      PathRow{"umlauts_too_long", "/p/R.rmo", "ääääääääääääääääääääääääääääääää",
+                              ""}),
     [](const auto& p) { return std::string(p.param.label); });
 
 // ---- list lines and the selected name
@@ -205,7 +211,15 @@ INSTANTIATE_TEST_SUITE_P(
         BlockRow{"all", "", 7, std::string("Titel=KV-RUMO\0@T=\0toc\0dbl1\0ebl\0\0", 32)},
         BlockRow{"markup_kept_plain", "{\\b x}", 2,
                  std::string("Titel=KV-RUMO\0@T={\\b x}\0dbl1\0\0", 30)},
-        BlockRow{"control_dropped", "a\nb", 4, std::string("Titel=KV-RUMO\0@T=ab\0ebl\0\0", 25)}),
+        BlockRow{"control_dropped", "a\nb", 4, std::string("Titel=KV-RUMO\0@T=ab\0ebl\0\0", 25)},
+        // The record holds Windows-1252: "Maß°".
+        BlockRow{"windows_1252", "Ma\xDF\xB0", 0,
+                 std::string("Titel=KV-RUMO\0@T=Ma\xC3\x9F\xC2\xB0\0\0", 25)},
+        BlockRow{"windows_1252_euro", "\x80 5", 0,
+                 std::string("Titel=KV-RUMO\0@T=\xE2\x82\xAC 5\0\0", 24)},
+        // A title the last build stored as typed (UTF-8) reads as typed.
+        BlockRow{"utf8_of_the_last_build", "M\xC3\xBCller", 0,
+                 std::string("Titel=KV-RUMO\0@T=M\xC3\xBCller\0\0", 26)}),
     [](const auto& p) { return std::string(p.param.label); });
 
 TEST(OptionBlockBound, LongTitlesStayWithin260Bytes) {
@@ -214,6 +228,15 @@ TEST(OptionBlockBound, LongTitlesStayWithin260Bytes) {
     EXPECT_LE(block.size(), 260u);
     EXPECT_EQ(block.substr(block.size() - 14), std::string("toc\0dbl1\0ebl\0\0", 14));
     EXPECT_NE(block.find("@T=" + std::string(63, 'T') + '\0'), std::string::npos);
+}
+
+TEST(OptionBlockBound, ATitleOfTheFieldsLengthInUmlautsIsWholeInTheBlock) {
+    std::string umlauts;
+    for (int i = 0; i < 63; ++i) umlauts += "\xC3\xBC";
+    const std::string block = document_option_block("Ebenes Stabwerk", std::string(63, '\xFC'), 7);
+    EXPECT_LE(block.size(), 260u);
+    EXPECT_NE(block.find(std::string("Titel=Ebenes Stabwerk\0@T=", 25) + umlauts + '\0'),
+              std::string::npos);
 }
 
 // ---- trees
@@ -361,6 +384,17 @@ TEST_F(TreeStore, EveryModeTickedIsStoredForTheSingleModeOutput) {
         EXPECT_EQ(d.output, 1) << "mode " << i;
         EXPECT_EQ(d.freq, freqs[i - 1]) << "mode " << i;
     }
+}
+
+// The case tree shows a load case's name as the record holds it (Windows-1252).
+TEST_F(TreeStore, LoadCaseNamesAreReadAsWritten) {
+    StlbRecord lc;
+    lc.nr = 1;
+    std::memcpy(lc.name, "St\xE4ndig \x80", 10);
+    dbm_put(CHAP_STLB, 1, &lc);
+    const DocumentModel m = document_model_read(false);
+    ASSERT_EQ(m.load_cases.size(), 1u);
+    EXPECT_EQ(m.load_cases[0].text, "L1 = Ständig €");
 }
 
 // The verification sets follow the superposition's design code (EN 1990 6.10, 6.11a, 6.12,

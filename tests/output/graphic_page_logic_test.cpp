@@ -335,12 +335,12 @@ TEST_F(GraphicStore, NamesAreReadWithTheirFieldLengthAndActionsOnce) {
     lb.load_group = 1;
     ASSERT_GT(dbm_put(CHAP_STLB, 1, &lb), 0);
     lb.nr = 2;
-    std::memcpy(lb.name, "Wind", 5);
+    std::memcpy(lb.name, "Schnee (H\xF6he)", 16);  // the record's Windows-1252
     ASSERT_GT(dbm_put(CHAP_STLB, 2, &lb), 0);
     const GraphicModel m = graphic_model_read(false);
     ASSERT_EQ(m.load_cases.size(), 2u);
     EXPECT_EQ(m.load_cases[0].text, std::string(24, 'X'));
-    EXPECT_EQ(m.load_cases[1].text, "Wind");
+    EXPECT_EQ(m.load_cases[1].text, "Schnee (Höhe)");
 
     StlbRecord c1{}, c2{}, c3{};
     c1.action = 2, c1.load_group = 1;

@@ -295,7 +295,7 @@ void PrintTo(const CaseRow& row, std::ostream* os) {
 class CaseLine : public NbStore, public ::testing::WithParamInterface<CaseRow> {};
 
 TEST_P(CaseLine, CommonFactorOrPlaceholder) {
-    load_case(4, 1, 0, "Wind");
+    load_case(4, 1, 0, "Wind \x96 H\xF6he");  // the record's Windows-1252: "Wind – Höhe"
     std::vector<int> chosen;
     for (std::size_t i = 0; i < GetParam().factors.size(); ++i) {
         const int c = static_cast<int>(i) + 1;
@@ -311,11 +311,11 @@ TEST_P(CaseLine, CommonFactorOrPlaceholder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CaseLine,
-    ::testing::Values(CaseRow{"factors_differ", {1.35, 1.5}, " _.___ x\t4\tWind"},
-                      CaseRow{"factors_agree", {1.35, 1.35}, " 1.350 x\t4\tWind"},
-                      CaseRow{"negative_factor", {-0.9}, "-0.900 x\t4\tWind"},
-                      CaseRow{"nothing_selected", {}, "\t4\tWind"},
-                      CaseRow{"about_zero", {0.0005, 0.0005}, "\t4\tWind"}),
+    ::testing::Values(CaseRow{"factors_differ", {1.35, 1.5}, " _.___ x\t4\tWind – Höhe"},
+                      CaseRow{"factors_agree", {1.35, 1.35}, " 1.350 x\t4\tWind – Höhe"},
+                      CaseRow{"negative_factor", {-0.9}, "-0.900 x\t4\tWind – Höhe"},
+                      CaseRow{"nothing_selected", {}, "\t4\tWind – Höhe"},
+                      CaseRow{"about_zero", {0.0005, 0.0005}, "\t4\tWind – Höhe"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(NbHeading, NamesTheOneSelectedCollective) {

@@ -519,7 +519,7 @@ class SectionChapter : public LinearFixture {
         member(1, 1, 2, 1);
         StabRecord s;
         dbm_get(CHAP_STAB, 1, &s);
-        std::memcpy(s.name, "Pfette\\", 7);
+        std::memcpy(s.name, "Pfette \xD6\\", 9);  // the record's Windows-1252: "Pfette Ö\"
         dbm_put(CHAP_STAB, 1, &s);
         member_line_load(1, 1, 2, load);
         ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
@@ -567,7 +567,7 @@ TEST_F(SectionChapter, PlateBeyondThresholdIsWrittenOncePlasticWithTheLargestKin
     EXPECT_TRUE(matching(l, "elastisch").empty());
     // The plastic block: its title names the member (escaped) and the midspan, its forces are
     // those of the bending point.
-    EXPECT_EQ(matching(l, "Stab 1, x = 2.500m  Pfette\\\\").size(), 1u)
+    EXPECT_EQ(matching(l, "Stab 1, x = 2.500m  Pfette Ö\\\\").size(), 1u)
         << ::testing::PrintToString(l);
     const auto my = matching(l, "| \\ql My | \\qc = |");
     ASSERT_EQ(my.size(), 1u);

@@ -349,6 +349,8 @@ TEST(PictureDocument, NameLiesBesideThePositionWithPlainCharactersOnly) {
         {"parent_folder", "../../etc/x", "/p/halle~.._.._etc_x.rtf"},
         {"separators_and_wildcards", "a\\b:c*d?e\"f<g>h|i", "/p/halle~a_b_c_d_e_f_g_h_i.rtf"},
         {"windows_1252_umlaut", "H\xFClle", "/p/halle~H\xC3\xBClle.rtf"},
+        // A name the last build stored as typed keeps naming its file.
+        {"utf8_of_the_last_build", "H\xC3\xBClle", "/p/halle~H\xC3\xBClle.rtf"},
     };
     for (const Row& r : rows) {
         char field[32] = {};

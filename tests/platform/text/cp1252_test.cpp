@@ -83,6 +83,9 @@ TEST(Cp1252Test, ATextOnceStoredAsUtf8ReadsAsTyped) {
         {"Bauherr M\xFCller \x80\xB0", "Bauherr Müller €°"},        // Windows-1252
         {"Bauherr M\xC3\xBCller \xE2\x82\xAC", "Bauherr Müller €"},  // UTF-8
         {"Tr\xC3\xA4ger \xFC", "TrÃ¤ger ü"},                         // not valid UTF-8 as a whole
+        // Valid UTF-8, but for signs Windows-1252 lacks (U+07F0, U+0100): Windows-1252.
+        {"Ma\xDF\xB0", "Maß°"},
+        {"\xC4\x80 5", "Ä€ 5"},
         {"plain", "plain"},
     };
     for (const Row& r : rows) EXPECT_EQ(cp1252_or_utf8_to_utf8(r.stored), r.shown) << r.shown;
