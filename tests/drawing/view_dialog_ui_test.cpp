@@ -345,6 +345,10 @@ struct TypedHeading {
     const char* refused;  // the character the box names; nullptr: no box
 };
 
+void PrintTo(const TypedHeading& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ViewHeadings : public ViewDialogUi, public ::testing::WithParamInterface<TypedHeading> {};
 
 TEST_P(ViewHeadings, AreStoredAsTheirBytesOrRefusedByName) {

@@ -419,9 +419,13 @@ struct TypedName {
     const char* refused;  // the character the box names; nullptr: no box
 };
 
-class TypedNames : public UserInputGui, public ::testing::WithParamInterface<TypedName> {};
+void PrintTo(const TypedName& row, std::ostream* os) {
+    *os << row.utf8 << (row.pasted ? " pasted" : " typed");
+}
 
-TEST_P(TypedNames, AreStoredAsTheirBytesOrRefusedByName) {
+class MemberNameCells : public UserInputGui, public ::testing::WithParamInterface<TypedName> {};
+
+TEST_P(MemberNameCells, AreStoredAsTheirBytesOrRefusedByName) {
     const TypedName& c = GetParam();
     auto* page = show<StabTablePage>();
     GridModel& g = page->controller().grid();
@@ -460,7 +464,7 @@ TEST_P(TypedNames, AreStoredAsTheirBytesOrRefusedByName) {
     EXPECT_EQ(shown(page, 1, STAB_NAME).toStdString(), c.refused ? "" : c.utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(MemberNames, TypedNames,
+INSTANTIATE_TEST_SUITE_P(MemberNames, MemberNameCells,
                          ::testing::Values(TypedName{"Träger €", false, "Tr\xE4ger \x80", nullptr},
                                            TypedName{"Stütze α", false, "", "α"},
                                            TypedName{"Träger €", true, "Tr\xE4ger \x80", nullptr},
