@@ -364,14 +364,9 @@ TEST_P(ViewHeadings, AreStoredAsTheirBytesOrRefusedByName) {
     control<QComboBox>(dialog.get(), 1151)->setFocus();
     QApplication::processEvents();
     EXPECT_STREQ(drawing.views[0].heading.text, c.stored);
+    test::expect_refusal(messages, c.refused);
     if (c.refused) {
-        ASSERT_EQ(messages.boxes.size(), 1u);
-        EXPECT_NE(messages.boxes[0].text.find(std::string("\"") + c.refused + "\""),
-                  std::string::npos)
-            << messages.boxes[0].text;
-        EXPECT_EQ(heading->text(), QString::fromUtf8("Grün"));
-    } else {
-        EXPECT_TRUE(messages.boxes.empty()) << messages.boxes[0].text;
+        EXPECT_EQ(heading->text(), QString::fromUtf8("Grün"));  // the field shows the stored name again
     }
 }
 

@@ -227,14 +227,9 @@ TEST_P(LoadCaseNames, AreStoredAsTheirBytesOrRefusedByName) {
     QApplication::processEvents();
     ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
     EXPECT_EQ(std::string(lc.name, strnlen(lc.name, sizeof lc.name)), row.stored);
+    test::expect_refusal(messages, row.refused);
     if (row.refused) {
-        ASSERT_EQ(messages.boxes.size(), 1u);
-        EXPECT_NE(messages.boxes[0].text.find(std::string("\"") + row.refused + "\""),
-                  std::string::npos)
-            << messages.boxes[0].text;
-        EXPECT_EQ(name->text(), QString::fromUtf8("Ständig"));
-    } else {
-        EXPECT_TRUE(messages.boxes.empty()) << messages.boxes[0].text;
+        EXPECT_EQ(name->text(), QString::fromUtf8("Ständig"));  // the field shows the stored name again
     }
 }
 

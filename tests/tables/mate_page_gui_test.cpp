@@ -174,14 +174,9 @@ TEST_P(MateNames, AreStoredAsTheirBytesOrRefusedByName) {
     MateRecord m;
     ASSERT_GT(dbm_get(CHAP_MATE, 1, &m), 0);
     EXPECT_EQ(std::string(m.name, strnlen(m.name, sizeof m.name)), c.stored);
+    test::expect_refusal(messages, c.refused);
     if (c.refused) {
-        ASSERT_EQ(messages.boxes.size(), 1u);
-        EXPECT_NE(messages.boxes[0].text.find(std::string("\"") + c.refused + "\""),
-                  std::string::npos)
-            << messages.boxes[0].text;
-        EXPECT_EQ(name->text(), "S235");
-    } else {
-        EXPECT_TRUE(messages.boxes.empty()) << messages.boxes[0].text;
+        EXPECT_EQ(name->text(), "S235");  // the field shows the stored name again
     }
 }
 

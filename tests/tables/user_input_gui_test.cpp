@@ -450,13 +450,7 @@ TEST_P(MemberNameCells, AreStoredAsTheirBytesOrRefusedByName) {
         QTest::keyClick(edit, Qt::Key_Return);
     }
     QApplication::processEvents();
-    if (c.refused) {
-        ASSERT_EQ(messages.boxes.size(), 1u);
-        EXPECT_NE(last_box().find(std::string("\"") + c.refused + "\""), std::string::npos)
-            << last_box();
-    } else {
-        EXPECT_TRUE(messages.boxes.empty()) << last_box();
-    }
+    test::expect_refusal(messages, c.refused);
     ASSERT_TRUE(page->save());
     StabRecord s;
     ASSERT_GT(dbm_get(CHAP_STAB, 1, &s), 0);
