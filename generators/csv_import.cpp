@@ -93,36 +93,6 @@ bool parse_int(std::string_view text, int& out) {
     return true;
 }
 
-// Names from a spreadsheet are UTF-8 or Windows-1252; records hold Windows-1252.
-bool valid_utf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t n;
-        if (c < 0x80)
-            n = 0;
-        else if ((c & 0xE0) == 0xC0)
-            n = 1;
-        else if ((c & 0xF0) == 0xE0)
-            n = 2;
-        else if ((c & 0xF8) == 0xF0)
-            n = 3;
-        else
-            return false;
-        if (n > s.size() - i - 1) return false;
-        for (size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-std::string record_text(const std::string& s, size_t max) {
-    std::string out = valid_utf8(s) ? utf8_to_cp1252(s) : s;
-    if (out.size() > max) out.resize(max);
-    return out;
-}
-
 class Reader {
   public:
     Reader(CsvTables& t, const std::string& label) : t_(t), label_(label) {}
@@ -134,6 +104,23 @@ class Reader {
                                text);
         else if (t_.notes.size() == kMaxNotes)
             t_.notes.push_back("...");
+    }
+
+    // A name from a spreadsheet, UTF-8 or Windows-1252, into the record's Windows-1252 bytes,
+    // cut at `max` bytes between characters; a character Windows-1252 lacks is named and the
+    // line passed over (false), never stored as "?".
+    bool name(const std::string& field, size_t max, std::string& out, int line) {
+        FieldText typed = utf8_to_field(cp1252_or_utf8_to_utf8(field), max);
+        if (!typed.refused.empty()) {
+            note(line, format_c(gen_translate_format("das Zeichen \"%s\" kann in der Position "
+                                                     "nicht gespeichert werden, die Zeile wird "
+                                                     "übergangen")
+                                    .c_str(),
+                                typed.refused.c_str()));
+            return false;
+        }
+        out = std::move(typed.bytes);
+        return true;
     }
 
     // Field `column` (1-based) as a number into `value`; an empty field or one that is no
@@ -290,7 +277,7 @@ void read_rows(int table, const std::vector<std::string_view>& lines, Reader& r,
             case CSV_MATERIALS:
                 if (!r.number(f, 2, MAX_MATE_NR, nr, line)) break;
                 material.nr = nr;
-                material.name = record_text(f[1], 31);
+                if (!r.name(f[1], 31, material.name, line)) break;
                 r.value(f, 3, material.E, line);
                 r.value(f, 4, material.G, line);
                 r.value(f, 5, material.gamma, line);
@@ -302,7 +289,7 @@ void read_rows(int table, const std::vector<std::string_view>& lines, Reader& r,
                 if (!r.number(f, 2, MAX_QUER_NR, nr, line)) break;
                 section.nr = nr;
                 section.line = line;
-                section.name = record_text(f[1], 31);
+                if (!r.name(f[1], 31, section.name, line)) break;
                 r.value(f, 3, section.material, line);
                 r.value(f, 4, section.Ix, line);
                 r.value(f, 5, section.I1, line);

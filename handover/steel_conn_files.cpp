@@ -225,9 +225,10 @@ void write_common(KvdomElement root, int type, const std::string& label,
     KVDOM_SetInt(KVDOM_FindFirstChild(root, "info"), "norm", base == 2 ? 7 : base == 3 ? 13 : 8);
     KvdomElement input = child(root, "input");
     ListRecord list;
-    const std::string title = dbm_get(CHAP_LIST, 1, &list) > 0
-                                  ? cp1252_to_utf8(field_text(list.title, sizeof list.title))
-                                  : std::string();
+    const std::string title =
+        dbm_get(CHAP_LIST, 1, &list) > 0
+            ? cp1252_or_utf8_to_utf8(field_text(list.title, sizeof list.title))
+            : std::string();
     KVDOM_SetString(input, "freeText", title.c_str());
     KvdomElement steu = child(input, "steu");
     KVDOM_SetString(steu, "bezeichnung", label.c_str());

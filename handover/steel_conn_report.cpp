@@ -89,7 +89,7 @@ const char* const kGlobalNames[6] = {"F{\\sub Xg}", "F{\\sub Yg}", "F{\\sub Zg}"
 std::string document_title() {
     ListRecord list;
     if (dbm_get(CHAP_LIST, 1, &list) < 1) return {};
-    return cp1252_to_utf8(field_text(list.title, sizeof list.title));
+    return cp1252_or_utf8_to_utf8(field_text(list.title, sizeof list.title));
 }
 
 // The longest start of UTF-8 `text` of at most `bytes` bytes that does not cut a character.

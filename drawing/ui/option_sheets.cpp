@@ -19,6 +19,9 @@
 #include <array>
 #include <tuple>
 
+#include "platform/qt/record_text.h"
+#include "platform/text/cp1252.h"
+
 namespace rumo {
 
 namespace {
@@ -313,7 +316,15 @@ class Page4 : public SheetPage {
     bool ReadControls(ExchangeError& error) override {
         CDwoPp4::Controls c;
         for (int i = 0; i < 6; ++i) c.numbers[i] = ss(edits_[i]->text());
-        for (int i = 0; i < 2; ++i) c.styles[i] = ss(combos_[i]->currentText());
+        for (int i = 0; i < 2; ++i) {
+            c.styles[i] = ss(combos_[i]->currentText());
+            // The drawing keeps the name in Windows-1252: a character it lacks is named.
+            const FieldText typed = utf8_to_field(c.styles[i], CDwoPp4::STYLE_MAX);
+            if (!typed.refused.empty()) {
+                error = {1150 + i, refused_character_message(typed.refused)};
+                return false;
+            }
+        }
         return page_.Read(c, error);
     }
     void FillControls() override {

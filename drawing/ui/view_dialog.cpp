@@ -13,11 +13,14 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "drawing/ui/command_icons.h"
 #include "drawing/ui/help_button.h"
 #include "drawing/ui/option_sheets.h"
 #include "drawing/view_dialog_logic.h"
+#include "platform/qt/record_text.h"
 #include "platform/text/cp1252.h"
 
 namespace rumo {
@@ -29,6 +32,18 @@ constexpr int kGap = 6;
 
 QString ui_text(const char* utf8) {
     return QString::fromUtf8(utf8);
+}
+
+// The typed heading in Windows-1252; a character it cannot hold is named, and the field shows
+// the stored heading again.
+std::optional<std::string> typed_heading(QLineEdit* field, const CDrawing& drawing) {
+    CDrawingView view;
+    const bool stored = drawing.GetView(0, view) != 0;
+    std::optional<std::string> typed =
+        typed_record_text(field->text(), sizeof view.heading.text - 1);
+    if (!typed && stored)
+        field->setText(record_qstring(view.heading.text, sizeof view.heading.text));
+    return typed;
 }
 
 }  // namespace
@@ -283,7 +298,9 @@ void CViewDlg::OnCommand(int id) {
 }
 
 void CViewDlg::OnHeadingChanged() {
-    ChangeViewHeading(drawing_, utf8_to_cp1252(heading_->text().toStdString()));
+    const std::optional<std::string> heading = typed_heading(heading_, drawing_);
+    if (!heading) return;
+    ChangeViewHeading(drawing_, *heading);
     if (area_) area_->Redraw();
 }
 
@@ -307,7 +324,9 @@ void CViewDlg::OnLayout() {
 }
 
 void CViewDlg::accept() {
-    ViewDialogOK(drawing_, utf8_to_cp1252(heading_->text().toStdString()), settings_);
+    const std::optional<std::string> heading = typed_heading(heading_, drawing_);
+    if (!heading) return;
+    ViewDialogOK(drawing_, *heading, settings_);
     QDialog::accept();
 }
 

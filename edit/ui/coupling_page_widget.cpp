@@ -25,7 +25,7 @@ CouplingPageWidget::CouplingPageWidget(QWidget* parent, EditServices& services)
     grid->addWidget(name_, 0, 3, 1, 3);
     connect(name_, &QLineEdit::editingFinished, this, [this] {
         if (updating_ || name_->isReadOnly()) return;
-        page_.enter_name(name_->text().toStdString());
+        if (typed_name_fits(name_)) page_.enter_name(name_->text().toStdString());
         show_state();
     });
 

@@ -247,7 +247,7 @@ LoadPageWidget::LoadPageWidget(QWidget* parent, EditServices& services)
     connect(case_delete_, &QPushButton::clicked, this, [this] { delete_case(); });
     connect(name_, &QLineEdit::editingFinished, this, [this] {
         if (updating_ || name_->isReadOnly()) return;
-        page_.enter_name(name_->text().toStdString());
+        if (typed_name_fits(name_)) page_.enter_name(name_->text().toStdString());
         show_state();
     });
     connect(self_weight_, &QCheckBox::clicked, this, [this](bool on) {

@@ -59,7 +59,7 @@ MaterialPageWidget::MaterialPageWidget(QWidget* parent, EditServices& services)
     });
     connect(name_, &QLineEdit::editingFinished, this, [this] {
         if (updating_) return;
-        page_.enter_name(name_->text().toStdString());
+        if (typed_name_fits(name_)) page_.enter_name(name_->text().toStdString());
         show_state();
     });
 
@@ -75,7 +75,7 @@ MaterialPageWidget::MaterialPageWidget(QWidget* parent, EditServices& services)
     });
     connect(rebar_name_, &QLineEdit::editingFinished, this, [this] {
         if (updating_) return;
-        page_.enter_rebar_name(rebar_name_->text().toStdString());
+        if (typed_name_fits(rebar_name_)) page_.enter_rebar_name(rebar_name_->text().toStdString());
         show_state();
     });
 

@@ -17,6 +17,7 @@
 
 #include "edit/edit_texts.h"
 #include "frame/toolbox/dialog_toolbox.h"
+#include "platform/qt/record_text.h"
 
 namespace rumo {
 
@@ -72,6 +73,10 @@ void show_combo(QComboBox* combo, const ComboState& state) {
         tool_combo_add_item(combo, e.data, QString::fromStdString(e.text));
     combo->setCurrentIndex(state.selected);
     combo->setEnabled(state.enabled);
+}
+
+bool typed_name_fits(const QLineEdit* field) {
+    return typed_record_text(field->text(), static_cast<size_t>(field->maxLength())).has_value();
 }
 
 void show_field(QLineEdit* field, const FieldState& state) {

@@ -38,6 +38,9 @@ QPushButton* page_group_button(QWidget* parent, EditServices& services);
 QPushButton* page_undo_ok(QWidget* parent, std::string_view text);
 void show_combo(QComboBox* combo, const ComboState& state);
 void show_field(QLineEdit* field, const FieldState& state);
+// Whether the record can hold the name typed into `field` (counted in its maximal length); a
+// character Windows-1252 lacks is named in a box, and the caller keeps the stored name.
+bool typed_name_fits(const QLineEdit* field);
 
 // List 1076 with edit 1883 and buttons 1885 (insert) and 1884 (delete); the owner forwards the
 // list's keys and the number edit's events through `filter`.

@@ -19,7 +19,7 @@
 #include "frame/toolbox_logic.h"
 #include "generators/gen_texts.h"
 #include "generators/ui/gen_number_field.h"
-#include "platform/text/cp1252.h"
+#include "platform/qt/record_text.h"
 #include "store/chapters.h"
 
 namespace rumo {
@@ -167,7 +167,7 @@ InsertSystemDialog::InsertSystemDialog(QWidget* owner, InsertChoice& choice)
 
     auto* names = new QGridLayout;
     names->addWidget(new QLabel(tr_gen(" Präfix für Bezeichnungen"), this), 0, 0);
-    auto* prefix = new QLineEdit(QString::fromStdString(cp1252_to_utf8(choice.prefix)), this);
+    auto* prefix = new QLineEdit(record_qstring(choice.prefix), this);
     prefix->setObjectName("ctl_1420");
     prefix->setMaxLength(5);
     names->addWidget(prefix, 0, 1);
@@ -199,9 +199,6 @@ InsertSystemDialog::InsertSystemDialog(QWidget* owner, InsertChoice& choice)
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(prefix, &QLineEdit::textChanged, this, [this](const QString& text) {
-        edited_.prefix = utf8_to_cp1252(text.toStdString()).substr(0, 5);
-    });
     connect(keep, &QCheckBox::toggled, this, [this](bool on) { edited_.keep_groups = on ? 1 : 0; });
     help_on_f1(this, "/gen_imp_add.htm");
 }
@@ -209,6 +206,15 @@ InsertSystemDialog::InsertSystemDialog(QWidget* owner, InsertChoice& choice)
 void InsertSystemDialog::accept() {
     // A value typed but not yet left is checked like one left: a refused one keeps the dialog.
     if (!gen_fields_accept(this)) return;
+    // The prefix goes into every inserted name: a character a name cannot hold keeps the dialog.
+    auto* prefix = findChild<QLineEdit*>("ctl_1420");
+    const std::optional<std::string> bytes = typed_record_text(prefix->text(), 5);
+    if (!bytes) {
+        prefix->setText(record_qstring(choice_.prefix));
+        prefix->setFocus();
+        return;
+    }
+    edited_.prefix = *bytes;
     for (const OffsetRow& r : kOffsetRows)
         edited_.offset[r.chapter] = gen_whole_count(values_[r.chapter]);
     edited_.group = gen_whole_count(group_) - 1;

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/qt/record_text.h"
 #include "platform/qt/section_dialogs.h"
 #include "platform/qt/section_outline.h"
 #include "platform/qt/section_texts.h"
@@ -335,6 +336,8 @@ void SectionEditor::accept() {
         return;
     }
     read_lines();
+    // A character the database cannot hold is named, never stored as "?".
+    if (!typed_record_text(name_->text().trimmed(), kSectionNameBytes)) return;
     const std::string n = name();
     if (n.empty()) return;
     SectionResults r;

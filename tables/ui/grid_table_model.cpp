@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/qt/record_text.h"
+
 namespace rumo::tables {
 
 namespace {
@@ -72,6 +74,9 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
 bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
     const int row = grid_row(index), col = grid_col(index);
+    // Every cell ends in a record as Windows-1252 bytes: a character they cannot hold is refused
+    // by name, never stored as "?".
+    if (!typed_record_text(value.toString(), SHOWN_TEXT_MAX)) return false;
     const std::string text = value.toString().toStdString();
     // An editor opened on a formatted number and left as it was changes nothing.
     if (row <= grid_.data_row_count() && text == grid_.display_text(row, col)) return true;

@@ -8,6 +8,9 @@
 #include <QProxyStyle>
 
 #include <algorithm>
+#include <limits>
+
+#include "platform/qt/record_text.h"
 
 #include "tables/ui/cell_delegates.h"
 #include "tables/ui/grid_table_model.h"
@@ -278,7 +281,10 @@ void GridWidget::copy_rows(bool cut) {
 }
 
 void GridWidget::paste_rows() {
-    const std::string text = QApplication::clipboard()->text().toStdString();
+    const QString pasted = QApplication::clipboard()->text();
+    // As in a typed cell: a character the records cannot hold refuses the whole paste.
+    if (!typed_record_text(pasted, std::numeric_limits<std::size_t>::max())) return;
+    const std::string text = pasted.toStdString();
     // A paste the page took back after asking the user needs no beep.
     if (!grid_.paste(text) && !grid_.paste_taken_back()) grid_beep();
 }

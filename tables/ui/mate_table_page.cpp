@@ -14,6 +14,7 @@
 
 #include "frame/toolbox/dialog_toolbox.h"
 #include "frame/toolbox_logic.h"
+#include "platform/qt/record_text.h"
 #include "tables/mate_table.h"
 #include "tables/ui/grid_widget.h"
 
@@ -216,14 +217,20 @@ void MateTablePage::check_field(QLineEdit* edit) {
     if (!edit || checking_ || !edit->isEnabled() || edit->isReadOnly()) return;
     const MateDetail d = table().detail();
     if (!d.valid) return;
-    if (edit == name_) {
+    if (edit == name_ || edit == rebar_) {
         edit->setModified(false);
+        // A character the record cannot hold leaves the stored name as it was.
+        if (!typed_record_text(edit->text(), static_cast<std::size_t>(edit->maxLength()))) {
+            edit->setText(qs(edit == name_ ? d.name : d.rebar_name));
+            return;
+        }
+    }
+    if (edit == name_) {
         table().enter_name(edit->text().toStdString());
         Q_EMIT modified();
         return;
     }
     if (edit == rebar_) {
-        edit->setModified(false);
         table().enter_rebar_name(edit->text().toStdString());
         Q_EMIT modified();
         return;

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -33,6 +34,7 @@
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_room.h"
+#include "tests/support/typed_keys.h"
 
 namespace rumo {
 namespace {
@@ -227,6 +229,35 @@ TEST_F(OptionSheetsUi, ABadValueKeepsItsPageOpenWithAMessage) {
     sheet.accept();
     EXPECT_TRUE(sheet.isVisible()) << "OK with a bad value keeps the sheet open";
     EXPECT_EQ(drawing.gridSpacing, 1.0);
+}
+
+// A text style typed into its list is kept in Windows-1252: one with a character Windows-1252
+// lacks is named and keeps the sheet open with the style as it was; "Schräg €" is stored.
+TEST_F(OptionSheetsUi, ATypedTextStyleIsKeptInWindows1252OrRefusedByName) {
+    std::strcpy(g_settings.labelTextStyle, "standard");
+    CDwoPs0 sheet(nullptr, drawing, g_settings, lists);
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(3);
+    QApplication::processEvents();
+    auto* style = sheet_control<QComboBox>(sheet.Page(3), 1150);
+    ASSERT_TRUE(style->isEditable());
+    style->lineEdit()->selectAll();
+    test::type_text(style->lineEdit(), QString::fromUtf8("Schräg ≠"));
+    QString message;
+    when_open<QMessageBox>([&](QMessageBox* box) {
+        message = box->text();
+        box->accept();
+    });
+    sheet.accept();
+    EXPECT_TRUE(message.contains(QString::fromUtf8("\"≠\""))) << message.toStdString();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_STREQ(g_settings.labelTextStyle, "standard");
+
+    style->lineEdit()->selectAll();
+    test::type_text(style->lineEdit(), QString::fromUtf8("Schräg €"));
+    sheet.accept();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_STREQ(g_settings.labelTextStyle, "Schr\xE4g \x80");
 }
 
 TEST_F(OptionSheetsUi, LayoutPagesShowViewZeroAndPresetDefaults) {

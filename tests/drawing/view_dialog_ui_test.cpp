@@ -3,7 +3,7 @@
 // the area and the drawing, Escape switching the tools off without closing, the controls below
 // the area keeping their distances from the right and bottom edges when the window grows, the
 // scale list rescaling the view, OK keeping the chosen scale for the next new view, the Layout
-// sheet, and the dialog reopening where it was closed.
+// sheet, the dialog reopening where it was closed, and the heading kept in Windows-1252.
 #include "drawing/ui/view_dialog.h"
 
 #include <QAction>
@@ -38,6 +38,7 @@
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_room.h"
+#include "tests/support/typed_keys.h"
 
 namespace rumo {
 namespace {
@@ -333,6 +334,68 @@ TEST_F(ViewDialogUi, ADirectionResetsThePointAndTheHeadingIsTakenOnLeavingIt) {
     control<QComboBox>(dialog.get(), 1151)->setFocus();
     EXPECT_STREQ(drawing.views[0].heading.text, "Giebel");
     EXPECT_EQ(area_->redraws, redraws + 1);
+}
+
+// The heading typed with the keys is stored as Windows-1252 bytes when the field is left; a
+// character Windows-1252 lacks is named in a box, and the field and the view keep the heading.
+struct TypedHeading {
+    const char* name;
+    const char* typed;    // UTF-8
+    const char* stored;   // the view's heading bytes afterwards
+    const char* refused;  // the character the box names; nullptr: no box
+};
+
+void PrintTo(const TypedHeading& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ViewHeadings : public ViewDialogUi, public ::testing::WithParamInterface<TypedHeading> {};
+
+TEST_P(ViewHeadings, AreStoredAsTheirBytesOrRefusedByName) {
+    const TypedHeading& c = GetParam();
+    test::RecordingMessages messages;
+    std::strcpy(drawing.views[0].heading.text, "Gr\xFCn");
+    auto dialog = open();
+    auto* heading = control<QLineEdit>(dialog.get(), 1050);
+    EXPECT_EQ(heading->text(), QString::fromUtf8("Grün"));
+    heading->setFocus();
+    heading->selectAll();
+    test::type_text(heading, QString::fromUtf8(c.typed));
+    control<QComboBox>(dialog.get(), 1151)->setFocus();
+    QApplication::processEvents();
+    EXPECT_STREQ(drawing.views[0].heading.text, c.stored);
+    test::expect_refusal(messages, c.refused);
+    if (c.refused) {
+        EXPECT_EQ(heading->text(), QString::fromUtf8("Grün"));  // the field shows the stored name again
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ViewHeadings,
+    ::testing::Values(TypedHeading{"euro_and_umlaut", "Achse Süd €",
+                                   "Achse S\xFC"
+                                   "d \x80",
+                                   nullptr},
+                      TypedHeading{"full_field", "ÄÖÜäöüßÄÖÜäöüßÄÖÜäöüßÄÖÜäöüßÄÖÜäö",
+                                   "\xC4\xD6\xDC\xE4\xF6\xFC\xDF\xC4\xD6\xDC\xE4\xF6\xFC"
+                                   "\xDF\xC4\xD6\xDC\xE4\xF6\xFC\xDF\xC4\xD6\xDC\xE4\xF6"
+                                   "\xFC\xDF\xC4\xD6\xDC\xE4",
+                                   nullptr},
+                      TypedHeading{"greek_letter", "Achse α", "Gr\xFCn", "α"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// OK with a refused character in the field keeps the dialog open and the heading as it was.
+TEST_F(ViewDialogUi, OKWithACharacterTheHeadingCannotHoldKeepsTheDialog) {
+    test::RecordingMessages messages;
+    auto dialog = open();
+    auto* heading = control<QLineEdit>(dialog.get(), 1050);
+    heading->setText(QString::fromUtf8("Schnitt ⌀ 20"));
+    control<QPushButton>(dialog.get(), 1)->click();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_NE(messages.boxes[0].text.find("\"⌀\""), std::string::npos) << messages.boxes[0].text;
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_STREQ(drawing.views[0].heading.text, "Rahmen");
+    EXPECT_EQ(heading->text(), "Rahmen");
 }
 
 TEST_F(ViewDialogUi, TheLayoutButtonOpensTheSheetOverViewZero) {

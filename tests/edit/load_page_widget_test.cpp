@@ -1,5 +1,6 @@
 // The load page's widget on the offscreen platform, found by its control ids: picks applying the
-// template to members, the imperfection type's fields, and a picture of the page.
+// template to members, the imperfection type's fields, a load case's name typed, and a picture of
+// the page.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -9,7 +10,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -20,7 +23,9 @@
 #include "store/chapters.h"
 #include "store/record_store.h"
 #include "tests/edit/edit_fakes.h"
+#include "tests/support/recording_sinks.h"
 #include "tests/support/text_room.h"
+#include "tests/support/typed_keys.h"
 
 namespace rumo {
 namespace {
@@ -186,6 +191,59 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldRow{"value_most_negative", "1404", "-9999.999", "-9999.999"},
                       FieldRow{"member_largest", "1400", "100000", "100000"}),
     [](const ::testing::TestParamInfo<FieldRow>& row) { return std::string(row.param.name); });
+
+// A load case's name typed with the keys goes into its record as Windows-1252 bytes, one per
+// character up to the field's 23; a character Windows-1252 lacks is named in a box and the name
+// stays as it was, never stored with "?".
+struct TypedCaseName {
+    const char* name;
+    const char* typed;    // UTF-8
+    const char* stored;   // the record's bytes afterwards
+    const char* refused;  // the character the box names; nullptr: no box
+};
+
+void PrintTo(const TypedCaseName& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class LoadCaseNames : public LoadPageWidgetTest,
+                      public ::testing::WithParamInterface<TypedCaseName> {};
+
+TEST_P(LoadCaseNames, AreStoredAsTheirBytesOrRefusedByName) {
+    const TypedCaseName& row = GetParam();
+    StlbRecord lc;
+    ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
+    std::snprintf(lc.name, sizeof lc.name, "St\xE4ndig");
+    dbm_put(CHAP_STLB, 1, &lc);
+    test::RecordingMessages messages;
+    auto dlg = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    auto* name = find<QLineEdit>(*dlg, "2219");
+    EXPECT_EQ(name->text(), QString::fromUtf8("Ständig"));
+    name->setFocus();
+    name->selectAll();
+    test::type_text(name, QString::fromUtf8(row.typed));
+    QTest::keyClick(name, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_GT(dbm_get(CHAP_STLB, 1, &lc), 0);
+    EXPECT_EQ(std::string(lc.name, strnlen(lc.name, sizeof lc.name)), row.stored);
+    test::expect_refusal(messages, row.refused);
+    if (row.refused) {
+        EXPECT_EQ(name->text(), QString::fromUtf8("Ständig"));  // the field shows the stored name again
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, LoadCaseNames,
+    ::testing::Values(
+        TypedCaseName{"euro_and_umlaut", "Schnee (Höhe) €", "Schnee (H\xF6he) \x80", nullptr},
+        TypedCaseName{"field_full_of_umlauts", "äöüäöüäöüäöüäöüäöüäöüäöüä",
+                      "\xE4\xF6\xFC\xE4\xF6\xFC\xE4\xF6\xFC\xE4\xF6\xFC\xE4\xF6\xFC\xE4"
+                      "\xF6\xFC\xE4\xF6\xFC\xE4\xF6",
+                      nullptr},
+        TypedCaseName{"greek_letter", "Wind α", "St\xE4ndig", "α"},
+        TypedCaseName{"arrow", "Wind →", "St\xE4ndig", "→"}),
+    [](const ::testing::TestParamInfo<TypedCaseName>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace rumo

@@ -1,7 +1,8 @@
 // The CSV import from files the test writes: the fixed table order, signs, the value carried from
 // the previous line, decimal commas, whole long lines, supports behind the largest hinge type,
 // coordinate systems, members of two sections, references the tables do not hold, files that
-// hold nothing usable, values past the input limits, and files that are no plain files.
+// hold nothing usable, values past the input limits, files that are no plain files, and names in
+// UTF-8 or Windows-1252.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -362,6 +363,62 @@ TEST_P(CsvOddFile, IsNamedWithItsReasonAndLeftOut) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CsvOddFile, ::testing::ValuesIn(test::kOddFiles),
                          [](const auto& p) { return test::odd_file_name(p.param); });
+
+// A material's name from a spreadsheet saved as UTF-8 or as Windows-1252 is stored as its
+// Windows-1252 bytes, cut at the field's 31 between characters; a character Windows-1252 lacks
+// leaves the line out with a note that names it, never "?" in the name.
+struct CsvName {
+    const char* name;
+    std::string cell;    // the file's bytes
+    std::string stored;  // the record's name; empty: no material stored
+    const char* noted;   // a part of the note; nullptr: no note
+};
+
+void PrintTo(const CsvName& row, std::ostream* os) {
+    *os << row.name;
+}
+
+std::string repeated(const char* text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+class CsvNames : public CsvImport, public ::testing::WithParamInterface<CsvName> {};
+
+TEST_P(CsvNames, AreStoredAsWindows1252OrTheLineIsLeftOutByName) {
+    const CsvName& row = GetParam();
+    file("k.csv", kCsvNodes);
+    file("mat.csv", "Material;\nNr;Name;E;G;gamma;alpha;gM\n1;" + row.cell +
+                        ";210000;81000;78.5;1.2e-5;1.1\n");
+    FakeGenServices gen;
+    ASSERT_EQ(import(gen), 1);
+    MateRecord m;
+    if (row.stored.empty()) {
+        EXPECT_EQ(dbm_get(CHAP_MATE, 1, &m), 0) << field_text(m.name, sizeof m.name);
+    } else {
+        ASSERT_EQ(dbm_get(CHAP_MATE, 1, &m), 1);
+        EXPECT_EQ(field_text(m.name, sizeof m.name), row.stored);
+    }
+    const std::string notes = [&] {
+        std::string all;
+        for (const std::string& n : gen.messages) all += n;
+        return all;
+    }();
+    if (row.noted)
+        EXPECT_NE(notes.find(row.noted), std::string::npos) << notes;
+    else
+        EXPECT_EQ(notes.find("Zeichen"), std::string::npos) << notes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CsvNames,
+    ::testing::Values(CsvName{"utf8", "Stahl ä €", "Stahl \xE4 \x80", nullptr},
+                      CsvName{"windows_1252", "Stahl \xE4 \x80", "Stahl \xE4 \x80", nullptr},
+                      CsvName{"utf8_longer_than_the_field", repeated("ä", 32),
+                              std::string(31, '\xE4'), nullptr},
+                      CsvName{"utf8_greek", "Stahl α", "", "mat.csv, Zeile 3: das Zeichen \"α\""}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CsvTableNames, FirstLine) {
     EXPECT_EQ(csv_table_of("Knoten;;;"), CSV_NODES);

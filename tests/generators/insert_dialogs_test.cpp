@@ -1,6 +1,6 @@
 // Dialogs 170 and 171 on the offscreen platform, driven as a user would: the buttons a source
-// allows, the values dialog 170 starts with, refused entries, and a cancelled insertion that
-// leaves the model as it was.
+// allows, the values dialog 170 starts with, refused entries, a prefix kept in Windows-1252, and
+// a cancelled insertion that leaves the model as it was.
 #include "generators/ui/insert_dialogs.h"
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <functional>
 
@@ -21,6 +22,7 @@
 #include "tests/generators/gen_fakes.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
+#include "tests/support/typed_keys.h"
 
 namespace rumo {
 namespace {
@@ -161,6 +163,32 @@ TEST(GenInsertDialog, ValuesAreTakenAndRefusedOnesKeepTheDialog) {
     EXPECT_EQ(choice.prefix, "Neu");
     EXPECT_EQ(choice.group, 8);
     EXPECT_EQ(choice.keep_groups, 0);
+}
+
+// The prefix goes into every inserted name as Windows-1252: "Ü€" typed is its two bytes, and a
+// character Windows-1252 lacks is named in a box that keeps the dialog and the prefix as it was.
+TEST(GenInsertDialog, APrefixIsTakenAsWindows1252OrRefusedByName) {
+    gen_ui_model();
+    test::RecordingMessages boxes;
+    InsertChoice choice = imp_insert_prepare(gen_import_state());
+    choice.prefix = "\xC4";
+    gen_on_modal([&boxes](QWidget* d) {
+        auto* prefix = gen_child<QLineEdit>(d, "ctl_1420");
+        EXPECT_EQ(prefix->text(), QString::fromUtf8("Ä"));
+        prefix->setFocus();
+        prefix->selectAll();
+        test::type_text(prefix, QString::fromUtf8("Ωa"));
+        gen_child<QPushButton>(d, "ctl_1")->click();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.boxes[0].text.find("\"Ω\""), std::string::npos) << boxes.boxes[0].text;
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(prefix->text(), QString::fromUtf8("Ä"));
+        prefix->selectAll();
+        test::type_text(prefix, QString::fromUtf8("Ü€xyzw"));
+        gen_child<QPushButton>(d, "ctl_1")->click();
+    });
+    ASSERT_TRUE(dlg_insert_system(nullptr, choice));
+    EXPECT_EQ(choice.prefix, "\xDC\x80xyz");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Steel-connection position files from small structures of rolled profiles, read back by
 // xmllint: file names, templates copied once and filled in place, the frame-corner plates, the
 // cleats of a beam connection, the column base through our engine with its own section database,
-// and the threshold of the load groups.
+// the threshold of the load groups, and the position's title as the free text.
 #include "handover/steel_conn_files.h"
 
 #include <cmath>
@@ -224,6 +224,41 @@ TEST_F(ConnFiles, FrameCornerPlatesFromThePublishedProfile) {
     EXPECT_EQ(xpath(f, "count(" + corner + "/stuetze/platte)"), "0");
     EXPECT_EQ(xpath(f, "string(" + corner + "/last/@beiwert_stahl)"), "1");
 }
+
+// The position's title goes into the connection's free text as the document shows it: the
+// record's Windows-1252 bytes, or a title this program's earlier build stored as UTF-8.
+struct TitleRow {
+    const char* name;
+    const char* bytes;      // the LIST record's title
+    const char* free_text;  // UTF-8 in the file
+};
+
+void PrintTo(const TitleRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ConnTitle : public ConnFiles, public ::testing::WithParamInterface<TitleRow> {};
+
+TEST_P(ConnTitle, IsTheFreeTextAsShown) {
+    corner();
+    ListRecord list;
+    dbm_get(CHAP_LIST, 1, &list);
+    std::snprintf(list.title, sizeof list.title, "%s", GetParam().bytes);
+    dbm_put(CHAP_LIST, 1, &list);
+    ASSERT_EQ(steel_conn_add_position({CONN_CORNER, {-2, -3, 1, 0}}), 0);
+    ASSERT_EQ(steel_conn_write_positions(0, "x"), 1);
+    const fs::path f = dir_ / "pos~S1-2al-3ar-1eu.kvx";
+    ASSERT_TRUE(fs::exists(f));
+    if (!have_xmllint()) GTEST_SKIP() << "xmllint missing";
+    EXPECT_EQ(xpath(f, "string(/root/input/@freeText)"), GetParam().free_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, ConnTitle,
+                         ::testing::Values(TitleRow{"windows_1252", "Bauherr M\xFCller \x80\xB0",
+                                                    "Bauherr Müller €°"},
+                                           TitleRow{"utf8_of_an_earlier_build",
+                                                    "Bauherr M\xC3\xBCller", "Bauherr Müller"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct SpliceRow {
     const char* name;

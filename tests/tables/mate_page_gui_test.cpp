@@ -1,6 +1,6 @@
 // The material page on real widgets (offscreen): Return from the grid's first column to E-Modul
 // and from the last field to the next row, a refused value told once with the focus given back,
-// and pictures of a steel, a timber and a concrete.
+// a material's own name kept in Windows-1252, and pictures of a steel, a timber and a concrete.
 #include "tables/ui/mate_table_page.h"
 
 #include <QApplication>
@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "platform/host/host.h"
 #include "store/chapters.h"
 #include "store/material_db.h"
@@ -22,6 +25,7 @@
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typed_keys.h"
 
 namespace rumo::tables {
 namespace {
@@ -133,6 +137,60 @@ TEST_F(MateGui, ARefusedValueIsToldOnceAndTheFieldKeepsTheFocus) {
     EXPECT_DOUBLE_EQ(m.gamma_m, 1.05);
     EXPECT_EQ(gamma_m->text(), "1.05");
 }
+
+// A material's own name typed into its field is stored as Windows-1252 bytes, cut at the
+// field's 31; a character Windows-1252 lacks is named in a box and the name stays as it was.
+struct TypedMaterialName {
+    const char* name;
+    const char* typed;    // UTF-8
+    std::string stored;   // the record's name afterwards
+    const char* refused;  // the character the box names; nullptr: no box
+};
+
+void PrintTo(const TypedMaterialName& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class MateNames : public MateGui, public ::testing::WithParamInterface<TypedMaterialName> {};
+
+TEST_P(MateNames, AreStoredAsTheirBytesOrRefusedByName) {
+    const TypedMaterialName& c = GetParam();
+    cells().set_current_cell(1, 1);
+    settle();
+    auto* input = page->findChild<QRadioButton*>("ctl1493");
+    ASSERT_NE(input, nullptr);
+    input->click();  // "Eingabe": the name is the user's own
+    settle();
+    auto* name = page->findChild<QLineEdit*>("ctl1377");
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), "S235");
+    name->setFocus();
+    settle();
+    name->selectAll();
+    test::type_text(name, QString::fromUtf8(c.typed));
+    page->field(MATE_FIELD_E)->setFocus();
+    settle();
+    MateRecord m;
+    ASSERT_GT(dbm_get(CHAP_MATE, 1, &m), 0);
+    EXPECT_EQ(std::string(m.name, strnlen(m.name, sizeof m.name)), c.stored);
+    test::expect_refusal(messages, c.refused);
+    if (c.refused) {
+        EXPECT_EQ(name->text(), "S235");  // the field shows the stored name again
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, MateNames,
+                         ::testing::Values(TypedMaterialName{"euro_and_umlaut", "Stahl Süd €",
+                                                             "Stahl S\xFC"
+                                                             "d \x80",
+                                                             nullptr},
+                                           TypedMaterialName{"field_full_of_umlauts",
+                                                             "ääääääääääääääääääääääääääääääääää",
+                                                             std::string(31, '\xE4'), nullptr},
+                                           TypedMaterialName{"greater_or_equal", "Stahl ≥ S235",
+                                                             "S235", "≥"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MateGui, PicturesOfSteelTimberAndConcrete) {
     struct Shot {

@@ -4,7 +4,7 @@
 // would give stored nodes other numbers asks first and can be taken back; numbers no field can
 // hold are refused with the row and column named; "1,5" typed is 1.5, in a German locale too;
 // deleting a used node names what goes with it; reference texts without their trailing blank
-// still name their kind.
+// still name their kind; a name is stored as its Windows-1252 bytes, a character they lack refused.
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -17,19 +17,23 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "store/chapters.h"
 #include "store/load_types.h"
 #include "tables/knot_table.h"
 #include "tables/last_table.h"
 #include "tables/sheet_state.h"
+#include "tables/stab_table.h"
 #include "tables/ui/grid_widget.h"
 #include "tables/ui/last_table_page.h"
 #include "tables/ui/object_table_pages.h"
 #include "tables/ui/stab_table_page.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
+#include "tests/support/typed_keys.h"
 #include "tests/tables/table_test_helpers.h"
 
 namespace rumo::tables {
@@ -405,6 +409,64 @@ TEST_F(UserInputGui, PastedReferenceTextsMatchWithoutTheirBlanks) {
     // 2.5 to 5.0 m of the 6 m beam, as the user meant.
     EXPECT_DOUBLE_EQ(loads[2].a * ReferenceLength(7, 2), 3.0);
 }
+
+// A member's name goes into its record as Windows-1252: typed or pasted, "Träger €" is stored as
+// its bytes, and a character Windows-1252 lacks is named in a box and stores nothing, never "?".
+struct TypedName {
+    const char* utf8;
+    bool pasted;
+    const char* stored;   // the record's name afterwards
+    const char* refused;  // the character the box names; nullptr: no box
+};
+
+void PrintTo(const TypedName& row, std::ostream* os) {
+    *os << row.utf8 << (row.pasted ? " pasted" : " typed");
+}
+
+class MemberNameCells : public UserInputGui, public ::testing::WithParamInterface<TypedName> {};
+
+TEST_P(MemberNameCells, AreStoredAsTheirBytesOrRefusedByName) {
+    const TypedName& c = GetParam();
+    auto* page = show<StabTablePage>();
+    GridModel& g = page->controller().grid();
+    GridWidget* grid = page->grid_widget();
+    const QString name = QString::fromUtf8(c.utf8);
+    if (c.pasted) {
+        // Member 1's row as shown, with the name in its column.
+        std::vector<std::string> cells;
+        for (int col = 1; col <= STAB_NAME; ++col)
+            if (!g.is_col_hidden(col)) cells.push_back(col == STAB_NAME ? c.utf8 : g.value(1, col));
+        std::string line;
+        for (const std::string& cell : cells) line += (line.empty() ? "" : "\t") + cell;
+        g.set_current_cell(1, 1);
+        paste(page, line + "\n");
+    } else {
+        grid->setFocus();
+        g.set_current_cell(1, STAB_NAME);
+        test::type_text(grid, name.left(1));
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr);
+        test::type_text(edit, name.mid(1));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    test::expect_refusal(messages, c.refused);
+    ASSERT_TRUE(page->save());
+    StabRecord s;
+    ASSERT_GT(dbm_get(CHAP_STAB, 1, &s), 0);
+    EXPECT_EQ(std::string(s.name, strnlen(s.name, sizeof s.name)), c.stored);
+    EXPECT_EQ(shown(page, 1, STAB_NAME).toStdString(), c.refused ? "" : c.utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(MemberNames, MemberNameCells,
+                         ::testing::Values(TypedName{"Träger €", false, "Tr\xE4ger \x80", nullptr},
+                                           TypedName{"Stütze α", false, "", "α"},
+                                           TypedName{"Träger €", true, "Tr\xE4ger \x80", nullptr},
+                                           TypedName{"Riegel β", true, "", "β"}),
+                         [](const auto& p) {
+                             return std::string(p.param.pasted ? "pasted_" : "typed_") +
+                                    (p.param.refused ? "refused" : "stored");
+                         });
 
 }  // namespace
 }  // namespace rumo::tables

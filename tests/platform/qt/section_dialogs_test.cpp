@@ -42,6 +42,7 @@
 #include "tests/support/recording_sinks.h"
 #include "tests/support/shot_folder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typed_keys.h"
 
 namespace rumo {
 namespace {
@@ -491,6 +492,36 @@ INSTANTIATE_TEST_SUITE_P(Owner, ModelessDialog,
                          ::testing::Values(ModelessCase{"SectionEditor", SECTION_EDITED_NAME},
                                            ModelessCase{"HaunchEditor", SECTION_EDITED_VALUES}),
                          [](const auto& p) { return std::string(p.param.label); });
+
+// A section's name is stored in Windows-1252: one typed with a character it lacks is named in a
+// box, and nothing is stored or reported until the name can be held; "Träger €" then is.
+TEST_F(SectionDialogsTest, ANameWithACharacterWindows1252LacksIsRefusedByName) {
+    const std::string name = "MSHr 200x100x8";
+    resolved(name);
+    FakePage page;
+    QPointer<QWidget> slot;
+    TEQEXT_EditDialog(g_section_db.project, name, 0, 0, &slot,
+                      static_cast<SectionDialogOwner*>(&page));
+    ASSERT_TRUE(slot);
+    auto* field = control<QLineEdit>(slot, "name");
+    field->setFocus();
+    field->selectAll();
+    test::type_text(field, QString::fromUtf8("Träger ∅ 10"));
+    const std::size_t before = boxes.boxes.size();
+    click(slot, "ok");
+    ASSERT_EQ(boxes.boxes.size(), before + 1);
+    EXPECT_NE(boxes.boxes.back().text.find("\"∅\""), std::string::npos) << boxes.boxes.back().text;
+    EXPECT_TRUE(page.reports.empty());
+    EXPECT_TRUE(slot->isVisible());
+    EXPECT_TRUE(project_bytes("Tr\xE4ger ? 10").empty());
+
+    field->selectAll();
+    test::type_text(field, QString::fromUtf8("Träger € 10"));
+    click(slot, "ok");
+    ASSERT_EQ(page.reports.size(), 1u);
+    EXPECT_STREQ(page.reports.front().block.name, "Tr\xE4ger \x80 10");
+    EXPECT_FALSE(project_bytes("Tr\xE4ger \x80 10").empty());
+}
 
 // A new section from a parametric form, in the editor the page keeps open: the form names it,
 // the lines give its values. Welded I 200x10 / 150x12, h 400, web 8: A = 20 + 18 + 0.8 (40 - 1 -
