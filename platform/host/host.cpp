@@ -102,7 +102,9 @@ void ensure_loaded(HostState& s) {
 bool save_settings(HostState& s, std::unique_lock<std::recursive_mutex>& lock) {
     if (s.keep_unread) return false;
     // The other programs of the suite write the file too, and the user may edit it while a
-    // program runs: it is read again, and only this program's own changes go into it.
+    // program runs: it is read again, and only this program's own changes go into it. What the
+    // program reads stays as it was loaded: another program's current position must not become
+    // this one's.
     const fs::path path = ini_path(s);
     std::string why;
     IniFile now;
@@ -113,7 +115,6 @@ bool save_settings(HostState& s, std::unique_lock<std::recursive_mutex>& lock) {
         saved = now.save(path, &why);
     }
     if (saved) {
-        s.ini = std::move(now);
         s.own.clear();
         return true;
     }

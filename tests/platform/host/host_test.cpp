@@ -341,7 +341,8 @@ std::string file_text(const std::filesystem::path& file) {
 }
 
 // Another program (or the user) changes the settings file while this one runs: a write of this
-// program puts only the values it changed itself into the file as it now stands.
+// program puts only the values it changed itself into the file as it now stands. What this
+// program reads stays as it loaded and set it (another rumo's current position is not its own).
 TEST_F(HostTest, AWriteTakesOnlyTheProgramsOwnChangesIntoTheFileAsItStands) {
     const auto ini = dir.path() / "config" / "host.ini";
     const std::string start = "[profile]\nA=1\nB=1\n";
@@ -354,21 +355,21 @@ TEST_F(HostTest, AWriteTakesOnlyTheProgramsOwnChangesIntoTheFileAsItStands) {
         std::string b;                 // the value of B this program reads then
     } rows[] = {
         {"another's value stays", [] {}, "[profile]\nA=1\nB=2\n",
-         [] { host_set("setp/A", "5"); }, "[profile]\nA=5\nB=2\n", "2"},
+         [] { host_set("setp/A", "5"); }, "[profile]\nA=5\nB=2\n", "1"},
         {"the program's own value wins", [] {}, "[profile]\nA=2\nB=1\n",
          [] { host_set("setp/A", "5"); }, "[profile]\nA=5\nB=1\n", "1"},
         {"another's lines stay", [] {}, "; neu\n[profile]\nA=1\nB = 3\nC=3\n",
-         [] { host_set("setp/A", "5"); }, "; neu\n[profile]\nA=5\nB = 3\nC=3\n", "3"},
+         [] { host_set("setp/A", "5"); }, "; neu\n[profile]\nA=5\nB = 3\nC=3\n", "1"},
         {"values stored as they stood at the end", [] {}, "[profile]\nA=1\nB=2\n",
          [] {
              const HostSettingsBatch at_the_end;
              host_set("setp/A", "5");
              host_set("setp/B", "1");
          },
-         "[profile]\nA=5\nB=2\n", "2"},
+         "[profile]\nA=5\nB=2\n", "1"},
         {"a value written before another changed it", [] { host_set("setp/B", "4"); },
          "[profile]\nA=1\nB=7\n", [] { host_set("setp/A", "5"); }, "[profile]\nA=5\nB=7\n",
-         "7"},
+         "4"},
         {"a change in a batch over another's", [] {}, "[profile]\nA=1\nB=2\n",
          [] {
              const HostSettingsBatch at_the_end;
@@ -390,6 +391,14 @@ TEST_F(HostTest, AWriteTakesOnlyTheProgramsOwnChangesIntoTheFileAsItStands) {
         EXPECT_EQ(host_get("getp/B"), r.b);
         EXPECT_TRUE(boxes.boxes.empty());
     }
+    // Another rumo's position written meanwhile stays in the file, and this program's stays its.
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << "[host]\ncurrent=/a/P.rmo\n";
+    host_set_config_dir(dir.path() / "config");
+    RTFX_InitHost();
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << "[host]\ncurrent=/b/Q.rmo\n";
+    EXPECT_TRUE(host_set("setp/A", "5"));
+    EXPECT_EQ(host_get("file/dpfe"), "/a/P.rmo");
+    EXPECT_EQ(file_text(ini), "[host]\ncurrent=/b/Q.rmo\n\n[profile]\nA=5\n");
 }
 
 // A settings file kept as a symbolic link (as tools that keep a user's settings in one place do):
