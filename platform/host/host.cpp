@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -49,8 +50,9 @@ struct HostState {
     bool say_unread = true;          // the load says it in a box of its own
     bool keep_unread = false;        // the file was not read and is never written over
     int batches = 0;                 // HostSettingsBatch objects alive: writes wait for the last
-    bool batch_changed = false;      // a value stored in the batch differs from the one before
-    bool unsaved = false;            // the last write failed: the file lacks values in memory
+    // The values this program changed and has not yet written (a batch's, or a failed write's):
+    // only these go into the file, so that what another program wrote meanwhile stays.
+    std::map<std::pair<std::string, std::string>, std::string> own;
 };
 
 HostState& state() {
@@ -76,7 +78,7 @@ void ensure_loaded(HostState& s) {
         s.loaded = true;
         s.unread.clear();
         s.keep_unread = false;
-        s.unsaved = false;
+        s.own.clear();
         // The program goes on with its defaults; the reason is told unless it is merely
         // unreadable, which the first save of the settings reports.
         if (std::string why; !s.ini.load(path, &why) &&
@@ -99,9 +101,23 @@ void ensure_loaded(HostState& s) {
 // user while the calculation worker may ask for a setting.
 bool save_settings(HostState& s, std::unique_lock<std::recursive_mutex>& lock) {
     if (s.keep_unread) return false;
+    // The other programs of the suite write the file too, and the user may edit it while a
+    // program runs: it is read again, and only this program's own changes go into it. What the
+    // program reads stays as it was loaded: another program's current position must not become
+    // this one's.
+    const fs::path path = ini_path(s);
     std::string why;
-    s.unsaved = !s.ini.save(ini_path(s), &why);
-    if (!s.unsaved) return true;
+    IniFile now;
+    bool saved = now.load(path, &why);
+    if (!saved) why = "Die Datei " + path.string() + " kann nicht gelesen werden: " + why;
+    if (saved) {
+        for (const auto& [key, value] : s.own) now.set(key.first, key.second, value);
+        saved = now.save(path, &why);
+    }
+    if (saved) {
+        s.own.clear();
+        return true;
+    }
     if (s.save_failure_said) return false;
     s.save_failure_said = true;
     lock.unlock();
@@ -115,13 +131,12 @@ bool save_settings(HostState& s, std::unique_lock<std::recursive_mutex>& lock) {
 // nothing leaves it alone.
 bool store_setting(HostState& s, std::unique_lock<std::recursive_mutex>& lock,
                    const std::string& section, const std::string& name, const std::string& value) {
-    const bool changed = s.ini.get(section, name) != value;
-    s.ini.set(section, name, value);
-    if (s.batches > 0) {
-        s.batch_changed = s.batch_changed || changed;
-        return !s.keep_unread;
+    if (s.ini.get(section, name) != value) {
+        s.ini.set(section, name, value);
+        s.own[{section, name}] = value;
     }
-    if (!changed && !s.unsaved) return !s.keep_unread;
+    // Written at once outside a batch, and again after a failed write: the file still lacks it.
+    if (s.batches > 0 || s.own.empty()) return !s.keep_unread;
     return save_settings(s, lock);
 }
 
@@ -399,8 +414,7 @@ HostSettingsBatch::HostSettingsBatch() {
 HostSettingsBatch::~HostSettingsBatch() {
     HostState& s = state();
     std::unique_lock lock(s.mutex);
-    if (--s.batches > 0 || !(s.batch_changed || s.unsaved)) return;
-    s.batch_changed = false;
+    if (--s.batches > 0 || s.own.empty()) return;
     save_settings(s, lock);
 }
 

@@ -3,7 +3,9 @@
 //
 // Settings live in "host.ini" in the configuration folder: $RUMO_CONFIG_DIR, else
 // $XDG_CONFIG_HOME/rumo, else ~/.config/rumo. Every stored value is written through at once,
-// except while a HostSettingsBatch lives.
+// except while a HostSettingsBatch lives. A write reads the file again and puts only the values
+// this program changed into it: what another program or the user changed meanwhile stays. A
+// "host.ini" that is a symbolic link is read and written where it leads, and stays a link.
 // A key is an operation, a slash and a name ("getp/Test", "file/dpfe", "Option/call").
 #pragma once
 

@@ -6,6 +6,7 @@
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/plain_file.h"
+#include "platform/host/system_reason.h"
 
 namespace rumo {
 
@@ -14,6 +15,18 @@ namespace {
 // A section line is "[...]"; a line that starts with ';' or '#' is a comment.
 bool is_mark(char c) {
     return c == '[' || c == ';' || c == '#';
+}
+
+// Blanks around a line, a name or a value are not part of them, as other readers of the format
+// take them too ("Threads = 2" gives Threads the value 2).
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view v) {
+    while (!v.empty() && is_blank(v.front())) v.remove_prefix(1);
+    while (!v.empty() && is_blank(v.back())) v.remove_suffix(1);
+    return v;
 }
 
 std::string escape(const std::string& v, bool name) {
@@ -29,7 +42,7 @@ std::string escape(const std::string& v, bool name) {
     }
     // Blanks and quotes at either end are kept by quoting the whole text; the reader takes off
     // exactly one pair.
-    const auto edge = [](char c) { return c == ' ' || c == '"'; };
+    const auto edge = [](char c) { return is_blank(c) || c == '"'; };
     if (!out.empty() && (edge(out.front()) || edge(out.back()))) out = "\"" + out + "\"";
     if (name && !out.empty() && is_mark(out.front())) out = "\\" + out;
     return out;
@@ -60,6 +73,13 @@ size_t name_end(std::string_view line) {
     return std::string_view::npos;
 }
 
+// Where the value of a line begins: after its '=' and the blanks that follow.
+size_t value_start(std::string_view line, size_t eq) {
+    size_t at = eq + 1;
+    while (at < line.size() && is_blank(line[at])) ++at;
+    return at;
+}
+
 }  // namespace
 
 void IniFile::parse(std::string_view text) {
@@ -78,13 +98,15 @@ void IniFile::parse(std::string_view text) {
         }
         if (lines_.empty()) crlf_ = l.cr;
         l.text = std::string(line);
-        if (!line.empty() && line[0] != ';' && line[0] != '#') {
-            if (line.front() == '[' && line.back() == ']') {
-                section = std::string(line.substr(1, line.size() - 2));
+        const std::string_view body = trimmed(line);
+        if (!body.empty() && body[0] != ';' && body[0] != '#') {
+            if (body.size() >= 2 && body.front() == '[' && body.back() == ']') {
+                section = std::string(body.substr(1, body.size() - 2));
                 l.header = true;
             } else if (const size_t eq = name_end(line); eq != std::string_view::npos) {
-                l.name = unescape(line.substr(0, eq));
-                sections_[section][*l.name] = unescape(line.substr(eq + 1));
+                l.name = unescape(trimmed(line.substr(0, eq)));
+                l.value_at = value_start(line, eq);
+                sections_[section][*l.name] = unescape(trimmed(line.substr(eq + 1)));
             }
         }
         l.section = section;
@@ -119,8 +141,23 @@ bool IniFile::load(const std::filesystem::path& path, std::string* why) {
 
 bool IniFile::save(const std::filesystem::path& path, std::string* why) const {
     std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    return write_file_atomic(path, text(), why);
+    std::filesystem::path target = path;
+    // Replacing a link by a plain file would leave the user's own file behind, no longer read.
+    if (std::filesystem::is_symlink(path, ec)) {
+        target = std::filesystem::canonical(path, ec);
+        if (ec) {
+            if (why) {
+                *why = target_unwritable_reason(path);
+                if (why->empty())
+                    *why = "Die Datei " + path.string() +
+                           " kann nicht ersetzt werden: " + system_reason(ec);
+            }
+            return false;
+        }
+    } else if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), ec);
+    }
+    return write_file_atomic(target, text(), why);
 }
 
 std::optional<std::string> IniFile::get(const std::string& section, const std::string& name) const {
@@ -143,8 +180,8 @@ size_t IniFile::insert_at(const std::string& section) {
     if (at) return *at;
     // A new section at the end, a blank line before it.
     if (!lines_.empty() && lines_.back().text.find_first_not_of(" \t") != std::string::npos)
-        lines_.push_back({"", crlf_, lines_.back().section, false, std::nullopt});
-    lines_.push_back({'[' + section + ']', crlf_, section, true, std::nullopt});
+        lines_.push_back({"", crlf_, lines_.back().section, false, std::nullopt, 0});
+    lines_.push_back({'[' + section + ']', crlf_, section, true, std::nullopt, 0});
     return lines_.size();
 }
 
@@ -152,17 +189,20 @@ void IniFile::set(const std::string& section, const std::string& name, const std
     // A value as it stands keeps its line as it was written.
     if (get(section, name) == value) return;
     sections_[section][name] = value;
-    std::string text = escape(name, true) + '=' + escape(value, false);
-    // The reader takes a name's last line: that one is changed.
+    // The reader takes a name's last line: its value is changed, and the name as the user wrote
+    // it, with the blanks around '=', stays.
     for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
         if (it->name == name && it->section == section) {
-            it->text = std::move(text);
+            it->text = it->text.substr(0, it->value_at) + escape(value, false);
             return;
         }
     }
+    std::string text = escape(name, true) + '=';
+    const size_t value_at = text.size();
+    text += escape(value, false);
     const size_t at = insert_at(section);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
-                  Line{std::move(text), crlf_, section, false, name});
+                  Line{std::move(text), crlf_, section, false, name, value_at});
 }
 
 void IniFile::erase(const std::string& section, const std::string& name) {

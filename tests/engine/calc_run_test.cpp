@@ -714,6 +714,8 @@ TEST_P(CalcRunThreads, FollowTheSetting) {
 INSTANTIATE_TEST_SUITE_P(Settings, CalcRunThreads,
                          ::testing::Values(ThreadsRow{"None", "", 0},
                                            ThreadsRow{"Three", "[profile]\nThreads=3\n", 3},
+                                           // More than the default ever takes.
+                                           ThreadsRow{"Spaced", "[profile]\nThreads = 5\n", 5},
                                            ThreadsRow{"Zero", "[profile]\nThreads=0\n", 0}),
                          [](const ::testing::TestParamInfo<ThreadsRow>& p) {
                              return std::string(p.param.name);

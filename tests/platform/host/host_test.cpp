@@ -91,6 +91,20 @@ TEST_F(HostTest, AFailedWriteOfTheSettingsIsSaidOncePerRun) {
              std::filesystem::create_symlink("/dev/zero", ini);
          },
          not_plain},
+        {"link to a folder",
+         [&] {
+             std::filesystem::create_directories(dir.path() / "ordner");
+             std::filesystem::create_directories(ini.parent_path());
+             std::filesystem::create_symlink(dir.path() / "ordner", ini);
+         },
+         not_plain},
+        {"link to a missing file",
+         [&] {
+             std::filesystem::create_directories(ini.parent_path());
+             std::filesystem::create_symlink("../weg/host.ini", ini);
+         },
+         "Die Einstellungen können nicht gespeichert werden:\nDie Datei " + ini.string() +
+             " ist eine symbolische Verknüpfung auf die fehlende Datei ../weg/host.ini"},
         {"file too large to read",
          [&] {
              std::filesystem::create_directories(ini.parent_path());
@@ -137,6 +151,10 @@ TEST_F(HostTest, AFailedWriteOfTheSettingsIsSaidOncePerRun) {
                 << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
             EXPECT_EQ(boxes.boxes[0].text.substr(0, r.box.size()), r.box);
             EXPECT_EQ(std::filesystem::symlink_status(ini).type(), kind) << "left as it was";
+            EXPECT_FALSE(std::filesystem::exists(dir.path() / "weg")) << "nothing made";
+            if (std::filesystem::is_directory(dir.path() / "ordner")) {
+                EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "ordner")) << "nothing made";
+            }
             if (kind == std::filesystem::file_type::regular) {
                 EXPECT_EQ(std::filesystem::file_size(ini), size) << "never written over";
             }
@@ -315,6 +333,125 @@ TEST_F(HostTest, AValueAsItStandsIsWrittenWhenTheLastWriteFailed) {
     host_set_config_dir(dir.path() / "config");
     RTFX_InitHost();
     EXPECT_EQ(read("getp/Wsave"), "1");
+}
+
+std::string file_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Another program (or the user) changes the settings file while this one runs: a write of this
+// program puts only the values it changed itself into the file as it now stands. What this
+// program reads stays as it loaded and set it (another rumo's current position is not its own).
+TEST_F(HostTest, AWriteTakesOnlyTheProgramsOwnChangesIntoTheFileAsItStands) {
+    const auto ini = dir.path() / "config" / "host.ini";
+    const std::string start = "[profile]\nA=1\nB=1\n";
+    const struct {
+        const char* name;
+        std::function<void()> before;  // this program, before the other writes
+        std::string other;             // the file the other leaves
+        std::function<void()> after;   // this program, afterwards
+        std::string file;              // the file then
+        std::string b;                 // the value of B this program reads then
+    } rows[] = {
+        {"another's value stays", [] {}, "[profile]\nA=1\nB=2\n",
+         [] { host_set("setp/A", "5"); }, "[profile]\nA=5\nB=2\n", "1"},
+        {"the program's own value wins", [] {}, "[profile]\nA=2\nB=1\n",
+         [] { host_set("setp/A", "5"); }, "[profile]\nA=5\nB=1\n", "1"},
+        {"another's lines stay", [] {}, "; neu\n[profile]\nA=1\nB = 3\nC=3\n",
+         [] { host_set("setp/A", "5"); }, "; neu\n[profile]\nA=5\nB = 3\nC=3\n", "1"},
+        {"values stored as they stood at the end", [] {}, "[profile]\nA=1\nB=2\n",
+         [] {
+             const HostSettingsBatch at_the_end;
+             host_set("setp/A", "5");
+             host_set("setp/B", "1");
+         },
+         "[profile]\nA=5\nB=2\n", "1"},
+        {"a value written before another changed it", [] { host_set("setp/B", "4"); },
+         "[profile]\nA=1\nB=7\n", [] { host_set("setp/A", "5"); }, "[profile]\nA=5\nB=7\n",
+         "4"},
+        {"a change in a batch over another's", [] {}, "[profile]\nA=1\nB=2\n",
+         [] {
+             const HostSettingsBatch at_the_end;
+             host_set("setp/B", "8");
+         },
+         "[profile]\nA=1\nB=8\n", "8"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        test::RecordingMessages boxes;
+        std::filesystem::create_directories(ini.parent_path());
+        std::ofstream(ini, std::ios::binary | std::ios::trunc) << start;
+        host_set_config_dir(dir.path() / "config");
+        RTFX_InitHost();
+        r.before();
+        std::ofstream(ini, std::ios::binary | std::ios::trunc) << r.other;
+        r.after();
+        EXPECT_EQ(file_text(ini), r.file);
+        EXPECT_EQ(host_get("getp/B"), r.b);
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+    // Another rumo's position written meanwhile stays in the file, and this program's stays its.
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << "[host]\ncurrent=/a/P.rmo\n";
+    host_set_config_dir(dir.path() / "config");
+    RTFX_InitHost();
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << "[host]\ncurrent=/b/Q.rmo\n";
+    EXPECT_TRUE(host_set("setp/A", "5"));
+    EXPECT_EQ(host_get("file/dpfe"), "/a/P.rmo");
+    EXPECT_EQ(file_text(ini), "[host]\ncurrent=/b/Q.rmo\n\n[profile]\nA=5\n");
+}
+
+// A settings file kept as a symbolic link (as tools that keep a user's settings in one place do):
+// it is read where the link leads, written there beside that file, and the link stays.
+TEST_F(HostTest, ALinkedSettingsFileIsWrittenWhereItLeads) {
+    namespace fs = std::filesystem;
+    const auto config = dir.path() / "config";
+    const auto kept = dir.path() / "dotfiles";
+    const auto ini = config / "host.ini";
+    const std::string users = "; meine Einstellungen\n[profile]\nThreads = 2\n";
+    const struct {
+        const char* name;
+        std::function<void()> link;
+    } rows[] = {
+        {"relative link", [&] { fs::create_symlink("../dotfiles/rumo.ini", ini); }},
+        {"absolute link", [&] { fs::create_symlink(kept / "rumo.ini", ini); }},
+        {"link to a link",
+         [&] {
+             fs::create_symlink("rumo.ini", kept / "aktuell.ini");
+             fs::create_symlink(kept / "aktuell.ini", ini);
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        fs::remove_all(config);
+        fs::remove_all(kept);
+        fs::create_directories(config);
+        fs::create_directories(kept);
+        std::ofstream(kept / "rumo.ini", std::ios::binary) << users;
+        fs::permissions(kept / "rumo.ini", fs::perms::owner_read | fs::perms::owner_write);
+        r.link();
+        const fs::path link_text = fs::read_symlink(ini);
+        const auto kept_before = std::distance(fs::directory_iterator(kept), {});
+        test::RecordingMessages boxes;
+        host_set_config_dir(config);
+        RTFX_InitHost();
+        EXPECT_EQ(host_get("getp/Threads"), "2");
+        EXPECT_TRUE(host_set("setp/Wsave", "1,"));
+        EXPECT_TRUE(host_set("setp/Threads", "3"));
+        EXPECT_TRUE(boxes.boxes.empty());
+        ASSERT_TRUE(fs::is_symlink(ini));
+        EXPECT_EQ(fs::read_symlink(ini), link_text);
+        EXPECT_EQ(file_text(kept / "rumo.ini"),
+                  "; meine Einstellungen\n[profile]\nThreads = 3\nWsave=1,\n");
+        EXPECT_EQ(fs::status(kept / "rumo.ini").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(std::distance(fs::directory_iterator(config), {}), 1) << "no file beside the link";
+        EXPECT_EQ(std::distance(fs::directory_iterator(kept), {}), kept_before)
+            << "no file beside the target";
+        host_set_config_dir(config);
+        RTFX_InitHost();
+        EXPECT_EQ(host_get("getp/Wsave"), "1,");
+    }
 }
 
 TEST_F(HostTest, MissingValuesAndBadCallsGiveNoLength) {
@@ -575,7 +712,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "freie Zeile\n  \n\t\n[unfertig\n=ohne Namen\n[fremd]\nX = 1\n",
                 [](IniFile& i) {
                     i.set("profile", "Threads", "2");
-                    i.set("fremd", "X ", " 1");
+                    i.set("fremd", "X", "1");
                 },
                 "; Threads wegen Lizenz auf 2\n# zweite Notiz\n\n[profile]\nThreads=2\n"
                 "freie Zeile\n  \n\t\n[unfertig\n=ohne Namen\n[fremd]\nX = 1\n"},
@@ -626,8 +763,58 @@ INSTANTIATE_TEST_SUITE_P(
                 [](IniFile& i) { i.set("p", "D", "1"); },
                 "[p]\nA=1\n[q]\nB=1\n[p]\nC=1\nD=1\n\n# Ende\n"},
         KeptRow{"last_line_without_line_break", "[p]\nA=1",
-                [](IniFile& i) { i.set("p", "A", "2"); }, "[p]\nA=2\n"}),
+                [](IniFile& i) { i.set("p", "A", "2"); }, "[p]\nA=2\n"},
+        KeptRow{"blanks_around_equals_stay_with_a_changed_value",
+                "[profile]\n  Threads = 2\nTest\t=\t256,\nWsave =1,\n",
+                [](IniFile& i) {
+                    i.set("profile", "Threads", "2");
+                    i.set("profile", "Test", "0,");
+                    i.set("profile", "Wsave", " 2");
+                },
+                "[profile]\n  Threads = 2\nTest\t=\t0,\nWsave =\" 2\"\n"}),
     [](const ::testing::TestParamInfo<KeptRow>& p) { return std::string(p.param.label); });
+
+// What a reader takes from a file as a user may write it: blanks and tabs around '=', around a
+// line and at a value's end are none of the name's or value's; quotes keep them.
+struct ReadRow {
+    const char* label;
+    std::string text;
+    IniFile::Sections values;
+};
+
+void PrintTo(const ReadRow& row, std::ostream* os) {
+    *os << row.label;
+}
+
+class IniReads : public ::testing::TestWithParam<ReadRow> {};
+
+TEST_P(IniReads, NamesAndValuesWithoutTheBlanksAround) {
+    IniFile ini;
+    ini.parse(GetParam().text);
+    EXPECT_EQ(ini.sections(), GetParam().values);
+    EXPECT_EQ(ini.text(), GetParam().text) << "read, the file is kept as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, IniReads,
+    ::testing::Values(
+        ReadRow{"blanks_around_equals", "[profile]\nThreads = 2\n", {{"profile", {{"Threads", "2"}}}}},
+        ReadRow{"tabs_and_blanks_at_the_end",
+                "[profile]\nThreads\t=\t2 \t\n",
+                {{"profile", {{"Threads", "2"}}}}},
+        ReadRow{"indented_section_value_and_comments",
+                "  [profile] \n  Threads = 2\n  ; Notiz = 1\n\t# Notiz = 2\n",
+                {{"profile", {{"Threads", "2"}}}}},
+        ReadRow{"quotes_keep_blanks", "[p]\nTitel = \" Halle 3 \"  \n", {{"p", {{"Titel", " Halle 3 "}}}}},
+        ReadRow{"empty_value", "[p]\nLeer =  \n", {{"p", {{"Leer", ""}}}}},
+        ReadRow{"equals_in_the_value", "[p]\nPfad = a = b\n", {{"p", {{"Pfad", "a = b"}}}}},
+        ReadRow{"blanks_inside_a_name", "[p]\nMein Wert = 1\n", {{"p", {{"Mein Wert", "1"}}}}},
+        ReadRow{"comments_sections_and_free_lines",
+                "; A = 0\n# A = 0\nfrei = 1\n[p]\nA = 1\nohne Gleichheitszeichen\n\n[q]\nA=2\n",
+                {{"", {{"frei", "1"}}}, {"p", {{"A", "1"}}}, {"q", {{"A", "2"}}}}},
+        ReadRow{"the_last_line_of_a_name_counts", "[p]\nA = 1\nA=2\n", {{"p", {{"A", "2"}}}}},
+        ReadRow{"cr_lf", "[p]\r\nA = 1 \r\n", {{"p", {{"A", "1"}}}}}),
+    [](const ::testing::TestParamInfo<ReadRow>& p) { return std::string(p.param.label); });
 
 TEST(IniFileTest, FailedSaveKeepsTheOldFile) {
     test::TempDir dir;
