@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/combinations.h"
+#include "frame/position_file_owner.h"
 #include "generators/yoke_load_cases.h"
 #include "generators/yoke_pictures.h"
-#include "frame/position_file_owner.h"
 #include "platform/combinations/ladex.h"
 #include "platform/host/fpu_guard.h"
 #include "platform/host/host.h"

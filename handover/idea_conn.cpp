@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "frame/toolbox_logic.h"
 #include "frame/position_file_owner.h"
+#include "frame/toolbox_logic.h"
 #include "handover/handover_files.h"
 #include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"

@@ -139,8 +139,7 @@ std::string result_trace_path(std::string_view position_path);
 // Asked before the trace file `file` of the position `base` (its path without extension) is
 // opened: a text refuses the file and is said as the trace's failure; empty lets it be written.
 // The program plugs in that another position's file is not written; unset, none is refused.
-using TraceFileCheck =
-    std::function<std::string(const std::string& base, const std::string& file)>;
+using TraceFileCheck = std::function<std::string(const std::string& base, const std::string& file)>;
 void set_trace_file_check(TraceFileCheck check);
 std::string result_trace_refusal(const std::string& base, const std::string& file);
 

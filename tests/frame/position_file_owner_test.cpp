@@ -65,6 +65,22 @@ std::string boxes_text(const test::RecordingMessages& boxes) {
     return all;
 }
 
+// The linear member-design position of group 1 ("P~BD-001.kvx" with "P~BD-001.teq").
+Outcome member_design(test::RecordingMessages&) {
+    std::string why;
+    const int r = member_design_write_lb(0, 0, 0, 0, 0, &why);
+    return Outcome{r == MEMBER_DESIGN_WRITTEN, why};
+}
+
+// The steel-connection position of a column base ("P~S3-1au.kvx" with "P~S3-1au.teq").
+Outcome steel_connection(test::RecordingMessages& boxes) {
+    g_steel_conn_positions.fill({});
+    steel_conn_add_position({CONN_COLUMN_BASE, {0, 0, -1, 0}});
+    const int written = steel_conn_write_positions(0, "x");
+    g_steel_conn_positions.fill({});
+    return Outcome{written != 0, boxes_text(boxes)};
+}
+
 const OwnerRow kOwnerRows[] = {
     {"CombinationProtocol", "P~LK.rtf",
      [](test::RecordingMessages&) {
@@ -92,38 +108,14 @@ const OwnerRow kOwnerRows[] = {
          const bool written = lsw_params_write(lsw_params_path(), lsw_cant_defaults(), &why);
          return Outcome{written, why};
      }},
-    {"MemberDesign", "P~BD-001.kvx",
-     [](test::RecordingMessages&) {
-         std::string why;
-         const int r = member_design_write_lb(0, 0, 0, 0, 0, &why);
-         return Outcome{r == MEMBER_DESIGN_WRITTEN, why};
-     }},
-    {"MemberDesignSections", "P~BD-001.teq",
-     [](test::RecordingMessages&) {
-         std::string why;
-         const int r = member_design_write_lb(0, 0, 0, 0, 0, &why);
-         return Outcome{r == MEMBER_DESIGN_WRITTEN, why};
-     },
-     "P~BD-001.kvx"},
-    {"SteelConnection", "P~S3-1au.kvx",
-     [](test::RecordingMessages& boxes) {
-         g_steel_conn_positions.fill({});
-         steel_conn_add_position({CONN_COLUMN_BASE, {0, 0, -1, 0}});
-         const int written = steel_conn_write_positions(0, "x");
-         g_steel_conn_positions.fill({});
-         return Outcome{written != 0, boxes_text(boxes)};
-     }},
-    {"SteelConnectionSections", "P~S3-1au.teq",
-     [](test::RecordingMessages& boxes) {
-         g_steel_conn_positions.fill({});
-         steel_conn_add_position({CONN_COLUMN_BASE, {0, 0, -1, 0}});
-         const int written = steel_conn_write_positions(0, "x");
-         g_steel_conn_positions.fill({});
-         return Outcome{written != 0, boxes_text(boxes)};
-     },
-     "P~S3-1au.kvx"},
+    {"MemberDesign", "P~BD-001.kvx", member_design},
+    {"MemberDesignSections", "P~BD-001.teq", member_design, "P~BD-001.kvx"},
+    {"SteelConnection", "P~S3-1au.kvx", steel_connection},
+    {"SteelConnectionSections", "P~S3-1au.teq", steel_connection, "P~S3-1au.kvx"},
     {"ConnectionExchange", "P~conn.xml",
-     [](test::RecordingMessages&) { return Outcome{idea_conn_write_file(1, 1) == 1, {}}; },
+     [](test::RecordingMessages&) {
+         return Outcome{idea_conn_write_file(1, 1) == 1, {}};
+     },
      nullptr, false},
     {"ReactionExport", "P~last.kvx",
      [](test::RecordingMessages& boxes) {
@@ -188,8 +180,8 @@ TEST_P(OtherPositionsFile, IsRefusedAndKeepsItsBytes) {
     const fs::path named = row.named ? dir / row.named : file;
     if (row.says || !out.said.empty()) {
         EXPECT_NE(out.said.find("Das Dokument \"" + named.string() + "\" gehört zur Position \"" +
-                            (dir / (other + ".rmo")).string() +
-                            "\"; bitte einen anderen Namen wählen."),
+                                (dir / (other + ".rmo")).string() +
+                                "\"; bitte einen anderen Namen wählen."),
                   std::string::npos)
             << out.said;
     }

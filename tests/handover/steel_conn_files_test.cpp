@@ -435,15 +435,15 @@ TEST_P(ConnWriteFault, NamesTheSystemsReason) {
     AtomicFile::set_write_hook(nullptr);
     const fs::path f = dir_ / "pos~S1-2al-3ar-1eu.kvx";
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Die Datei " + f.string() +
-                                       " kann nicht geschrieben werden: " + system_reason(error) +
-                                       ".");
+    EXPECT_EQ(boxes.boxes[0].text, "Die Datei " + f.string() + " kann nicht geschrieben werden: " +
+                                       system_reason(error) + ".");
     EXPECT_FALSE(fs::exists(f));
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, ConnWriteFault, ::testing::Values(ENOSPC, EFBIG),
-                         [](const auto& e) { return std::string(e.param == ENOSPC ? "DiskFull"
-                                                                                  : "FileTooLarge"); });
+                         [](const auto& e) {
+                             return std::string(e.param == ENOSPC ? "DiskFull" : "FileTooLarge");
+                         });
 
 TEST_F(ConnFiles, BeamOfTheMainGirdersOwnProfileIsNotchedByTheFlangeAndRadius) {
     node(1, 0, 0, 0);

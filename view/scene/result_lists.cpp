@@ -265,7 +265,8 @@ bool rebuild() {
             const std::optional<std::string> position = host_get("file/dpf");
             bool trace = trace_wanted() && position && !position->empty();
             // "<P>~beme.txt" beside a position "<P>~beme" is that position's file.
-            if (trace) trace_failure = result_trace_refusal(*position, result_trace_path(*position));
+            if (trace)
+                trace_failure = result_trace_refusal(*position, result_trace_path(*position));
             if (!trace_failure.empty())
                 trace = false;
             else if (trace && !rc_trace_open(result_trace_path(*position).c_str()))
