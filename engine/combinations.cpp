@@ -241,6 +241,11 @@ int norm_value(int index) {
     return kNorms[std::min(index, 3)].verifications;
 }
 
+std::string combi_protocol_path() {
+    const std::string base = host_get("file/dpf").value_or("");
+    return base.empty() ? std::string() : base + "~LK.rtf";
+}
+
 int combi_generate(int code, int verification, int protocol, int plus, int minus, int duration,
                    int replace, int letter, double h, double gamma_g) {
     if (code < 0 || code >= 4 || verification < 0) return 0;
@@ -274,8 +279,8 @@ int combi_generate(int code, int verification, int protocol, int plus, int minus
     LADEX_SetMaxKombi(session, MAX_COLLECTIVES + 1);
     LADEX_Calc(session);
     if (protocol) {
-        const std::string base = host_get("file/dpf").value_or("");
-        if (!base.empty()) LADEX_Protokoll(session, 1, 1, (base + "~LK.rtf").c_str());
+        if (const std::string path = combi_protocol_path(); !path.empty())
+            LADEX_Protokoll(session, 1, 1, path.c_str());
     }
 
     const int count = LADEX_GetNumOfKombi(session);

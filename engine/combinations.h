@@ -7,6 +7,8 @@
 // result value, then combi_close. Called from one thread at a time; no locks.
 #pragma once
 
+#include <string>
+
 namespace rumo {
 
 // Result-set kinds that the superposition serves.
@@ -53,6 +55,9 @@ int norm_value(int index);
 // case has an action.
 int combi_generate(int code, int verification, int protocol, int plus, int minus, int duration,
                    int replace, int letter, double h, double gamma_g);
+// The protocol's file: the current position's path without extension + "~LK.rtf"; empty without
+// a position.
+std::string combi_protocol_path();
 
 // Ends a previous superposition and prepares the one of result-set kind `kind` with set `index`.
 void combi_prepare(int kind, int index);

@@ -155,6 +155,7 @@ void adopt_claim(Claim& c) {
     if (c.keep) return;
     if (read_only_open()) position_mark_read_only(g_read_only, false);
     g_lock = std::move(c.lock);
+    if (g_lock) g_lock->hold_model();
     g_read_only = c.read_only;
     if (read_only_open()) position_mark_read_only(g_read_only, true);
     g_suspended.clear();
@@ -1050,7 +1051,10 @@ bool position_lock_resume() {
     g_suspended.clear();
     if (!g_lock) g_lock = std::make_unique<PositionLock>();
     const PositionLock::Result result = g_lock->acquire(rmo);
-    if (result == PositionLock::Result::taken) return true;
+    if (result == PositionLock::Result::taken) {
+        g_lock->hold_model();
+        return true;
+    }
     // Without its lock back the position is read-only, whether someone took it meanwhile or
     // the lock can no longer be made.
     const std::string text =

@@ -7,6 +7,7 @@
 
 #include "engine/combinations.h"
 #include "engine/result_iter.h"
+#include "frame/position_file_owner.h"
 #include "frame/position_names.h"
 #include "platform/combinations/ladex.h"
 #include "platform/host/host.h"
@@ -15,6 +16,7 @@
 #include "platform/translate/translate.h"
 #include "platform/xml/kvdom.h"
 #include "store/chapters.h"
+#include "store/messages.h"
 #include "store/record_store.h"
 #include "store/records.h"
 
@@ -179,10 +181,13 @@ int file_export_reactions(const SystemRecord& sys) {
     // Reactions of an earlier calculation must not outlive it; whatever else has the name (a
     // folder of the user's) is no export of ours and stays. So does a link to a folder, pipe or
     // device: the write below refuses it with its reason, as it refuses the thing itself.
+    // "<P>~last.kvx" beside a position "<P>~last" is that position's file: neither removed nor
+    // written, and said when there would have been an export.
+    const std::string other = other_position_file(path);
     std::error_code ec;
     const auto kind = std::filesystem::symlink_status(path, ec).type();
-    if (kind == std::filesystem::file_type::regular ||
-        (kind == std::filesystem::file_type::symlink && !is_special_file(path)))
+    if (other.empty() && (kind == std::filesystem::file_type::regular ||
+                          (kind == std::filesystem::file_type::symlink && !is_special_file(path))))
         std::filesystem::remove(path, ec);
 
     dbm_sort(CHAP_STLB, "pack");
@@ -208,6 +213,11 @@ int file_export_reactions(const SystemRecord& sys) {
                       [&](int, int frame, int nr, int rows, const int* cases, const double* values,
                           double) { return writer.node(frame, nr, rows, cases, values); });
     combi_close();
+    if (!other.empty()) {
+        KVDOM_CloseDoc(doc);
+        if (writer.nodes() > 0) msg_out('W', other.c_str());
+        return 0;
+    }
     const int written = writer.nodes() > 0 ? KVDOM_SaveDoc(doc) : 0;
     KVDOM_CloseDoc(doc);
     // The save goes on without the export, but not unsaid.

@@ -23,7 +23,8 @@ ReactionSelection decode_reaction_selection(int result_sel);
 // results. `sys` is the system record as the program holds it now (the stored record 1 may be
 // older, e.g. still count collectives whose results were deleted). A set without results, or
 // without a supported node to report, writes no file. Returns 1 when a file was written, 0 when
-// none.
+// none. A name that belongs to another position (other_position_file) is neither removed nor
+// written; a warning says so when there was an export to write.
 int file_export_reactions(const SystemRecord& sys);
 
 }  // namespace rumo

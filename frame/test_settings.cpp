@@ -7,6 +7,7 @@
 
 #include "frame/app_settings.h"
 #include "frame/frame_texts.h"
+#include "frame/position_file_owner.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/system_reason.h"
@@ -78,6 +79,11 @@ bool test_dump_write(std::string* why) {
     if (path.empty()) {
         if (why)
             *why = frame_translate("Es ist keine Position geöffnet; nichts wurde geschrieben.");
+        return false;
+    }
+    // "<P>~dump.txt" beside a position "<P>~dump" is that position's file.
+    if (std::string other = other_position_file(path); !other.empty()) {
+        if (why) *why = std::move(other);
         return false;
     }
     // The dump goes to memory first: beside the position it is written like any of its files,

@@ -52,7 +52,7 @@ std::string bitcalc_words_text(const BitCalc& calc);
 std::string test_dump_path();
 // Writes the store's dump to test_dump_path() through a new temporary file; false when there is no
 // position or the file cannot be written, `why` (when given) then says so with the file and the
-// reason.
+// reason. A name that belongs to another position (other_position_file) is not touched.
 bool test_dump_write(std::string* why = nullptr);
 
 }  // namespace rumo

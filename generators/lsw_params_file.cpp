@@ -8,6 +8,7 @@
 #include <map>
 #include <string_view>
 
+#include "frame/position_file_owner.h"
 #include "generators/gen_texts.h"
 #include "generators/lsw_cantilever.h"
 #include "generators/private_profile.h"
@@ -308,6 +309,11 @@ std::vector<std::string> lsw_params_read(const std::string& path, LswCantileverP
 
 bool lsw_params_write(const std::string& path, const LswCantileverParams& p, std::string* why) {
     if (path.empty()) return false;
+    // "<P>~lsw.gen" beside a position "<P>~lsw" is that position's generator file.
+    if (std::string other = other_position_file(path); !other.empty()) {
+        if (why) *why = std::move(other);
+        return false;
+    }
     PrivateProfile ini;
     // An unreadable file is replaced rather than merged into.
     ini.load(path);

@@ -73,7 +73,8 @@ std::string lsw_params_text(const std::string& text, const LswCantileverParams& 
 // be read, then those of lsw_params_parse.
 std::vector<std::string> lsw_params_read(const std::string& path, LswCantileverParams& p);
 // Writes `p` into `path`, keeping what else the file holds; false when it could not be written
-// (the last file stays as it was), with the file and the reason in `why` when given.
+// (the last file stays as it was), with the file and the reason in `why` when given. A path that
+// belongs to another position (other_position_file) is not touched; `why` then says whose it is.
 bool lsw_params_write(const std::string& path, const LswCantileverParams& p,
                       std::string* why = nullptr);
 

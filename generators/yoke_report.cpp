@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/combinations.h"
+#include "frame/position_file_owner.h"
 #include "generators/yoke_load_cases.h"
 #include "generators/yoke_pictures.h"
 #include "platform/combinations/ladex.h"
@@ -102,6 +103,11 @@ bool gen_yoke_report(const std::filesystem::path& path, const YokeParams& p,
     }
     const bool catching = kind == "AJ";
     if (path.empty()) return false;
+    // "<P>~joch.rtf" beside a position "<P>~joch" is that position's document.
+    if (std::string other = other_position_file(path); !other.empty()) {
+        if (why) *why = std::move(other);
+        return false;
+    }
     const std::string options = rtf_option_block({"nologo"});
     if (RTFX_OpenDoc(path.string().c_str(), RTFX_MODE_NEW, 1, 1, options.c_str()) == 0)
         return failed();

@@ -18,7 +18,8 @@ std::filesystem::path yoke_report_path();
 // Writes the report to `path` for the superposition code `code` of the model; `close_flag` 1
 // shows it. Returns false (nothing written) for a type that is none of "TN", "TA", "AJ" or when
 // the document cannot be opened or written; in the last case `why` (when given) names the file
-// and the reason.
+// and the reason. A path that belongs to another position (other_position_file) is not touched;
+// `why` then says whose it is.
 bool gen_yoke_report(const std::filesystem::path& path, const YokeParams& p,
                      const std::vector<YokeLoad>& loads, int code, int close_flag,
                      std::string* why = nullptr);

@@ -65,8 +65,12 @@ bool handover_copy_template(const std::filesystem::path& from, const std::filesy
         if (why) *why = reason;
         return false;
     }
-    if (copy_file_replacing(from, target)) return true;
-    if (why) *why = handover_write_failure(target);
+    // Written from the bytes read, so that a failed write (a full disk, a file-size limit) gives
+    // the system's reason.
+    make_owner_writable(target);
+    AtomicFile out(target);
+    if (out.write(bytes) && out.commit()) return true;
+    if (why) *why = handover_write_failure(target, out.reason());
     return false;
 }
 

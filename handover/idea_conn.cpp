@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "frame/position_file_owner.h"
 #include "frame/toolbox_logic.h"
 #include "handover/handover_files.h"
 #include "platform/text/c_format.h"
@@ -74,7 +75,7 @@ std::filesystem::path idea_conn_file() {
 
 int idea_conn_write_file(int /*node*/, int /*code*/) {
     const std::filesystem::path path = idea_conn_file();
-    if (path.empty()) return 0;
+    if (path.empty() || !other_position_file(path).empty()) return 0;
     const int doc = KVDOM_CreateDoc(path.c_str());
     if (doc <= 0) return 0;
     KVDOM_GetRootElement(doc);

@@ -43,7 +43,8 @@ std::filesystem::path idea_conn_file();
 
 // Writes a new, empty XML document at idea_conn_file(); `node` and `code` do not reach it. An
 // existing file is replaced only by a complete new one (written beside it, then renamed), so a
-// failed write leaves it as it was. Returns 1 when written, 0 when not.
+// failed write leaves it as it was. A file that belongs to another position (other_position_file)
+// is not touched. Returns 1 when written, 0 when not.
 int idea_conn_write_file(int node, int code);
 
 // The page's note that the file is an empty document.

@@ -7,6 +7,7 @@
 
 #include "engine/load_prep.h"
 #include "engine/matrix.h"
+#include "frame/position_file_owner.h"
 #include "handover/handover_files.h"
 #include "handover/material_block.h"
 #include "platform/host/sinks.h"
@@ -573,6 +574,16 @@ int write_position(int letter, int group, int plastic, int load_point, double fo
     }
     const std::filesystem::path path = member_design_path(group, letter);
     if (path.empty()) return MEMBER_DESIGN_NOT_WRITTEN;
+    // The position file and its section database may belong to another position ("<P>~BD-001"
+    // beside P): refused before the question, nothing written.
+    std::filesystem::path teq = path;
+    teq.replace_extension(".teq");
+    for (const std::filesystem::path& file : {path, teq}) {
+        if (std::string other = other_position_file(file); !other.empty()) {
+            if (why) *why = std::move(other);
+            return MEMBER_DESIGN_NOT_WRITTEN;
+        }
+    }
     std::error_code ec;
     // The engineer's settings in an existing position would be lost: ask first. A folder of that
     // name is no position; writing reports it.

@@ -46,7 +46,9 @@ std::filesystem::path member_design_path(int group, int letter);
 // user agrees to the question. The position and its section database are written only when
 // both can be: otherwise the former ones stay, MEMBER_DESIGN_NOT_WRITTEN is returned and `why`
 // names the file that could not be written and the reason (it stays empty for a missing
-// template, which the page's chain line already reports).
+// template, which the page's chain line already reports). A position file or section database
+// whose name belongs to another position (other_position_file) is refused before the question;
+// `why` then says whose it is.
 int member_design_write_lb(int group, int plastic, int load_point, double force_limit,
                            double moment_limit, std::string* why = nullptr);
 

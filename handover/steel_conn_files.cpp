@@ -10,6 +10,7 @@
 
 #include "engine/combinations.h"
 #include "engine/matrix.h"
+#include "frame/position_file_owner.h"
 #include "handover/handover_files.h"
 #include "handover/material_block.h"
 #include "platform/host/plain_file.h"
@@ -706,6 +707,15 @@ int steel_conn_write_positions(int code, const std::string& text) {
         std::error_code ec;
         bool is_new = false;
         std::string why;
+        // The position file and its section database may belong to another position
+        // ("<P>~S3-1au" beside P): neither is touched.
+        std::filesystem::path teq = path;
+        teq.replace_extension(".teq");
+        if (why = other_position_file(path); why.empty()) why = other_position_file(teq);
+        if (!why.empty()) {
+            failures.push_back(why);
+            continue;
+        }
         if (!std::filesystem::exists(path, ec)) {
             const std::filesystem::path file = steel_conn_template(entry.type);
             if (std::string special; !is_plain_file(file, special)) {

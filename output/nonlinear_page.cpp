@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/combinations.h"
+#include "frame/position_file_owner.h"
 #include "output/linear_page.h"
 #include "platform/combinations/ladex.h"
 #include "platform/text/c_format.h"
@@ -271,6 +272,13 @@ NbGenerateOutcome calc_nb_generate(const SystemRecord& header, int verification,
             "w %s\n%s", impossible.c_str(),
             tr("der gewählte Nachweis in dieser Überlagerungsvorschrift nicht vorhanden ist!")
                 .c_str());
+        return out;
+    }
+    // The protocol's name belongs to another position (a position "<P>~LK" beside P): refused
+    // before anything is made.
+    if (std::string other = options.protocol ? other_position_file(combi_protocol_path()) : "";
+        !other.empty()) {
+        out.message = "w " + other;
         return out;
     }
     out.result = combi_generate(code, verification, options.protocol, options.plus, options.minus,

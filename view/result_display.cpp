@@ -256,6 +256,22 @@ std::string result_trace_path(std::string_view position_path) {
     return std::string(position_path) + "~beme.txt";
 }
 
+namespace {
+TraceFileCheck& trace_file_check() {
+    static TraceFileCheck check;
+    return check;
+}
+}  // namespace
+
+void set_trace_file_check(TraceFileCheck check) {
+    trace_file_check() = std::move(check);
+}
+
+std::string result_trace_refusal(const std::string& base, const std::string& file) {
+    const TraceFileCheck& check = trace_file_check();
+    return check ? check(base, file) : std::string();
+}
+
 bool result_selection_cached(const ResultSelection& s, int set_code, int quantity, int scale) {
     return s.valid && s.set_code == set_code && s.quantity == quantity && s.scale == scale &&
            result_family(quantity) == 3;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,12 @@ constexpr int32_t TEST_CONCRETE_TRACE = 0x1;
 bool result_trace_wanted(int quantity, int32_t test_flags);
 // The trace file beside the position: its full path without the extension and "~beme.txt".
 std::string result_trace_path(std::string_view position_path);
+// Asked before the trace file `file` of the position `base` (its path without extension) is
+// opened: a text refuses the file and is said as the trace's failure; empty lets it be written.
+// The program plugs in that another position's file is not written; unset, none is refused.
+using TraceFileCheck = std::function<std::string(const std::string& base, const std::string& file)>;
+void set_trace_file_check(TraceFileCheck check);
+std::string result_trace_refusal(const std::string& base, const std::string& file);
 
 // The selection the picture was built for. A member quantity selected again with the same set
 // and scale while the picture is valid reuses it; node and coupling pictures always rebuild.

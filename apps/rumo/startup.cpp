@@ -46,6 +46,7 @@
 #include "platform/translate/translate.h"
 #include "view/display_params.h"
 #include "view/picture_output.h"
+#include "view/result_display.h"
 #include "view/scene/colours.h"
 #include "view/scene/pick.h"
 #include "view/scene/picture_draw.h"
@@ -113,6 +114,10 @@ void install_view_wiring() {
     set_picture_document_check([](const std::string& base, const std::string& document) {
         return other_position_document(base, document);
     });
+    // So is the concrete design's trace file.
+    set_trace_file_check([](const std::string& base, const std::string& file) {
+        return other_position_document(base, file);
+    });
     display_set_repaint([] { view_repaint(); });
     gl_set_pick_clients([]() -> ViewClient* { return g_view_dlg.data(); },
                         []() -> ViewClient* { return g_work_dlg.data(); });
@@ -128,6 +133,7 @@ void install_view_wiring() {
 void remove_view_wiring() {
     view_set_hooks({});
     set_picture_document_check(nullptr);
+    set_trace_file_check(nullptr);
     gl_set_pick_clients(nullptr, nullptr);
     display_set_repaint(nullptr);
     grp_set_hooks({});

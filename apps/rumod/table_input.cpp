@@ -35,7 +35,11 @@ bool lock_position() {
     if (path.empty()) return true;
     g_lock = std::make_unique<PositionLock>();
     const PositionLock::Result result = g_lock->acquire(path, "rumod");
-    if (result == PositionLock::Result::taken) return true;
+    if (result == PositionLock::Result::taken) {
+        // The model file itself shows that the position is open, wherever it was opened from.
+        g_lock->hold_model();
+        return true;
+    }
     std::error_code ec;
     // A position that is not there is said by its load.
     if (result == PositionLock::Result::failed && !std::filesystem::exists(path, ec)) {

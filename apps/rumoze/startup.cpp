@@ -53,7 +53,11 @@ bool PrepareConfigFolder() {
 PositionClaim ClaimPosition(const std::filesystem::path& model, PositionLock& lock) {
     if (model.empty()) return PositionClaim::taken;
     const PositionLock::Result result = lock.acquire(model, "rumoze");
-    if (result == PositionLock::Result::taken) return PositionClaim::taken;
+    if (result == PositionLock::Result::taken) {
+        // The model file itself shows that the position is open, wherever it was opened from.
+        lock.hold_model();
+        return PositionClaim::taken;
+    }
     if (result == PositionLock::Result::failed) {
         // A model that is not there is said by its load.
         std::error_code ec;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "frame/position_file_owner.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "handover/ui/conn_highlights.h"
 #include "handover/ui/tab_stop_text.h"
@@ -146,6 +147,12 @@ class NodesPage final : public QWidget {
     void write() {
         const std::filesystem::path file = idea_conn_file();
         const std::string caption = host_get("KV-Name/").value_or("");
+        // "<P>~conn.xml" beside a position "<P>~conn" is that position's file: refused before
+        // the question.
+        if (const std::string other = other_position_file(file); !other.empty()) {
+            show_box(BoxKind::warning, caption, other);
+            return;
+        }
         std::error_code ec;
         if (!file.empty() && std::filesystem::exists(file, ec) &&
             show_box(BoxKind::question, caption, idea_conn_replace_question(file)) != 1)

@@ -24,6 +24,7 @@
 #include "engine/eigen_solver.h"
 #include "engine/spectra.h"
 #include "frame/app_settings.h"
+#include "frame/position_file_owner.h"
 #include "frame/position_start.h"
 #include "frame/toolbox/dialog_toolbox.h"
 #include "output/calc_control.h"
@@ -542,7 +543,11 @@ void DynamicCalcPage::run_clicked() {
         bool said = false;
         if (protocol) {
             const std::string path = base + "~dyna.txt";
-            if (!eigen_debug_open(path.c_str())) {
+            // "<P>~dyna.txt" beside a position "<P>~dyna" is that position's file.
+            if (const std::string other = other_position_file(path); !other.empty()) {
+                msg_out('W', other.c_str());
+                said = true;
+            } else if (!eigen_debug_open(path.c_str())) {
                 msg_out('W', eigen_debug_error().c_str());
                 said = true;
             }

@@ -1,5 +1,6 @@
 #include "platform/host/atomic_file.h"
 #include "platform/host/plain_file.h"
+#include "platform/host/position_lock.h"
 #include "platform/host/sinks.h"
 #include "platform/host/system_reason.h"
 #include "platform/host/temp_file.h"
@@ -322,6 +323,8 @@ bool AtomicFile::commit() {
         return false;
     }
     committed_ = true;
+    // A position's model file replaced: its holder's read lock moves onto the new file.
+    position_models_follow();
     if (!sync_folder_of(target_)) {
         fail("kann nicht gesichert werden");
         return false;
@@ -371,6 +374,11 @@ bool copy_file_atomic(const fs::path& from, const fs::path& to, std::string& why
 }
 
 bool commit_together(std::span<AtomicFile* const> files, std::string* error) {
+    // Whether the new files hold or the old ones are back, a holder's read lock follows the model
+    // file now under its name.
+    struct Follow {
+        ~Follow() { position_models_follow(); }
+    } follow;
     auto failed = [&](const std::string& why) {
         if (error) *error = why;
         return false;

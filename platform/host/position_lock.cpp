@@ -2,6 +2,7 @@
 #include "platform/host/plain_file.h"
 #include "platform/host/system_reason.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -32,6 +33,12 @@ struct Held {
     std::map<std::string, int> own;  // positions held by locks of this process
     // Positions opened read-only, with the descriptors that keep their model files read-locked.
     std::map<std::string, std::vector<int>> read_only;
+    // The model files of positions open under a lock of this process (hold_model), likewise.
+    struct Model {
+        fs::path path;
+        std::vector<int> fds;
+    };
+    std::map<const PositionLock*, Model> models;
 };
 
 Held& held_positions() {
@@ -148,6 +155,29 @@ bool same_file(int fd, const fs::path& path) {
            a.st_ino == b.st_ino;
 }
 
+// Whether the descriptors `fds` are the model files now under the names of `model_path`: each
+// one of them, and each of those files one of the descriptors.
+bool locks_current(const fs::path& model_path, const std::vector<int>& fds) {
+    std::vector<fs::path> names{model_path};
+    if (has_model_extension(model_path))
+        names = {fs::path(model_path).replace_extension(".rmo"),
+                 fs::path(model_path).replace_extension(".rdb")};
+    size_t present = 0;
+    for (const fs::path& name : names) {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        ++present;
+        if (std::none_of(fds.begin(), fds.end(), [&](int fd) { return same_file(fd, name); }))
+            return false;
+    }
+    return present == fds.size();
+}
+
+void close_all(std::vector<int>& fds) {
+    for (int fd : fds) ::close(fd);
+    fds.clear();
+}
+
 }  // namespace
 
 std::string lock_holder_text(const LockHolder& h) {
@@ -235,6 +265,10 @@ void PositionLock::release() {
         std::lock_guard lock(h.mutex);
         const auto it = h.own.find(key_of(path_));
         if (it != h.own.end() && --it->second <= 0) h.own.erase(it);
+        if (const auto m = h.models.find(this); m != h.models.end()) {
+            close_all(m->second.fds);
+            h.models.erase(m);
+        }
     }
     // Removed while still locked, so nobody takes a lock on a file that is about to go.
     const fs::path file = position_lock_file(path_);
@@ -242,6 +276,29 @@ void PositionLock::release() {
     ::close(fd_);
     fd_ = -1;
     path_.clear();
+}
+
+void PositionLock::hold_model() {
+    if (!held()) return;
+    std::vector<int> fds = read_lock_models(path_);
+    Held& h = held_positions();
+    std::lock_guard lock(h.mutex);
+    Held::Model& m = h.models[this];
+    close_all(m.fds);
+    m.path = path_;
+    m.fds = std::move(fds);
+}
+
+void position_models_follow() {
+    Held& h = held_positions();
+    std::lock_guard lock(h.mutex);
+    for (auto& [owner, m] : h.models) {
+        if (locks_current(m.path, m.fds)) continue;
+        // The new file is locked before the old one's lock goes.
+        std::vector<int> fds = read_lock_models(m.path);
+        close_all(m.fds);
+        m.fds = std::move(fds);
+    }
 }
 
 std::optional<LockHolder> position_lock_holder(const fs::path& model_path) {

@@ -49,6 +49,12 @@ class PositionLock {
     Result acquire(const std::filesystem::path& model_path, std::string_view program = {});
     // Lets go of the lock and removes the lock file; nothing when none is held.
     void release();
+    // While the lock is held, keeps the position's model file (".rmo" and ".rdb" of the name,
+    // following links) open under a shared read lock, as a read-only opener does, so that
+    // position_model_in_use sees the position held by the model file itself, wherever it was
+    // opened from. A program that has the position open calls it; a save that replaces the model
+    // file moves the read lock onto the new file (position_models_follow). Goes with the lock.
+    void hold_model();
 
     bool held() const { return fd_ >= 0; }
     const std::filesystem::path& model_path() const { return path_; }
@@ -84,7 +90,13 @@ PositionAccess position_access(const std::filesystem::path& model_path);
 void position_mark_read_only(const std::filesystem::path& model_path, bool on);
 
 // Whether a program has the model file `file` (a plain file, not followed when it is a link) open
-// read-only, as position_mark_read_only keeps it, in this process through another descriptor too.
+// read-only, as position_mark_read_only keeps it, or open as its position (hold_model), in this
+// process through another descriptor too.
 bool position_model_in_use(const std::filesystem::path& file);
+
+// Moves the read locks of hold_model onto the files now under the held names, where a save
+// replaced a model file (or wrote the first one of a new position); the writes that replace a file
+// call it.
+void position_models_follow();
 
 }  // namespace rumo

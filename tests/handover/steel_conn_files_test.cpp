@@ -4,6 +4,7 @@
 // the threshold of the load groups, and the position's title as the free text.
 #include "handover/steel_conn_files.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "handover/handover_files.h"
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 #include "platform/host/plain_file.h"
+#include "platform/host/system_reason.h"
 #include "platform/sections_db/section_db.h"
 #include "platform/sections_db/section_db_objects.h"
 #include "platform/xml/kvdom.h"
@@ -444,6 +447,38 @@ TEST_P(ConnOddFile, InPlaceOfThePosition) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ConnOddFile, ::testing::ValuesIn(test::kOddFiles),
                          [](const auto& kind) { return test::odd_file_name(kind.param); });
+
+// A write that fails (a full disk, a file-size limit) names the position file and the system's
+// reason, and leaves no file behind.
+class ConnWriteFault : public ConnFiles, public ::testing::WithParamInterface<int> {
+  protected:
+    void TearDown() override {
+        AtomicFile::set_write_hook(nullptr);
+        ConnFiles::TearDown();
+    }
+};
+
+TEST_P(ConnWriteFault, NamesTheSystemsReason) {
+    corner();
+    steel_conn_add_position({CONN_CORNER, {-2, -3, 1, 0}});
+    const int error = GetParam();
+    AtomicFile::set_write_hook([error](int, const void*, size_t) -> ssize_t {
+        errno = error;
+        return -1;
+    });
+    EXPECT_EQ(steel_conn_write_positions(0, "x"), 0);
+    AtomicFile::set_write_hook(nullptr);
+    const fs::path f = dir_ / "pos~S1-2al-3ar-1eu.kvx";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Die Datei " + f.string() + " kann nicht geschrieben werden: " +
+                                       system_reason(error) + ".");
+    EXPECT_FALSE(fs::exists(f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ConnWriteFault, ::testing::Values(ENOSPC, EFBIG),
+                         [](const auto& e) {
+                             return std::string(e.param == ENOSPC ? "DiskFull" : "FileTooLarge");
+                         });
 
 TEST_F(ConnFiles, BeamOfTheMainGirdersOwnProfileIsNotchedByTheFlangeAndRadius) {
     node(1, 0, 0, 0);

@@ -263,8 +263,13 @@ bool rebuild() {
             // Beside the position, from its full path: the bare name would land in the working
             // folder.
             const std::optional<std::string> position = host_get("file/dpf");
-            const bool trace = trace_wanted() && position && !position->empty();
-            if (trace && !rc_trace_open(result_trace_path(*position).c_str()))
+            bool trace = trace_wanted() && position && !position->empty();
+            // "<P>~beme.txt" beside a position "<P>~beme" is that position's file.
+            if (trace)
+                trace_failure = result_trace_refusal(*position, result_trace_path(*position));
+            if (!trace_failure.empty())
+                trace = false;
+            else if (trace && !rc_trace_open(result_trace_path(*position).c_str()))
                 trace_failure = rc_trace_error();
             if (g_state.diagram)
                 result_iter_members(set.source, component, 0, set.case_filter,

@@ -13,6 +13,9 @@
 #     leaves N~x's.
 #  3. Undo copies kept in the private temporary folder by a rumo that was killed on "K": "Löschen"
 #     of "K" in another rumo removes them with K's files.
+#  4. A rumo in another folder holds "H" there, whose H.rmo and H.teq are links to this folder's
+#     H.rmo and H.teq: "Löschen" of "H" here deletes nothing and says that another program has it
+#     open.
 # Usage: position_delete_xvfb_test.sh <rumo> <sample.rmo>
 set -uo pipefail
 rumo=$1 sample=$2
@@ -172,4 +175,33 @@ sleep 1
 quit
 main_pattern=$any_main
 echo "ok   Löschen removes the position's undo copies in the private folder"
+
+# 4. H held by a rumo in another folder through links to this folder's files.
+p="$work/linked"
+away="$work/away"
+mkdir "$p" "$away"
+cp "$work/saved/S.rmo" "$p/H.rmo"
+cp "$work/saved/S.teq" "$p/H.teq"
+echo "H's document" > "$p/H.rtf"
+cp "$sample" "$p/B.rmo"
+ln -s "$p/H.rmo" "$away/H.rmo"
+ln -s "$p/H.teq" "$away/H.teq"
+start_other "$away/H.rmo" "$work/h.log"
+holder=$other
+main_of "$away/H.rmo" > /dev/null || fail "linked: no main window on H: $(cat "$work/h.log"*)"
+[ -e "$away/H.rmo.~lck" ] && [ ! -e "$p/H.rmo.~lck" ] || fail "linked: H is not held there: $(ls "$away" "$p")"
+before_h=$(sums "$p" 'H.rmo H.teq H.rtf')
+main_pattern="^KV-RUMO/.* - $p/B.rmo"
+start_rumo "$p/B.rmo"
+dialog=$(position_menu Return find_window "Neue Position anlegen" 10) || fail "linked: no open dialog"
+refused H "Die Position \"$p/H.rmo\" ist in einem anderen Programm geöffnet; sie wird nicht gelöscht."
+[ "$(sums "$p" 'H.rmo H.teq H.rtf')" = "$before_h" ] || fail "linked: H's files changed: $(ls -l "$p")"
+xdotool key Escape
+sleep 1
+quit
+kill -0 "$holder" 2> /dev/null || fail "linked: the holder ended"
+for o in "${others[@]}"; do kill "$o" 2> /dev/null; wait "$o" 2> /dev/null; done
+others=()
+main_pattern=$any_main
+echo "ok   Löschen leaves a position that a rumo in another folder holds through links"
 echo "all passed"

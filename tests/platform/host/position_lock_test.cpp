@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/atomic_file.h"
 #include "platform/host/temp_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -89,6 +90,58 @@ TEST_F(PositionLockTest, AReadOnlyOpenKeepsItsModelFileInUse) {
     position_mark_read_only(dir / "Alt.rmo", false);
     EXPECT_FALSE(position_model_in_use(dir / "Halle.rmo"));
     EXPECT_FALSE(position_model_in_use(dir / "Alt.rdb"));
+}
+
+// A position open under its lock keeps its model file in use too, through the link it was opened
+// by from another folder; a save that replaces the file (alone or with its section database)
+// moves the read lock onto the new one, and so does the first save of a new position. The lock
+// goes with the position's lock.
+TEST_F(PositionLockTest, AHeldPositionKeepsItsModelFileInUseAcrossSaves) {
+    const fs::path here = dir / "hier", away = dir / "dort";
+    fs::create_directories(here);
+    fs::create_directories(away);
+    std::ofstream(here / "Halle.rmo") << "alt";
+    fs::create_symlink(here / "Halle.rmo", away / "Halle.rmo");
+    PositionLock lock;
+    ASSERT_EQ(lock.acquire(away / "Halle.rmo", "rumo"), PositionLock::Result::taken);
+    EXPECT_FALSE(position_model_in_use(here / "Halle.rmo")) << "only where the program asks";
+    lock.hold_model();
+    EXPECT_TRUE(position_model_in_use(here / "Halle.rmo"));
+
+    const auto inode = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const ino_t first = inode(here / "Halle.rmo");
+    {
+        AtomicFile model(here / "Halle.rmo");
+        ASSERT_TRUE(model.write(std::string("neu")) && model.commit()) << model.error();
+    }
+    ASSERT_NE(inode(here / "Halle.rmo"), first) << "the save made a new file";
+    EXPECT_TRUE(position_model_in_use(here / "Halle.rmo"));
+    {
+        AtomicFile model(here / "Halle.rmo"), sections(here / "Halle.teq");
+        ASSERT_TRUE(model.write(std::string("paar")) && sections.write(std::string("teq")));
+        AtomicFile* files[] = {&model, &sections};
+        std::string why;
+        ASSERT_TRUE(commit_together(files, &why)) << why;
+    }
+    EXPECT_TRUE(position_model_in_use(here / "Halle.rmo"));
+    EXPECT_FALSE(position_model_in_use(here / "Halle.teq"));
+
+    PositionLock fresh;
+    ASSERT_EQ(fresh.acquire(here / "Neu.rmo", "rumo"), PositionLock::Result::taken);
+    fresh.hold_model();
+    {
+        AtomicFile model(here / "Neu.rmo");
+        ASSERT_TRUE(model.write(std::string("neu")) && model.commit()) << model.error();
+    }
+    EXPECT_TRUE(position_model_in_use(here / "Neu.rmo"));
+
+    lock.release();
+    fresh.release();
+    EXPECT_FALSE(position_model_in_use(here / "Halle.rmo"));
+    EXPECT_FALSE(position_model_in_use(here / "Neu.rmo"));
 }
 
 // Something other than a plain file in the lock file's place: no lock, and the reason names the
