@@ -331,8 +331,35 @@ void BM_ProgramEndUnchanged(benchmark::State& state) {
     rumo::position_close();
 }
 
+// The start in a fresh process (bench_program_open beside this one) on a copy of the position:
+// the seconds of the open and the process's peak resident memory ("peak_MiB", the largest of the
+// iterations), which takes in the model read, copy 00 and the state the save question compares
+// with.
+void BM_ProgramStartProcess(benchmark::State& state) {
+    const fs::path dir = folder() / "process";
+    fs::create_directories(dir);
+    const fs::path p = dir / "P.rmo";
+    fs::copy_file(position(), p, fs::copy_options::overwrite_existing);
+    const std::vector<std::string> args = {
+        (fs::read_symlink("/proc/self/exe").parent_path() / "bench_program_open").string(),
+        p.string(), (dir / "config").string()};
+    double peak_kib = 0;
+    std::string out;
+    for (auto _ : state) {
+        if (!run_process(args, out)) {
+            state.SkipWithError("failed");
+            return;
+        }
+        char* end = nullptr;
+        state.SetIterationTime(std::strtod(out.c_str(), &end));
+        peak_kib = std::max(peak_kib, std::strtod(end, nullptr));
+    }
+    state.counters["peak_MiB"] = peak_kib / 1024;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ProgramStartProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_CpProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_LoadProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_SaveProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

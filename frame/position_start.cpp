@@ -183,10 +183,16 @@ bool g_files_restored = false;
 
 // A file's bytes for telling whether it changed. Only a plain file within `limit` is read: a
 // folder, pipe or device there (or a file beyond any position's size) stands as its kind, so
-// that it compares equal to itself and unequal to any file.
-std::string file_bytes(const fs::path& path, std::uintmax_t limit) {
+// that it compares equal to itself and unequal to any file. `file`, when given, gets the file's
+// stamp, taken before the read, and the reason it was not read; `read` whether it was.
+std::string file_bytes(const fs::path& path, std::uintmax_t limit, SavedFile* file = nullptr,
+                       bool* read = nullptr) {
+    if (file) file->stamp = file_stamp(path);
     std::string bytes, why;
-    switch (read_plain_file(path, limit, bytes, why)) {
+    const PlainRead result = read_plain_file(path, limit, bytes, why);
+    if (file) file->why = why;
+    if (read) *read = result == PlainRead::ok;
+    switch (result) {
         case PlainRead::ok:
         case PlainRead::missing:
             return bytes;
@@ -254,10 +260,17 @@ std::optional<PositionImage> written_image() {
     return image;
 }
 
-PositionImage disk_image(const fs::path& position) {
-    return {file_bytes(position, MODEL_FILE_MAX_BYTES),
-            file_bytes(section_db_path(position.string()),
-                       static_cast<std::uintmax_t>(teq_schema::kMaxFileBytes))};
+// The position's files as they are on disk; with `files`, their stamps and which were read, for
+// the undo ring's copy 00 (whose bytes the caller points at where it keeps the image).
+PositionImage disk_image(const fs::path& position, SavedFiles* files = nullptr,
+                         bool* model_read = nullptr, bool* sections_read = nullptr) {
+    PositionImage image;
+    image.model =
+        file_bytes(position, MODEL_FILE_MAX_BYTES, files ? &files->model : nullptr, model_read);
+    image.sections = file_bytes(section_db_path(position.string()),
+                                static_cast<std::uintmax_t>(teq_schema::kMaxFileBytes),
+                                files ? &files->sections : nullptr, sections_read);
+    return image;
 }
 
 // The program's store behind the undo ring.
@@ -1094,11 +1107,19 @@ void position_take_saved_state() {
         g_saved.reset();
         return;
     }
-    g_saved = SavedState{std::move(*written), disk_image(position)};
+    SavedFiles files;
+    bool model_read = false, sections_read = false;
+    g_saved =
+        SavedState{std::move(*written), disk_image(position, &files, &model_read, &sections_read)};
     // The position's files hold the saved state now: copy 00, which "Nein" at the end and
-    // "Speichern unter..." put back, follows them.
+    // "Speichern unter..." put back, follows them, from the bytes just read. An empty ring (the
+    // end, or a position that keeps no copies) has nothing to follow and no folder to make.
     g_files_restored = false;
-    if (!read_only_open()) undo_ring().follow_saved(g_store, names_of(position));
+    UndoRing& ring = undo_ring();
+    if (read_only_open() || ring.entries().empty()) return;
+    if (model_read) files.model.bytes = &g_saved->on_disk.model;
+    if (sections_read) files.sections.bytes = &g_saved->on_disk.sections;
+    ring.follow_saved(g_store, names_of(position), files);
 }
 
 bool position_changed() {

@@ -127,7 +127,8 @@ void position_close();
 // The save question compares with the state taken here: the model as a save would write it and
 // the position's files on disk. Taken after a position was opened (and its views brought up to
 // date), saved, reloaded or handed to another program and taken back. The undo ring's copy 00
-// follows the position's files then.
+// follows the position's files then, from the bytes read here (nothing is written when it was
+// taken from these files already); a ring without copies makes no folder for them.
 void position_take_saved_state();
 // Whether the model differs from the state taken last, or the position's files changed since (a
 // restore from the undo ring writes them). True when no state was taken or there is no position.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "frame/position_names.h"
 #include "platform/host/atomic_file.h"
@@ -42,6 +43,19 @@ std::optional<std::string> read_all(const fs::path& p, std::uintmax_t limit,
 
 constexpr std::uintmax_t kSectionsLimit = teq_schema::kMaxFileBytes;
 
+// Writes a model file and its section database as one unit: both targets change, or neither.
+bool write_pair(const std::string& model, const std::string& sections, const fs::path& model_to,
+                const fs::path& sections_to, std::string* why) {
+    for (const fs::path& p : {model_to, sections_to}) make_owner_writable(p);
+    AtomicFile a(model_to), b(sections_to);
+    if (!a.write(model) || !b.write(sections)) {
+        if (why) *why = a.error().empty() ? b.error() : a.error();
+        return false;
+    }
+    AtomicFile* files[] = {&a, &b};
+    return commit_together(files, why);
+}
+
 // Copies a model file and its section database onto another pair as one unit: both targets
 // change, or neither.
 bool copy_pair(const fs::path& model_from, const fs::path& sections_from, const fs::path& model_to,
@@ -57,14 +71,7 @@ bool copy_pair(const fs::path& model_from, const fs::path& sections_from, const 
     if (read_all(model_to, MODEL_FILE_MAX_BYTES) == model &&
         read_all(sections_to, kSectionsLimit) == sections)
         return true;
-    for (const fs::path& p : {model_to, sections_to}) make_owner_writable(p);
-    AtomicFile a(model_to), b(sections_to);
-    if (!a.write(*model) || !b.write(*sections)) {
-        if (why) *why = a.error().empty() ? b.error() : a.error();
-        return false;
-    }
-    AtomicFile* files[] = {&a, &b};
-    return commit_together(files, why);
+    return write_pair(*model, *sections, model_to, sections_to, why);
 }
 
 // Whether the copies live in the position's own folder in the private folder, which the reset
@@ -80,6 +87,19 @@ void make_own_folder(const UndoNames& names) {
 }
 
 }  // namespace
+
+FileStamp file_stamp(const fs::path& path) {
+    struct stat st {};
+    FileStamp stamp;
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.kind = S_ISREG(st.st_mode) ? FileStamp::Kind::plain : FileStamp::Kind::other;
+    stamp.dev = st.st_dev;
+    stamp.ino = st.st_ino;
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.ctime_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
 
 fs::path UndoNames::model() const {
     return fs::path(position.string() + ".rmo");
@@ -133,11 +153,13 @@ void UndoRing::clear(const UndoNames& names, int levels) {
     remove_undo_copies(names);
     levels_ = clamp_undo_levels(levels);
     last_ = count_ = current_ = selection_ = 0;
+    copy0_known_ = false;
     rebuild();
 }
 
 void UndoRing::forget() {
     last_ = count_ = current_ = selection_ = 0;
+    copy0_known_ = false;
     rebuild();
 }
 
@@ -199,28 +221,67 @@ bool UndoRing::restore(UndoStore& store, const UndoNames& names) {
 }
 
 bool UndoRing::write_initial(UndoStore& store, const UndoNames& names) {
+    // The position's files as they are now; a file that was not read when the position was
+    // opened is not read here either.
+    SavedFiles files;
+    std::string model, sections;
+    const bool unread = store.files_unread(names.model());
+    for (auto [file, path, limit, bytes] :
+         {std::tuple{&files.model, names.model(), MODEL_FILE_MAX_BYTES, &model},
+          std::tuple{&files.sections, names.sections(), kSectionsLimit, &sections}}) {
+        // Taken before the file is read: a file that changes meanwhile is copied again later.
+        file->stamp = file_stamp(path);
+        if (unread || file->stamp.kind != FileStamp::Kind::plain) continue;
+        if (std::optional<std::string> read = read_all(path, limit, &file->why)) {
+            *bytes = std::move(*read);
+            file->bytes = bytes;
+        }
+    }
+    return write_saved(store, names, files);
+}
+
+bool UndoRing::write_saved(UndoStore& store, const UndoNames& names, const SavedFiles& files) {
     // The position's own files byte for byte; what it lacks (a new position, one read from an
     // old format, a missing section database) comes from the model in memory. So does the whole
     // copy of a position with a file that could not be read (one too large to copy among them):
     // the copy never goes back onto such a file, and it holds the state the model began with.
     const fs::path model = undo_model_copy(names.undo_base, 0);
     const fs::path sections = undo_section_copy(names.undo_base, 0);
-    std::error_code ec;
+    copy0_known_ = false;
     const bool unread = store.files_unread(names.model());
-    const bool have_model = !unread && fs::is_regular_file(names.model(), ec);
-    const bool have_sections = !unread && fs::is_regular_file(names.sections(), ec);
-    std::string why;
+    const bool have_model = !unread && files.model.stamp.kind == FileStamp::Kind::plain;
+    const bool have_sections = !unread && files.sections.stamp.kind == FileStamp::Kind::plain;
     const bool copied = have_model && have_sections;
+    std::string why;
+    bool ok = true;
+    // A file that is there but was not read cannot be followed.
+    for (const auto& [have, file] :
+         {std::pair{have_model, &files.model}, std::pair{have_sections, &files.sections}})
+        if (ok && have && !file->bytes) {
+            ok = false;
+            why = file->why;
+        }
     make_own_folder(names);
-    bool ok = copied ? copy_pair(names.model(), names.sections(), model, sections, &why)
-                     : store.save_copy(model);
-    // A copy that the store could not write was reported by the store, with its reason.
-    const bool reported = !ok && !copied;
-    if (ok && have_model != have_sections)
-        ok = have_model ? copy_file_replacing(names.model(), model, &why)
-                        : copy_file_replacing(names.sections(), sections, &why);
+    bool reported = false;
+    if (ok && copied) {
+        ok = write_pair(*files.model.bytes, *files.sections.bytes, model, sections, &why);
+    } else if (ok) {
+        ok = store.save_copy(model);
+        reported = !ok;
+        if (ok && have_model != have_sections) {
+            const fs::path& to = have_model ? model : sections;
+            make_owner_writable(to);
+            ok = write_file_atomic(to, have_model ? *files.model.bytes : *files.sections.bytes,
+                                   &why);
+        }
+    }
     if (!ok && !reported)
         warn_file("Der Bearbeitungsstand kann nicht gesichert werden (\"%s\").", model, why);
+    if (ok) {
+        copy0_known_ = true;
+        copy0_model_ = files.model.stamp;
+        copy0_sections_ = files.sections.stamp;
+    }
     return ok;
 }
 
@@ -235,9 +296,14 @@ bool UndoRing::take_initial(UndoStore& store, const UndoNames& names) {
     return true;
 }
 
-bool UndoRing::follow_saved(UndoStore& store, const UndoNames& names) {
+bool UndoRing::follow_saved(UndoStore& store, const UndoNames& names, const SavedFiles& files) {
     // An empty ring has no copies to keep: the position was closed, or it keeps none.
-    return count_ == 0 || write_initial(store, names);
+    if (count_ == 0) return true;
+    // Copy 00 was taken from these very files (at the open or the save that wrote them).
+    if (copy0_known_ && files.model.stamp == copy0_model_ &&
+        files.sections.stamp == copy0_sections_)
+        return true;
+    return write_saved(store, names, files);
 }
 
 bool UndoRing::back_to_saved(UndoStore& store, const UndoNames& names, bool reload) {
@@ -246,14 +312,20 @@ bool UndoRing::back_to_saved(UndoStore& store, const UndoNames& names, bool relo
     const fs::path sections = undo_section_copy(names.undo_base, 0);
     std::string why;
     // Files that could not be read were never written since: they stay as they are.
-    if (!store.files_unread(names.model()) &&
-        (!both_exist(model, sections) ||
-         !copy_pair(model, sections, names.model(), names.sections(), &why))) {
+    const bool unread = store.files_unread(names.model());
+    if (!unread && (!both_exist(model, sections) ||
+                    !copy_pair(model, sections, names.model(), names.sections(), &why))) {
         warn_file(
             "Der zuletzt gespeicherte Stand \"%s\" kann nicht zurückgeschrieben werden; die "
             "gesicherten Stände bleiben erhalten.",
             model, why);
         return false;
+    }
+    // The position's files hold copy 00 now.
+    if (!unread) {
+        copy0_known_ = true;
+        copy0_model_ = file_stamp(names.model());
+        copy0_sections_ = file_stamp(names.sections());
     }
     if (reload && !store.load(names.model())) {
         warn_file("Die Position \"%s\" kann nicht gelesen werden.", names.model());

@@ -7,6 +7,9 @@
 // UndoStore, so that the arithmetic can be driven without the program's store.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -43,6 +46,32 @@ struct UndoNames {
     std::filesystem::path sections() const;  // position + ".teq"
 };
 
+// Which version of a file is on disk, told without reading it: a save gives the file a new inode
+// or at least new times. Missing files compare equal.
+struct FileStamp {
+    enum class Kind { missing, plain, other } kind = Kind::missing;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::int64_t size = 0;
+    std::int64_t mtime_ns = 0;
+    std::int64_t ctime_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of `path`, following links as the readers do.
+FileStamp file_stamp(const std::filesystem::path& path);
+
+// The position's files as the caller read them after a save: each file's stamp, taken before it
+// was read, and its bytes (null when it was not read: missing, not a plain file, too large, or
+// unreadable, `why` then saying the reason where there is one).
+struct SavedFile {
+    FileStamp stamp;
+    const std::string* bytes = nullptr;
+    std::string why;
+};
+struct SavedFiles {
+    SavedFile model, sections;
+};
+
 // One line of the combo box.
 struct UndoEntry {
     std::string text;  // "%.2i%c" or "A%c", marked with '*' when the model holds this state
@@ -75,9 +104,11 @@ class UndoRing {
     // position's files when it has them and they were read, else the model written by the store).
     bool take_initial(UndoStore& store, const UndoNames& names);
     // After the position's files were saved again (also by a program the position was handed
-    // to): copy 00 takes the state they hold, as take_initial does, and the list stays. Nothing
-    // when the ring is empty. False when the copy could not be written (reported).
-    bool follow_saved(UndoStore& store, const UndoNames& names);
+    // to): copy 00 takes the state they hold, as take_initial does, and the list stays. The
+    // bytes come from `files`, as the caller read them; nothing is read or written when copy 00
+    // was taken from the files with these stamps already. Nothing when the ring is empty. False
+    // when the copy could not be written (reported).
+    bool follow_saved(UndoStore& store, const UndoNames& names, const SavedFiles& files);
     // Puts copy 00 back onto the position's files (not onto those that were not read:
     // files_unread), and with `reload` into the model as well. False when copy 00 is missing or
     // could not be copied (reported; nothing changed then).
@@ -104,6 +135,7 @@ class UndoRing {
 
   private:
     bool write_initial(UndoStore& store, const UndoNames& names);
+    bool write_saved(UndoStore& store, const UndoNames& names, const SavedFiles& files);
     void rebuild();
     int copy_at(int index) const;
 
@@ -114,6 +146,9 @@ class UndoRing {
     int selection_ = 0;
     std::vector<UndoEntry> list_;
     std::function<void()> listener_;
+    // The stamps of the position's files whose state copy 00 holds, when it is known.
+    bool copy0_known_ = false;
+    FileStamp copy0_model_, copy0_sections_;
 };
 
 // The program's one ring.

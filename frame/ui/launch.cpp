@@ -98,7 +98,8 @@ void launch_set_import_hooks(ImportHooks hooks) {
     g_import = std::move(hooks);
 }
 
-int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_code) {
+int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_code,
+                        const std::function<void()>& started, const std::string& kept) {
     if (!host_get("Option/call").value_or("").empty())
         show_box(BoxKind::warning, "KV-RUMO", launch_command_text(command));
     // Closed first, so that a failed start cannot leave a second work dialog behind.
@@ -119,9 +120,11 @@ int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_
     process.start();
     if (!process.waitForStarted(-1)) {
         show_box(BoxKind::warning, "KV-RUMO",
-                 command.program + "\n" + gen_text("konnte nicht gestartet werden"));
+                 command.program + "\n" + gen_text("konnte nicht gestartet werden") +
+                     (kept.empty() ? "" : "\n" + kept));
         return 0;
     }
+    if (started) started();
     {
         const HiddenWindow hidden(owner);
         // Lets the hiding reach the screen; no input is taken while the program runs.
@@ -170,10 +173,19 @@ int launch_overview_drawing(QWidget* window) {
     std::string kept;
     const std::optional<LaunchCommand> command =
         hand_over_position(launch_command_overview(), kept);
-    // The drawing goes only once the position is saved for the program that makes it anew.
     if (!command) return 0;
-    if (replace) remove_file(drawing);
-    const int ran = launch_run_and_wait(window, *command);
+    // The old drawing goes only once the program that makes it anew runs: one that cannot be
+    // started leaves it, and the box says so.
+    const std::function<void()> remove_drawing = [&] { remove_file(drawing); };
+    const std::string drawing_kept =
+        replace ? format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_gen",
+                                               "Die vorhandene Zeichnung \"%s\" bleibt erhalten.")
+                               .c_str(),
+                           drawing.c_str())
+                : std::string();
+    const int ran =
+        launch_run_and_wait(window, *command, nullptr,
+                            replace ? remove_drawing : std::function<void()>(), drawing_kept);
     position_lock_resume();
     // The drawing program keeps its settings in the section database: the position takes it back.
     const std::string position = host_get("file/dpfe").value_or("");

@@ -17,8 +17,10 @@ namespace rumo {
 // `owner` and its dialogs, waits for the program's end and shows them again. Returns 1 when the
 // program ran; 0 when it could not be started, reported as "... konnte nicht gestartet werden"
 // with nothing else changed. `exit_code`, when given, receives the program's exit code after it
-// ran (-1 when it crashed).
-int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_code = nullptr);
+// ran (-1 when it crashed). `started`, when given, runs once the program has started, before the
+// wait; `kept`, when not empty, is a line the box adds when the program could not be started.
+int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_code = nullptr,
+                        const std::function<void()>& started = {}, const std::string& kept = {});
 
 // What the import programs hand back goes through the generators' reader. ask_mode(window, 3,
 // preset) returns the signed import mode (0 nothing, 1 replace, 2 add; negative: the system only);

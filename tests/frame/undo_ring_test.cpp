@@ -11,6 +11,8 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@ std::string read_text(const fs::path& p) {
 class MarkerStore final : public UndoStore {
   public:
     bool save_copy(const fs::path& path) override {
+        ++saves;
         std::ofstream(path) << state;
         std::ofstream(section_db_path(path.string())) << "teq " << state;
         return true;
@@ -50,6 +53,7 @@ class MarkerStore final : public UndoStore {
     }
     std::string state = "open";
     fs::path bound;
+    int saves = 0;
 };
 
 class Ring : public ::testing::Test {
@@ -407,6 +411,79 @@ TEST_F(Ring, AFailedWriteBackNamesTheReason) {
         EXPECT_EQ(read_text(names.model()), "saved");
     }
 }
+
+// After a save, copy 00 follows the position's files from the bytes read for the save question:
+// files it holds already (by their stamps) are neither compared nor written again, also where the
+// store wrote part of it; files a save replaced are copied from those bytes.
+struct FollowCase {
+    const char* name;
+    bool sections;                         // the position has its section database at the open
+    void (*save)(const UndoNames& names);  // what the save wrote, nothing when null
+    const char* model;                     // copy 00 afterwards
+    const char* teq;
+    bool written;  // copy 00 written again
+};
+
+class FollowSaved : public Ring, public ::testing::WithParamInterface<FollowCase> {};
+
+TEST_P(FollowSaved, FromTheBytesRead) {
+    const FollowCase& c = GetParam();
+    std::ofstream(names.model()) << "open";
+    if (c.sections) std::ofstream(names.sections()) << "teq open";
+    open(100);
+    run("p2");
+    if (c.save) c.save(names);
+    // The store's model has moved on since: copy 00 never takes it while the files hold copy 00.
+    store.state = "later";
+    SavedFiles files;
+    std::string model, sections;
+    for (auto [file, path, bytes] : {std::tuple{&files.model, names.model(), &model},
+                                     std::tuple{&files.sections, names.sections(), &sections}}) {
+        file->stamp = file_stamp(path);
+        if (file->stamp.kind != FileStamp::Kind::plain) continue;
+        *bytes = read_text(path);
+        file->bytes = bytes;
+    }
+    const fs::path copy = undo_model_copy(names.undo_base, 0);
+    const fs::path teq = undo_section_copy(names.undo_base, 0);
+    const auto inode = [](const fs::path& p) { return file_stamp(p).ino; };
+    const auto before = std::pair{inode(copy), inode(teq)};
+    const int saves = store.saves;
+    ASSERT_TRUE(ring.follow_saved(store, names, files));
+    EXPECT_EQ(read_text(copy), c.model);
+    EXPECT_EQ(read_text(teq), c.teq);
+    EXPECT_EQ(std::pair(inode(copy), inode(teq)) != before || store.saves != saves, c.written);
+    EXPECT_EQ(listed(), "02*,01,A");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FollowSaved,
+    ::testing::Values(FollowCase{"PairUnchanged", true, nullptr, "open", "teq open", false},
+                      FollowCase{"ModelAloneUnchanged", false, nullptr, "open", "teq open", false},
+                      FollowCase{"ModelReplacedAtTheSameSize", true,
+                                 [](const UndoNames& n) {
+                                     ASSERT_TRUE(write_file_atomic(n.model(), "save"));
+                                 },
+                                 "save", "teq open", true},
+                      FollowCase{"PairReplaced", true,
+                                 [](const UndoNames& n) {
+                                     ASSERT_TRUE(write_file_atomic(n.model(), "saved"));
+                                     ASSERT_TRUE(write_file_atomic(n.sections(), "teq saved"));
+                                 },
+                                 "saved", "teq saved", true},
+                      FollowCase{"SectionsWrittenBesideAModelAlone", false,
+                                 [](const UndoNames& n) {
+                                     ASSERT_TRUE(write_file_atomic(n.sections(), "teq saved"));
+                                 },
+                                 "open", "teq saved", true},
+                      FollowCase{"ModelWrittenBesideSectionsAlone", true,
+                                 [](const UndoNames& n) {
+                                     ASSERT_TRUE(write_file_atomic(n.model(), "saved"));
+                                     fs::remove(n.sections());
+                                 },
+                                 "saved", "teq later", true}),
+    [](const ::testing::TestParamInfo<FollowCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Ring, MoveTakesEveryCopyAlong) {
     open(100);

@@ -9,6 +9,9 @@
 #     gone, "Ende" asks whether to save it, and "Ja" writes it.
 #  2. A new coordinate system whose number is still being typed in the object dialog, then "ZE":
 #     the file rumoze gets holds it, and so does the position afterwards.
+#  3. "ZE" beside the position's drawing, "Ja" to "Vorhandene Zeichnung ersetzen?", while rumoze
+#     cannot be started: the drawing stays and the box says so. Once rumoze can start, "Ja" lets
+#     the drawing go.
 # Usage: hand_over_save_xvfb_test.sh <rumo> <count_records> <sample.rmo>
 set -uo pipefail
 rumo=$1 count_records=$2 sample=$3
@@ -107,4 +110,42 @@ box_window 4 > /dev/null && fail "open entry: \"Ende\" asked: rumo and its file 
 ends_with 0 "open entry"
 [ "$(kosy_in "$p/portal.rmo")" -eq 1 ] || fail "open entry: the position lacks it"
 echo "ok   open entry in the object dialog handed to rumoze"
+
+# 3. The drawing goes only once rumoze runs.
+p="$work/c"
+mkdir "$p"
+cp "$sample" "$p/portal.rmo"
+drawing="die Zeichnung des Benutzers"
+printf '%s\n' "$drawing" > "$p/portal.dwo"
+rm -f "$work/started"
+chmod -x "$bin/rumoze"
+start "$p/portal.rmo"
+replace_drawing() {  # label
+  : > "$log"
+  ze_button
+  question=$(box_window 20) || fail "$1: no question: $(cat "$log")"
+  has "Vorhandene Zeichnung ersetzen?" || fail "$1: not the question: $(cat "$log")"
+  press "$question" alt+j
+}
+replace_drawing "not started"
+box=$(box_window 20) || fail "not started: no box: $(cat "$log")"
+has "konnte nicht gestartet werden" || fail "not started: the box does not say so: $(cat "$log")"
+has "Die vorhandene Zeichnung \"$p/portal.dwo\" bleibt erhalten." ||
+  fail "not started: the box does not say that the drawing stays: $(cat "$log")"
+press "$box" Return
+idle
+[ "$(cat "$p/portal.dwo" 2> /dev/null)" = "$drawing" ] || fail "not started: the drawing is gone"
+[ "$(boxes)" -eq 2 ] || fail "not started: not the question and one box: $(cat "$log")"
+echo "ok   rumoze not started: the drawing stays, and the box says so"
+
+chmod +x "$bin/rumoze"
+replace_drawing "started"
+appears "$work/started" || fail "started: rumoze was not started: $(cat "$log")"
+idle
+[ "$(boxes)" -eq 1 ] || fail "started: boxes: $(cat "$log")"
+[ -e "$p/portal.dwo" ] && fail "started: the drawing stays after \"Ja\""
+end_button
+box_window 4 > /dev/null && fail "started: \"Ende\" asked: $(cat "$log")"
+ends_with 0 "started"
+echo "ok   rumoze started: the drawing replaced"
 echo "all passed"

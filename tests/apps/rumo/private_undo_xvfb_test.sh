@@ -9,6 +9,8 @@
 #     is gone: A cannot be opened again. rumo then holds no lock, neither A's nor the new name's;
 #     A's copies stay, before "Beenden" and after it, since they are all that is left of it, and
 #     the box names copy 00. Once A is back, its next run takes them.
+#  3. rumo on C, a change, "Ende" and "Ja" to the save question: the change is saved and C's
+#     folder in the private folder is gone, not left behind empty.
 # Usage: private_undo_xvfb_test.sh <rumo> <sample.rmo>
 set -uo pipefail
 rumo=$1 sample=$2
@@ -86,4 +88,22 @@ quit say_no
 [ -e "$ha" ] && fail "reopen: A's copies stay after its next run: $(ls -a "$ha")"
 [ -z "$(ls -A "$root")" ] || fail "reopen: left in the private folder: $(find "$root" -mindepth 1)"
 echo "ok   a position that cannot be opened again is let go, its copies kept"
+
+# 3. "Ende" with "Ja" after a change.
+copy_sample "$work/c/C.rmo"
+start "$work/c/C.rmo"
+hc=$(copies_of C)
+[ -n "$hc" ] || fail "end saved: no copy of C in the private folder"
+add_coordinate_system
+press "$object" Return
+before=$(md5sum < "$work/c/C.rmo")
+: > "$log"
+end_button
+question=$(box_window 10) || fail "end saved: \"Ende\" asked nothing: $(cat "$log")"
+press "$question" alt+j
+ends_with 0 "end saved"
+[ "$(md5sum < "$work/c/C.rmo")" != "$before" ] || fail "end saved: the change was not saved"
+[ -e "$hc" ] && fail "end saved: C's folder stays after \"Ja\": $(ls -a "$hc")"
+[ -z "$(ls -A "$root")" ] || fail "end saved: left in the private folder: $(find "$root" -mindepth 1)"
+echo "ok   \"Ende\" with \"Ja\" leaves no folder in the private folder"
 echo "1 passed, 0 failed"
