@@ -110,7 +110,7 @@ class Reader {
     // cut at `max` bytes between characters; a character Windows-1252 lacks is named and the
     // line passed over (false), never stored as "?".
     bool name(const std::string& field, size_t max, std::string& out, int line) {
-        FieldText typed = utf8_to_field(cp1252_or_utf8_to_utf8(field), max);
+        FieldText typed = utf8_to_field(valid_utf8(field) ? field : cp1252_to_utf8(field), max);
         if (!typed.refused.empty()) {
             note(line, format_c(gen_translate_format("das Zeichen \"%s\" kann in der Position "
                                                      "nicht gespeichert werden, die Zeile wird "

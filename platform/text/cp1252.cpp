@@ -37,7 +37,11 @@ int to_cp1252(char32_t c) {
 // (cut, a stray continuation byte, an overlong form).
 size_t decode_utf8(std::string_view text, size_t i, char32_t& c) {
     const auto b = static_cast<unsigned char>(text[i]);
-    const size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    const size_t len = b < 0x80           ? 1
+                       : (b >> 5) == 0x6  ? 2
+                       : (b >> 4) == 0xE  ? 3
+                       : (b >> 3) == 0x1E ? 4
+                                          : 0;
     if (len == 0 || i + len > text.size()) return 0;
     c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
     for (size_t k = 1; k < len; ++k) {
@@ -105,6 +109,16 @@ std::string cp1252_or_utf8_to_utf8(std::string_view bytes) {
         i += len;
     }
     return multi ? std::string(bytes) : cp1252_to_utf8(bytes);
+}
+
+bool valid_utf8(std::string_view text) {
+    char32_t c = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = decode_utf8(text, i, c);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
 }
 
 void set_field_text(char* field, size_t size, std::string_view text) {

@@ -17,9 +17,10 @@ std::string utf8_to_cp1252(std::string_view text, char replacement = '?');
 // A text typed for a record field of `size` bytes, in Windows-1252. One byte is one character,
 // so a text cut at the field's length is cut between characters.
 struct FieldText {
-    std::string bytes;     // at most `size` bytes
-    std::string refused;   // the first character (UTF-8) that Windows-1252 cannot hold; empty if none
-    bool cut = false;      // the text held more characters than the field
+    std::string bytes;  // at most `size` bytes
+    // The first character (UTF-8) that Windows-1252 cannot hold; empty if none.
+    std::string refused;
+    bool cut = false;  // the text held more characters than the field
 };
 FieldText utf8_to_field(std::string_view text, size_t size);
 
@@ -28,6 +29,10 @@ FieldText utf8_to_field(std::string_view text, size_t size);
 // that Windows-1252 holds, which reads as typed ("\xC3\xBC" is "ü", never "Ã¼"; "Ma\xDF\xB0"
 // stays "Maß°"). Every other field is plain Windows-1252 (cp1252_to_utf8).
 std::string cp1252_or_utf8_to_utf8(std::string_view bytes);
+
+// Whether `text` is well-formed UTF-8 (a plain ASCII text is). An outside file's text that is not
+// reads as Windows-1252.
+bool valid_utf8(std::string_view text);
 
 // A fixed-length text field: the bytes up to the first NUL or the end of the field.
 inline std::string_view field_text(const char* field, size_t size) {

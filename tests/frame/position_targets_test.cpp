@@ -155,7 +155,7 @@ const WriterFile kWriterFiles[] = {
     {"frame/reaction_export.cpp", 1, {"P~last.kvx"}},
     {"frame/test_settings.cpp", 1, {"P~dump.txt"}},
     {"frame/ui/test_dialog.cpp", 1, {"P~dump.txt"}},
-    {"frame/undo_ring.cpp", 4, {"P~00.~rmo", "P~00.~teq", "P~00.~rmo.~pair", "P.rmo", "P.teq"}},
+    {"frame/undo_ring.cpp", 3, {"P~00.~rmo", "P~00.~teq", "P~00.~rmo.~pair", "P.rmo", "P.teq"}},
     {"generators/lsw_params_file.cpp", 1, {"P~lsw.gen"}},
     {"generators/private_profile.cpp", 1, {}},  // no caller in the programs
     {"generators/ui/lsw_cantilever_dialog.cpp", 1, {"P~lsw.gen"}},
