@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
+#include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/model_rules.h"
 #include "store/record_store.h"
@@ -335,7 +336,7 @@ TEST_F(GraphicStore, NamesAreReadWithTheirFieldLengthAndActionsOnce) {
     lb.load_group = 1;
     ASSERT_GT(dbm_put(CHAP_STLB, 1, &lb), 0);
     lb.nr = 2;
-    std::memcpy(lb.name, "Schnee (H\xF6he)", 16);  // the record's Windows-1252
+    set_field_text(lb.name, sizeof lb.name, "Schnee (H\xF6he)");  // the record's Windows-1252
     ASSERT_GT(dbm_put(CHAP_STLB, 2, &lb), 0);
     const GraphicModel m = graphic_model_read(false);
     ASSERT_EQ(m.load_cases.size(), 2u);
