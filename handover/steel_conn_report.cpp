@@ -433,19 +433,13 @@ ForceList steel_conn_list_forces(int node, int cause_data, bool global, int sele
 std::string steel_conn_report_name_refusal(std::string_view name) {
     if (name.find_first_not_of(' ') == std::string_view::npos) return {};
     // The name is counted as the document program counts it: one byte per Windows-1252
-    // character. NUL stands for a character that has no such byte.
-    const std::string bytes = utf8_to_cp1252(name, '\0');
-    if (const size_t bad = bytes.find('\0'); bad != std::string::npos) {
-        // The character itself, for the message: the bytes before it are one per character.
-        size_t at = 0;
-        for (size_t chars = 0; chars < bad && at < name.size(); ++chars)
-            at += cp1252_to_utf8(bytes.substr(chars, 1)).size();
-        size_t end = at + 1;
-        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+    // character.
+    const FieldText typed = utf8_to_field(name, std::string_view::npos);
+    if (!typed.refused.empty())
         return format_c(
             loc_format("Das Zeichen „%s“ kann in einem Dokumentnamen nicht stehen.").c_str(),
-            std::string(name.substr(at, end - at)).c_str());
-    }
+            typed.refused.c_str());
+    const std::string& bytes = typed.bytes;
     if (bytes.size() > kMaxNameChars)
         return format_c(
             loc_format("Der Name hat %i Zeichen, ein Dokumentname höchstens %i.").c_str(),
