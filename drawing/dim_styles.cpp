@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
 
 #include "drawing/draw_messages.h"
@@ -108,13 +109,47 @@ bool CDimStyle::Read(std::string_view line) {
     return fields >= 14;
 }
 
+namespace {
+
+// A text field as the reader takes it again: its first word, at most 127 bytes.
+std::string reader_word(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t\n\v\f\r");
+    if (start == std::string::npos) return text;
+    const size_t end = text.find_first_of(" \t\n\v\f\r", start);
+    return text.substr(
+        start, std::min<size_t>(end == std::string::npos ? text.size() - start : end - start, 127));
+}
+
+}  // namespace
+
 std::string CDimStyle::Write() const {
-    std::string line = format_c("%s \t%d \t%d \t%d \t%g \t%s \t", name.c_str(), int1, int2, int3,
-                                double4, text5.c_str());
-    line += format_c("%s \t%g \t%d \t%d \t%d \t%s \t", text6.c_str(), double7, int8, int9, int10,
-                     text11.c_str());
-    line += format_c("%s \t%g \t%d \t%g\r\n", text12.c_str(), scaleBase, int14, double15);
-    return line;
+    const auto line_of = [this](const std::string& n, const std::string& t5, const std::string& t6,
+                                const std::string& t11, const std::string& t12) {
+        std::string line = format_c("%s \t%d \t%d \t%d \t%g \t%s \t", n.c_str(), int1, int2, int3,
+                                    double4, t5.c_str());
+        line += format_c("%s \t%g \t%d \t%d \t%d \t%s \t", t6.c_str(), double7, int8, int9, int10,
+                         t11.c_str());
+        line += format_c("%s \t%g \t%d \t%g\r\n", t12.c_str(), scaleBase, int14, double15);
+        return line;
+    };
+    const std::string line = line_of(name, text5, text6, text11, text12);
+    if (line.size() <= kLineMax) return line;
+    // A line the reader would take in pieces would come back as no style. The words are written
+    // as the reader takes them, and the texts no one uses lose bytes from their ends, the longest
+    // first, until the line with its CR LF fits: the name and every number stay. Even with the
+    // longest numbers, a name of 127 bytes leaves over 200 bytes to the four other texts.
+    std::string words[5] = {reader_word(name), reader_word(text5), reader_word(text6),
+                            reader_word(text11), reader_word(text12)};
+    size_t length = line_of(words[0], words[1], words[2], words[3], words[4]).size();
+    while (length > kLineMax) {
+        std::string* longest = &words[1];
+        for (std::string* w = &words[2]; w != std::end(words); ++w)
+            if (w->size() > longest->size()) longest = w;
+        if (longest->size() <= 1) break;
+        longest->pop_back();
+        --length;
+    }
+    return line_of(words[0], words[1], words[2], words[3], words[4]);
 }
 
 std::vector<CDimStyle> ParseDimStyles(std::string_view bytes) {

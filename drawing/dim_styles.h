@@ -22,7 +22,9 @@ class CDimStyle {
     // Parses one line (without its line end); true when it held at least 14 fields. Fields
     // that cannot be parsed keep their defaults; words are cut to 127 characters.
     bool Read(std::string_view line);
-    // The record as one line, ended by CR LF.
+    // The record as one line, ended by CR LF, of at most 511 bytes with them, so that the
+    // reader takes it whole. A record too long for that is written with its words as the reader
+    // takes them (the first word, 127 bytes at most) and its unused texts cut from their ends.
     std::string Write() const;
 
     std::string name = "Default";

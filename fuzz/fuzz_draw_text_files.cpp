@@ -16,11 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < library.GetCount(); ++i) (void)library.GetName(i);
 #else
     for (const rumo::CDimStyle& style : rumo::ParseDimStyles(bytes)) {
+        // A style read is written as one line the reader takes whole, with its name, and that
+        // line reads back as the style it was written from: writing it again gives the same line.
         const std::string line = style.Write();
+        if (line.size() > 511) std::abort();
         const auto back = rumo::ParseDimStyles(line);
-        // A word may hold bytes that end a field only when it is read again (a CR, say): the
-        // written line must at least be read as one style.
-        if (back.empty()) std::abort();
+        if (back.size() != 1 || back[0].name != style.name || back[0].Write() != line) std::abort();
     }
 #endif
     return 0;

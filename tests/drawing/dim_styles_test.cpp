@@ -155,5 +155,64 @@ TEST_F(DimStyles, SaveWritesEveryStyle) {
     EXPECT_EQ(back[1].Write(), kDefaultStyleLine);
 }
 
+// Words of 127 bytes and the longest numbers make a line longer than the reader takes whole:
+// it is written within 511 bytes and reads back as the same style, the name and every number
+// kept, the unused texts cut from their ends, the longest first.
+TEST_F(DimStyles, AStyleTooLongForOneLineIsWrittenSoThatItReadsBack) {
+    CDimStyle s;
+    s.name = std::string(127, 'N');
+    s.text5 = std::string(127, 'a');
+    s.text6 = "kurz";
+    s.text11 = std::string(127, 'b');
+    s.text12 = std::string(100, 'c');
+    s.int1 = s.int2 = s.int3 = s.int8 = s.int9 = s.int10 = s.int14 = -2147483647 - 1;
+    s.double4 = s.double7 = s.double15 = -1.5e-300;
+    s.scaleBase = 0.123456;
+    const std::string line = s.Write();
+    EXPECT_EQ(line.size(), 511u);
+    const std::vector<CDimStyle> back = ParseDimStyles(line + s.Write());
+    ASSERT_EQ(back.size(), 2u);
+    const CDimStyle& b = back[0];
+    EXPECT_EQ(b.name, s.name);
+    EXPECT_EQ(b.scaleBase, 0.123456);
+    EXPECT_EQ(b.int1, s.int1);
+    EXPECT_EQ(b.int14, s.int14);
+    EXPECT_EQ(b.double15, -1.5e-300);
+    EXPECT_EQ(b.text6, "kurz");
+    // 511 - 2 (CR LF) - 30 (blanks and tabs) - 127 (name) - 7 * 11 - 3 * 9 - 8 (numbers) = 240
+    // bytes for the four texts: "kurz" keeps its 4, the longest of the others are cut to share
+    // the other 236 evenly.
+    EXPECT_EQ(b.text5.size() + b.text11.size() + b.text12.size(), 236u);
+    for (const std::string* t : {&b.text5, &b.text11, &b.text12}) {
+        EXPECT_GE(t->size(), 78u);
+        EXPECT_LE(t->size(), 79u);
+    }
+    EXPECT_EQ(b.text5, std::string(b.text5.size(), 'a'));
+    EXPECT_EQ(b.Write(), line);
+    // Saved and loaded, the file gives the same two styles.
+    g_dimStyles = {s, CDimStyle()};
+    ASSERT_EQ(SaveDimStyles(file()), 2);
+    g_dimStyles.clear();
+    ASSERT_EQ(LoadDimStyles(), 2);
+    EXPECT_EQ(g_dimStyles[0].Write(), line);
+    EXPECT_EQ(g_dimStyles[1].Write(), kDefaultStyleLine);
+}
+
+// The written words are what the reader takes: the first word of at most 127 bytes.
+TEST_F(DimStyles, ALongLineIsWrittenWithTheWordsTheReaderTakes) {
+    CDimStyle s;
+    s.name = "  Zwei Worte";
+    s.text5 = std::string(300, 'x');
+    s.text11 = std::string(300, 'y');
+    const std::string line = s.Write();
+    ASSERT_LE(line.size(), 511u);
+    const std::vector<CDimStyle> back = ParseDimStyles(line);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].name, "Zwei");
+    EXPECT_EQ(back[0].text5, std::string(127, 'x'));
+    EXPECT_EQ(back[0].text11, std::string(127, 'y'));
+    EXPECT_EQ(back[0].Write(), line);
+}
+
 }  // namespace
 }  // namespace rumo
