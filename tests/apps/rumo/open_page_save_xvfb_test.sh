@@ -6,7 +6,9 @@
 #   1. "Sp": the position's file holds both in their Windows-1252 bytes, and "Ende" then asks
 #      nothing;
 #   2. "Ende": the question whether to save comes; "Ja" stores both;
-#   3. "Ende": the question comes; "Nein" leaves the file byte for byte as it was.
+#   3. "Ende": the question comes; "Nein" leaves the file byte for byte as it was;
+#   4. "Öf" of another position beside it: the question whether to save comes, "Ja" stores both;
+#      the other position opens as its file holds it ("Ende" asks nothing, its file unchanged).
 # What the boxes say is read from RUMO_MESSAGE_LOG.
 # Usage: open_page_save_xvfb_test.sh <rumo> <list_texts> <sample.rmo>
 set -uo pipefail
@@ -87,4 +89,25 @@ type_on_page
 end_answered "Ende, Nein" alt+n
 [ "$(sha1sum < "$p/portal.rmo")" = "$before" ] || fail "Ende, Nein: the file changed"
 echo "ok   \"Ende\" with the page open asks, and \"Nein\" leaves the file as it was"
+# 4. "Öf" of another position.
+start open
+cp "$sample" "$p/other.rmo"
+other_before=$(sha1sum < "$p/other.rmo")
+type_on_page
+: > "$log"
+click "$main" 20 37
+question=$(box_window 10) || fail "Öf: no question whether to save: the typed texts are lost"
+press "$question" alt+j
+dialog=$(find_window "Neue Position anlegen" 20) || fail "Öf: no open dialog: $(cat "$log")"
+type_name "$dialog" "$p/other.rmo"
+find_window "other" 20 > /dev/null || fail "Öf: the other position did not open: $(cat "$log")"
+idle
+[ "$(texts "$p/portal.rmo")" = "$typed_texts" ] ||
+  fail "Öf: the file holds $(texts "$p/portal.rmo" | od -c)"
+: > "$log"
+end_button
+box_window 4 > /dev/null && fail "Öf: \"Ende\" asked: the other position took the page's texts"
+ends_with 0 "Öf"
+[ "$(sha1sum < "$p/other.rmo")" = "$other_before" ] || fail "Öf: the other position changed"
+echo "ok   \"Öf\" with the page open asks and saves; the other position opens as it is"
 echo "all passed"
