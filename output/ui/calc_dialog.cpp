@@ -127,7 +127,14 @@ class CalcDialog final : public ModelessDialog {
 
   protected:
     void reject() override {
-        if (!locked_) ModelessDialog::reject();
+        if (locked_) return;
+        // The page ends with the dialog's closing, not when the dialog is deleted later: its
+        // settings are in the model before the command that closed it saves, ends or opens
+        // another position.
+        delete page_;
+        delete scroller_;
+        current_ = -1;
+        ModelessDialog::reject();
     }
     void closeEvent(QCloseEvent* event) override {
         if (locked_) {

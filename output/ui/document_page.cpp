@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,6 +84,8 @@ class DocumentPage final : public QWidget, public ViewClient {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Hidden for a save that leaves the dialog open ("Sp"): the settings go into the model first.
+    void hideEvent(QHideEvent* event) override;
 
   private:
     template <class W>
@@ -568,6 +571,11 @@ void DocumentPage::showEvent(QShowEvent* event) {
         else
             container->resize(target);
     }
+}
+
+void DocumentPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    store_settings();
 }
 
 void DocumentPage::update_divisions() {
