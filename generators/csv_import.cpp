@@ -95,7 +95,7 @@ bool parse_int(std::string_view text, int& out) {
 
 class Reader {
   public:
-    Reader(CsvTables& t, const std::string& label) : t_(t), label_(label) {}
+    Reader(CsvTables& t, const std::string& label, bool utf8) : t_(t), label_(label), utf8_(utf8) {}
 
     void note(int line, const std::string& text) {
         if (t_.notes.size() < kMaxNotes)
@@ -106,11 +106,11 @@ class Reader {
             t_.notes.push_back("...");
     }
 
-    // A name from a spreadsheet, UTF-8 or Windows-1252, into the record's Windows-1252 bytes,
-    // cut at `max` bytes between characters; a character Windows-1252 lacks is named and the
-    // line passed over (false), never stored as "?".
+    // A name in the file's encoding into the record's Windows-1252 bytes, cut at `max` bytes
+    // between characters; a character Windows-1252 lacks is named and the line passed over
+    // (false), never stored as "?".
     bool name(const std::string& field, size_t max, std::string& out, int line) {
-        FieldText typed = utf8_to_field(valid_utf8(field) ? field : cp1252_to_utf8(field), max);
+        FieldText typed = utf8_to_field(utf8_ ? field : cp1252_to_utf8(field), max);
         if (!typed.refused.empty()) {
             note(line, format_c(gen_translate_format("das Zeichen \"%s\" kann in der Position "
                                                      "nicht gespeichert werden, die Zeile wird "
@@ -193,6 +193,7 @@ class Reader {
   private:
     CsvTables& t_;
     std::string label_;
+    bool utf8_;
 };
 
 std::vector<std::string_view> split_lines(std::string_view text) {
@@ -374,7 +375,10 @@ int csv_read_text(std::string_view text, const std::string& label, CsvTables& ta
     }
     tables.found[static_cast<size_t>(table)] = true;
     tables.source[static_cast<size_t>(table)] = label;
-    Reader reader(tables, label);
+    // The encoding is the file's, not a field's: a Windows-1252 "Maß°" (DF B0) is well-formed
+    // UTF-8 on its own, but a whole table of Windows-1252 text rarely is.
+    const bool utf8 = text.substr(0, 3) == "\xEF\xBB\xBF" || valid_utf8(text);
+    Reader reader(tables, label, utf8);
     read_rows(table, lines, reader, tables);
     return table;
 }

@@ -7,7 +7,9 @@
 // whole; numbers outside their chapter's range and references to objects the tables do not hold
 // are left out. Everything left out is reported with its file and line. A value past what the
 // input takes (1e300, inf, nan) refuses the whole import with its file, line and column: nothing
-// changes then. Only plain files of at most 64 MB are read.
+// changes then. Only plain files of at most 64 MB are read. A file's names are read in the file's
+// encoding: UTF-8 when it starts with a byte-order mark or is well-formed UTF-8 throughout, else
+// Windows-1252; a character the records cannot hold leaves its line out by name.
 #pragma once
 
 #include <array>

@@ -34,7 +34,7 @@ int to_cp1252(char32_t c) {
 }
 
 // The length of the UTF-8 sequence at text[i], with its code point in `c`; 0 when it is malformed
-// (cut, a stray continuation byte, an overlong form).
+// (cut, a stray continuation byte, an overlong form, a surrogate, past U+10FFFF).
 size_t decode_utf8(std::string_view text, size_t i, char32_t& c) {
     const auto b = static_cast<unsigned char>(text[i]);
     const size_t len = b < 0x80           ? 1
@@ -50,6 +50,7 @@ size_t decode_utf8(std::string_view text, size_t i, char32_t& c) {
         c = (c << 6) | (n & 0x3F);
     }
     if ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000)) return 0;
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
     return len;
 }
 

@@ -420,6 +420,110 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvName{"utf8_greek", "Stahl α", "", "mat.csv, Zeile 3: das Zeichen \"α\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The encoding belongs to the file: a byte-order mark or bytes that are well-formed UTF-8
+// throughout make it UTF-8, any other file is Windows-1252, as a spreadsheet program on Windows
+// saves ";"-separated text. A Windows-1252 name whose bytes happen to form UTF-8 ("ß" before "°",
+// "–" or "²", an umlaut before "€°") keeps its bytes; a UTF-8 file's character that Windows-1252
+// lacks leaves its line out by name.
+struct CsvEncoding {
+    const char* name;
+    std::string materials;                      // the material table's bytes
+    std::string sections;                       // the section table's bytes; empty: no such file
+    std::vector<std::string> stored_materials;  // by number from 1; empty: none stored
+    std::vector<std::string> stored_sections;
+    const char* noted;  // a part of the note; nullptr: no character named
+};
+
+void PrintTo(const CsvEncoding& row, std::ostream* os) {
+    *os << row.name;
+}
+
+// A table's bytes: its name, the column heads, then one line per name (`fields` after it).
+std::string csv_names_table(const char* table, const std::vector<std::string>& names,
+                            const char* fields, const char* eol, bool bom = false) {
+    std::string out = std::string(bom ? "\xEF\xBB\xBF" : "") + table + ";" + eol + "Nr;Name" + eol;
+    for (size_t i = 0; i < names.size(); ++i)
+        out += std::to_string(i + 1) + ";" + names[i] + fields + eol;
+    return out;
+}
+
+const char* const kMaterialFields = ";210000;81000;78.5;1.2e-5;1.1";
+const char* const kSectionFields = ";1;1;2;3;4;5;6";
+const std::string kSued = std::string("Stahl S\xFC") + "d \x80";  // "Stahl Süd €"
+const std::vector<std::string> kWindows1252Names = {"Stahl Ma\xDF\xB0", "Stahl Fu\xDF\x96Platte",
+                                                    "Ma\xDF\xB2", "Holz \xE4\x80\xB0", kSued};
+const std::string kTraeger = "Tr\xE4ger Ma\xDF \x80 \xB0";  // "Träger Maß € °"
+
+const CsvEncoding kCsvEncodings[] = {
+    {"windows_1252_crlf",
+     csv_names_table("Material", kWindows1252Names, kMaterialFields, "\r\n"),
+     "",
+     kWindows1252Names,
+     {},
+     nullptr},
+    {"utf8",
+     csv_names_table("Material", {"Träger Maß € °"}, kMaterialFields, "\n"),
+     "",
+     {kTraeger},
+     {},
+     nullptr},
+    {"utf8_with_byte_order_mark_crlf",
+     csv_names_table("Material", {"Träger Maß € °"}, kMaterialFields, "\r\n", true),
+     "",
+     {kTraeger},
+     {},
+     nullptr},
+    {"utf8_omega_left_out_by_name",
+     csv_names_table("Material", {"Träger Maß € °", "Stahl Ω"}, kMaterialFields, "\n"),
+     "",
+     {kTraeger, ""},
+     {},
+     "mat.csv, Zeile 4: das Zeichen \"Ω\""},
+    {"each_file_in_its_own_encoding",
+     csv_names_table("Material", {kSued, "Ma\xDF\xB2"}, kMaterialFields, "\r\n"),
+     csv_names_table("Quersch.", {"Träger Maß € °"}, kSectionFields, "\n"),
+     {kSued, "Ma\xDF\xB2"},
+     {kTraeger},
+     nullptr},
+};
+
+class CsvEncodings : public CsvImport, public ::testing::WithParamInterface<CsvEncoding> {};
+
+TEST_P(CsvEncodings, EveryNameIsReadInTheFilesEncoding) {
+    const CsvEncoding& row = GetParam();
+    file("k.csv", kCsvNodes);
+    file("mat.csv", row.materials);
+    if (!row.sections.empty()) file("quer.csv", row.sections);
+    FakeGenServices gen;
+    ASSERT_EQ(import(gen), 1);
+    for (size_t i = 0; i < row.stored_materials.size(); ++i) {
+        const int nr = static_cast<int>(i) + 1;
+        MateRecord m;
+        const int got = dbm_get(CHAP_MATE, nr, &m);
+        if (row.stored_materials[i].empty()) {
+            EXPECT_EQ(got, 0) << field_text(m.name, sizeof m.name);
+            continue;
+        }
+        EXPECT_EQ(got, nr);
+        EXPECT_EQ(field_text(m.name, sizeof m.name), row.stored_materials[i]) << nr;
+    }
+    for (size_t i = 0; i < row.stored_sections.size(); ++i) {
+        const int nr = static_cast<int>(i) + 1;
+        QuerRecord q;
+        EXPECT_EQ(dbm_get(CHAP_QUER, nr, &q), nr);
+        EXPECT_EQ(field_text(q.name, sizeof q.name), row.stored_sections[i]) << nr;
+    }
+    std::string notes;
+    for (const std::string& n : gen.messages) notes += n;
+    if (row.noted)
+        EXPECT_NE(notes.find(row.noted), std::string::npos) << notes;
+    else
+        EXPECT_EQ(notes.find("Zeichen"), std::string::npos) << notes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CsvEncodings, ::testing::ValuesIn(kCsvEncodings),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST(CsvTableNames, FirstLine) {
     EXPECT_EQ(csv_table_of("Knoten;;;"), CSV_NODES);
     EXPECT_EQ(csv_table_of("\xEF\xBB\xBF\"KNOTEN\";x"), CSV_NODES);

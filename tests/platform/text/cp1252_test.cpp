@@ -93,9 +93,20 @@ TEST(Cp1252Test, WellFormedUtf8IsTold) {
         const char* text;
         bool valid;
     } rows[] = {
-        {"", true},           {"plain", true}, {"Stahl \xCE\xB1", true}, {"\xF0\x9F\x98\x80", true},
-        {"M\xFCller", false}, {"\xC3", false}, {"\xC0\xAF", false},  // overlong "/"
-        {"\x80 x", false},                                           // stray continuation byte
+        {"", true},
+        {"plain", true},
+        {"Stahl \xCE\xB1", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"M\xFCller", false},
+        {"\xC3", false},
+        {"\xC0\xAF", false},  // overlong "/"
+        {"\x80 x", false},    // stray continuation byte
+        // Windows-1252 "í°€" and "ô‘€€" form a surrogate and a code point past U+10FFFF.
+        {"\xED\xB0\x80", false},
+        {"\xF4\x91\x80\x80", false},
+        // U+D7FF and U+10FFFF, next to them, are characters.
+        {"\xED\x9F\xBF", true},
+        {"\xF4\x8F\xBF\xBF", true},
     };
     for (const Row& r : rows) EXPECT_EQ(valid_utf8(r.text), r.valid) << r.text;
 }
