@@ -57,8 +57,12 @@ printf '%s\n' "$user_drawing" > "$dwo"
 start_rumo "$pos"
 replace_drawing "killed"
 kill -KILL "$ze_pid"
-box=$(box_window 30) || fail "killed: rumo shows no box: $(cat "$log")"
+for _ in $(seq 1 20); do
+  kill -0 "$ze_pid" 2> /dev/null || break
+  sleep 0.5
+done
 [ "$(cat "$dwo" 2> /dev/null)" = "$user_drawing" ] || fail "killed: the drawing is gone or changed"
+box=$(box_window 30) || fail "killed: rumo shows no box: $(cat "$log")"
 has "Die Übersichtszeichnung wurde durch das Signal 9 beendet." ||
   fail "killed: the box does not name the signal: $(cat "$log")"
 has "Die vorhandene Zeichnung \"$dwo\" bleibt erhalten." ||

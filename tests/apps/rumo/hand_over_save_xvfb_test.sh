@@ -153,8 +153,8 @@ echo 'exit 1' >> "$bin/rumoze"
 rm -f "$work/started"
 replace_drawing "exit code 1"
 appears "$work/started" || fail "exit code 1: rumoze was not started: $(cat "$log")"
-box=$(box_window 20) || fail "exit code 1: no box: $(cat "$log")"
 [ "$(cat "$p/portal.dwo" 2> /dev/null)" = "$drawing" ] || fail "exit code 1: the drawing is gone"
+box=$(box_window 20) || fail "exit code 1: no box: $(cat "$log")"
 has "Die Übersichtszeichnung endete mit dem Fehlercode 1." ||
   fail "exit code 1: the box does not name the exit code: $(cat "$log")"
 has "Die vorhandene Zeichnung \"$p/portal.dwo\" bleibt erhalten." ||
