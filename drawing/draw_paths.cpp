@@ -14,6 +14,7 @@ std::filesystem::path GetRootDir() {
 
 std::filesystem::path g_cfDir = GetRootDir() / "CF";
 std::filesystem::path g_dwoPath;
+bool g_dwoNewDrawing = false;
 
 double RoundDecimals(double x, uint16_t n) {
     const double scale = std::pow(10.0, n);

@@ -15,6 +15,9 @@ std::filesystem::path GetRootDir();
 extern std::filesystem::path g_cfDir;
 // The drawing path (the model path with ".dwo"); the CAD drawing is saved beside it.
 extern std::filesystem::path g_dwoPath;
+// Set when the program was started for a new drawing in place of the one at g_dwoPath: that file
+// is not read, and it is replaced only when the new drawing is saved.
+extern bool g_dwoNewDrawing;
 
 // x rounded to n decimals as floor(10^n * (x + 1e-7) + 0.5) / 10^n: values just below a
 // boundary reach it, halves go towards +infinity.

@@ -89,8 +89,10 @@ LaunchCommand launch_command_table_input() {
     return with_options("rumod", {host_get("file/dpfe").value_or("")});
 }
 
-LaunchCommand launch_command_overview() {
-    return with_options("rumoze", {position_base() + ".rmo"});
+LaunchCommand launch_command_overview(bool new_drawing) {
+    std::vector<std::string> args{position_base() + ".rmo"};
+    if (new_drawing) args.emplace_back("-NewDrawing");
+    return with_options("rumoze", std::move(args));
 }
 
 LaunchCommand launch_command_cad_interface() {

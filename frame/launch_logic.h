@@ -47,8 +47,10 @@ std::string launch_command_text(const LaunchCommand& command);
 
 // Table input: rumod with the position ("file/dpfe") and the options.
 LaunchCommand launch_command_table_input();
-// Overview drawing: rumoze with the position's model file and the options.
-LaunchCommand launch_command_overview();
+// Overview drawing: rumoze with the position's model file and the options. With `new_drawing`
+// rumoze makes a new drawing without reading the one beside the position, which its first save
+// replaces ("-NewDrawing" after the model file).
+LaunchCommand launch_command_overview(bool new_drawing = false);
 // CAD interface: rumoxch with the position and the options.
 LaunchCommand launch_command_cad_interface();
 // Import program `word` ("velm", "ostr", "meru") with the exchange name, "/rumo" and the options.

@@ -1,6 +1,8 @@
 // rumoze's command line.
 #include "apps/rumoze/command_line.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -13,11 +15,31 @@ bool IsDwoFlag(std::string_view param) {
            param.find('.') == std::string_view::npos;
 }
 
+namespace {
+
+// A flag's word without its signs ("-", "--" or "/"), compared without regard to case.
+bool IsFlagWord(std::string_view param, std::string_view word) {
+    const size_t start = param.find_first_not_of(param[0] == '/' ? "/" : "-");
+    if (start == std::string_view::npos) return false;
+    const std::string_view text = param.substr(start);
+    return std::ranges::equal(text, word, [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+}  // namespace
+
 DwoCommandLine ParseDwoCommandLine(const std::vector<std::string>& params) {
     DwoCommandLine out;
-    // Flags, "FromDRAF" among them, change nothing: the program always starts a new drawing.
-    for (const std::string& p : params)
-        if (!p.empty() && !IsDwoFlag(p)) out.modelPath = p;
+    // Other flags, "FromDRAF" among them, change nothing.
+    for (const std::string& p : params) {
+        if (p.empty()) continue;
+        if (!IsDwoFlag(p))
+            out.modelPath = p;
+        else if (IsFlagWord(p, "NewDrawing"))
+            out.newDrawing = true;
+    }
     return out;
 }
 

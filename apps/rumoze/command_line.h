@@ -1,6 +1,7 @@
 // rumoze's command line and the drawing path made from it, without windows. rumo starts the
-// program with the position's model path, followed by its start options; the drawing file lies
-// beside the model with the extension ".dwo".
+// program with the position's model path (and "-NewDrawing" when the drawing beside it is to be
+// replaced), followed by its start options; the drawing file lies beside the model with the
+// extension ".dwo".
 #pragma once
 
 #include <string>
@@ -12,6 +13,9 @@ namespace rumo {
 struct DwoCommandLine {
     // The last plain parameter; empty when there was none.
     std::string modelPath;
+    // The flag "NewDrawing" (any case): the drawing is made anew and a file already at the
+    // drawing path is not read; it stays until the new drawing is saved over it.
+    bool newDrawing = false;
 };
 
 // Whether a parameter is a flag rather than a path. An absolute path begins with "/",
@@ -20,7 +24,8 @@ struct DwoCommandLine {
 bool IsDwoFlag(std::string_view param);
 
 // Parses the parameters after the program name: the last plain parameter is the model path; the
-// flag "FromDRAF" (any case) and every other flag have no effect.
+// flag "NewDrawing" (any case) asks for a new drawing; "FromDRAF" and every other flag have no
+// effect.
 DwoCommandLine ParseDwoCommandLine(const std::vector<std::string>& params);
 
 // The drawing path of a model path: its extension (the part of the file name from its last ".")

@@ -105,6 +105,7 @@ int rumoze_run(const std::vector<std::string>& params, const PaneFactory& panes)
     PrepareConfigFolder();
     g_dwoPath.clear();
     const DwoCommandLine line = ParseDwoCommandLine(params);
+    g_dwoNewDrawing = line.newDrawing;
     if (!line.modelPath.empty() && !NamesPosition(line.modelPath)) {
         show_box(BoxKind::error, FrameString(STR_APP_NAME),
                  DrawString(MSG_MODEL_OPEN) + "\n\"" + line.modelPath +

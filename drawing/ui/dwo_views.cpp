@@ -198,7 +198,8 @@ void CDwoView1::OnInitialUpdate() {
     if (Bind()) {
         std::error_code ec;
         bool read = false;
-        if (g_firstLayout && !g_dwoPath.empty() && std::filesystem::exists(g_dwoPath, ec)) {
+        if (g_firstLayout && !g_dwoNewDrawing && !g_dwoPath.empty() &&
+            std::filesystem::exists(g_dwoPath, ec)) {
             drawing_.Init(&doc_.project, 1);
             read = ReadDwoFile(g_dwoPath.string(), &drawing_) != 0;
         }

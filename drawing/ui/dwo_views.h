@@ -54,8 +54,8 @@ class CDwoView1 : public QWidget {
     ~CDwoView1() override;
 
     // After every new document: on the program's first run the drawing file at g_dwoPath when it
-    // exists and can be read, else a new drawing with only the base view; then the other panes
-    // and the option bar follow.
+    // exists and can be read (unless g_dwoNewDrawing is set), else a new drawing with only the
+    // base view; then the other panes and the option bar follow.
     void OnInitialUpdate();
     bool InitialUpdateDone() const { return initialised_; }
 

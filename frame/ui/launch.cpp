@@ -1,6 +1,7 @@
 // Launching the suite's other programs and the timber-connection library.
 #include "frame/ui/launch.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QLibrary>
 #include <QProcess>
@@ -66,6 +67,24 @@ void reload_position(const std::string& kept_sections) {
     position_take_saved_state();
 }
 
+// Which file stands under a name: a save through a new file and a rename gives another one.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> file_identity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
 void remove_file(const std::string& path) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
@@ -99,7 +118,7 @@ void launch_set_import_hooks(ImportHooks hooks) {
 }
 
 int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_code,
-                        const std::function<void()>& started, const std::string& kept) {
+                        const std::string& kept, int* signal_number) {
     if (!host_get("Option/call").value_or("").empty())
         show_box(BoxKind::warning, "KV-RUMO", launch_command_text(command));
     // Closed first, so that a failed start cannot leave a second work dialog behind.
@@ -124,15 +143,16 @@ int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_
                      (kept.empty() ? "" : "\n" + kept));
         return 0;
     }
-    if (started) started();
     {
         const HiddenWindow hidden(owner);
         // Lets the hiding reach the screen; no input is taken while the program runs.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         process.waitForFinished(-1);
     }
-    if (exit_code)
-        *exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    // After a crash the exit code is the number of the signal that ended the program.
+    const bool crashed = process.exitStatus() != QProcess::NormalExit;
+    if (exit_code) *exit_code = crashed ? -1 : process.exitCode();
+    if (signal_number) *signal_number = crashed ? process.exitCode() : 0;
     return 1;
 }
 
@@ -172,20 +192,21 @@ int launch_overview_drawing(QWidget* window) {
     }
     std::string kept;
     const std::optional<LaunchCommand> command =
-        hand_over_position(launch_command_overview(), kept);
+        hand_over_position(launch_command_overview(replace), kept);
     if (!command) return 0;
-    // The old drawing goes only once the program that makes it anew runs: one that cannot be
-    // started leaves it, and the box says so.
-    const std::function<void()> remove_drawing = [&] { remove_file(drawing); };
+    // The old drawing stays until rumoze saves the new one over it (through a new file and a
+    // rename), so that a rumoze that cannot start or ends early leaves it as it was.
+    const std::optional<FileIdentity> old_drawing =
+        replace ? file_identity(drawing) : std::optional<FileIdentity>();
     const std::string drawing_kept =
         replace ? format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_gen",
                                                "Die vorhandene Zeichnung \"%s\" bleibt erhalten.")
                                .c_str(),
                            drawing.c_str())
                 : std::string();
-    const int ran =
-        launch_run_and_wait(window, *command, nullptr,
-                            replace ? remove_drawing : std::function<void()>(), drawing_kept);
+    int code = 0;
+    int ended_by = 0;
+    const int ran = launch_run_and_wait(window, *command, &code, drawing_kept, &ended_by);
     position_lock_resume();
     // The drawing program keeps its settings in the section database: the position takes it back.
     const std::string position = host_get("file/dpfe").value_or("");
@@ -194,6 +215,22 @@ int launch_overview_drawing(QWidget* window) {
     // Another program may have taken the position meanwhile: it is then open read-only.
     frame_update_menus();
     frame_set_title();
+    if (ran && (code != 0 || ended_by != 0)) {
+        std::string text =
+            ended_by != 0
+                ? format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_gen",
+                                               "Die Übersichtszeichnung wurde durch das Signal %i "
+                                               "beendet.")
+                               .c_str(),
+                           ended_by)
+                : format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_gen",
+                                               "Die Übersichtszeichnung endete mit dem Fehlercode "
+                                               "%i.")
+                               .c_str(),
+                           code);
+        if (old_drawing && file_identity(drawing) == old_drawing) text += "\n" + drawing_kept;
+        show_box(BoxKind::warning, "KV-RUMO", text);
+    }
     return ran;
 }
 

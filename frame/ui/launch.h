@@ -17,10 +17,10 @@ namespace rumo {
 // `owner` and its dialogs, waits for the program's end and shows them again. Returns 1 when the
 // program ran; 0 when it could not be started, reported as "... konnte nicht gestartet werden"
 // with nothing else changed. `exit_code`, when given, receives the program's exit code after it
-// ran (-1 when it crashed). `started`, when given, runs once the program has started, before the
-// wait; `kept`, when not empty, is a line the box adds when the program could not be started.
+// ran (-1 when a signal ended it; `signal_number` then receives its number, else 0); `kept`, when
+// not empty, is a line the box adds when the program could not be started.
 int launch_run_and_wait(QWidget* owner, const LaunchCommand& command, int* exit_code = nullptr,
-                        const std::function<void()>& started = {}, const std::string& kept = {});
+                        const std::string& kept = {}, int* signal_number = nullptr);
 
 // What the import programs hand back goes through the generators' reader. ask_mode(window, 3,
 // preset) returns the signed import mode (0 nothing, 1 replace, 2 add; negative: the system only);
@@ -47,6 +47,9 @@ inline constexpr int kTableInputOpenedNothing = 1;
 // The table input: the position is read back after it ended; an exit code other than 0 is
 // reported, with the loss of the changes unless it opened nothing.
 int launch_table_input(QWidget* window);
+// The overview drawing. A drawing beside the position is replaced only when the user agrees and
+// rumoze saves a new one over it; an end of rumoze by an exit code other than 0 or a signal is
+// reported, with the drawing kept when it was to be replaced and is still the old one.
 int launch_overview_drawing(QWidget* window);
 int launch_cad_interface(QWidget* window);
 // The import mode taken over (absolute value), 0 when nothing was imported or nothing ran.

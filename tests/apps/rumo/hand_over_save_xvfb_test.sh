@@ -10,8 +10,9 @@
 #  2. A new coordinate system whose number is still being typed in the object dialog, then "ZE":
 #     the file rumoze gets holds it, and so does the position afterwards.
 #  3. "ZE" beside the position's drawing, "Ja" to "Vorhandene Zeichnung ersetzen?", while rumoze
-#     cannot be started: the drawing stays and the box says so. Once rumoze can start, "Ja" lets
-#     the drawing go.
+#     cannot be started: the drawing stays and the box says so. A rumoze that ends without saving
+#     a new drawing leaves it too: after exit code 0 without a further box, after exit code 1
+#     with a box that names the code and says that the drawing stays.
 # Usage: hand_over_save_xvfb_test.sh <rumo> <count_records> <sample.rmo>
 set -uo pipefail
 rumo=$1 count_records=$2 sample=$3
@@ -143,9 +144,26 @@ replace_drawing "started"
 appears "$work/started" || fail "started: rumoze was not started: $(cat "$log")"
 idle
 [ "$(boxes)" -eq 1 ] || fail "started: boxes: $(cat "$log")"
-[ -e "$p/portal.dwo" ] && fail "started: the drawing stays after \"Ja\""
+[ "$(cat "$p/portal.dwo" 2> /dev/null)" = "$drawing" ] ||
+  fail "started: rumoze saved no drawing, yet the old one is gone"
+echo "ok   rumoze ended without a new drawing: the drawing stays"
+
+# A rumoze that ends at once with exit code 1.
+echo 'exit 1' >> "$bin/rumoze"
+rm -f "$work/started"
+replace_drawing "exit code 1"
+appears "$work/started" || fail "exit code 1: rumoze was not started: $(cat "$log")"
+[ "$(cat "$p/portal.dwo" 2> /dev/null)" = "$drawing" ] || fail "exit code 1: the drawing is gone"
+box=$(box_window 20) || fail "exit code 1: no box: $(cat "$log")"
+has "Die Übersichtszeichnung endete mit dem Fehlercode 1." ||
+  fail "exit code 1: the box does not name the exit code: $(cat "$log")"
+has "Die vorhandene Zeichnung \"$p/portal.dwo\" bleibt erhalten." ||
+  fail "exit code 1: the box does not say that the drawing stays: $(cat "$log")"
+press "$box" Return
+idle
+[ "$(boxes)" -eq 2 ] || fail "exit code 1: not the question and one box: $(cat "$log")"
+echo "ok   rumoze ended with exit code 1: the drawing stays, and the box says so"
 end_button
-box_window 4 > /dev/null && fail "started: \"Ende\" asked: $(cat "$log")"
-ends_with 0 "started"
-echo "ok   rumoze started: the drawing replaced"
+box_window 4 > /dev/null && fail "after the drawing: \"Ende\" asked: $(cat "$log")"
+ends_with 0 "after the drawing"
 echo "all passed"

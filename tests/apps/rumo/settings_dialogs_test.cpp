@@ -572,14 +572,17 @@ TEST_F(Launch, AFailedSaveStartsNothingAndKeepsTheChange) {
     }
 }
 
+// "Ja" hands rumoze the flag for a new drawing; the old drawing stays until rumoze saves the new
+// one over it, which the stub never does.
 TEST_F(Launch, OverviewDrawingAsksWhetherToReplaceAnExistingDrawing) {
     write_stub(prog / "rumoze", false);
     const fs::path drawing = folder / "pos.dwo";
     const struct {
         const char* name;
         int answer;
-        bool kept;
-    } rows[] = {{"no keeps the drawing", 0, true}, {"yes deletes it", 1, false}};
+        std::string args;
+    } rows[] = {{"no reads the drawing", 0, pos.string() + "\n"},
+                {"yes makes a new one", 1, pos.string() + "\n-NewDrawing\n"}};
     for (const auto& r : rows) {
         std::ofstream(drawing) << "drawing";
         boxes.boxes.clear();
@@ -588,13 +591,14 @@ TEST_F(Launch, OverviewDrawingAsksWhetherToReplaceAnExistingDrawing) {
         ASSERT_EQ(boxes.boxes.size(), 1u) << r.name;
         EXPECT_EQ(boxes.boxes[0].kind, BoxKind::question) << r.name;
         EXPECT_EQ(boxes.boxes[0].text, "Vorhandene Zeichnung ersetzen?") << r.name;
-        EXPECT_EQ(fs::exists(drawing), r.kept) << r.name;
-        EXPECT_EQ(read_text(prog / "rumoze.args"), pos.string() + "\n") << r.name;
+        EXPECT_EQ(read_text(drawing), "drawing") << r.name;
+        EXPECT_EQ(read_text(prog / "rumoze.args"), r.args) << r.name;
     }
     fs::remove(drawing);
     boxes.boxes.clear();
     launch_overview_drawing(window.get());
     EXPECT_TRUE(boxes.boxes.empty()) << "no drawing, no question";
+    EXPECT_EQ(read_text(prog / "rumoze.args"), pos.string() + "\n");
 }
 
 TEST_F(Launch, TimberLibraryOnlyFromTheProgramFolder) {

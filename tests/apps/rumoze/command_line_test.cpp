@@ -89,6 +89,30 @@ TEST(CommandLine, FlagsBeginWithADashOrAreTheSuitesOptionWords) {
     for (const auto& r : rows) EXPECT_EQ(IsDwoFlag(r.param), r.flag) << r.param;
 }
 
+// rumo asks for a new drawing in place of the one beside the position with "-NewDrawing"; the
+// word must match whole, and a plain word of that name is a model path.
+TEST(CommandLine, TheNewDrawingFlagInAnyCaseAndPlace) {
+    const struct {
+        std::vector<std::string> params;
+        bool newDrawing;
+        const char* model;
+    } rows[] = {
+        {{"/home/u/P.rmo", "-NewDrawing"}, true, "/home/u/P.rmo"},
+        {{"--newdrawing", "/home/u/P.rmo", "/call"}, true, "/home/u/P.rmo"},
+        {{"/home/u/P.rmo", "/NEWDRAWING"}, true, "/home/u/P.rmo"},
+        {{"/home/u/P.rmo"}, false, "/home/u/P.rmo"},
+        {{"/home/u/P.rmo", "-FromDRAF"}, false, "/home/u/P.rmo"},
+        {{"/home/u/P.rmo", "-NewDrawings"}, false, "/home/u/P.rmo"},
+        {{"/home/u/P.rmo", "-New"}, false, "/home/u/P.rmo"},
+        {{"NewDrawing"}, false, "NewDrawing"},
+    };
+    for (const auto& r : rows) {
+        const DwoCommandLine line = ParseDwoCommandLine(r.params);
+        EXPECT_EQ(line.newDrawing, r.newDrawing) << r.params.back();
+        EXPECT_EQ(line.modelPath, r.model) << r.params.back();
+    }
+}
+
 // A model name that is only an extension is what a caller makes of an empty position name: it
 // would give the drawing ".dwo" and a lock in the working folder.
 TEST(CommandLine, ANameOfOnlyAnExtensionNamesNoPosition) {

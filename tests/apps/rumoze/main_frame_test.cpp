@@ -30,6 +30,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,7 @@ class RumozeFrame : public ::testing::Test {
         dbm_free_chapters();
         g_cfDir = keepCf;
         g_dwoPath = keepDwo;
+        g_dwoNewDrawing = false;
         g_firstLayout = true;
     }
 
@@ -710,6 +712,29 @@ TEST_F(RumozeFrame, AnUnattendedStartTakesTheModelFromTheCommandLine) {
     EXPECT_EQ(g_dwoPath, dir / "portal frame.dwo");
     EXPECT_TRUE(fs::exists(g_cfDir / "RUMOZE.CFG"));
     EXPECT_TRUE(messages.boxes.empty()) << messages.boxes[0].text;
+}
+
+// Started for a new drawing, rumoze does not read the file beside the position (here one that is
+// no drawing, which a read would report) and leaves it as it is: only a save replaces it.
+TEST_F(RumozeFrame, ANewDrawingLeavesTheOldFileUnread) {
+    const fs::path old = dir / "portal frame.dwo";
+    const struct {
+        const char* name;
+        std::vector<std::string> params;
+        size_t boxes;
+    } rows[] = {{"new drawing", {pos.string(), "-NewDrawing"}, 0},
+                {"the file read", {pos.string()}, 1}};
+    qputenv("RUMO_EXIT_AFTER_START", "1");
+    for (const auto& r : rows) {
+        { std::ofstream(old) << "die Zeichnung des Benutzers\n"; }
+        messages.boxes.clear();
+        EXPECT_EQ(rumoze_run(r.params, RumozePanes()), RUMOZE_OK) << r.name;
+        EXPECT_EQ(messages.boxes.size(), r.boxes) << r.name;
+        std::ifstream in(old);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "die Zeichnung des Benutzers\n") << r.name;
+    }
+    qunsetenv("RUMO_EXIT_AFTER_START");
 }
 
 // A click on each switch of the option bar in the running main window switches its flag of the
