@@ -158,8 +158,10 @@ class ViewsPage final : public QWidget, public ViewClient {
   public:
     explicit ViewsPage(QWidget* parent) : QWidget(parent) {
         SystemRecord* sys = scene_header();
+        // Only the view comes from the store: the program's record may hold settings of an open
+        // page that are not stored yet.
         SystemRecord stored;
-        if (dbm_get(CHAP_RUMO, 1, &stored) > 0) *sys = stored;
+        if (dbm_get(CHAP_RUMO, 1, &stored) > 0) sys->current_view = stored.current_view;
         remembered_ = std::max(sys->current_view, 1);
 
         auto* box = new QVBoxLayout(this);

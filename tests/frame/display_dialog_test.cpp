@@ -161,6 +161,29 @@ TEST_F(DisplayDialogTest, PreviewViewIsStoredAsRecordOneAndClosingReturnsToTheRe
     EXPECT_EQ(sys.current_view, 2);
 }
 
+TEST_F(DisplayDialogTest, ViewsPageTakesOnlyTheViewFromTheStoredRecord) {
+    // The program's record holds settings of an open page that the store does not have yet.
+    SystemRecord stored = default_system_record(SYS_SPACE_FRAME);
+    stored.current_view = 2;
+    stored.delta = 0.1;
+    dbm_put(CHAP_RUMO, 1, &stored);
+    scene_header()->current_view = 3;
+    scene_header()->delta = 0.25;
+    scene_header()->shear_def = 1;
+
+    reopen(1);
+    EXPECT_EQ(display_control<QComboBox>(2762)->currentIndex(), 2);
+    EXPECT_EQ(scene_header()->current_view, 2);
+    EXPECT_EQ(scene_header()->delta, 0.25);
+    EXPECT_EQ(scene_header()->shear_def, 1);
+
+    close_display();
+    ASSERT_EQ(dbm_get(CHAP_RUMO, 1, &stored), 1);
+    EXPECT_EQ(stored.current_view, 2);
+    EXPECT_EQ(stored.delta, 0.25);
+    EXPECT_EQ(stored.shear_def, 1);
+}
+
 TEST_F(DisplayDialogTest, RenamingWritesTheViewAndItsComboItem) {
     SystemRecord sys = default_system_record(SYS_SPACE_FRAME);
     sys.current_view = 2;
