@@ -19,6 +19,10 @@ source "$(dirname "$0")/../../support/program_session.sh"
 # shellcheck source=rumo_boxes.sh
 source "$(dirname "$0")/rumo_boxes.sh"
 
+# A German keyboard has "ü" and "€" (AltGr+E) on its keys: typed without remapping a key for
+# each character, which the program may see only after the key itself.
+setxkbmap de || fail "setxkbmap de"
+
 # The title and the name as the file holds them (Windows-1252), and the sample's graphic name.
 typed_texts=$(printf 'Halle S\xfcd \x80\nS\xfcd\ngrafik')
 texts() { "$list_texts" "$1" || fail "$1 cannot be read"; }
