@@ -361,11 +361,48 @@ std::string locked_model_name(std::string_view name) {
     return std::string(name.substr(0, name.size() - 5));
 }
 
+namespace {
+
+// Whether something (a file, link, folder, ...) is named `path`.
+bool named(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Whether `stem` is a position in `folder`, looked up by its names rather than by reading the
+// folder: a model file "<stem>.rmo" or "<stem>.rdb" in any case, or a live lock.
+bool position_named(const fs::path& folder, std::string_view stem) {
+    std::string path = (folder / std::string(stem)).string() + ".rmo";
+    const size_t ext = path.size() - 3;
+    for (const std::string_view lower : {"rmo", "rdb"})
+        for (unsigned spelling = 0; spelling < 8; ++spelling) {
+            for (size_t k = 0; k < 3; ++k)
+                path[ext + k] =
+                    (spelling >> k) & 1u
+                        ? static_cast<char>(std::toupper(static_cast<unsigned char>(lower[k])))
+                        : lower[k];
+            if (named(path)) return true;
+        }
+    path.replace(ext, 3, "rmo");
+    return position_lock_holder(path).has_value();
+}
+
+}  // namespace
+
 fs::path claiming_position(const fs::path& base, const fs::path& file) {
     const std::string stem = base.filename().string();
     const std::string name = file.filename().string();
-    if (stem.empty() || !name.starts_with(stem) || name.size() <= stem.size() + 1) return {};
-    return PositionFolder(base.parent_path(), stem).claiming(stem, name);
+    if (stem.empty() || !name.starts_with(stem) || name.size() <= stem.size() + 1 ||
+        (name[stem.size()] != '~' && name[stem.size()] != '.'))
+        return {};
+    // Only the names that `name` extends can claim it: a few lookups, longest first, where a
+    // reading of the folder would cost every save in a large one.
+    const fs::path folder = base.parent_path();
+    const fs::path read = folder.empty() ? fs::path(".") : folder;
+    for (size_t i = name.size() - 1; i > stem.size(); --i)
+        if ((name[i] == '.' || name[i] == '~') && position_named(read, name.substr(0, i)))
+            return folder / name.substr(0, i);
+    return {};
 }
 
 fs::path position_model_file(const fs::path& base) {

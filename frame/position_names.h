@@ -133,7 +133,8 @@ std::string locked_model_name(std::string_view name);
 // The other position (its folder and name without extension) whose file `file`, named base + "~" +
 // something (or base + "." + something) in base's folder, is by the rule above, whether it exists
 // or not: "/p/P~x" for "/p/P~x.rtf" where "P~x" is a position, "/p/P.b" for "/p/P.b~notes" where
-// "P.b" is one. Empty when the name is base's own.
+// "P.b" is one. Empty when the name is base's own. Only the names that `file` extends are looked
+// up, so the cost does not grow with the folder.
 std::filesystem::path claiming_position(const std::filesystem::path& base,
                                         const std::filesystem::path& file);
 

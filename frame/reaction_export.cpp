@@ -182,12 +182,18 @@ int file_export_reactions(const SystemRecord& sys) {
     // folder of the user's) is no export of ours and stays. So does a link to a folder, pipe or
     // device: the write below refuses it with its reason, as it refuses the thing itself.
     // "<P>~last.kvx" beside a position "<P>~last" is that position's file: neither removed nor
-    // written, and said when there would have been an export.
-    const std::string other = other_position_file(path);
+    // written, and said when there would have been an export. Whose it is is asked only when
+    // there is something to remove or write, not at every save.
+    std::optional<std::string> other;
+    const auto owner = [&]() -> const std::string& {
+        if (!other) other = other_position_file(path);
+        return *other;
+    };
     std::error_code ec;
     const auto kind = std::filesystem::symlink_status(path, ec).type();
-    if (other.empty() && (kind == std::filesystem::file_type::regular ||
-                          (kind == std::filesystem::file_type::symlink && !is_special_file(path))))
+    if ((kind == std::filesystem::file_type::regular ||
+         (kind == std::filesystem::file_type::symlink && !is_special_file(path))) &&
+        owner().empty())
         std::filesystem::remove(path, ec);
 
     dbm_sort(CHAP_STLB, "pack");
@@ -213,9 +219,9 @@ int file_export_reactions(const SystemRecord& sys) {
                       [&](int, int frame, int nr, int rows, const int* cases, const double* values,
                           double) { return writer.node(frame, nr, rows, cases, values); });
     combi_close();
-    if (!other.empty()) {
+    if (writer.nodes() > 0 && !owner().empty()) {
         KVDOM_CloseDoc(doc);
-        if (writer.nodes() > 0) msg_out('W', other.c_str());
+        msg_out('W', owner().c_str());
         return 0;
     }
     const int written = writer.nodes() > 0 ? KVDOM_SaveDoc(doc) : 0;

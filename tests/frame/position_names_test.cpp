@@ -264,6 +264,29 @@ TEST(PositionFolderLocks, ClaimingPositionNamesTheLongestPosition) {
             << row.file;
 }
 
+// Whatever stands under a model file's name in any spelling makes a position, a folder or a
+// dangling link too; a lock nobody holds and names that only begin like a model file do not.
+TEST(PositionFolderLocks, AnyEntryUnderAModelNameClaims) {
+    test::TempDir dir;
+    for (const char* name : {"P.rmo", "P~m.rMo", "P~n.RdB", "P~r.RDb", "P~o.rmox", "P~p.rm",
+                             "P~q.rmo.~lck", "P~s.rmo.~savAb3xYz"})
+        std::ofstream(dir / name) << name;
+    fs::create_directory(dir / "P~d.rmo");
+    fs::create_symlink(dir / "gone", dir / "P~l.rdb");
+    const struct {
+        const char* file;
+        const char* claimant;
+    } rows[] = {
+        {"P~m.rtf", "P~m"}, {"P~n~1.kvx", "P~n"}, {"P~r.teq", "P~r"},
+        {"P~d.rtf", "P~d"}, {"P~l.kvx", "P~l"},   {"P~o.rtf", ""},
+        {"P~p.rtf", ""},    {"P~q.rtf", ""},      {"P~s.rtf", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(claiming_position(dir / "P", dir / row.file),
+                  *row.claimant ? dir / row.claimant : fs::path())
+            << row.file;
+}
+
 // A document a user names for P: refused where its name is another position's, and the box names
 // that position's model file (".rdb" where only that exists, ".rmo" for a new one with its lock).
 TEST(PositionFolderLocks, DocumentOfAnotherPositionIsNamed) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "frame/position_start.h"
 #include "platform/host/host.h"
 #include "platform/host/plain_file.h"
+#include "platform/host/position_lock.h"
 #include "platform/text/c_format.h"
 #include "store/model_rules.h"
 #include "tests/engine/model_fixture.h"
@@ -255,6 +257,50 @@ INSTANTIATE_TEST_SUITE_P(
                       InTheWayRow{"Fifo", InTheWay::fifo, kNotPlainFile},
                       InTheWayRow{"LinkToDevZero", InTheWay::link_to_dev_zero, kNotPlainFile}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Beside a position "Träger~last" (its model file in any spelling, or the live lock of a new
+// one) the export's name is that position's: with reactions to export nothing is written or
+// removed, and the box names that position, whether a file stands under the name or not.
+TEST_F(ReactionExport, BesideThePositionItsNameExtendsNothingIsWritten) {
+    ASSERT_EQ(run(), RUN_OK) << ::testing::PrintToString(texts());
+    const fs::path other = dir / "Träger~last.rmo";
+    const struct {
+        const char* name;
+        const char* model;  // nullptr: a new position held by its lock
+        bool old_file;
+    } rows[] = {
+        {"model file", "Träger~last.rmo", false},
+        {"model file and an old file", "Träger~last.rmo", true},
+        {"old database in capitals", "Träger~last.RDB", false},
+        {"live lock", nullptr, false},
+        {"live lock and an old file", nullptr, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PositionLock lock;
+        if (row.model)
+            std::ofstream(dir / row.model) << "position";
+        else
+            ASSERT_EQ(lock.acquire(other), PositionLock::Result::taken);
+        if (row.old_file) std::ofstream(file()) << "<other/>";
+        boxes.boxes.clear();
+        EXPECT_EQ(file_export_reactions(system()), 0);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << ::testing::PrintToString(texts());
+        EXPECT_EQ(boxes.boxes[0].text, "Das Dokument \"" + file().string() +
+                                           "\" gehört zur Position \"" + other.string() +
+                                           "\"; bitte einen anderen Namen wählen.");
+        if (row.old_file) {
+            std::ifstream in(file());
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<other/>");
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(file())));
+        }
+        lock.release();
+        std::error_code ec;
+        fs::remove(file(), ec);
+        if (row.model) fs::remove(dir / row.model, ec);
+    }
+}
 
 TEST_F(ReactionExport, WithoutResultsTheOldFileGoes) {
     std::ofstream(file()) << "<old/>";
