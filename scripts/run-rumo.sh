@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds rumo with its table input rumod, and starts rumo on a position
+# Installs what is needed, builds rumo with the programs it starts (the table input rumod and the
+# overview drawing rumoze), and starts rumo on a position
 # (default: a working copy of the sample portal frame shipped in resources/samples).
 # Usage: bash scripts/run-rumo.sh [position.rmo]
 set -euo pipefail
@@ -15,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset dev
-cmake --build --preset dev --parallel "$(nproc)" --target rumo rumod
+cmake --build --preset dev --parallel "$(nproc)" --target rumo rumod rumoze
 
 # Without an argument: a working copy of the sample, so saving never changes the shipped file.
 if [ -z "$position" ]; then
