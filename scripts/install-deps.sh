@@ -16,7 +16,8 @@ packages=(
   libpugixml-dev libsqlite3-dev liblapacke-dev libopenblas-dev libgtest-dev libgmock-dev
   libbenchmark-dev libmetis-dev
   # tests
-  xvfb xauth xdotool locales libxml2-utils libreoffice-writer-nogui libreoffice-calc-nogui
+  xvfb xauth xdotool x11-xkb-utils locales libxml2-utils libreoffice-writer-nogui
+  libreoffice-calc-nogui
   python3-ezdxf python3-matplotlib
   # tests: view pictures read back (PDF pages and pictures, BMP files)
   poppler-utils python3-pil
