@@ -1,7 +1,6 @@
 // Launching the suite's other programs and the timber-connection library.
 #include "frame/ui/launch.h"
 
-#include <sys/stat.h>
 #include <QApplication>
 #include <QLibrary>
 #include <QProcess>
@@ -15,6 +14,7 @@
 #include "frame/position_start.h"
 #include "frame/toolbox/work_dialog.h"
 #include "frame/ui/frame_services.h"
+#include "frame/undo_ring.h"
 #include "platform/host/host.h"
 #include "platform/host/sinks.h"
 #include "platform/text/c_format.h"
@@ -65,24 +65,6 @@ void reload_position(const std::string& kept_sections) {
     frame_refresh();
     // The model is the position's file again.
     position_take_saved_state();
-}
-
-// Which file stands under a name: a save through a new file and a rename gives another one.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    bool operator==(const FileIdentity& o) const {
-        return device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-
-std::optional<FileIdentity> file_identity(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
 
 void remove_file(const std::string& path) {
@@ -196,8 +178,7 @@ int launch_overview_drawing(QWidget* window) {
     if (!command) return 0;
     // The old drawing stays until rumoze saves the new one over it (through a new file and a
     // rename), so that a rumoze that cannot start or ends early leaves it as it was.
-    const std::optional<FileIdentity> old_drawing =
-        replace ? file_identity(drawing) : std::optional<FileIdentity>();
+    const FileStamp old_drawing = replace ? file_stamp(drawing) : FileStamp();
     const std::string drawing_kept =
         replace ? format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_gen",
                                                "Die vorhandene Zeichnung \"%s\" bleibt erhalten.")
@@ -228,7 +209,8 @@ int launch_overview_drawing(QWidget* window) {
                                                "%i.")
                                .c_str(),
                            code);
-        if (old_drawing && file_identity(drawing) == old_drawing) text += "\n" + drawing_kept;
+        if (old_drawing.kind != FileStamp::Kind::missing && file_stamp(drawing) == old_drawing)
+            text += "\n" + drawing_kept;
         show_box(BoxKind::warning, "KV-RUMO", text);
     }
     return ran;
