@@ -375,9 +375,7 @@ int csv_read_text(std::string_view text, const std::string& label, CsvTables& ta
     }
     tables.found[static_cast<size_t>(table)] = true;
     tables.source[static_cast<size_t>(table)] = label;
-    // The encoding is the file's, not a field's: a Windows-1252 "Maß°" (DF B0) is well-formed
-    // UTF-8 on its own, but a whole table of Windows-1252 text rarely is.
-    const bool utf8 = text.substr(0, 3) == "\xEF\xBB\xBF" || valid_utf8(text);
+    const bool utf8 = file_text_is_utf8(text);
     Reader reader(tables, label, utf8);
     read_rows(table, lines, reader, tables);
     return table;

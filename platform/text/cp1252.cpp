@@ -33,8 +33,6 @@ int to_cp1252(char32_t c) {
     return -1;
 }
 
-// The length of the UTF-8 sequence at text[i], with its code point in `c`; 0 when it is malformed
-// (cut, a stray continuation byte, an overlong form, a surrogate, past U+10FFFF).
 size_t decode_utf8(std::string_view text, size_t i, char32_t& c) {
     const auto b = static_cast<unsigned char>(text[i]);
     const size_t len = b < 0x80           ? 1
@@ -120,6 +118,14 @@ bool valid_utf8(std::string_view text) {
         i += len;
     }
     return true;
+}
+
+bool file_text_is_utf8(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF" || valid_utf8(text);
+}
+
+size_t utf8_sequence_at(std::string_view text, size_t i, char32_t& c) {
+    return i < text.size() ? decode_utf8(text, i, c) : 0;
 }
 
 void set_field_text(char* field, size_t size, std::string_view text) {

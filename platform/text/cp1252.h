@@ -34,6 +34,16 @@ std::string cp1252_or_utf8_to_utf8(std::string_view bytes);
 // reads as Windows-1252.
 bool valid_utf8(std::string_view text);
 
+// The encoding of an outside file's text, decided once for the whole file: UTF-8 when it starts
+// with the UTF-8 byte-order mark or is well-formed UTF-8 throughout, Windows-1252 otherwise. A
+// Windows-1252 "Maß°" (DF B0) is well-formed UTF-8 on its own, but a whole file of Windows-1252
+// text rarely is; deciding per field would read such a name as another character.
+bool file_text_is_utf8(std::string_view text);
+
+// The length of the well-formed UTF-8 sequence at text[i], with its code point in `c`; 0 when it
+// is malformed (cut, a stray continuation byte, an overlong form, a surrogate, past U+10FFFF).
+size_t utf8_sequence_at(std::string_view text, size_t i, char32_t& c);
+
 // A fixed-length text field: the bytes up to the first NUL or the end of the field.
 inline std::string_view field_text(const char* field, size_t size) {
     size_t n = 0;
