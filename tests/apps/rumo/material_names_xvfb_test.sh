@@ -61,8 +61,11 @@ saved "S355 Süd" "1 201 345.00 S355 Süd"
 echo "ok   \"S355 Süd\" chosen and saved as itself"
 
 choose_from_list End
-box=$(box_window 10) ||
-  fail "\"S355 ≤40 Süd\": no box, the material silently became \"$(materials)\" once saved"
+if ! box=$(box_window 10); then
+  save_button
+  idle
+  fail "\"S355 ≤40 Süd\": no box, and \"Sp\" saved \"$(materials)\""
+fi
 has "Materialdatenbank, DIN 18800: der Name \"S355 ≤40 Süd\" enthält das Zeichen \"≤\"" ||
   fail "\"S355 ≤40 Süd\": the box does not name the grade and the sign: $(cat "$log")"
 press "$box" Return
