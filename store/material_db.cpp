@@ -68,17 +68,12 @@ size_t name_room(int key) {
     return kind == MAT_CONCRETE || kind == MAT_REBAR ? MATE_CONCRETE_NAME - 1 : kNameField - 1;
 }
 
-bool fits_a_record(int key, std::string_view name) {
-    const FieldText f = utf8_to_field(name, name_room(key));
-    return f.refused.empty() && !f.cut;
-}
-
 // The first "Objekt" whose name a record can hold: a name that could not be stored would find
 // nothing again.
 KvdomElement first_entry(KvdomElement code, int key) {
     for (KvdomElement e = KVDOM_FindFirstChild(code, "Objekt"); e;
          e = KVDOM_FindNextChild(e, "Objekt"))
-        if (fits_a_record(key, KVDOM_GetString(e, "Name"))) return e;
+        if (matdb_record_name(key, KVDOM_GetString(e, "Name"))) return e;
     return nullptr;
 }
 
