@@ -74,13 +74,15 @@ std::string rebar_bytes(const MateRecord& m) {
     return std::string(field_text(m.name + MATE_CONCRETE_NAME, MATE_CONCRETE_NAME));
 }
 
-ComboState combo_of(const std::vector<std::string>& names, const std::string& selected,
+// The database's names (UTF-8) with the record's name (Windows-1252) selected.
+ComboState combo_of(const std::vector<std::string>& names, std::string_view selected,
                     bool enabled) {
     ComboState c;
     c.enabled = enabled;
+    const std::string shown = cp1252_to_utf8(selected);
     for (size_t i = 0; i < names.size(); ++i) {
-        c.items.push_back({cp1252_to_utf8(names[i]), static_cast<int>(i)});
-        if (names[i] == selected && c.selected < 0) c.selected = static_cast<int>(i);
+        c.items.push_back({names[i], static_cast<int>(i)});
+        if (names[i] == shown && c.selected < 0) c.selected = static_cast<int>(i);
     }
     return c;
 }
@@ -165,7 +167,9 @@ void MaterialPage::store() {
 
 void MaterialPage::take(int key, const char* name, const char* rebar) {
     MateRecord& m = run_mate();
-    if (matdb_get(key, name, rebar, m) == 0) matdb_get(key, nullptr, nullptr, m);
+    // A concrete found without its reinforcing steel stays itself with the first steel.
+    if (matdb_get(key, name, rebar, m) == 0 && matdb_get(key, name, nullptr, m) == 0)
+        matdb_get(key, nullptr, nullptr, m);
     correct_service_class();
 }
 
@@ -194,18 +198,24 @@ void MaterialPage::choose_database(int index) {
     if (read_only() || run_mate().nr <= 0 || index < 0 ||
         index >= static_cast<int>(db_names_.size()))
         return;
-    const std::string rebar = rebar_bytes(run_mate());
-    take(base() + kind(), db_names_[index].c_str(), rebar.c_str());
-    store();
-    show();
+    take_chosen(db_names_[index], cp1252_to_utf8(rebar_bytes(run_mate())));
 }
 
 void MaterialPage::choose_rebar(int index) {
     if (read_only() || run_mate().nr <= 0 || index < 0 ||
         index >= static_cast<int>(rebar_names_.size()))
         return;
-    const std::string name = name_bytes(run_mate());
-    take(base() + kind(), name.c_str(), rebar_names_[index].c_str());
+    take_chosen(cp1252_to_utf8(name_bytes(run_mate())), rebar_names_[index]);
+}
+
+void MaterialPage::take_chosen(const std::string& name, const std::string& rebar) {
+    const std::string why = matdb_choose(base() + kind(), name, rebar, run_mate());
+    if (!why.empty()) {
+        services_.message(why + " " + edit_translate("Das Material bleibt, wie es war."));
+        show();
+        return;
+    }
+    correct_service_class();
     store();
     show();
 }

@@ -71,7 +71,8 @@ class MaterialPage final : public ObjectPage {
     void choose_kind(int kind);
     // "Auswahl" (true) or "Eingabe".
     void choose_source(bool from_database);
-    // An entry of the database list 2301 or the reinforcing-steel list 2302.
+    // An entry of the database list 2301 or the reinforcing-steel list 2302, taken as itself or
+    // refused by name in a box (a name the record cannot hold), never another in its place.
     void choose_database(int index);
     void choose_rebar(int index);
     void choose_service_class(int index);
@@ -106,12 +107,15 @@ class MaterialPage final : public ObjectPage {
     void fill_lists();
     // Takes the database entry `name` of key `key`, else the key's first entry.
     void take(int key, const char* name, const char* rebar);
+    // Takes the entries chosen in the lists (names as listed) and stores them; a name the record
+    // cannot hold or that is not found is named in a box and nothing changes.
+    void take_chosen(const std::string& name, const std::string& rebar);
     void correct_service_class();
     void store();
     bool assign(int member, int segment);
 
-    std::vector<std::string> db_names_;     // Windows-1252, as the records hold them
-    std::vector<std::string> rebar_names_;  // Windows-1252
+    std::vector<std::string> db_names_;     // UTF-8, as the database holds them
+    std::vector<std::string> rebar_names_;  // UTF-8
     int mode_ = 0;
 };
 

@@ -1,9 +1,11 @@
 // Feeds bytes as the material database (the same bytes as standard and as user document) and
 // runs its logic for every material kind: the lists the dialogs show and every entry read into a
-// material record, concrete with its reinforcing steel.
+// material record, concrete with its reinforcing steel; an entry chosen from a list is stored
+// under its own name or refused.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 
 #include "fuzz/fuzz_scratch.h"
 #include "platform/host/host.h"
+#include "platform/text/cp1252.h"
 #include "store/material_db.h"
 #include "store/records.h"
 
@@ -47,7 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         names.push_back("");
         for (size_t i = 0; i < names.size() && i < 8; ++i) {
             rumo::MateRecord r;
-            matdb_get(kind.key, names[i].c_str(), names[0].c_str(), r);
+            const std::string bytes = rumo::utf8_to_cp1252(names[i]);
+            matdb_get(kind.key, bytes.c_str(), rumo::utf8_to_cp1252(names[0]).c_str(), r);
+            // A chosen entry is taken as itself or refused: never stored under another name.
+            rumo::MateRecord chosen;
+            if (!matdb_choose(kind.key, names[i], "", chosen).empty()) continue;
+            const size_t size = kind.key % 100 == rumo::MAT_CONCRETE ? rumo::MATE_CONCRETE_NAME
+                                                                     : sizeof chosen.name;
+            if (rumo::field_text(chosen.name, size) != bytes) std::abort();
         }
     }
     matdb_open(0);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/host/host.h"
+#include "platform/text/c_format.h"
 #include "platform/text/cp1252.h"
 #include "platform/translate/translate.h"
 #include "store/chapters.h"
@@ -60,18 +61,51 @@ KvdomElement code_element(int doc, int key) {
     return KVDOM_FindFirstChildWithAttr(e, "Name", code);
 }
 
-// The entry of that name (Windows-1252; empty: the first "Objekt"), standard document first.
+// The characters a record's name field takes for a key: 15 for a concrete and its reinforcing
+// steel, 31 for the others.
+size_t name_room(int key) {
+    const int kind = key % 100;
+    return kind == MAT_CONCRETE || kind == MAT_REBAR ? MATE_CONCRETE_NAME - 1 : kNameField - 1;
+}
+
+// The first "Objekt" whose name a record can hold: a name that could not be stored would find
+// nothing again.
+KvdomElement first_entry(KvdomElement code, int key) {
+    for (KvdomElement e = KVDOM_FindFirstChild(code, "Objekt"); e;
+         e = KVDOM_FindNextChild(e, "Objekt"))
+        if (matdb_record_name(key, KVDOM_GetString(e, "Name"))) return e;
+    return nullptr;
+}
+
+// The entry of that name (Windows-1252; empty: the first a record can hold), standard document
+// first.
 KvdomElement find_entry(int key, std::string_view name) {
     const std::string utf8 = cp1252_to_utf8(name);
     for (int doc : g_matdb_docs) {
         KvdomElement code = code_element(doc, key);
         if (!code) continue;
         KvdomElement entry = name.empty()
-                                 ? KVDOM_FindFirstChild(code, "Objekt")
+                                 ? first_entry(code, key)
                                  : KVDOM_FindFirstChildWithAttr(code, "Name", utf8.c_str());
         if (entry) return entry;
     }
     return nullptr;
+}
+
+// A name for a message: a byte that is no UTF-8 is shown as the replacement character.
+std::string shown_text(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const size_t len = utf8_sequence_at(text, i, c);
+        out += len == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(i, len);
+        i += len == 0 ? 1 : len;
+    }
+    return out;
+}
+
+std::string database_text(int key) {
+    return tr("Materialdatenbank") + ", " + matkind_text(key, 2) + ": ";
 }
 
 // Reads the values of one entry and remembers what was missing or broken for one message.
@@ -317,13 +351,13 @@ int matdb_fill_list(int key, std::vector<std::string>& list) {
             KvdomElement entry =
                 KVDOM_FindFirstChildWithAttr(code, "Prioritaet", std::to_string(i).c_str());
             if (!entry) break;
-            list.push_back(record_name(entry));
+            list.push_back(KVDOM_GetString(entry, "Name"));
         }
     }
     if (KvdomElement code = code_element(g_matdb_docs[1], key)) {
         for (KvdomElement e = KVDOM_FindFirstChild(code, "Objekt"); e;
              e = KVDOM_FindNextChild(e, "Objekt"))
-            list.push_back(record_name(e));
+            list.push_back(KVDOM_GetString(e, "Name"));
     }
     return static_cast<int>(list.size());
 }
@@ -381,6 +415,49 @@ int matdb_get(int key, const char* name, const char* rebar_name, MateRecord& rec
     in.report(key);
     record.kind = key;
     return 1;
+}
+
+std::optional<std::string> matdb_record_name(int key, std::string_view name, std::string* why,
+                                             size_t room) {
+    if (room == 0) room = name_room(key);
+    FieldText f = utf8_to_field(name, room);
+    if (f.refused.empty() && !f.cut) return std::move(f.bytes);
+    if (why) {
+        const std::string shown = shown_text(name);
+        *why = database_text(key) +
+               (f.refused.empty()
+                    ? format_c(tr("der Name \"%s\" ist länger als %zu Zeichen und kann in der "
+                                  "Position nicht gespeichert werden.")
+                                   .c_str(),
+                               shown.c_str(), room)
+                    : format_c(tr("der Name \"%s\" enthält das Zeichen \"%s\", das in der "
+                                  "Position nicht gespeichert werden kann.")
+                                   .c_str(),
+                               shown.c_str(), shown_text(f.refused).c_str()));
+    }
+    return std::nullopt;
+}
+
+std::string matdb_choose(int key, std::string_view name, std::string_view rebar_name,
+                         MateRecord& record) {
+    const bool concrete = key % 100 == MAT_CONCRETE;
+    const int rebar_key = key - key % 100 + MAT_REBAR;
+    if (name.empty()) return database_text(key) + tr("kein Material gewählt.");
+    std::string why;
+    const std::optional<std::string> bytes = matdb_record_name(key, name, &why);
+    if (!bytes) return why;
+    std::optional<std::string> rebar = std::string();
+    if (concrete && !rebar_name.empty()) rebar = matdb_record_name(rebar_key, rebar_name, &why);
+    if (!rebar) return why;
+    MateRecord filled = record;
+    if (matdb_get(key, bytes->c_str(), rebar->c_str(), filled) == 1) {
+        record = filled;
+        return {};
+    }
+    const bool entry_missing = !find_entry(key, *bytes);
+    const std::string missing = entry_missing ? std::string(name) : std::string(rebar_name);
+    return database_text(entry_missing ? key : rebar_key) +
+           format_c(tr("\"%s\" ist nicht vorhanden.").c_str(), shown_text(missing).c_str());
 }
 
 void matdb_refresh(int base) {

@@ -8,12 +8,16 @@
 // are elements "Objekt". Every entry has a "Name" and children with "Kurzname" (the key) and
 // "Wert01" (the value); a key missing in an entry is taken from the code element above it.
 //
-// Material names passed in and out are Windows-1252 bytes, as in the records; the documents are
-// UTF-8. The documents are used from the user-interface thread only.
+// Material names passed in and out are Windows-1252 bytes, as in the records, except the lists of
+// matdb_fill_list and what is chosen from them, which are the documents' own names (UTF-8): a name
+// with a character Windows-1252 lacks is shown as it is and refused when chosen, never stored as
+// another name. The documents are used from the user-interface thread only.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/xml/kvdom.h"
@@ -51,18 +55,33 @@ const char* matkind_text(int key, int what);
 // but cannot be read is reported) and returns 1; mode 0 closes both and returns 0.
 int matdb_open(int mode);
 
-// Empties `list` and adds the names of the materials of the key's kind and code: the standard
-// entries in the order of their priority, then every user entry. Returns the number added.
+// Empties `list` and adds the names (UTF-8, as the documents hold them) of the materials of the
+// key's kind and code: the standard entries in the order of their priority, then every user
+// entry. Returns the number added.
 int matdb_fill_list(int key, std::vector<std::string>& list);
 
-// Fills `record` from the entry `name` (null or empty: the first entry) of the key's kind and
-// code, standard document first; a concrete also takes the reinforcing steel `rebar_name` (or the
-// first one) of the same code. Returns 1 when filled, 0 when the entry or the reinforcing steel
-// was not found (the record's kind is then the bare kind). A key of no kind 1..4 clears the kind,
-// the service class and the values from `strength` on, and returns 1. Values that are missing or
-// not numbers are reported in one message and taken as their default. The record number is never
-// touched.
+// Fills `record` from the entry `name` (null or empty: the first entry whose name a record can
+// hold) of the key's kind and code, standard document first; a concrete also takes the reinforcing
+// steel `rebar_name` (or the first one) of the same code. Returns 1 when filled, 0 when the entry
+// or the reinforcing steel was not found (the record's kind is then the bare kind). A key of no
+// kind 1..4 clears the kind, the service class and the values from `strength` on, and returns 1.
+// Values that are missing or not numbers are reported in one message and taken as their default.
+// The record number is never touched.
 int matdb_get(int key, const char* name, const char* rebar_name, rumo::MateRecord& record);
+
+// The Windows-1252 bytes of a name of matdb_fill_list's list of the key, as a record's name field
+// holds it; nullopt when it has a character Windows-1252 lacks or more characters than `room`
+// (0: what the record's field takes, 15 for a concrete and its reinforcing steel, 31 otherwise),
+// and `why` then names the entry and the reason.
+std::optional<std::string> matdb_record_name(int key, std::string_view name,
+                                             std::string* why = nullptr, size_t room = 0);
+
+// Fills `record` from the entries chosen in matdb_fill_list's lists: `name` of the key, and for a
+// concrete `rebar_name` of its reinforcing steel (empty: the first). Returns "" when filled; when
+// a name cannot be held by a record (matdb_record_name), is not found or is empty, `record` stays
+// as it was and the text returned says which and why, for a box that adds what follows.
+std::string matdb_choose(int key, std::string_view name, std::string_view rebar_name,
+                         rumo::MateRecord& record);
 
 // The value of the entry's child whose "Kurzname" is `short_name`, else of such a child of the
 // entry's parent, else 0. For "Art" the timber product: "BS" 1, "OSB2" 2, "OSB3" 3, "OSB4" 4,

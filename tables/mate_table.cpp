@@ -68,12 +68,6 @@ void set_name(char* field, std::size_t max, std::string_view utf8) {
     set_field_text(field, max + 1, bytes);
 }
 
-std::vector<std::string> utf8_list(const std::vector<std::string>& cp1252) {
-    std::vector<std::string> out;
-    for (const std::string& s : cp1252) out.push_back(cp1252_to_utf8(s));
-    return out;
-}
-
 int index_of(const std::vector<std::string>& list, const std::string& text) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i] == text) return static_cast<int>(i);
@@ -187,11 +181,8 @@ MateDetail MateTable::detail() const {
     d.timber = d.kind == MAT_TIMBER;
     d.kinds = material_kind_list(base());
     for (std::string& k : d.kinds) k = page_text(k.c_str());
-    std::vector<std::string> list;
-    matdb_fill_list(base() + d.kind, list);
-    d.names = utf8_list(list);
-    matdb_fill_list(base() + MAT_REBAR, list);
-    d.rebars = utf8_list(list);
+    matdb_fill_list(base() + d.kind, d.names);
+    matdb_fill_list(base() + MAT_REBAR, d.rebars);
     d.name = name_of(m);
     d.rebar_name = rebar_of(m);
     d.name_index = d.from_database ? index_of(d.names, d.name) : -1;
@@ -227,7 +218,9 @@ MateDetail MateTable::detail() const {
 }
 
 void MateTable::take(int key, const char* name, const char* rebar) {
-    if (matdb_get(key, name, rebar, current_) == 0) matdb_get(key, nullptr, nullptr, current_);
+    // A concrete found without its reinforcing steel stays itself with the first steel.
+    if (matdb_get(key, name, rebar, current_) == 0 && matdb_get(key, name, nullptr, current_) == 0)
+        matdb_get(key, nullptr, nullptr, current_);
     store();
     show_material_values();
     update_row_texts(current_row());
@@ -245,13 +238,16 @@ void MateTable::choose_source(bool from_database) {
     take((from_database ? base() : 0) + current_.kind % 100, name.c_str(), rebar.c_str());
 }
 
-void MateTable::choose_database(const std::string& name, const std::string& rebar) {
-    const std::string n = utf8_to_cp1252(name).substr(0, 31);
-    const std::string r = utf8_to_cp1252(rebar).substr(0, 15);
-    matdb_get(base() + current_.kind % 100, n.c_str(), r.empty() ? nullptr : r.c_str(), current_);
+bool MateTable::choose_database(const std::string& name, const std::string& rebar) {
+    const std::string why = matdb_choose(base() + current_.kind % 100, name, rebar, current_);
+    if (!why.empty()) {
+        show_box(BoxKind::warning, "", why + " " + page_text("Das Material bleibt, wie es war."));
+        return false;
+    }
     store();
     show_material_values();
     update_row_texts(current_row());
+    return true;
 }
 
 void MateTable::choose_service_class(int index) {

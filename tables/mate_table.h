@@ -93,8 +93,9 @@ class MateTable final : public TablePage {
     // "Auswahl" (true) or "Eingabe".
     void choose_source(bool from_database);
     // Entries of the database lists (names UTF-8 as the lists show them); an empty reinforcing
-    // steel takes the first.
-    void choose_database(const std::string& name, const std::string& rebar);
+    // steel takes the first. False, after a box naming it, when a name cannot be held by the
+    // record or is not found; the material then stays as it was.
+    bool choose_database(const std::string& name, const std::string& rebar);
     void choose_service_class(int index);
     // Names are cut at their field length in Windows-1252 bytes: 15 for a concrete and its
     // reinforcing steel, 31 otherwise.

@@ -305,16 +305,17 @@ void FrameHallDialog::pick_section(int row, int code) {
 
 void FrameHallDialog::ok() {
     if (!gen_fields_accept(this)) return;
-    const MateRecord material = material_->record();
+    const std::optional<MateRecord> material = material_->record();
+    if (!material) return;
     p_.bay_count = gen_whole_count(bays_);
     p_.purlins_per_side = gen_whole_count(purlins_);
     frame_params() = p_;
     const bool loads = loads_->isChecked();
     int result = 0;
     if (kind_ == 0)
-        result = build_plane_frame(*services_, loads, p_, material, frame_sections());
+        result = build_plane_frame(*services_, loads, p_, *material, frame_sections());
     else
-        result = build_hall(*services_, loads, p_, material, frame_sections());
+        result = build_hall(*services_, loads, p_, *material, frame_sections());
     if (result != 0) done(result);
 }
 

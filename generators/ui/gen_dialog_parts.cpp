@@ -125,22 +125,24 @@ void GenMaterialChoice::kind_changed() {
     std::vector<std::string> names;
     materials_->clear();
     matdb_fill_list(base + kind, names);
-    for (const std::string& n : names) materials_->addItem(gen_from_record(n));
+    for (const std::string& n : names) materials_->addItem(QString::fromStdString(n));
     names.clear();
     rebars_->clear();
     matdb_fill_list(base + MAT_REBAR, names);
-    for (const std::string& n : names) rebars_->addItem(gen_from_record(n));
+    for (const std::string& n : names) rebars_->addItem(QString::fromStdString(n));
     rebars_->setVisible(kind == MAT_CONCRETE);
 }
 
-MateRecord GenMaterialChoice::record() const {
+std::optional<MateRecord> GenMaterialChoice::record() const {
     const int kind = kinds_->currentIndex() + 1;
     const int base = services_.header().norm;
-    const std::string name = utf8_to_cp1252(materials_->currentText().toStdString()).substr(0, 31);
-    const std::string rebar = utf8_to_cp1252(rebars_->currentText().toStdString()).substr(0, 15);
     MateRecord material;
-    matdb_get(base + kind, name.empty() ? nullptr : name.c_str(),
-              rebar.empty() ? nullptr : rebar.c_str(), material);
+    const std::string why = matdb_choose(base + kind, materials_->currentText().toStdString(),
+                                         rebars_->currentText().toStdString(), material);
+    if (!why.empty()) {
+        services_.message(why + " " + gen_translate("Es wurde nichts erzeugt."));
+        return std::nullopt;
+    }
     material.nr = 1;
     return material;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "generators/frame_params.h"
@@ -46,8 +47,9 @@ class GenMaterialChoice {
     QComboBox* kinds() const { return kinds_; }
     QComboBox* materials() const { return materials_; }
     QComboBox* rebars() const { return rebars_; }
-    // The chosen material as record 1.
-    MateRecord record() const;
+    // The chosen material as record 1; nullopt, after a box naming it, when the record cannot
+    // hold its name or it is not in the database.
+    std::optional<MateRecord> record() const;
 
   private:
     void kind_changed();

@@ -142,15 +142,15 @@ int lsw_fill_materials(QComboBox* combo, int key, int choice) {
     combo->clear();
     std::vector<std::string> names;
     matdb_fill_list(key, names);
-    for (const std::string& n : names) combo->addItem(QString::fromStdString(cp1252_to_utf8(n)));
+    for (const std::string& n : names) combo->addItem(QString::fromStdString(n));
     if (combo->count() == 0) return choice;
     choice = std::clamp(choice, 0, combo->count() - 1);
     combo->setCurrentIndex(choice);
     return choice;
 }
 
-std::string lsw_combo_name(const QComboBox* combo) {
-    return utf8_to_cp1252(combo->currentText().toStdString()).substr(0, 31);
+std::optional<std::string> lsw_combo_name(const QComboBox* combo, int key, std::string& why) {
+    return matdb_record_name(key, combo->currentText().toStdString(), &why);
 }
 
 LswProfilePicker::LswProfilePicker(QComboBox* folders, QComboBox* profiles)

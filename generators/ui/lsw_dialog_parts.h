@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,9 @@ void lsw_list_set(QListWidget* list, const std::vector<std::string>& lines, int 
 // Fills a material combo from the database (key: design code + kind) and selects `choice`; a
 // choice at or beyond the end becomes the last entry. Returns the choice selected.
 int lsw_fill_materials(QComboBox* combo, int key, int choice);
-// The selected material's name in the records' bytes.
-std::string lsw_combo_name(const QComboBox* combo);
+// The selected material's name (of the key's list) in the records' bytes; nullopt when a record
+// cannot hold it, and `why` then names it.
+std::optional<std::string> lsw_combo_name(const QComboBox* combo, int key, std::string& why);
 
 // The post profile: the global section database open while the dialog lives, its folders that
 // offer post profiles in one combo and the folder's sections in the other.

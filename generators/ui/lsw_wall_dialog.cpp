@@ -14,9 +14,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "frame/app_settings.h"
 #include "frame/toolbox/dialog_toolbox.h"
+#include "generators/gen_texts.h"
 #include "generators/ui/gen_dialog_parts.h"
 #include "generators/ui/gen_number_field.h"
 #include "generators/ui/live_gen_services.h"
@@ -283,7 +285,17 @@ void LswWallDialog::ok() {
     lsw_wall_with_loads() = loads_->isChecked() ? 1 : 0;
     p_.section_names[2] = profiles_->current().empty() ? p_.section_names[2] : profiles_->current();
     std::array<std::string, LSW_PARTS> names;
-    for (size_t i = 0; i < LSW_PARTS; ++i) names[i] = lsw_combo_name(materials_[i]);
+    const int norm = services_->header().norm;
+    for (size_t i = 0; i < LSW_PARTS; ++i) {
+        std::string why;
+        const std::optional<std::string> name =
+            lsw_combo_name(materials_[i], norm + std::abs(p_.material_kinds[i]), why);
+        if (!name) {
+            services_->message(why + " " + gen_translate("Es wurde nichts erzeugt."));
+            return;
+        }
+        names[i] = *name;
+    }
     const int result = build_noise_wall(*services_, p_, loads_->isChecked(), names,
                                         (g_app.test_flags & kTestSoilSums) != 0);
     if (result == 0) return;

@@ -473,14 +473,15 @@ void StairDialog::pick_section(int row, int code) {
 void StairDialog::ok() {
     if (!gen_fields_accept(this)) return;
     whole_counts();
-    const MateRecord material = material_->record();
+    const std::optional<MateRecord> material = material_->record();
+    if (!material) return;
     int result = 0;
     if (kind_ == spiral) {
         spiral_stair_params() = sp_;
-        result = build_spiral_staircase(*services_, sp_, material, *sections_);
+        result = build_spiral_staircase(*services_, sp_, *material, *sections_);
     } else {
         stair_params() = tp_;
-        result = build_straight_staircase(*services_, tp_, material, *sections_);
+        result = build_straight_staircase(*services_, tp_, *material, *sections_);
     }
     if (result != 0) done(result);
 }

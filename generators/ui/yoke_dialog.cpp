@@ -206,7 +206,7 @@ YokeDialog::YokeDialog(QWidget* owner, GenServices* services)
 
     std::vector<std::string> steel_names;
     matdb_fill_list(steel_key, steel_names);
-    for (const std::string& n : steel_names) steels_->addItem(from_bytes(n));
+    for (const std::string& n : steel_names) steels_->addItem(QString::fromStdString(n));
     MateRecord probe;
     if (!p_.steel_name.empty() &&
         matdb_get(steel_key, p_.steel_name.c_str(), nullptr, probe) == 0 &&
@@ -685,6 +685,13 @@ void YokeDialog::ok() {
     }
     if (!loads_fit_the_yoke()) return;
     const int key = services_->header().norm + 1;
+    // A steel whose name the parameters cannot hold is never generated under another name with
+    // the last steel's values.
+    if (std::string why;
+        !matdb_record_name(key, steels_->currentText().toStdString(), &why, YOKE_TEXT_MAX)) {
+        services_->message(why + " " + gen_translate("Es wurde nichts erzeugt."));
+        return;
+    }
     MateRecord known;
     const bool found =
         !p_.steel_name.empty() && matdb_get(key, p_.steel_name.c_str(), nullptr, known) == 1;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <pugixml.hpp>
 #include <system_error>
 
@@ -133,14 +134,15 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-// The encoding the declaration at the start of `data` names; UTF-8 when there is none, and for
-// names we do not write (the document is then written back as UTF-8 and says so).
-Encoding declared_encoding(const char* data, size_t size) {
+// The encoding the declaration at the start of `data` names: nullopt when it names none (or there
+// is no declaration); UTF-8 for names we do not write (the document is then written back as UTF-8
+// and says so).
+std::optional<Encoding> declared_encoding(const char* data, size_t size) {
     const std::string_view text(data, std::min<size_t>(size, 256));
-    if (text.substr(0, 5) != "<?xml") return Encoding::utf8;
+    if (text.substr(0, 5) != "<?xml") return std::nullopt;
     const std::string_view decl = text.substr(0, text.find("?>"));
     const size_t key = decl.find("encoding");
-    if (key == std::string_view::npos) return Encoding::utf8;
+    if (key == std::string_view::npos) return std::nullopt;
     const size_t open = decl.find_first_of("\"'", key);
     if (open == std::string_view::npos) return Encoding::utf8;
     const size_t close = decl.find(decl[open], open + 1);
@@ -150,6 +152,23 @@ Encoding declared_encoding(const char* data, size_t size) {
         return Encoding::latin1;
     if (name == "windows-1252" || name == "cp1252") return Encoding::cp1252;
     return Encoding::utf8;
+}
+
+// A text in UTF-16 or UTF-32, which the parser tells by its byte-order mark or the zero bytes
+// of its first characters.
+bool wide_text(std::string_view text) {
+    const std::string_view head = text.substr(0, 4);
+    return head.starts_with("\xFE\xFF") || head.starts_with("\xFF\xFE") ||
+           head.find('\0') != std::string_view::npos;
+}
+
+// A document that names no encoding is UTF-8 when it is well-formed UTF-8 throughout (or starts
+// with its byte-order mark), else Windows-1252, as every outside file: a database saved by an
+// editor in the system's code page keeps its umlauts.
+Encoding document_encoding(const char* data, size_t size) {
+    if (const std::optional<Encoding> named = declared_encoding(data, size)) return *named;
+    const std::string_view text(data, size);
+    return wide_text(text) || rumo::file_text_is_utf8(text) ? Encoding::utf8 : Encoding::cp1252;
 }
 
 // The declaration names the document's encoding; one is added when the document had none.
@@ -237,7 +256,7 @@ bool save_atomically(const fs::path& path, const std::string& text) {
 
 int parse_into(std::unique_ptr<Document> doc, const char* data, size_t size,
                const std::string& where) {
-    doc->encoding = declared_encoding(data, size);
+    doc->encoding = document_encoding(data, size);
     pugi::xml_parse_result result;
     if (doc->encoding == Encoding::cp1252) {
         // pugixml knows no Windows-1252: the bytes are turned into UTF-8 first.

@@ -9,9 +9,11 @@
 // find can be passed straight on.
 //
 // Texts in and out are UTF-8; callers convert record names (Windows-1252) themselves. A document
-// is saved in the encoding its declaration named when it was read (UTF-8, ISO-8859-1 or
-// windows-1252; characters that encoding lacks become character references), any other or none
-// as UTF-8, and the declaration says which. Numbers
+// whose declaration names no encoding is read as UTF-8 when it is well-formed UTF-8 throughout or
+// starts with the UTF-8 byte-order mark (or is UTF-16 or UTF-32), else as Windows-1252. A
+// document is saved in the encoding it was read in (UTF-8, ISO-8859-1 or windows-1252; characters
+// that encoding lacks become character references), one its declaration named that we do not
+// write as UTF-8, and the declaration says which. Numbers
 // are written and read in the "C" form whatever the locale. Documents are read without any
 // network access: document type declarations are dropped and no entity other than the five
 // predefined ones and character references is ever expanded. Saving goes through a

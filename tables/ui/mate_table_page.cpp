@@ -150,10 +150,10 @@ void MateTablePage::add_controls(QVBoxLayout* side) {
         Q_EMIT modified();
     });
     auto database_choice = [this] {
-        table().choose_database(names_->currentText().toStdString(),
-                                rebars_->currentText().toStdString());
+        const bool taken = table().choose_database(names_->currentText().toStdString(),
+                                                   rebars_->currentText().toStdString());
         show_values();
-        Q_EMIT modified();
+        if (taken) Q_EMIT modified();
     };
     connect(names_, &QComboBox::activated, this, database_choice);
     connect(rebars_, &QComboBox::activated, this, database_choice);

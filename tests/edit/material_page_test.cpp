@@ -5,6 +5,7 @@
 #include "edit/material_page.h"
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 
 namespace rumo {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int EC = 100;
 constexpr int EC_DE = 1100;
@@ -264,6 +267,47 @@ TEST_F(MaterialPageTest, EmptyModelProposesTheFirstSteelAndInsertStoresIt) {
     EXPECT_DOUBLE_EQ(m.E, 210000);
     EXPECT_DOUBLE_EQ(m.strength[0], 235);
     EXPECT_EQ(page.state().database.items[page.state().database.selected].text, "S235");
+}
+
+// A user database whose grades carry their thickness range: "S355 ≤40 Süd" is listed as it is
+// written; chosen, it is refused by name (no record can hold "≤") and the material stays itself,
+// never the list's first entry in its place. "S355 Süd" is taken as itself.
+TEST_F(MaterialPageTest, AGradeNoRecordCanNameIsRefusedByNameNeverSwapped) {
+    const fs::path user = dir / "user.material.dat";
+    std::ofstream(user, std::ios::binary) << R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<user><m Name="Stahl"><s Name="Baustahl"><c Name="EC 3">
+    <v Kurzname="E" Wert01="210000"/><v Kurzname="fuk" Wert01="470"/>
+    <Objekt Name="S355 ≤40 Süd"><v Kurzname="fyk" Wert01="355"/></Objekt>
+    <Objekt Name="S355 Süd"><v Kurzname="fyk" Wert01="345"/></Objekt>
+  </c></s></m></user>
+)XML";
+    host_set_suite_value("usermatdoc", user.string());
+    const MateRecord before = from_database(1, EC + MAT_STEEL, "S275");
+    MaterialPage page(services);
+    page.refill();
+    const auto index_of = [&page](const std::string& text) {
+        for (const ListEntry& item : page.state().database.items)
+            if (item.text == text) return item.data;
+        return -1;
+    };
+    const int thickness = index_of("S355 ≤40 Süd");
+    ASSERT_GE(thickness, 0) << "the grade is not listed as the database names it";
+    page.choose_database(thickness);
+    const MateRecord kept = stored(1);
+    EXPECT_EQ(std::memcmp(&kept, &before, sizeof before), 0) << "the material changed";
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_NE(services.messages[0].find("\"S355 ≤40 Süd\" enthält das Zeichen \"≤\""),
+              std::string::npos)
+        << services.messages[0];
+    EXPECT_EQ(page.state().database.items[page.state().database.selected].text, "S275");
+
+    page.choose_database(index_of("S355 Süd"));
+    const MateRecord m = stored(1);
+    EXPECT_EQ(field_text(m.name, sizeof m.name), utf8_to_cp1252("S355 Süd"));
+    EXPECT_DOUBLE_EQ(m.strength[0], 345);
+    EXPECT_DOUBLE_EQ(m.strength[2], 470);
+    EXPECT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(page.state().database.items[page.state().database.selected].text, "S355 Süd");
 }
 
 // A new material, a changed one and a deleted one each refill the group tools' property list.

@@ -79,11 +79,11 @@ bool generated_steel(int norm, MateRecord& material) {
     matdb_open(1);
     std::vector<std::string> names;
     matdb_fill_list(norm + MAT_STEEL, names);
-    const int found = matdb_get(norm + MAT_STEEL, names.empty() ? nullptr : names.front().c_str(),
-                                nullptr, material);
+    const bool found =
+        !names.empty() && matdb_choose(norm + MAT_STEEL, names.front(), "", material).empty();
     matdb_open(0);
     material.nr = 1;
-    return found == 1 && material.strength[0] > 0;
+    return found && material.strength[0] > 0;
 }
 
 void check_all(OutputTree& tree) {

@@ -98,9 +98,15 @@ TEST_F(MaterialDb, KindByName) {
     const struct {
         const char* name;
         int kind;
-    } rows[] = {{"S355", MAT_STEEL},           {"S 235", MAT_STEEL},     {"C24", MAT_TIMBER},
-                {"GL 28h", MAT_TIMBER},        {"C30/37", MAT_CONCRETE}, {"B500B", MAT_REBAR},
-                {"EN AW-6060 T6", MAT_ALUMINIUM}, {"Unbekannt", -7},     {"", -7}};
+    } rows[] = {{"S355", MAT_STEEL},
+                {"S 235", MAT_STEEL},
+                {"C24", MAT_TIMBER},
+                {"GL 28h", MAT_TIMBER},
+                {"C30/37", MAT_CONCRETE},
+                {"B500B", MAT_REBAR},
+                {"EN AW-6060 T6", MAT_ALUMINIUM},
+                {"Unbekannt", -7},
+                {"", -7}};
     for (const auto& r : rows) EXPECT_EQ(matdb_kind_of(r.name, -7), r.kind) << r.name;
     // Opened for the lookups only: closed again when they are done.
     EXPECT_NE(g_matdb_docs[0], 0);
@@ -525,12 +531,125 @@ TEST_F(MaterialDb, ListsFollowPriorityThenTheUserDocument) {
     std::vector<std::string> names{"alt"};
     EXPECT_EQ(matdb_fill_list(101, names), 7);
     // Priority 0, 1, 2, 3 in that order whatever the document order, then the user's in document
-    // order; names come back as Windows-1252 bytes.
+    // order; names come back as the documents hold them.
     EXPECT_EQ(names, (std::vector<std::string>{"Erster", "Zweiter", "Doppelt", "Vierter", "Eigen",
-                                               "Doppelt", utf8_to_cp1252("Größer")}));
+                                               "Doppelt", "Größer"}));
     EXPECT_EQ(matdb_fill_list(1101, names), 0);
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(matdb_fill_list(111, names), 1);
+}
+
+// A user document as an editor saves it: with or without a declaration, in UTF-8 or in the
+// system's code page. Undeclared text is UTF-8 only when the whole file is; "Maß°" alone would
+// be well-formed UTF-8 in Windows-1252 too (DF B0), the "ü" beside it decides.
+struct EncodedDocumentRow {
+    const char* name;
+    const char* head;
+    bool windows1252;
+};
+
+void PrintTo(const EncodedDocumentRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class MaterialDbEncoding : public MaterialDb,
+                           public ::testing::WithParamInterface<EncodedDocumentRow> {};
+
+TEST_P(MaterialDbEncoding, NamesReadAsTheFileWasWritten) {
+    const EncodedDocumentRow& row = GetParam();
+    const std::string body = R"XML(<user><m Name="Stahl"><s Name="Baustahl"><c Name="EC 3">
+    <v Kurzname="E" Wert01="210000"/><v Kurzname="fuk" Wert01="360"/>
+    <Objekt Name="Stahl Süd"><v Kurzname="fyk" Wert01="240"/></Objekt>
+    <Objekt Name="Maß° Fuß"><v Kurzname="fyk" Wert01="275"/></Objekt>
+  </c></s></m></user>
+)XML";
+    use_fixture("", row.head + (row.windows1252 ? utf8_to_cp1252(body) : body));
+    matdb_open(1);
+    std::vector<std::string> names;
+    EXPECT_EQ(matdb_fill_list(101, names), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"Stahl Süd", "Maß° Fuß"}));
+    for (const auto& [name, fyk] : {std::pair{"Stahl Süd", 240.0}, std::pair{"Maß° Fuß", 275.0}}) {
+        const std::string bytes = utf8_to_cp1252(name);
+        int rc = 0;
+        const MateRecord r = get(101, bytes.c_str(), nullptr, &rc);
+        EXPECT_EQ(rc, 1) << name;
+        EXPECT_EQ(field_text(r.name, sizeof r.name), bytes);
+        EXPECT_EQ(r.strength[0], fyk) << name;
+    }
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MaterialDbEncoding,
+    ::testing::Values(
+        EncodedDocumentRow{"DeclaredUtf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", false},
+        EncodedDocumentRow{"DeclaredWindows1252",
+                           "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n", true},
+        EncodedDocumentRow{"UndeclaredUtf8", "<?xml version=\"1.0\"?>\n", false},
+        EncodedDocumentRow{"Utf8WithoutDeclaration", "", false},
+        EncodedDocumentRow{"Utf8ByteOrderMark", "\xEF\xBB\xBF", false},
+        EncodedDocumentRow{"UndeclaredWindows1252", "<?xml version=\"1.0\"?>\n", true},
+        EncodedDocumentRow{"Windows1252WithoutDeclaration", "", true}),
+    [](const ::testing::TestParamInfo<EncodedDocumentRow>& p) {
+        return std::string(p.param.name);
+    });
+
+// Steel grades named with their thickness range: "≤" has no Windows-1252 byte, so no record can
+// hold the name. Chosen, it is refused by name and the material stays as it was; it is never
+// stored as "S355 ?40 Süd", which finds nothing again, nor as the first entry in its place.
+TEST_F(MaterialDb, ANameNoRecordCanHoldIsRefusedNeverSwapped) {
+    const std::string long_name = "Baustahl mit einem Namen über 31 Zeichen";
+    use_fixture("", R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<user><m Name="Stahl"><s Name="Baustahl"><c Name="EC 3">
+    <v Kurzname="E" Wert01="210000"/><v Kurzname="fuk" Wert01="360"/>
+    <Objekt Name="S355 ≤40 Süd"><v Kurzname="fyk" Wert01="355"/></Objekt>
+    <Objekt Name="S235"><v Kurzname="fyk" Wert01="240"/></Objekt>
+    <Objekt Name=")XML" +
+                        long_name + R"XML("><v Kurzname="fyk" Wert01="300"/></Objekt>
+    <Objekt Name="S355 Süd"><v Kurzname="fyk" Wert01="345"/></Objekt>
+  </c></s></m></user>
+)XML");
+    matdb_open(1);
+    std::vector<std::string> names;
+    matdb_fill_list(101, names);
+    EXPECT_EQ(names, (std::vector<std::string>{"S355 ≤40 Süd", "S235", long_name, "S355 Süd"}));
+
+    MateRecord before;
+    before.nr = 4;
+    before.kind = 101;
+    set_field_text(before.name, sizeof before.name, "S275");
+    before.E = 210000;
+    before.strength[0] = 275;
+    const struct {
+        std::string name;
+        std::string says;
+        bool record_holds_it;
+    } refused[] = {
+        {"S355 ≤40 Süd", "der Name \"S355 ≤40 Süd\" enthält das Zeichen \"≤\"", false},
+        {long_name, "der Name \"" + long_name + "\" ist länger als 31 Zeichen", false},
+        {"S355 ?40 Süd", "\"S355 ?40 Süd\" ist nicht vorhanden", true},
+        {"", "kein Material gewählt", true},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.name);
+        MateRecord r = before;
+        const std::string why = matdb_choose(101, row.name, "", r);
+        EXPECT_NE(why.find("Materialdatenbank, EC 3: " + row.says), std::string::npos) << why;
+        EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0) << "the material changed";
+        EXPECT_EQ(matdb_record_name(101, row.name).has_value(), row.record_holds_it);
+    }
+    MateRecord r = before;
+    EXPECT_EQ(matdb_choose(101, "S355 Süd", "", r), "");
+    EXPECT_EQ(field_text(r.name, sizeof r.name), utf8_to_cp1252("S355 Süd"));
+    EXPECT_EQ(r.strength[0], 345);
+    EXPECT_EQ(r.nr, 4);
+    // Without a name the first entry a record can hold is taken, under its own name.
+    int rc = 0;
+    const MateRecord first = get(101, nullptr, nullptr, &rc);
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(field_text(first.name, sizeof first.name), "S235");
+    EXPECT_EQ(first.strength[0], 240);
+    EXPECT_TRUE(messages.boxes.empty());
 }
 
 TEST_F(MaterialDb, ListingStopsAtTheFirstMissingPriority) {
@@ -673,9 +792,9 @@ TEST_F(MaterialDb, TimberProductsAndServiceClass) {
         KvdomElement zero = KVDOM_AddChildElement(ec5, "Objekt");
         const std::string entry = std::string("fvk ") + fvk;
         KVDOM_SetString(zero, "Name", entry.c_str());
-        for (const auto& [key, value] : {std::pair{"E0", "11000"}, std::pair{"ft0k", "14"},
-                                         std::pair{"fc0k", "21"}, std::pair{"fmk", "24"},
-                                         std::pair{"fvk", fvk}}) {
+        for (const auto& [key, value] :
+             {std::pair{"E0", "11000"}, std::pair{"ft0k", "14"}, std::pair{"fc0k", "21"},
+              std::pair{"fmk", "24"}, std::pair{"fvk", fvk}}) {
             KvdomElement v = KVDOM_AddChildElement(zero, "v");
             KVDOM_SetString(v, "Kurzname", key);
             KVDOM_SetString(v, "Wert01", value);

@@ -4,8 +4,11 @@
 // at once.
 #include "tables/mate_table.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,37 @@ TEST_F(MatePage, DatabaseSteelTimberAndConcreteFillThePublishedValues) {
     EXPECT_STREQ(m.name, "C30/37");
     EXPECT_DOUBLE_EQ(m.strength[0], 30);
     EXPECT_EQ(page->grid().value(1, MATE_EXTRA), cp1252_to_utf8(field_text(m.name + 16, 16)));
+}
+
+// A grade of the user's database that no record can name ("≤" has no Windows-1252 byte) is
+// listed as it is written and refused by name when chosen; the material stays as it was, never
+// an entered one under its old name nor the first entry.
+TEST_F(MatePage, AGradeNoRecordCanNameIsRefusedByName) {
+    const std::filesystem::path user = dir / "user.material.dat";
+    std::ofstream(user, std::ios::binary) << R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<user><m Name="Stahl"><s Name="Baustahl"><c Name="EC 3">
+    <v Kurzname="E" Wert01="210000"/><v Kurzname="fuk" Wert01="470"/>
+    <Objekt Name="S355 ≤40 Süd"><v Kurzname="fyk" Wert01="355"/></Objekt>
+  </c></s></m></user>
+)XML";
+    host_set_suite_value("usermatdoc", user.string());
+    put_material(1, MAT_STEEL, "Eigen");
+    auto page = open();
+    page->choose_kind(MAT_STEEL);
+    page->choose_database("S275", "");
+    const MateRecord before = stored(1);
+    ASSERT_EQ(before.strength[0], 275);
+    const std::vector<std::string> names = page->detail().names;
+    EXPECT_NE(std::find(names.begin(), names.end(), "S355 ≤40 Süd"), names.end());
+    messages.boxes.clear();
+    page->choose_database("S355 ≤40 Süd", "");
+    const MateRecord kept = stored(1);
+    EXPECT_EQ(std::memcmp(&kept, &before, sizeof kept), 0) << "the material changed";
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_NE(messages.boxes[0].text.find("\"S355 ≤40 Süd\" enthält das Zeichen \"≤\""),
+              std::string::npos)
+        << messages.boxes[0].text;
+    EXPECT_EQ(page->grid().value(1, MATE_NAME), "S275");
 }
 
 TEST_F(MatePage, DatabaseMaterialHasItsModuliReadOnlyAndInputMakesThemEditable) {

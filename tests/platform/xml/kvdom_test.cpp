@@ -199,8 +199,9 @@ TEST(Kvdom, TemplateFilledInPlaceKeepsWhatWasNotTouched) {
     KVDOM_CloseDoc(again);
 }
 
-// A template keeps the encoding its declaration names; text it cannot hold in that encoding
-// becomes character references, so an independent reader sees every character.
+// A template keeps the encoding its declaration names, or without one the encoding its text was
+// read in; text it cannot hold in that encoding becomes character references, so an independent
+// reader sees every character.
 struct EncodingRow {
     const char* name;
     const char* declaration;  // "" none
@@ -250,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EncodingRow{"utf8", "UTF-8", "\xC3\xA4", "UTF-8"},
                       EncodingRow{"latin1", "ISO-8859-1", "\xE4", "ISO-8859-1"},
                       EncodingRow{"cp1252", "windows-1252", "\xE4", "windows-1252"},
-                      EncodingRow{"none", "", "\xC3\xA4", "UTF-8"}),
+                      EncodingRow{"none", "", "\xC3\xA4", "UTF-8"},
+                      // Undeclared and not UTF-8 throughout: the system's code page.
+                      EncodingRow{"noneWindows1252", "", "\xE4", "windows-1252"}),
     [](const ::testing::TestParamInfo<EncodingRow>& p) { return std::string(p.param.name); });
 
 TEST(Kvdom, NullElementsAndUnknownDocumentsDoNothing) {
