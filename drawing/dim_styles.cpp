@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <set>
 
 #include "drawing/draw_messages.h"
@@ -135,18 +134,22 @@ std::string CDimStyle::Write() const {
     const std::string line = line_of(name, text5, text6, text11, text12);
     if (line.size() <= kLineMax) return line;
     // A line the reader would take in pieces would come back as no style. The words are written
-    // as the reader takes them, and the texts no one uses lose bytes from their ends, the longest
-    // first, until the line with its CR LF fits: the name and every number stay. Even with the
-    // longest numbers, a name of 127 bytes leaves over 200 bytes to the four other texts.
+    // as the reader takes them, and the texts no one uses (fields 5, 6 and 11) lose bytes from
+    // their ends, the longest first, until the line with its CR LF fits; the text style the DXF
+    // takes (field 12) only once they are down to a byte each. The name and every number stay.
+    // Even with the longest numbers, a name and a text style of 127 bytes each leave 96 bytes to
+    // the three unused texts, so the text style is written whole.
     std::string words[5] = {reader_word(name), reader_word(text5), reader_word(text6),
                             reader_word(text11), reader_word(text12)};
+    std::string* const unused_end = &words[4];
     size_t length = line_of(words[0], words[1], words[2], words[3], words[4]).size();
     while (length > kLineMax) {
-        std::string* longest = &words[1];
-        for (std::string* w = &words[2]; w != std::end(words); ++w)
-            if (w->size() > longest->size()) longest = w;
-        if (longest->size() <= 1) break;
-        longest->pop_back();
+        std::string* cut = &words[1];
+        for (std::string* w = &words[2]; w != unused_end; ++w)
+            if (w->size() > cut->size()) cut = w;
+        if (cut->size() <= 1) cut = &words[4];
+        if (cut->size() <= 1) break;
+        cut->pop_back();
         --length;
     }
     return line_of(words[0], words[1], words[2], words[3], words[4]);

@@ -1,7 +1,8 @@
 // The dimension styles the user can choose for dimension chains: "DRAFBem.def" in the
 // configuration folder, one style per line, sixteen fields each followed by " \t" (the last by
-// the line end, CR LF on disk). Only the name (field 0) and the scale base (field 13) are used;
-// the other fields are kept and written back.
+// the line end, CR LF on disk). The name (field 0), the text style of the style's texts (field 12,
+// handed to the DXF) and the scale base (field 13) are used; the other fields are kept and
+// written back.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,8 @@ class CDimStyle {
     bool Read(std::string_view line);
     // The record as one line, ended by CR LF, of at most 511 bytes with them, so that the
     // reader takes it whole. A record too long for that is written with its words as the reader
-    // takes them (the first word, 127 bytes at most) and its unused texts cut from their ends.
+    // takes them (the first word, 127 bytes at most) and its unused texts (fields 5, 6 and 11)
+    // cut from their ends; the text style (field 12) only after them.
     std::string Write() const;
 
     std::string name = "Default";

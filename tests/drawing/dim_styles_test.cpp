@@ -180,14 +180,11 @@ TEST_F(DimStyles, AStyleTooLongForOneLineIsWrittenSoThatItReadsBack) {
     EXPECT_EQ(b.double15, -1.5e-300);
     EXPECT_EQ(b.text6, "kurz");
     // 511 - 2 (CR LF) - 30 (blanks and tabs) - 127 (name) - 7 * 11 - 3 * 9 - 8 (numbers) = 240
-    // bytes for the four texts: "kurz" keeps its 4, the longest of the others are cut to share
-    // the other 236 evenly.
-    EXPECT_EQ(b.text5.size() + b.text11.size() + b.text12.size(), 236u);
-    for (const std::string* t : {&b.text5, &b.text11, &b.text12}) {
-        EXPECT_GE(t->size(), 78u);
-        EXPECT_LE(t->size(), 79u);
-    }
-    EXPECT_EQ(b.text5, std::string(b.text5.size(), 'a'));
+    // bytes for the four texts: the text style keeps its 100 and "kurz" its 4, the two long
+    // unused texts are cut to share the other 136 evenly.
+    EXPECT_EQ(b.text12, s.text12);
+    EXPECT_EQ(b.text5, std::string(68, 'a'));
+    EXPECT_EQ(b.text11, std::string(68, 'b'));
     EXPECT_EQ(b.Write(), line);
     // Saved and loaded, the file gives the same two styles.
     g_dimStyles = {s, CDimStyle()};
@@ -197,6 +194,67 @@ TEST_F(DimStyles, AStyleTooLongForOneLineIsWrittenSoThatItReadsBack) {
     EXPECT_EQ(g_dimStyles[0].Write(), line);
     EXPECT_EQ(g_dimStyles[1].Write(), kDefaultStyleLine);
 }
+
+// Which texts give bytes to a line too long: the unused ones (fields 5, 6, 11) from their ends,
+// the longest first, and the text style the DXF takes (field 12) not while they can; a line that
+// fits is written whole, and a cut one takes all 511 bytes.
+struct TextCutRow {
+    std::string name;
+    bool longestNumbers;  // otherwise the default numbers
+    size_t text5, text6, text11, text12;
+    size_t kept5, kept6, kept11;  // what reads back of each; field 12 always whole
+};
+
+void PrintTo(const TextCutRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class DimStyleCuts : public DimStyles, public ::testing::WithParamInterface<TextCutRow> {};
+
+TEST_P(DimStyleCuts, TheUnusedTextsGiveWayBeforeTheTextStyle) {
+    const TextCutRow& r = GetParam();
+    CDimStyle s;
+    s.name = std::string(127, 'N');
+    s.text5 = std::string(r.text5, 'a');
+    s.text6 = std::string(r.text6, 'b');
+    s.text11 = std::string(r.text11, 'c');
+    s.text12 = std::string(r.text12, 'd');
+    if (r.longestNumbers) {
+        // 7 * 11 + 4 * 13 bytes: 350 are left to the five texts, 96 beside two of 127.
+        s.int1 = s.int2 = s.int3 = s.int8 = s.int9 = s.int10 = s.int14 = -2147483647 - 1;
+        s.double4 = s.double7 = s.scaleBase = s.double15 = -1.23457e-300;
+    }
+    const std::string line = s.Write();
+    const std::vector<CDimStyle> back = ParseDimStyles(line);
+    ASSERT_EQ(back.size(), 1u);
+    const CDimStyle& b = back[0];
+    EXPECT_EQ(b.name, s.name);
+    EXPECT_EQ(b.text12, s.text12);
+    EXPECT_EQ(b.text5, std::string(r.kept5, 'a'));
+    EXPECT_EQ(b.text6, std::string(r.kept6, 'b'));
+    EXPECT_EQ(b.text11, std::string(r.kept11, 'c'));
+    EXPECT_EQ(b.int1, s.int1);
+    EXPECT_EQ(b.scaleBase, s.scaleBase);
+    EXPECT_EQ(b.double15, s.double15);
+    EXPECT_LE(line.size(), 511u);
+    if (r.kept5 != r.text5 || r.kept6 != r.text6 || r.kept11 != r.text11) {
+        EXPECT_EQ(line.size(), 511u) << "no byte more is cut than needed";
+    }
+    EXPECT_EQ(b.Write(), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawing, DimStyleCuts,
+    ::testing::Values(
+        // 350 - 127 - 127 = 96 for fields 5, 6 and 11.
+        TextCutRow{"fits_exactly", true, 32, 32, 32, 127, 32, 32, 32},
+        TextCutRow{"text_style_longest", true, 40, 40, 40, 127, 32, 32, 32},
+        TextCutRow{"unused_longest_first", true, 127, 10, 60, 127, 43, 10, 43},
+        TextCutRow{"text_style_short", true, 127, 127, 127, 20, 67, 68, 68},
+        // The default numbers take 23 bytes: 202 for the three beside name and text style.
+        TextCutRow{"default_numbers", false, 127, 127, 127, 127, 67, 67, 68},
+        TextCutRow{"default_numbers_fit", false, 127, 1, 74, 127, 127, 1, 74}),
+    [](const ::testing::TestParamInfo<TextCutRow>& p) { return p.param.name; });
 
 // The written words are what the reader takes: the first word of at most 127 bytes.
 TEST_F(DimStyles, ALongLineIsWrittenWithTheWordsTheReaderTakes) {
