@@ -159,7 +159,9 @@ class RecordTexts : public ::testing::Test {
     }
     // "Berechnung und Ausgabe" on the tab.
     static QWidget* calc_tab(int tab) {
-        if (!g_work_dlg) EXPECT_EQ(app_command(40032), 1);
+        if (!g_work_dlg) {
+            EXPECT_EQ(app_command(40032), 1);
+        }
         return on_tab(g_work_dlg.data(), "c1073", tab);
     }
     // "Anzeigeparameter" on the tab.
