@@ -144,6 +144,12 @@ void tool_take_numbers(QWidget* within) {
             if (auto* watcher = dynamic_cast<NumberWatcher*>(child)) watcher->take_quietly();
 }
 
+void tool_finish_typing(QWidget* within) {
+    QWidget* focus = QApplication::focusWidget();
+    if (within && qobject_cast<QLineEdit*>(focus) && within->isAncestorOf(focus))
+        focus->clearFocus();
+}
+
 void tool_set_number(QLineEdit* field, int state, const char* format, double value) {
     if (!field) return;
     if (state == 0 || !format)

@@ -41,6 +41,11 @@ void tool_watch_number(QWidget* dialog, QLineEdit* field, int p, double* value, 
 // disabled, is left alone.
 void tool_take_numbers(QWidget* within);
 
+// Ends the typing in the field inside `within` that has the focus, as leaving the field does (its
+// own checks, with their boxes): for a dialog whose page goes (the dialog closes, another tab is
+// chosen) while a field is being typed in. Escape has already undone what it undoes.
+void tool_finish_typing(QWidget* within);
+
 // state 0 empties the field; otherwise it shows `value` with the printf `format` (through
 // tool_format_value: one double conversion, at most 63 characters). The field is enabled for
 // state >= 1 and disabled otherwise.
