@@ -1,6 +1,8 @@
 #include "output/document_page_logic.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <system_error>
 
@@ -197,6 +199,46 @@ int load_transfer_index(const std::vector<int>& entries, int32_t value) {
 
 bool leading_quantity_enabled(int i, const uint8_t dof_active[6]) {
     return i >= 0 && i < 12 && dof_active[i % 6] != 0;
+}
+
+// ---- the output settings the page edits
+
+std::optional<double> document_number_value(std::string_view text, int decimals, double min,
+                                            double max) {
+    std::string t(text);
+    std::replace(t.begin(), t.end(), ',', '.');
+    const size_t first = t.find_first_not_of(" \t");
+    const size_t last = t.find_last_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    t = t.substr(first, last - first + 1);
+    const char* begin = t.data() + (t[0] == '+' ? 1 : 0);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(begin, t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    const double scale = std::pow(10.0, decimals);
+    v = std::trunc(v * scale + (v >= 0 ? 1e-9 : -1e-9)) / scale;
+    if (v < min - 1e-12 || v > max + 1e-12) return std::nullopt;
+    return v;
+}
+
+void document_settings_merge(ListRecord& stored, const ListRecord& page) {
+    stored.first_page = page.first_page;
+    stored.doc_flags = page.doc_flags;
+    stored.section_view = page.section_view;
+    stored.result_sel = page.result_sel;
+    stored.at_discontinuities = page.at_discontinuities;
+    stored.divisions = page.divisions;
+    stored.spacing = page.spacing;
+    stored.stress_step_member = page.stress_step_member;
+    stored.stress_step_section = page.stress_step_section;
+    std::memcpy(stored.title, page.title, sizeof stored.title);
+    std::memcpy(stored.doc_numeric, page.doc_numeric, sizeof stored.doc_numeric);
+    std::memcpy(stored.doc_graphic, page.doc_graphic, sizeof stored.doc_graphic);
+    stored.leading_mask = page.leading_mask;
+}
+
+void document_settings_store(const ListRecord& page) {
+    list_record_update([&page](ListRecord& stored) { document_settings_merge(stored, page); });
 }
 
 // ---- trees

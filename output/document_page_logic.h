@@ -7,11 +7,13 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "output/output_selection.h"
+#include "store/records.h"
 
 namespace rumo {
 
@@ -83,6 +85,19 @@ int32_t load_transfer_value(int set_data, bool local);
 int load_transfer_index(const std::vector<int>& entries, int32_t value);
 // Whether governing quantity i (0..11: wx wy wz Øx Øy Øz Nx Vy Vz Mx My Mz) can be chosen.
 bool leading_quantity_enabled(int i, const uint8_t dof_active[6]);
+
+// ---- the output settings the page edits
+
+// A number field's text as the page takes it: a comma stands for the decimal point, the value is
+// cut (not rounded) to `decimals`; nullopt for a text that is no finite number or lies outside
+// [min, max].
+std::optional<double> document_number_value(std::string_view text, int decimals, double min,
+                                            double max);
+// Copies the fields of the output settings that the page edits from `page` into `stored`: every
+// field but the hand-over's tolerance angles and the view's decimals, which other dialogs edit.
+void document_settings_merge(ListRecord& stored, const ListRecord& page);
+// Writes those fields into LIST record 1 as the store holds it now (list_record_update).
+void document_settings_store(const ListRecord& page);
 
 // ---- trees
 

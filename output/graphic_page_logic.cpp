@@ -471,6 +471,10 @@ GraphicEnables graphic_enables(int q) {
     return {q == 309, q >= 300 && q != 309};
 }
 
+void graphic_store_division(double step) {
+    list_record_update([step](ListRecord& list) { list.stress_step_member = step; });
+}
+
 int graphic_phase_next(int phase, int speed, int set) {
     if (set % 100000 == 13000) return (phase + 2 * speed) % 800;
     return (phase + speed) % 400;

@@ -146,6 +146,12 @@ struct GraphicEnables {
 };
 GraphicEnables graphic_enables(int quantity);
 
+// ---- the output setting the page edits
+
+// The division ("Teilung") of the member diagrams into the output settings as the store holds
+// them now; the page edits no other field of them.
+void graphic_store_division(double step);
+
 // ---- animation, detail point, member view
 
 int graphic_phase_next(int phase, int speed, int set);

@@ -121,6 +121,13 @@ ListRecord default_list_record() {
     return l;
 }
 
+int list_record_update(const std::function<void(ListRecord&)>& change) {
+    ListRecord list;
+    if (dbm_get(CHAP_LIST, 1, &list) <= 0) list = default_list_record();
+    change(list);
+    return dbm_put(CHAP_LIST, 1, &list);
+}
+
 ViewRecord default_view_record(int j) {
     ViewRecord v;
     if (j == 0) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "store/record_store.h"
 #include "store/records.h"
@@ -80,6 +81,10 @@ const char* system_type_title(int type);
 // The default records of a new model.
 SystemRecord default_system_record(int type);
 ListRecord default_list_record();
+// Changes the output settings (LIST record 1) as the store holds them now, or the defaults when
+// there is none: `change` sets the fields its caller edits and every other field stays, so a
+// setting changed elsewhere meanwhile is never put back. Returns what dbm_put returns.
+int list_record_update(const std::function<void(ListRecord&)>& change);
 // View record j+1 (j = 0..VIEW_COUNT-1): "Vorschau" for j = 0, "Ansicht %i" with j for the others,
 // the angles by j modulo 7.
 ViewRecord default_view_record(int j);

@@ -120,6 +120,8 @@ void ObjectDialog::tab_changed() {
     if (tab < 0) return;
     g_last_tab = tab;
     if (tab == page_index_) return;
+    // What was typed into the page and not left counts before the page goes.
+    tool_finish_typing(page_);
     delete page_.data();
     ObjectPageWidget* page = nullptr;
     if (tab == TAB_SECTIONS)

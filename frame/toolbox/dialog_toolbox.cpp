@@ -54,6 +54,17 @@ class NumberWatcher final : public QObject {
         return false;
     }
 
+    // The focus loss's rule without its box, for a field whose typing is not finished.
+    void take_quietly() {
+        if (!field_->isEnabled() || !field_->isModified()) return;
+        const NumberCheck r =
+            tool_number_check(field_->text().toStdString(), p_, *value_, min_, max_);
+        if (!r.accepted) return;
+        field_->setText(qs(r.shown));
+        *value_ = r.value;
+        if (r.changed && on_change_) on_change_(field_);
+    }
+
   private:
     QPointer<QWidget> dialog_;
     QLineEdit* field_;
@@ -124,6 +135,19 @@ int tool_check_double(QWidget* dialog, QLineEdit* field, FieldEvent event, int p
 void tool_watch_number(QWidget* dialog, QLineEdit* field, int p, double* value, double min,
                        double max, void (*on_change)(QLineEdit*)) {
     if (field && value) new NumberWatcher(dialog, field, p, value, min, max, on_change);
+}
+
+void tool_take_numbers(QWidget* within) {
+    if (!within) return;
+    for (QLineEdit* field : within->findChildren<QLineEdit*>())
+        for (QObject* child : field->children())
+            if (auto* watcher = dynamic_cast<NumberWatcher*>(child)) watcher->take_quietly();
+}
+
+void tool_finish_typing(QWidget* within) {
+    QWidget* focus = QApplication::focusWidget();
+    if (within && qobject_cast<QLineEdit*>(focus) && within->isAncestorOf(focus))
+        focus->clearFocus();
 }
 
 void tool_set_number(QLineEdit* field, int state, const char* format, double value) {

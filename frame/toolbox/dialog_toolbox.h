@@ -35,6 +35,17 @@ int tool_check_double(QWidget* dialog, QLineEdit* field, FieldEvent event, int p
 void tool_watch_number(QWidget* dialog, QLineEdit* field, int p, double* value, double min,
                        double max, void (*on_change)(QLineEdit*) = nullptr);
 
+// Takes what was typed into the watched fields inside `within` and not yet left (a page or dialog
+// stores or closes while a field has the focus) as the focus loss would, but without a box: a
+// text the field would refuse leaves its value. A field not typed into since it was set, or
+// disabled, is left alone.
+void tool_take_numbers(QWidget* within);
+
+// Ends the typing in the field inside `within` that has the focus, as leaving the field does (its
+// own checks, with their boxes): for a dialog whose page goes (the dialog closes, another tab is
+// chosen) while a field is being typed in. Escape has already undone what it undoes.
+void tool_finish_typing(QWidget* within);
+
 // state 0 empties the field; otherwise it shows `value` with the printf `format` (through
 // tool_format_value: one double conversion, at most 63 characters). The field is enabled for
 // state >= 1 and disabled otherwise.

@@ -870,6 +870,7 @@ DisplayDialog::DisplayDialog(QWidget* parent, int param) : ModelessDialog(parent
 }
 
 DisplayDialog::~DisplayDialog() {
+    tool_take_numbers(page_);
     delete page_;
 }
 
@@ -880,6 +881,8 @@ void DisplayDialog::choose_tab(int index) {
 void DisplayDialog::show_selected_tab() {
     g_remembered_tab = std::clamp(tabs_->currentIndex(), 0, 6);
     if (g_remembered_tab == shown_ && page_) return;
+    // A number typed on the page and not left counts as it stands.
+    tool_take_numbers(page_);
     delete page_;
     shown_ = g_remembered_tab;
     page_ = create_page(shown_, this);
@@ -888,6 +891,7 @@ void DisplayDialog::show_selected_tab() {
 }
 
 void DisplayDialog::reject() {
+    tool_take_numbers(page_);
     delete page_;
     shown_ = -1;
     ModelessDialog::reject();

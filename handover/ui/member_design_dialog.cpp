@@ -419,6 +419,7 @@ MemberDesignDialog::MemberDesignDialog(QWidget* parent, int placement_x)
 void MemberDesignDialog::show_tab(int tab) {
     if (tab == shown_) return;
     if (page_) {
+        tool_finish_typing(page_);
         host_->removeWidget(page_);
         delete page_.data();
     }
@@ -435,6 +436,7 @@ void MemberDesignDialog::show_tab(int tab) {
 void MemberDesignDialog::reject() {
     // The page ends with the dialog's closing, not when the dialog is deleted later: what it
     // changed in the view is undone before the program may store its settings and end.
+    tool_finish_typing(page_);
     delete page_.data();
     shown_ = -1;
     ModelessDialog::reject();

@@ -382,6 +382,7 @@ void SteelConnDialog::show_tab(int tab) {
     g_steel_conn_tab = tab;
     if (tab == shown_) return;
     if (page_) {
+        tool_take_numbers(page_);
         host_->removeWidget(page_);
         delete page_.data();
     }
@@ -425,6 +426,8 @@ void SteelConnDialog::on_pick(int number, int kind, int /*modifier*/) {
 void SteelConnDialog::finish() {
     if (finished_) return;
     finished_ = true;
+    // An angle typed and not left counts as it stands.
+    tool_take_numbers(page_);
     delete page_.data();
     highlights_.clear();
     conn_highlight_clear();

@@ -101,6 +101,7 @@ class DocumentPage final : public QWidget, public ViewClient {
     void name_field(QLineEdit* edit, char* field, size_t size);
     void fill_list();
     void list_selection_changed();
+    void take_fields();
     void store_settings();
     void create();
     void set_running(bool running);
@@ -123,6 +124,15 @@ class DocumentPage final : public QWidget, public ViewClient {
     QLineEdit* parts_ = nullptr;
     QLineEdit* numeric_name_ = nullptr;
     QLineEdit* graphic_name_ = nullptr;
+    QLineEdit* title_ = nullptr;
+    // The number fields with what each edits, its decimals and its range.
+    struct NumberField {
+        QLineEdit* edit;
+        double* value;
+        int decimals;
+        double min, max;
+    };
+    std::vector<NumberField> numbers_;
     QLabel* template_ = nullptr;
     double first_page_ = 0, parts_value_ = 4;
     bool syncing_ = false;
@@ -183,20 +193,19 @@ QLineEdit* DocumentPage::number(int id, double* value, int decimals, double min,
     auto* edit = control(new QLineEdit(this), id);
     edit->setMaximumWidth(70);
     edit->setText(QString::fromStdString(format_c("%.*f", decimals, *value)));
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, value, decimals, min, max] {
-        bool ok = false;
-        double v = QString(edit->text()).replace(',', '.').trimmed().toDouble(&ok);
-        const double scale = std::pow(10.0, decimals);
-        if (ok) v = std::trunc(v * scale + (v >= 0 ? 1e-9 : -1e-9)) / scale;
-        if (!ok || v < min - 1e-12 || v > max + 1e-12) {
+    numbers_.push_back({edit, value, decimals, min, max});
+    connect(edit, &QLineEdit::editingFinished, this, [edit, value, decimals, min, max] {
+        const std::optional<double> v =
+            document_number_value(edit->text().toStdString(), decimals, min, max);
+        if (!v) {
             edit->setText(QString::fromStdString(format_c("%.*f", decimals, *value)));
             RTFX_MessageBox(format_c("w Unzulässiger Wert. Erlaubt sind Werte von %.*f bis %.*f.",
                                      decimals, min, decimals, max)
                                 .c_str());
             return;
         }
-        *value = v;
-        edit->setText(QString::fromStdString(format_c("%.*f", decimals, v)));
+        *value = *v;
+        edit->setText(QString::fromStdString(format_c("%.*f", decimals, *v)));
     });
     return edit;
 }
@@ -293,6 +302,7 @@ DocumentPage::DocumentPage(QWidget* parent) : QWidget(parent) {
     }
     cl->addWidget(new QLabel(tr_dlg(" Titel"), contents), 1, 0);
     auto* title = control(new QLineEdit(shown_text(rec_.title, sizeof rec_.title), contents), 1410);
+    title_ = title;
     title->setMaxLength(sizeof rec_.title - 1);
     connect(title, &QLineEdit::editingFinished, this, [this, title] {
         if (const std::optional<std::string> typed =
@@ -603,24 +613,52 @@ void DocumentPage::list_selection_changed() {
     list_buttons_[3]->setEnabled(b.numeric);
 }
 
+// A field that is stored while its typing is not finished (the dialog closes, another tab is
+// chosen) counts as it stands; a text its edit would refuse leaves the last value, without a box.
+// Fields the user has not typed into since they were set are left alone.
+void DocumentPage::take_fields() {
+    if (title_->isModified())
+        if (const FieldText t = utf8_to_field(title_->text().toStdString(), sizeof rec_.title - 1);
+            t.refused.empty())
+            set_field(rec_.title, t.bytes);
+    for (auto [edit, field, size] :
+         {std::tuple{numeric_name_, rec_.doc_numeric, sizeof rec_.doc_numeric},
+          std::tuple{graphic_name_, rec_.doc_graphic, sizeof rec_.doc_graphic}}) {
+        if (!edit->isModified()) continue;
+        const std::string typed = edit->text().toStdString();
+        const FieldText bytes = utf8_to_field(typed, size - 1);
+        if (bytes.refused.empty() && document_name_valid(typed))
+            set_field_text(field, size, bytes.bytes);
+    }
+    const double parts = parts_value_;
+    for (const NumberField& f : numbers_)
+        if (f.edit->isModified())
+            if (const std::optional<double> v =
+                    document_number_value(f.edit->text().toStdString(), f.decimals, f.min, f.max))
+                *f.value = *v;
+    if (parts_value_ != parts)
+        rec_.divisions = divisions_toggle(static_cast<int32_t>(parts_value_), rec_.divisions < 0);
+}
+
 void DocumentPage::store_settings() {
+    // The document job's worker owns the store while it runs; the page's controls are locked
+    // meanwhile, so nothing waits to be stored (create stored it before the job).
+    if (state_ == 2) return;
+    take_fields();
     output_selection_store(chapters_, cases_);
     rec_.first_page = static_cast<int32_t>(first_page_);
     rec_.section_view = section_digits_merge(digits_);
-    // The field as typed, unless it holds what the record cannot (its edit has said so).
-    const std::string typed = numeric_name_->text().toStdString();
-    const FieldText bytes = utf8_to_field(typed, sizeof rec_.doc_numeric - 1);
-    if (bytes.refused.empty()) set_field(rec_.doc_numeric, bytes.bytes);
     if (!document_name_valid(field_utf8(rec_.doc_numeric, sizeof rec_.doc_numeric)))
         set_field(rec_.doc_numeric, "");
-    // Only the fields the page edits go back, so another copy's changes survive.
+    // Only the fields the page edits go back, into the records as they stand now, so that a
+    // setting changed elsewhere meanwhile survives.
     SystemRecord stored{};
     if (dbm_get(CHAP_RUMO, 1, &stored) > 0) {
         stored.doc_sort = header_.doc_sort;
         dbm_put(CHAP_RUMO, 1, &stored);
     }
     if (g_bound_header) g_bound_header->doc_sort = header_.doc_sort;
-    dbm_put(CHAP_LIST, 1, &rec_);
+    document_settings_store(rec_);
 }
 
 void DocumentPage::set_running(bool running) {

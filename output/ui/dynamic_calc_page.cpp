@@ -339,6 +339,8 @@ DynamicCalcPage::DynamicCalcPage(QWidget* parent) : QWidget(parent) {
 }
 
 DynamicCalcPage::~DynamicCalcPage() {
+    // A number typed and not left counts as it stands.
+    tool_take_numbers(this);
     dbm_put(CHAP_RUMO, 1, &g_header);
     // The arrows belong to the page: the view shows them only while it is open.
     if (view_make_current()) glDeleteLists(LIST_QUAKE, 1);

@@ -455,7 +455,7 @@ class GraphicPage final : public QWidget, public ViewClient {
             const double v = std::trunc(division_value_ * 100) / 100;
             if (v == list_.stress_step_member) return;
             list_.stress_step_member = v;
-            dbm_put(CHAP_LIST, 1, &list_);
+            graphic_store_division(v);
             if (s_.quantity / 100 != 1) {
                 gl_results_invalidate();
                 update_result(s_.quantity);
@@ -603,11 +603,15 @@ class GraphicPage final : public QWidget, public ViewClient {
     // The closing order of the page.
     void close_page() {
         timer_->stop();
+        // A division typed and not left counts as it stands.
+        const double division = division_value_;
+        tool_take_numbers(this);
+        if (division_value_ != division)
+            graphic_store_division(std::trunc(division_value_ * 100) / 100);
         g_view_content = 0;
         g_result_display &= ~RESULT_DEFORMED_SHOWN;
         calc_repaint_view();
         dbm_put(CHAP_RUMO, 1, &g_header);
-        dbm_put(CHAP_LIST, 1, &list_);
         if (view_make_current()) glDeleteLists(LIST_MEMBER_DETAIL, 1);
     }
 

@@ -162,6 +162,8 @@ LinearCalcPage::LinearCalcPage(QWidget* parent)
 }
 
 LinearCalcPage::~LinearCalcPage() {
+    // A number typed and not left counts as it stands.
+    tool_take_numbers(this);
     dbm_put(CHAP_RUMO, 1, &g_header);
     calc_repaint_view();
 }

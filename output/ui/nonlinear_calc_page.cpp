@@ -311,6 +311,8 @@ NonlinearCalcPage::NonlinearCalcPage(QWidget* parent) : QWidget(parent) {
 }
 
 NonlinearCalcPage::~NonlinearCalcPage() {
+    // A number typed and not left counts as it stands.
+    tool_take_numbers(this);
     status_out(STATUS_NOTIFY_DETACH);
     dbm_put(CHAP_RUMO, 1, &g_header);
 }

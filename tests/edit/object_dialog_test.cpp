@@ -159,6 +159,34 @@ TEST_F(ObjectDialogTest, NodePageShowsPicksAndTakesNumbers) {
     }
 }
 
+// A coordinate typed and not left counts when its page goes: another tab is chosen, or the
+// dialog closes (its close button, or the frame cancelling it).
+class TypedNotLeft : public ObjectDialogTest, public ::testing::WithParamInterface<const char*> {};
+TEST_P(TypedNotLeft, CoordinateIsStored) {
+    ObjectDialog::set_last_tab(4);
+    auto dlg = open();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    auto* x = dlg->findChild<QLineEdit*>("1118");
+    ASSERT_NE(x, nullptr);
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, "2.5");
+    ASSERT_TRUE(x->hasFocus());
+    const std::string how = GetParam();
+    if (how == "another_tab")
+        tabs(*dlg)->setCurrentIndex(0);
+    else if (how == "close_button")
+        dlg->close();
+    else
+        dlg->cancel();
+    KnotRecord k;
+    ASSERT_GT(dbm_get(CHAP_KNOT, 1, &k), 0);
+    EXPECT_DOUBLE_EQ(k.x, 2.5);
+}
+INSTANTIATE_TEST_SUITE_P(Endings, TypedNotLeft,
+                         ::testing::Values("another_tab", "close_button", "cancelled"));
+
 TEST_F(ObjectDialogTest, WhileResultsExistTheNodePageIsReadOnly) {
     ObjectDialog::set_last_tab(4);
     auto dlg = open();

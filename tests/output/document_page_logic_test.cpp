@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/host/plain_file.h"
 #include "platform/host/position_lock.h"
 #include "platform/rtf/rtf_document.h"
+#include "platform/text/cp1252.h"
 #include "store/chapters.h"
 #include "store/messages.h"
 #include "store/record_store.h"
@@ -448,6 +450,103 @@ INSTANTIATE_TEST_SUITE_P(
                                       1100,
                                       {"Grundkombinationen", "Außergewöhnliche Kombinationen",
                                        "Gebrauchstauglichkeit"}}),
+    [](const auto& p) { return std::string(p.param.label); });
+
+// ---- the output settings the page writes back
+
+// A page record that differs from the stored one in every field.
+ListRecord page_settings() {
+    ListRecord page;
+    page.first_page = 7;
+    page.doc_flags = 5;
+    page.section_view = 113;
+    page.result_sel = 151120;
+    page.at_discontinuities = 0;
+    page.divisions = 6;
+    page.spacing = 0.5;
+    page.stress_step_member = 0.3;
+    page.stress_step_section = 2.0;
+    page.tol_hinged = 1.0;
+    page.tol_splice = 2.0;
+    page.tol_corner = 3.0;
+    set_field_text(page.title, sizeof page.title,
+                   "Halle S\xFC"
+                   "d");
+    set_field_text(page.doc_numeric, sizeof page.doc_numeric, "Dach");
+    set_field_text(page.doc_graphic, sizeof page.doc_graphic, "bilder");
+    page.leading_mask = 0x30;
+    page.label_decimals = 2;
+    return page;
+}
+
+// What other dialogs changed while the page was open (the view's decimals on "Anzeigeparameter",
+// the hand-over's tolerance angles) survives the page's store; every field the page edits is the
+// page's.
+TEST_F(TreeStore, PageStoresItsOwnFieldsIntoTheRecordAsItStands) {
+    ListRecord elsewhere = default_list_record();
+    elsewhere.label_decimals = 4;
+    elsewhere.tol_hinged = 12.0;
+    elsewhere.tol_splice = 45.0;
+    elsewhere.tol_corner = 30.0;
+    ASSERT_GT(dbm_put(CHAP_LIST, 1, &elsewhere), 0);
+    const ListRecord page = page_settings();
+    document_settings_store(page);
+
+    ListRecord stored;
+    ASSERT_GT(dbm_get(CHAP_LIST, 1, &stored), 0);
+    EXPECT_EQ(stored.label_decimals, 4);
+    EXPECT_EQ(stored.tol_hinged, 12.0);
+    EXPECT_EQ(stored.tol_splice, 45.0);
+    EXPECT_EQ(stored.tol_corner, 30.0);
+    // The rest is the page's, byte for byte.
+    ListRecord expected = page;
+    expected.label_decimals = 4;
+    expected.tol_hinged = 12.0;
+    expected.tol_splice = 45.0;
+    expected.tol_corner = 30.0;
+    EXPECT_EQ(std::memcmp(&stored, &expected, sizeof stored), 0);
+}
+
+// Without a record the fields the page does not edit take the model's defaults.
+TEST_F(TreeStore, PageStoresOverTheDefaultsWhereThereIsNoRecord) {
+    dbm_clear(CHAP_LIST);
+    document_settings_store(page_settings());
+    ListRecord stored;
+    ASSERT_GT(dbm_get(CHAP_LIST, 1, &stored), 0);
+    const ListRecord defaults = default_list_record();
+    EXPECT_EQ(stored.label_decimals, defaults.label_decimals);
+    EXPECT_EQ(stored.tol_splice, defaults.tol_splice);
+    EXPECT_EQ(stored.first_page, 7);
+    EXPECT_STREQ(stored.doc_numeric, "Dach");
+}
+
+struct NumberRow {
+    const char* label;
+    const char* text;
+    int decimals;
+    double min, max;
+    std::optional<double> expected;
+};
+void PrintTo(const NumberRow& row, std::ostream* os) {
+    *os << row.label;
+}
+class NumberField : public ::testing::TestWithParam<NumberRow> {};
+TEST_P(NumberField, TakesTheTextAsTheFieldDoes) {
+    const NumberRow& r = GetParam();
+    EXPECT_EQ(document_number_value(r.text, r.decimals, r.min, r.max), r.expected);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NumberField,
+    ::testing::Values(NumberRow{"point", "1.5", 2, 0.1, 999.99, 1.5},
+                      NumberRow{"comma", "1,25", 2, 0.1, 999.99, 1.25},
+                      NumberRow{"cut_not_rounded", "0.129", 2, 0.1, 999.99, 0.12},
+                      NumberRow{"blanks_and_plus", " +12 ", 0, 0, 99999, 12.0},
+                      NumberRow{"integer_cut", "3.9", 0, 1, 20, 3.0},
+                      NumberRow{"below", "0.05", 2, 0.1, 999.99, std::nullopt},
+                      NumberRow{"above", "21", 0, 1, 20, std::nullopt},
+                      NumberRow{"empty", "", 0, 0, 99999, std::nullopt},
+                      NumberRow{"letters", "12a", 0, 0, 99999, std::nullopt},
+                      NumberRow{"not_finite", "nan", 2, 0.1, 999.99, std::nullopt}),
     [](const auto& p) { return std::string(p.param.label); });
 
 TEST(TreeClick, PartlyGoesToCheckedCheckedToUnchecked) {

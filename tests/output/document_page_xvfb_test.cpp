@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +22,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +199,50 @@ TEST_F(DocumentPageOnScreen, ExpandAllBoxesShowTheirPictureAndOpenTheirTrees) {
             }
         EXPECT_GT(parents, 0);
     }
+}
+
+// The calculation dialog minimised while the page's document job runs hides the page: the job's
+// worker owns the store meanwhile, and the page writes none of the chapters it stores (the print
+// selection, the case flags, the output settings, the system record). The worker holds the job
+// until the page was hidden and compares the chapters' change stamps before and after.
+TEST_F(DocumentPageOnScreen, HiddenWhileItsJobRunsWritesNothingIntoTheStore) {
+    QWidget dialog;
+    dialog.resize(1100, 760);
+    QWidget* page = document_page_create(&dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    check(page->findChild<QTreeWidget*>("c2601"), 100000);
+    auto* create = page->findChild<QPushButton*>("c1600");
+    ASSERT_NE(create, nullptr);
+
+    const int chapters[] = {CHAP_DOKU, CHAP_LIST, CHAP_RUMO, CHAP_STLB, CHAP_STNB, CHAP_DYNA};
+    auto stamps = [&chapters] {
+        std::vector<int64_t> all;
+        for (int ic : chapters)
+            all.push_back(dbm_store().chapter(ic) ? dbm_store().chapter(ic)->stamp : -1);
+        return all;
+    };
+    std::atomic<bool> hidden{false};
+    std::vector<int64_t> before, after;
+    calc_set_job_driver(RUN_DOCUMENT, [&] {
+        before = stamps();
+        for (int i = 0; i < 3000 && !hidden; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        after = stamps();
+    });
+    // From the event loop that runs while the worker works: once the page says the job runs,
+    // the dialog goes out of sight.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (create->text() != "Abbrechen") return;
+        watch.stop();
+        dialog.hide();
+        hidden = true;
+    });
+    watch.start(10);
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_TRUE(hidden) << "the job ended before the page was hidden";
+    EXPECT_EQ(after, before) << "a chapter changed while the worker owned the store";
 }
 
 TEST_F(DocumentPageOnScreen, WritesListsAndShowsTheSamplesDocument) {

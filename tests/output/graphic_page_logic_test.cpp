@@ -350,5 +350,20 @@ TEST_F(GraphicStore, NamesAreReadWithTheirFieldLengthAndActionsOnce) {
     EXPECT_EQ(graphic_action_list({c1, c2, c3, c1}), (std::vector<int>{201, 300}));
 }
 
+// The division is the one output setting the page writes: what another dialog changed in the
+// record while the page was open stays.
+TEST_F(GraphicStore, DivisionGoesIntoTheRecordAsItStands) {
+    ListRecord elsewhere = default_list_record();
+    elsewhere.label_decimals = 4;
+    set_field_text(elsewhere.title, sizeof elsewhere.title, "Halle");
+    ASSERT_GT(dbm_put(CHAP_LIST, 1, &elsewhere), 0);
+    graphic_store_division(0.35);
+    ListRecord stored;
+    ASSERT_GT(dbm_get(CHAP_LIST, 1, &stored), 0);
+    ListRecord expected = elsewhere;
+    expected.stress_step_member = 0.35;
+    EXPECT_EQ(std::memcmp(&stored, &expected, sizeof stored), 0);
+}
+
 }  // namespace
 }  // namespace rumo
