@@ -384,9 +384,9 @@ void read_rows(int table, std::string_view text, Reader& r, CsvTables& t) {
         }
         if (all_blank(f)) continue;
         if (record.wrapped_column > 0)
-            r.note(line, format_c(gen_translate_format("Spalte %i reicht bis Zeile %i, ihr "
-                                                       "Zeilenumbruch wird als Leerzeichen "
-                                                       "gelesen")
+            r.note(line, format_c(gen_translate_format("Spalte %i reicht bis Zeile %i, "
+                                                       "Zeilenumbrüche darin werden als "
+                                                       "Leerzeichen gelesen")
                                       .c_str(),
                                   record.wrapped_column, record.last_line));
         int nr = 0;

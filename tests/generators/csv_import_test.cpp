@@ -455,8 +455,8 @@ const CsvRecordRow kCsvRecordRows[] = {
        210000, 81000, 78.5},
       {2, "Holz", 11000, 81000, 5}},
      {},
-     {"mat.csv, Zeile 3: Spalte 2 reicht bis Zeile 4, ihr Zeilenumbruch wird als Leerzeichen "
-      "gelesen",
+     {"mat.csv, Zeile 3: Spalte 2 reicht bis Zeile 4, Zeilenumbrüche darin werden als "
+      "Leerzeichen gelesen",
       "mat.csv, Zeile 5: Spalte 4 ist keine Zahl (\"x\")"}},
     {"quoted_line_breaks_lf_in_names_and_heads",
      "Nr;Name;\"E\nin N/mm²\";G;gamma\n1;\"Stahl\nSüd\n\";210000;81000;78.5\n"

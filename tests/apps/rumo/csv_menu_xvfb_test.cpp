@@ -233,7 +233,7 @@ TEST_F(CsvMenu, BrokenRecordsAndMixedFilesAreNotedInABoxThatFitsTheScreen) {
                                                      scroll->widget()->height();
                            }
                            box->grab().save(test::shot_path("rumo_csv_notes_box.png"));
-              x_click(box_was.ok.center());
+                           x_click(box_was.ok.center());
                            box_was.closed_by_click = QTest::qWaitFor(
                                [open] { return !open || !open->isVisible(); }, 5000);
                            if (open && open->isVisible()) open->done(0);
@@ -251,8 +251,8 @@ TEST_F(CsvMenu, BrokenRecordsAndMixedFilesAreNotedInABoxThatFitsTheScreen) {
     for (const char* note :
          {"mat.csv: die Datei wird als Windows-1252 gelesen, weil Zeile 4 kein UTF-8 ist; Zeile 6 "
           "sieht nach UTF-8 aus",
-          "mat.csv, Zeile 3: Spalte 2 reicht bis Zeile 4, ihr Zeilenumbruch wird als Leerzeichen "
-          "gelesen",
+          "mat.csv, Zeile 3: Spalte 2 reicht bis Zeile 4, Zeilenumbrüche darin werden als "
+          "Leerzeichen gelesen",
           "mat.csv, Zeile 5: Spalte 2 enthält ein Nullzeichen (Byte 0), die Zeile wird übergangen",
           "quer.csv, Zeile 3: das Zeichen \"\xDF\xB0\" (U+07F0) kann in der Position nicht "
           "gespeichert werden (die Datei wird als UTF-8 gelesen)",
