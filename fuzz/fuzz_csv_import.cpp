@@ -1,6 +1,6 @@
 // Feeds bytes to the CSV import as a set of table files (form feeds separate the files), imports
 // what the reader accepted into an empty model and checks that every object stored lies within
-// its chapter's range.
+// its chapter's range and that no name hides bytes behind a NUL.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model_init(SYS_SPACE_FRAME);
     QuietServices services;
     csv_import(services, tables, {-1, 1, -1});
+    const auto hides_bytes = [](const char* name, size_t size) {
+        const std::string_view field(name, size);
+        const size_t nul = field.find('\0');
+        return nul != std::string_view::npos &&
+               field.find_first_not_of('\0', nul) != std::string_view::npos;
+    };
+    for (int nr = 1; nr <= dbm_mrec(CHAP_MATE); ++nr) {
+        MateRecord m;
+        if (dbm_get(CHAP_MATE, nr, &m) > 0 && hides_bytes(m.name, sizeof m.name)) std::abort();
+    }
+    for (int nr = 1; nr <= dbm_mrec(CHAP_QUER); ++nr) {
+        QuerRecord q;
+        if (dbm_get(CHAP_QUER, nr, &q) > 0 && hides_bytes(q.name, sizeof q.name)) std::abort();
+    }
     for (int ic = CHAP_KOSY; ic <= CHAP_STAB; ++ic) {
         const int limit = chapter_def(ic)->max_nr;
         if (limit > 0 && dbm_mrec(ic) > 0) {

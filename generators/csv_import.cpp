@@ -47,19 +47,109 @@ std::string field_value(std::string_view raw) {
     return std::string(s);
 }
 
-std::vector<std::string> split_fields(std::string_view line) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    bool quoted = false;
-    for (size_t i = 0; i <= line.size(); ++i) {
-        if (i < line.size() && line[i] == '"') quoted = !quoted;
-        if (i == line.size() || (line[i] == ';' && !quoted)) {
-            out.push_back(field_value(line.substr(start, i - start)));
-            start = i + 1;
+// One record of a table and where it stands in the file.
+struct Record {
+    std::vector<std::string> fields;
+    std::string_view text;   // its bytes in the file
+    int line = 0;            // the line it starts on, from 1
+    int last_line = 0;       // the line it ends on
+    int wrapped_column = 0;  // the first column whose quoted text runs over a line break, from 1
+    int nul_column = 0;      // the first column that holds a NUL byte
+    int open_column = 0;     // a column whose quote the file never closes: the record is its line
+};
+
+// The records of a table's text, one after the other. A field that starts with a quote runs to
+// its closing quote ("" inside is one quote), also across line breaks: a spreadsheet writes a cell
+// the user wrapped (Alt+Enter) so. Each such line break reads as a blank, since a record's name
+// holds one line and the words stay apart. A quote elsewhere in a field is a plain character. A
+// quote that the file never closes ends its record with its line; the next starts on the next
+// line.
+class RecordReader {
+  public:
+    explicit RecordReader(std::string_view text) : text_(text) {}
+
+    bool next(Record& r) {
+        if (pos_ >= text_.size()) return false;
+        r.fields.clear();
+        r.line = line_;
+        r.wrapped_column = r.nul_column = r.open_column = 0;
+        const size_t begin = pos_;
+        size_t i = pos_;
+        for (;;) {
+            const int column = static_cast<int>(r.fields.size()) + 1;
+            std::string value;
+            size_t start = i;
+            while (start < text_.size() && (text_[start] == ' ' || text_[start] == '\t')) ++start;
+            const bool quoted = start < text_.size() && text_[start] == '"';
+            if (quoted) {
+                int breaks = 0;
+                i = quoted_text(start + 1, value, breaks);
+                if (i == std::string_view::npos) {
+                    // The record ends with the line of that quote: no quote follows that could
+                    // open another field to the end of the file.
+                    size_t end = text_.find('\n', start);
+                    if (end == std::string_view::npos) end = text_.size();
+                    r.open_column = column;
+                    r.last_line = line_;
+                    r.text = text_.substr(begin, end - begin);
+                    pos_ = end + 1;
+                    ++line_;
+                    return true;
+                }
+                if (breaks > 0 && r.wrapped_column == 0) r.wrapped_column = column;
+                line_ += breaks;
+            }
+            // Up to the separator; after a closing quote, what follows belongs to the field.
+            size_t end = i;
+            while (end < text_.size() && text_[end] != ';' && text_[end] != '\n') ++end;
+            std::string_view rest = trim(text_.substr(i, end - i));
+            if (quoted && i < end && (text_[i] == ' ' || text_[i] == '\t') && !rest.empty())
+                value += ' ';
+            value += rest;
+            if (r.nul_column == 0 && value.find('\0') != std::string::npos) r.nul_column = column;
+            r.fields.push_back(std::move(value));
+            if (end < text_.size() && text_[end] == ';') {
+                i = end + 1;
+                continue;
+            }
+            r.last_line = line_;
+            r.text = text_.substr(begin, end - begin);
+            pos_ = end + 1;
+            ++line_;
+            return true;
         }
     }
-    return out;
-}
+
+  private:
+    // The text of a quoted field from just past its opening quote into `value`; returns the
+    // position past the closing quote, npos when the file ends first.
+    size_t quoted_text(size_t i, std::string& value, int& breaks) const {
+        while (i < text_.size()) {
+            const char c = text_[i];
+            if (c == '"') {
+                if (i + 1 < text_.size() && text_[i + 1] == '"') {
+                    value += '"';
+                    i += 2;
+                    continue;
+                }
+                return i + 1;
+            }
+            if (c == '\n' || (c == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n')) {
+                value += ' ';
+                ++breaks;
+                i += c == '\r' ? 2 : 1;
+                continue;
+            }
+            value += c;
+            ++i;
+        }
+        return std::string_view::npos;
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+    int line_ = 1;
+};
 
 enum class Number { none, fits, beyond };
 
@@ -112,11 +202,24 @@ class Reader {
     bool name(const std::string& field, size_t max, std::string& out, int line) {
         FieldText typed = utf8_to_field(utf8_ ? field : cp1252_to_utf8(field), max);
         if (!typed.refused.empty()) {
-            note(line, format_c(gen_translate_format("das Zeichen \"%s\" kann in der Position "
-                                                     "nicht gespeichert werden, die Zeile wird "
-                                                     "übergangen")
-                                    .c_str(),
-                                typed.refused.c_str()));
+            // Only a file read as UTF-8 has such characters. Its code names also a mark that
+            // shows nothing, or a Windows-1252 text that happens to form UTF-8 ("ß°", U+07F0).
+            char32_t c = 0;
+            if (utf8_sequence_at(typed.refused, 0, c) > 0)
+                note(line, format_c(gen_translate_format("das Zeichen \"%s\" (U+%04X) kann in "
+                                                         "der Position nicht gespeichert werden "
+                                                         "(die Datei wird als UTF-8 gelesen), "
+                                                         "die Zeile wird übergangen")
+                                        .c_str(),
+                                    typed.refused.c_str(), static_cast<unsigned>(c)));
+            else
+                note(line,
+                     format_c(gen_translate_format("das Byte %02X ist kein UTF-8 (die Datei "
+                                                   "wird wegen ihrer Byte-Order-Markierung "
+                                                   "als UTF-8 gelesen), die Zeile wird "
+                                                   "übergangen")
+                                  .c_str(),
+                              static_cast<unsigned>(static_cast<unsigned char>(typed.refused[0]))));
             return false;
         }
         out = std::move(typed.bytes);
@@ -196,33 +299,96 @@ class Reader {
     bool utf8_;
 };
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool all_blank(const std::vector<std::string>& f) {
     return std::all_of(f.begin(), f.end(), [](const std::string& s) { return trim(s).empty(); });
 }
 
-void read_rows(int table, const std::vector<std::string_view>& lines, Reader& r, CsvTables& t) {
+// Whether a record's bytes, in a file read as Windows-1252, look like UTF-8: they hold a
+// multi-byte sequence, all of them are well-formed, and each gives a character Windows-1252 holds.
+// Read as Windows-1252 such a record shows pairs like "Ã¤" for "ä". A Windows-1252 text forms
+// such a pair only as a capital with a tilde or circumflex ("Ã", "Â", "Å", "â") before a sign,
+// which names in a table do not hold; its other well-formed sequences ("ß°" is U+07F0, "ä€°"
+// U+4030) give characters Windows-1252 lacks.
+bool looks_like_utf8(std::string_view bytes) {
+    const bool multi = std::any_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return multi && valid_utf8(bytes) && utf8_to_field(bytes, bytes.size()).refused.empty();
+}
+
+// The line (from 1) of the first byte of `text` that is not well-formed UTF-8, 0 for none.
+int first_line_not_utf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const size_t len = utf8_sequence_at(text, i, c);
+        if (len == 0) return 1 + static_cast<int>(std::count(text.begin(), text.begin() + i, '\n'));
+        i += len;
+    }
+    return 0;
+}
+
+// A file read as Windows-1252 whose records look like UTF-8 (a table joined from a UTF-8 and an
+// older Windows-1252 one) is read so all the same, the file's encoding being one; the note names
+// those records and the line that is not UTF-8.
+void note_utf8_records(std::string_view text, const std::string& label, CsvTables& t) {
+    std::vector<int> lines;
+    RecordReader records(text);
+    Record r;
+    for (int index = 0; records.next(r); ++index)
+        if (index >= 2 && looks_like_utf8(r.text)) lines.push_back(r.line);
+    if (lines.empty() || t.notes.size() >= kMaxNotes) return;
+    std::string list;
+    for (size_t i = 0; i < lines.size() && i < 10; ++i)
+        list += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+    if (lines.size() > 10) list += ", ...";
+    const char* text_one =
+        "die Datei wird als Windows-1252 gelesen, weil Zeile %i kein UTF-8 ist; Zeile %s sieht "
+        "nach UTF-8 aus, ihre Sonderzeichen werden verfälscht übernommen";
+    const char* text_more =
+        "die Datei wird als Windows-1252 gelesen, weil Zeile %i kein UTF-8 ist; die Zeilen %s "
+        "sehen nach UTF-8 aus, ihre Sonderzeichen werden verfälscht übernommen";
+    t.notes.push_back(
+        label + ": " +
+        format_c(gen_translate_format(lines.size() == 1 ? text_one : text_more).c_str(),
+                 first_line_not_utf8(text), list.c_str()));
+}
+
+void read_rows(int table, std::string_view text, Reader& r, CsvTables& t) {
     CsvNode node;
     CsvHinge hinge;
     CsvSupport support;
     CsvMaterial material;
     CsvSection section;
     CsvMember member;
-    for (size_t i = 2; i < lines.size(); ++i) {
-        const int line = static_cast<int>(i) + 1;
-        const std::vector<std::string> f = split_fields(lines[i]);
+    RecordReader records(text);
+    Record record;
+    // The table's name and the column heads.
+    for (int k = 0; k < 2; ++k)
+        if (!records.next(record)) return;
+    while (records.next(record)) {
+        const int line = record.line;
+        const std::vector<std::string>& f = record.fields;
+        if (record.open_column > 0) {
+            r.note(line, format_c(gen_translate_format("das Anführungszeichen in Spalte %i wird "
+                                                       "nicht geschlossen, die Zeile wird "
+                                                       "übergangen")
+                                      .c_str(),
+                                  record.open_column));
+            continue;
+        }
+        if (record.nul_column > 0) {
+            r.note(line, format_c(gen_translate_format("Spalte %i enthält ein Nullzeichen (Byte "
+                                                       "0), die Zeile wird übergangen")
+                                      .c_str(),
+                                  record.nul_column));
+            continue;
+        }
         if (all_blank(f)) continue;
+        if (record.wrapped_column > 0)
+            r.note(line, format_c(gen_translate_format("Spalte %i reicht bis Zeile %i, "
+                                                       "Zeilenumbrüche darin werden als "
+                                                       "Leerzeichen gelesen")
+                                      .c_str(),
+                                  record.wrapped_column, record.last_line));
         int nr = 0;
         switch (table) {
             case CSV_NODES: {
@@ -361,8 +527,7 @@ int csv_table_of(std::string_view first_line) {
 }
 
 int csv_read_text(std::string_view text, const std::string& label, CsvTables& tables) {
-    const std::vector<std::string_view> lines = split_lines(text);
-    const int table = lines.empty() ? -1 : csv_table_of(lines[0]);
+    const int table = text.empty() ? -1 : csv_table_of(text.substr(0, text.find('\n')));
     if (table < 0) return -1;
     if (tables.found[static_cast<size_t>(table)]) {
         tables.notes.push_back(label + ": " +
@@ -376,8 +541,9 @@ int csv_read_text(std::string_view text, const std::string& label, CsvTables& ta
     tables.found[static_cast<size_t>(table)] = true;
     tables.source[static_cast<size_t>(table)] = label;
     const bool utf8 = file_text_is_utf8(text);
+    if (!utf8) note_utf8_records(text, label, tables);
     Reader reader(tables, label, utf8);
-    read_rows(table, lines, reader, tables);
+    read_rows(table, text, reader, tables);
     return table;
 }
 

@@ -4,12 +4,15 @@
 //
 // Every file is read and checked before the replace-or-add question, so a set of files that holds
 // nothing usable changes nothing. Numbers take a decimal point or a decimal comma; lines are read
-// whole; numbers outside their chapter's range and references to objects the tables do not hold
-// are left out. Everything left out is reported with its file and line. A value past what the
-// input takes (1e300, inf, nan) refuses the whole import with its file, line and column: nothing
-// changes then. Only plain files of at most 64 MB are read. A file's names are read in the file's
-// encoding: UTF-8 when it starts with a byte-order mark or is well-formed UTF-8 throughout, else
-// Windows-1252; a character the records cannot hold leaves its line out by name.
+// whole; a field that starts with a quote runs to its closing quote, also over line breaks, which
+// read as blanks (noted); a record whose quote is never closed, or that holds a NUL byte, is left
+// out; numbers outside their chapter's range and references to objects the tables do not hold
+// are left out. Everything left out is reported with its file and the line the record starts on.
+// A value past what the input takes (1e300, inf, nan) refuses the whole import with its file,
+// line and column: nothing changes then. Only plain files of at most 64 MB are read. A file's
+// names are read in the file's encoding: UTF-8 when it starts with a byte-order mark or is
+// well-formed UTF-8 throughout, else Windows-1252, with a note naming the records that look like
+// UTF-8 then; a character the records cannot hold leaves its line out by name and code.
 #pragma once
 
 #include <array>

@@ -4,8 +4,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +44,36 @@ void log_box(std::string_view caption, std::string_view text) {
     std::fclose(log);
 }
 
+// A text taller than half the screen (a long list of notes) scrolls inside the box, so that the
+// box fits the screen and its buttons can be reached. The box's own text label moves into a
+// scroll area in its place; the box's text stays what it is.
+void scroll_long_text(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QWidget* parent = box.parentWidget();
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize text = label->sizeHint();
+    if (text.height() <= area.height() / 2) return;
+    const int index = grid->indexOf(label);
+    if (index < 0) return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto* scroll = new QScrollArea(&box);
+    scroll->setObjectName("box_text_scroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(label);
+    // As wide as the text within half the screen (the box's own width limit lies beyond), as
+    // high as half the screen.
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    scroll->setMinimumSize(std::min({text.width() + bar, area.width() / 2, 800}),
+                           area.height() / 2);
+    grid->addWidget(scroll, row, column, rows, columns);
+}
+
 }  // namespace
 
 int QtMessageSink::show(BoxKind kind, std::string_view caption, std::string_view text) {
@@ -49,26 +86,29 @@ int QtMessageSink::show(BoxKind kind, std::string_view caption, std::string_view
         box.setWindowModality(Qt::ApplicationModal);
         box.setWindowTitle(title);
         box.setText(body);
+        QPushButton* yes = nullptr;
         switch (kind) {
             case BoxKind::question: {
                 box.setIcon(QMessageBox::Question);
-                QPushButton* yes = box.addButton(button_text("&Ja"), QMessageBox::YesRole);
+                yes = box.addButton(button_text("&Ja"), QMessageBox::YesRole);
                 QPushButton* no = box.addButton(button_text("&Nein"), QMessageBox::NoRole);
                 box.setDefaultButton(yes);
                 box.setEscapeButton(no);
-                box.exec();
-                result = box.clickedButton() == yes ? 1 : 0;
-                return;
+                break;
             }
             case BoxKind::warning:
                 box.setIcon(QMessageBox::Warning);
+                box.addButton(button_text("OK"), QMessageBox::AcceptRole);
                 break;
             case BoxKind::error:
                 box.setIcon(QMessageBox::Critical);
+                box.addButton(button_text("OK"), QMessageBox::AcceptRole);
                 break;
         }
-        box.addButton(button_text("OK"), QMessageBox::AcceptRole);
+        // After the icon: setting it lays the box out anew.
+        scroll_long_text(box);
         box.exec();
+        result = yes && box.clickedButton() == yes ? 1 : 0;
     });
     return result;
 }

@@ -1,8 +1,8 @@
 // The CSV import from files the test writes: the fixed table order, signs, the value carried from
 // the previous line, decimal commas, whole long lines, supports behind the largest hinge type,
 // coordinate systems, members of two sections, references the tables do not hold, files that
-// hold nothing usable, values past the input limits, files that are no plain files, and names in
-// UTF-8 or Windows-1252.
+// hold nothing usable, values past the input limits, files that are no plain files, quoted fields
+// over line breaks, NUL bytes, and names in UTF-8 or Windows-1252.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -22,6 +22,7 @@ namespace rumo {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 class CsvImport : public ::testing::Test {
   protected:
@@ -420,11 +421,118 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvName{"utf8_greek", "Stahl α", "", "mat.csv, Zeile 3: das Zeichen \"α\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A record is whole or left out with a note on the line it starts on: a quoted field runs to its
+// closing quote over line breaks (a cell wrapped with Alt+Enter), each read as a blank; a quote
+// the file never closes, or a NUL byte, leaves its record out; a quote inside a field is a plain
+// character. The notes of the records after it keep their lines.
+struct CsvMaterialStored {
+    int nr;
+    std::string name;  // Windows-1252
+    double E, G, gamma;
+};
+
+struct CsvRecordRow {
+    const char* name;
+    std::string rows;  // the material table after its first line
+    std::vector<CsvMaterialStored> stored;
+    std::vector<int> missing;        // material numbers not stored
+    std::vector<std::string> notes;  // each a part of the notes
+};
+
+void PrintTo(const CsvRecordRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const char* const kHeads = "Nr;Name;E;G;gamma;alpha.t;gamma.M\r\n";
+
+const CsvRecordRow kCsvRecordRows[] = {
+    {"quoted_line_break_crlf",
+     std::string(kHeads) + "1;\"Stahl\r\nS\xFC" + "d\";210000;81000;78,5;1,2e-5;1,1\r\n" +
+         "2;Holz;11000;x;5;0;1,3\r\n",
+     {{1,
+       "Stahl S\xFC"
+       "d",
+       210000, 81000, 78.5},
+      {2, "Holz", 11000, 81000, 5}},
+     {},
+     {"mat.csv, Zeile 3: Spalte 2 reicht bis Zeile 4, Zeilenumbrüche darin werden als "
+      "Leerzeichen gelesen",
+      "mat.csv, Zeile 5: Spalte 4 ist keine Zahl (\"x\")"}},
+    {"quoted_line_breaks_lf_in_names_and_heads",
+     "Nr;Name;\"E\nin N/mm²\";G;gamma\n1;\"Stahl\nSüd\n\";210000;81000;78.5\n"
+     "2;\"Holz; \"\"alt\"\"\" C24;11000;x;5\n",
+     {{1,
+       "Stahl S\xFC"
+       "d ",
+       210000, 81000, 78.5},
+      {2, "Holz; \"alt\" C24", 11000, 81000, 5}},
+     {},
+     {"mat.csv, Zeile 4: Spalte 2 reicht bis Zeile 6",
+      "mat.csv, Zeile 7: Spalte 4 ist keine Zahl"}},
+    {"quote_never_closed",
+     std::string(kHeads) + "1;\"Stahl;210000;81000;78,5;0;1\r\n2;Holz;11000;4000;5;0;1\r\n" +
+         "3;Beton;x;12000;25;0;1\r\n",
+     {{2, "Holz", 11000, 4000, 5}, {3, "Beton", 11000, 12000, 25}},
+     {1},
+     {"mat.csv, Zeile 3: das Anführungszeichen in Spalte 2 wird nicht geschlossen, die Zeile "
+      "wird übergangen",
+      "mat.csv, Zeile 5: Spalte 3 ist keine Zahl"}},
+    {"nul_in_a_name",
+     std::string(kHeads) + "1;Stahl\0 S355;210000;81000;78,5;0;1\r\n"s + "2;Holz;11000;x;5;0;1\r\n",
+     {{2, "Holz", 11000, 0, 5}},
+     {1},
+     {"mat.csv, Zeile 3: Spalte 2 enthält ein Nullzeichen (Byte 0), die Zeile wird übergangen",
+      "mat.csv, Zeile 4: Spalte 4 ist keine Zahl"}},
+    {"nul_in_a_quoted_name_over_two_lines",
+     std::string(kHeads) + "1;\"Stahl\r\nS\0\";210000;81000;78,5;0;1\r\n"s +
+         "2;Holz;11000;4000;5;0;1\r\n",
+     {{2, "Holz", 11000, 4000, 5}},
+     {1},
+     {"mat.csv, Zeile 3: Spalte 2 enthält ein Nullzeichen"}},
+    {"quote_inside_a_field",
+     std::string(kHeads) + "1;Rohr 2\";210000;81000;78,5;0;1\r\n2;Holz \"alt;11000;4000;5;0;1\r\n",
+     {{1, "Rohr 2\"", 210000, 81000, 78.5}, {2, "Holz \"alt", 11000, 4000, 5}},
+     {},
+     {}},
+};
+
+class CsvRecords : public CsvImport, public ::testing::WithParamInterface<CsvRecordRow> {};
+
+TEST_P(CsvRecords, AreWholeOrLeftOutByTheirLine) {
+    const CsvRecordRow& row = GetParam();
+    file("mat.csv", "Material;;;;;;\r\n" + row.rows);
+    FakeGenServices gen;
+    ASSERT_EQ(import(gen), 1) << ::testing::PrintToString(gen.messages);
+    for (const CsvMaterialStored& m : row.stored) {
+        MateRecord r;
+        ASSERT_EQ(dbm_get(CHAP_MATE, m.nr, &r), m.nr);
+        EXPECT_EQ(std::string(r.name, sizeof r.name),
+                  m.name + std::string(sizeof r.name - m.name.size(), '\0'))
+            << m.nr;
+        EXPECT_EQ(r.E, m.E) << m.nr;
+        EXPECT_EQ(r.G, m.G) << m.nr;
+        EXPECT_EQ(r.gamma, m.gamma) << m.nr;
+    }
+    for (int nr : row.missing) EXPECT_EQ(dbm_get(CHAP_MATE, nr, nullptr), 0) << nr;
+    EXPECT_EQ(dbm_nrec(CHAP_MATE), static_cast<int>(row.stored.size()));
+    std::string notes;
+    for (const std::string& n : gen.messages) notes += n;
+    for (const std::string& part : row.notes)
+        EXPECT_NE(notes.find(part), std::string::npos) << part << "\n" << notes;
+    if (row.notes.empty()) {
+        EXPECT_TRUE(gen.messages.empty()) << notes;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CsvRecords, ::testing::ValuesIn(kCsvRecordRows),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // The encoding belongs to the file: a byte-order mark or bytes that are well-formed UTF-8
 // throughout make it UTF-8, any other file is Windows-1252, as a spreadsheet program on Windows
 // saves ";"-separated text. A Windows-1252 name whose bytes happen to form UTF-8 ("ß" before "°",
 // "–" or "²", an umlaut before "€°") keeps its bytes; a UTF-8 file's character that Windows-1252
-// lacks leaves its line out by name.
+// lacks leaves its line out by name and code. A file read as Windows-1252 names the lines that
+// look like UTF-8, whose characters it cannot read right.
 struct CsvEncoding {
     const char* name;
     std::string materials;                      // the material table's bytes
@@ -473,12 +581,46 @@ const CsvEncoding kCsvEncodings[] = {
      {kTraeger},
      {},
      nullptr},
-    {"utf8_omega_left_out_by_name",
+    {"utf8_omega_left_out_by_name_and_code",
      csv_names_table("Material", {"Träger Maß € °", "Stahl Ω"}, kMaterialFields, "\n"),
      "",
      {kTraeger, ""},
      {},
-     "mat.csv, Zeile 4: das Zeichen \"Ω\""},
+     "mat.csv, Zeile 4: das Zeichen \"Ω\" (U+03A9) kann in der Position nicht gespeichert werden "
+     "(die Datei wird als UTF-8 gelesen), die Zeile wird übergangen"},
+    // A Windows-1252 line in a UTF-8 table whose bytes form UTF-8: "ß°" is a mark that shows
+    // nothing.
+    {"utf8_with_a_windows_1252_line_that_forms_utf8",
+     csv_names_table("Material", {"Träger Maß € °", "Stahl Ma\xDF\xB0"}, kMaterialFields, "\n"),
+     "",
+     {kTraeger, ""},
+     {},
+     "mat.csv, Zeile 4: das Zeichen \"\xDF\xB0\" (U+07F0) kann in der Position nicht gespeichert "
+     "werden (die Datei wird als UTF-8 gelesen)"},
+    {"byte_order_mark_before_windows_1252",
+     csv_names_table("Material", {"Träger", kSued}, kMaterialFields, "\r\n", true),
+     "",
+     {"Tr\xE4ger", ""},
+     {},
+     "mat.csv, Zeile 4: das Byte FC ist kein UTF-8 (die Datei wird wegen ihrer Byte-Order-"
+     "Markierung als UTF-8 gelesen), die Zeile wird übergangen"},
+    // Tables joined from a UTF-8 and a Windows-1252 one are read as Windows-1252, and the lines
+    // that look like UTF-8 are named.
+    {"utf8_table_with_a_windows_1252_line",
+     csv_names_table("Material", {"Träger Maß € °", kSued, "Holz ä"}, kMaterialFields, "\r\n"),
+     "",
+     {"Träger Maß € °", kSued, "Holz ä"},
+     {},
+     "mat.csv: die Datei wird als Windows-1252 gelesen, weil Zeile 4 kein UTF-8 ist; die Zeilen "
+     "3, 5 sehen nach UTF-8 aus, ihre Sonderzeichen werden verfälscht übernommen"},
+    {"windows_1252_table_with_a_utf8_line",
+     csv_names_table("Material", {"Ma\xDF\xB2", "Stahl Ma\xDF\xB0", "Träger", kSued},
+                     kMaterialFields, "\n"),
+     "",
+     {"Ma\xDF\xB2", "Stahl Ma\xDF\xB0", "Träger", kSued},
+     {},
+     "mat.csv: die Datei wird als Windows-1252 gelesen, weil Zeile 6 kein UTF-8 ist; Zeile 5 "
+     "sieht nach UTF-8 aus, ihre Sonderzeichen werden verfälscht übernommen"},
     {"each_file_in_its_own_encoding",
      csv_names_table("Material", {kSued, "Ma\xDF\xB2"}, kMaterialFields, "\r\n"),
      csv_names_table("Quersch.", {"Träger Maß € °"}, kSectionFields, "\n"),
@@ -515,10 +657,12 @@ TEST_P(CsvEncodings, EveryNameIsReadInTheFilesEncoding) {
     }
     std::string notes;
     for (const std::string& n : gen.messages) notes += n;
-    if (row.noted)
+    if (row.noted) {
         EXPECT_NE(notes.find(row.noted), std::string::npos) << notes;
-    else
+    } else {
         EXPECT_EQ(notes.find("Zeichen"), std::string::npos) << notes;
+        EXPECT_EQ(notes.find("UTF-8"), std::string::npos) << notes;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CsvEncodings, ::testing::ValuesIn(kCsvEncodings),

@@ -7,6 +7,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -120,6 +123,52 @@ TEST(QtMessageSink, WarningsAndErrorsHaveTheirIcons) {
     run_as_worker([] { show_box(BoxKind::error, "RUMO", "Fehler"); });
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_TRUE(error.on_gui_thread);
+}
+
+// A box of 200 notes fits the screen: the notes scroll inside it, the button lies within the
+// screen, and the box's text is all the notes. A short text is shown as it is.
+TEST(QtMessageSink, ALongTextScrollsInABoxThatFitsTheScreen) {
+    QtSinksInstalled sinks;
+    QWidget window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    std::string notes = "Beim Import wurde übergangen:";
+    for (int line = 3; line < 203; ++line)
+        notes += "\n  mat.csv, Zeile " + std::to_string(line) +
+                 ": Spalte 4 ist keine Zahl (\"x\"), der Wert der vorigen Zeile gilt";
+    for (const std::string& text : {notes, std::string("Zwei\nZeilen")}) {
+        const bool long_text = text.size() > 100;
+        SCOPED_TRACE(long_text ? "long" : "short");
+        struct {
+            bool seen = false;
+            QString text;
+            QRect screen, frame, ok;
+            bool scrolls = false, scroll_area = false;
+        } box_was;
+        test::when_modal_opens([&box_was](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || box->buttons().size() != 1) return;
+            box_was.seen = true;
+            box_was.text = box->text();
+            box_was.screen = box->screen()->availableGeometry();
+            box_was.frame = box->frameGeometry();
+            QAbstractButton* ok = box->buttons()[0];
+            box_was.ok = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            auto* scroll = box->findChild<QScrollArea*>("box_text_scroll");
+            box_was.scroll_area = scroll != nullptr;
+            box_was.scrolls = scroll && scroll->verticalScrollBar()->maximum() > 0 &&
+                              scroll->width() >= scroll->widget()->width();
+            ok->click();
+        });
+        EXPECT_EQ(show_box(BoxKind::warning, "KV-RUMO", text), 0);
+        ASSERT_TRUE(box_was.seen);
+        EXPECT_EQ(box_was.text, QString::fromStdString(text));
+        EXPECT_TRUE(box_was.screen.contains(box_was.frame))
+            << box_was.frame.y() << " + " << box_was.frame.height();
+        EXPECT_TRUE(box_was.screen.contains(box_was.ok)) << box_was.ok.y();
+        EXPECT_EQ(box_was.scroll_area, long_text);
+        EXPECT_EQ(box_was.scrolls, long_text);
+    }
 }
 
 // With RUMO_MESSAGE_LOG set, every box is also appended to that file, caption and text, so that
