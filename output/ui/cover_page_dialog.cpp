@@ -12,6 +12,7 @@
 #include "platform/host/plain_file.h"
 #include "platform/rtf/rtf_cover.h"
 #include "platform/rtf/rtf_document.h"
+#include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 
 namespace rumo {
@@ -66,13 +67,33 @@ int cover_page_dialog(QWidget* parent) {
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
+        // Only what the user changed goes back; the other fields keep their bytes in the file.
         CoverData entered;
-        for (const auto& [field, edit] : edits) entered[field->key] = edit->text().toStdString();
+        for (const auto& [field, edit] : edits)
+            if (edit->isModified()) entered[field->key] = edit->text().toStdString();
         std::string why;
-        if (!cover_data_save(path, entered, &why)) {
-            warn(tr_dlg("Die Projektdaten konnten nicht gespeichert werden:").toStdString() + "\n" +
-                 path.string() + ": " + why);
-            return;  // the dialog stays open with what was typed
+        CoverRefusal refused;
+        if (!cover_data_save(path, entered, &why, &refused)) {
+            // The dialog stays open with what was typed.
+            if (refused.key.empty()) {
+                warn(tr_dlg("Die Projektdaten konnten nicht gespeichert werden:").toStdString() +
+                     "\n" + path.string() + ": " + why);
+                return;
+            }
+            for (const auto& [field, edit] : edits) {
+                if (refused.key != field->key) continue;
+                warn(format_c(
+                    LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_main",
+                                        "Das Zeichen \"%s\" im Feld \"%s\" kann in den "
+                                        "Projektdaten nicht gespeichert werden: die Datei %s "
+                                        "ist in Windows-1252 geschrieben. Die Projektdaten "
+                                        "bleiben, wie sie waren.")
+                        .c_str(),
+                    refused.character.c_str(), tr_dlg(field->caption).toStdString().c_str(),
+                    path.string().c_str()));
+                edit->setFocus();
+            }
+            return;
         }
         dlg.accept();
     });
