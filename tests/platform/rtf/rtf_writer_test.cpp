@@ -67,6 +67,17 @@ TEST(RtfText, FragmentsBecomeSevenBitRtf) {
         {"above U+8000 is negative", "\xEF\xBC\x81", "\\u-255?"},
         {"beyond the BMP as surrogates", "\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
         {"Windows-1252 byte that is no UTF-8", std::string("L\xE4nge"), "L\\'e4nge"},
+        // A byte that begins no well-formed UTF-8 sequence is one Windows-1252 character: the
+        // bytes F5-FF begin none, and neither does a cut sequence.
+        {"umlaut before degree and square", "\xFC\xB0\xB2", "\\'fc\\'b0\\'b2"},
+        {"F5 before two continuation bytes", "\xF5\xB0\xB2", "\\'f5\\'b0\\'b2"},
+        {"FF before three continuation bytes", "\xFF\x80\x80\x80", "\\'ff\\'80\\'80\\'80"},
+        {"F8 as a five-byte lead", "x\xF8\x88\x80\x80\x80", "x\\'f8\\'88\\'80\\'80\\'80"},
+        {"three-byte sequence cut at the end", "a\xE2\x82", "a\\'e2\\'82"},
+        {"four-byte sequence cut before a letter", "\xF0\x9F\x98z", "\\'f0\\'9f\\'98z"},
+        {"overlong two bytes", "\xC1\xBF", "\\'c1\\'bf"},
+        {"surrogate", "\xED\xA0\x80", "\\'ed\\'a0\\'80"},
+        {"well-formed UTF-8 after a stray byte", "\xFC\xC3\xBC", "\\'fc\\'fc"},
         {"symbol font signs become Unicode after their byte", "{\\f2 Þ} {\\f2 £}",
          "{\\f2 \\u8658\\'de} {\\f2 \\u8804\\'a3}"},
         {"markup passes", "\\b\\cf6 @3{\\sub n}\\b0 ", "\\b\\cf6 @3{\\sub n}\\b0 "},
@@ -85,28 +96,6 @@ TEST(RtfText, FragmentsBecomeSevenBitRtf) {
         {"hex escape kept", "\\'e4", "\\'e4"},
         {"lone backslash at the end", "a\\", "a"},
         {"percent signs are text", "%s %n %% %d", "%s %n %% %d"},
-    };
-    for (const Row& r : rows) EXPECT_EQ(rtf_encode_fragment(r.in), r.out) << r.name;
-}
-
-// A byte that begins no well-formed UTF-8 sequence is one Windows-1252 character; the bytes F5-FF
-// begin none, and neither does a sequence cut short.
-TEST(RtfText, BytesThatBeginNoUtf8SequenceAreWindows1252) {
-    struct Row {
-        const char* name;
-        std::string in;
-        std::string out;
-    };
-    const Row rows[] = {
-        {"umlaut before degree and square", "\xFC\xB0\xB2", "\\'fc\\'b0\\'b2"},
-        {"F5 before two continuation bytes", "\xF5\xB0\xB2", "\\'f5\\'b0\\'b2"},
-        {"FF before three continuation bytes", "\xFF\x80\x80\x80", "\\'ff\\'80\\'80\\'80"},
-        {"F8 as a five-byte lead", "x\xF8\x88\x80\x80\x80", "x\\'f8\\'88\\'80\\'80\\'80"},
-        {"three-byte sequence cut at the end", "a\xE2\x82", "a\\'e2\\'82"},
-        {"four-byte sequence cut before a letter", "\xF0\x9F\x98z", "\\'f0\\'9f\\'98z"},
-        {"overlong two bytes", "\xC1\xBF", "\\'c1\\'bf"},
-        {"surrogate", "\xED\xA0\x80", "\\'ed\\'a0\\'80"},
-        {"well-formed UTF-8 after a stray byte", "\xFC\xC3\xBC", "\\'fc\\'fc"},
     };
     for (const Row& r : rows) EXPECT_EQ(rtf_encode_fragment(r.in), r.out) << r.name;
 }
