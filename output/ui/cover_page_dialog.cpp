@@ -1,6 +1,8 @@
 // The cover-page data dialog; see cover_page_dialog.h.
 #include "output/ui/cover_page_dialog.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,6 +14,7 @@
 #include "platform/host/plain_file.h"
 #include "platform/rtf/rtf_cover.h"
 #include "platform/rtf/rtf_document.h"
+#include "platform/text/c_format.h"
 #include "platform/translate/translate.h"
 
 namespace rumo {
@@ -47,7 +50,12 @@ int cover_page_dialog(QWidget* parent) {
     dlg.setObjectName("dlg_cover_page");
     dlg.setWindowTitle(tr_dlg("Projektdaten für Deckblatt"));
     auto* form = new QFormLayout;
-    std::vector<std::pair<const CoverField*, QLineEdit*>> edits;
+    struct Edit {
+        const CoverField* field;
+        QLineEdit* edit;
+        QString shown;  // the text as the dialog opened
+    };
+    std::vector<Edit> edits;
     for (const CoverField& f : cover_fields()) {
         auto* edit = new QLineEdit(&dlg);
         edit->setObjectName(f.key);
@@ -56,7 +64,7 @@ int cover_page_dialog(QWidget* parent) {
         const auto it = data.find(f.key);
         if (it != data.end()) edit->setText(QString::fromStdString(it->second));
         form->addRow(tr_dlg(f.caption), edit);
-        edits.emplace_back(&f, edit);
+        edits.push_back({&f, edit, edit->text()});
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     buttons->button(QDialogButtonBox::Ok)->setText(tr_dlg("OK"));
@@ -66,13 +74,32 @@ int cover_page_dialog(QWidget* parent) {
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
+        // Only what the user changed goes back; the other fields keep their bytes in the file.
         CoverData entered;
-        for (const auto& [field, edit] : edits) entered[field->key] = edit->text().toStdString();
+        for (const auto& [field, edit, shown] : edits)
+            if (edit->text() != shown) entered[field->key] = edit->text().toStdString();
         std::string why;
-        if (!cover_data_save(path, entered, &why)) {
-            warn(tr_dlg("Die Projektdaten konnten nicht gespeichert werden:").toStdString() + "\n" +
-                 path.string() + ": " + why);
-            return;  // the dialog stays open with what was typed
+        CoverRefusal refused;
+        if (!cover_data_save(path, entered, &why, &refused)) {
+            // The dialog stays open with what was typed.
+            if (refused.key.empty()) {
+                warn(tr_dlg("Die Projektdaten konnten nicht gespeichert werden:").toStdString() +
+                     "\n" + path.string() + ": " + why);
+                return;
+            }
+            const auto it = std::find_if(edits.begin(), edits.end(), [&](const Edit& e) {
+                return refused.key == e.field->key;
+            });
+            warn(format_c(LOC_TranslateFormat("Brix Eingabe", "rumo_i", "rumo_dlg_main",
+                                              "Das Zeichen \"%s\" im Feld \"%s\" kann in den "
+                                              "Projektdaten nicht gespeichert werden: die Datei %s "
+                                              "ist in Windows-1252 geschrieben. Die Projektdaten "
+                                              "bleiben, wie sie waren.")
+                              .c_str(),
+                          refused.character.c_str(),
+                          tr_dlg(it->field->caption).toStdString().c_str(), path.string().c_str()));
+            it->edit->setFocus();
+            return;
         }
         dlg.accept();
     });

@@ -44,8 +44,9 @@ inline constexpr int RTFX_MODE_PICTURES = 4;  // picture document: append, or st
 // Opens the document. `options` is the option block: NUL-separated texts ended by an empty text,
 // at most 260 bytes, or nullptr. Known options: "Titel=<product title>" and "@T=<document title>"
 // (plain texts, shown in the page header and escaped here), "toc" (a table of contents), "dbl1"
-// (the preface "Vortext.txt") and "ebl" (the end text "Endtext.txt"), both plain UTF-8 text files
-// in the template folder (host "gets/vorlagendir"), each line a paragraph. Other options are
+// (the preface "Vortext.txt") and "ebl" (the end text "Endtext.txt"), both plain text files in
+// the template folder (host "gets/vorlagendir"), each line a paragraph, each file read as UTF-8 or
+// as Windows-1252 as a whole (file_text_is_utf8). Other options are
 // ignored. `first_page` is the number of the first page; below 1 numbering starts at 1. `unused`
 // is the constant 1 the callers pass.
 // Returns 1, or 0 when no document could be opened (another is open, the folder is missing, a

@@ -115,15 +115,6 @@ constexpr double kMaxWidth = 1e7;
 // Sub- and superscripts are set smaller; two thirds is the larger of the readers' sizes.
 constexpr double kScriptScale = 2.0 / 3.0;
 
-char32_t decode_cp1252(unsigned char b) {
-    const std::string u = cp1252_to_utf8(std::string(1, static_cast<char>(b)));
-    if (u.size() == 1) return static_cast<unsigned char>(u[0]);
-    if (u.size() == 2) return (char32_t(u[0] & 0x1F) << 6) | char32_t(u[1] & 0x3F);
-    if (u.size() == 3)
-        return (char32_t(u[0] & 0x0F) << 12) | (char32_t(u[1] & 0x3F) << 6) | char32_t(u[2] & 0x3F);
-    return b;
-}
-
 bool is_alpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -232,7 +223,7 @@ int rtf_fragment_width(std::string_view s, int half_points, bool bold) {
         if (n == '\'') {
             int b = '?';
             if (i + 4 <= s.size()) std::from_chars(s.data() + i + 2, s.data() + i + 4, b, 16);
-            add(decode_cp1252(static_cast<unsigned char>(b)));
+            add(cp1252_char(static_cast<unsigned char>(b)));
             i += 4;
             continue;
         }

@@ -2,7 +2,6 @@
 #include "platform/rtf/rtf_text.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -15,61 +14,21 @@ namespace rumo {
 
 namespace {
 
-// Code points of the Windows-1252 bytes 0x80..0x9F, taken from the project's conversion.
-const std::array<char32_t, 32>& high_table() {
-    static const std::array<char32_t, 32> table = [] {
-        std::array<char32_t, 32> t{};
-        for (int b = 0; b < 32; ++b) {
-            const std::string u = cp1252_to_utf8(std::string(1, static_cast<char>(0x80 + b)));
-            char32_t cp = 0;
-            if (u.size() == 2) cp = (char32_t(u[0] & 0x1F) << 6) | char32_t(u[1] & 0x3F);
-            if (u.size() == 3)
-                cp = (char32_t(u[0] & 0x0F) << 12) | (char32_t(u[1] & 0x3F) << 6) |
-                     char32_t(u[2] & 0x3F);
-            t[static_cast<size_t>(b)] = cp;
-        }
-        return t;
-    }();
-    return table;
-}
-
-char32_t from_cp1252(unsigned char b) {
-    return b >= 0x80 && b < 0xA0 ? high_table()[b - 0x80] : b;
-}
-
-// The Windows-1252 byte of a code point, or -1.
+// The Windows-1252 byte of a code point, or -1; the C1 controls, which stand for their own bytes
+// there, are no text.
 int to_cp1252(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-    const auto& t = high_table();
-    for (size_t i = 0; i < t.size(); ++i)
-        if (t[i] == cp && (cp < 0x80 || cp > 0x9F)) return static_cast<int>(0x80 + i);
-    return -1;
+    return cp >= 0x80 && cp < 0xA0 ? -1 : cp1252_byte(cp);
 }
 
-// Decodes one character at `i` and advances; malformed UTF-8 gives the byte as Windows-1252.
+// Decodes one character at `i` and advances; a byte that begins no well-formed UTF-8 sequence is
+// taken as Windows-1252.
 char32_t next_char(std::string_view s, size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
+    char32_t cp = 0;
+    if (const size_t len = utf8_sequence_at(s, i, cp); len != 0) {
+        i += len;
+        return cp;
     }
-    size_t len = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
-    if (len != 0 && i + len <= s.size()) {
-        char32_t cp = b0 & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-        bool ok = true;
-        for (size_t k = 1; k < len && ok; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            ok = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-        if (ok && !overlong && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-            i += len;
-            return cp;
-        }
-    }
-    ++i;
-    return from_cp1252(b0);
+    return cp1252_char(static_cast<unsigned char>(s[i++]));
 }
 
 // The signs the Symbol font shows at its bytes 0x20..0xFE (its code chart as Unicode); 0 where it

@@ -11,7 +11,9 @@
 namespace rumo {
 
 // A UTF-8 RTF fragment as 7-bit RTF source: characters of Windows-1252 as "\'hh", others as
-// "\uN?" (pairs of surrogates beyond U+FFFF). Bytes that are no UTF-8 are taken as Windows-1252.
+// "\uN?" (pairs of surrogates beyond U+FFFF). A byte that begins no well-formed UTF-8 sequence
+// (utf8_sequence_at) is taken as Windows-1252. Text from an outside file is made UTF-8 as a whole
+// before it comes here (file_text_to_utf8): a Windows-1252 "ß°" is a UTF-8 sequence on its own.
 // Braces are balanced (a stray "}" is dropped, missing ones are added), control words that end a
 // paragraph, cell, row or section or start binary data are dropped ("\par" becomes "\line"), a
 // line break becomes "\line", a tab "\tab", other control characters are dropped.

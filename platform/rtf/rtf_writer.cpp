@@ -25,6 +25,7 @@
 #include "platform/rtf/rtf_cover.h"
 #include "platform/rtf/rtf_metrics.h"
 #include "platform/rtf/rtf_text.h"
+#include "platform/text/cp1252.h"
 #include "platform/translate/translate.h"
 
 namespace fs = std::filesystem;
@@ -486,8 +487,9 @@ void RtfWriter::write_opening(const RtfOptions& options) {
 
 void RtfWriter::write_text_file(const fs::path& file) {
     bool ok = false;
-    const std::string text = read_bounded(file, kMaxTextFile, ok);
+    const std::string bytes = read_bounded(file, kMaxTextFile, ok);
     if (!ok) return;
+    const std::string text = file_text_to_utf8(bytes);
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {

@@ -57,7 +57,7 @@ size_t decode_utf8(std::string_view text, size_t i, char32_t& c) {
 std::string cp1252_to_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (unsigned char b : bytes) append_utf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
+    for (unsigned char b : bytes) append_utf8(out, cp1252_char(b));
     return out;
 }
 
@@ -126,6 +126,20 @@ bool file_text_is_utf8(std::string_view text) {
 
 size_t utf8_sequence_at(std::string_view text, size_t i, char32_t& c) {
     return i < text.size() ? decode_utf8(text, i, c) : 0;
+}
+
+std::string file_text_to_utf8(std::string_view text) {
+    if (!file_text_is_utf8(text)) return cp1252_to_utf8(text);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return std::string(text);
+}
+
+char32_t cp1252_char(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+}
+
+int cp1252_byte(char32_t c) {
+    return to_cp1252(c);
 }
 
 void set_field_text(char* field, size_t size, std::string_view text) {

@@ -44,6 +44,15 @@ bool file_text_is_utf8(std::string_view text);
 // is malformed (cut, a stray continuation byte, an overlong form, a surrogate, past U+10FFFF).
 size_t utf8_sequence_at(std::string_view text, size_t i, char32_t& c);
 
+// An outside file's whole text as UTF-8, its encoding decided by file_text_is_utf8; a UTF-8
+// byte-order mark is dropped.
+std::string file_text_to_utf8(std::string_view text);
+
+// The character of a Windows-1252 byte, as cp1252_to_utf8 gives it.
+char32_t cp1252_char(unsigned char byte);
+// The Windows-1252 byte of a character, or -1 when Windows-1252 has none.
+int cp1252_byte(char32_t c);
+
 // A fixed-length text field: the bytes up to the first NUL or the end of the field.
 inline std::string_view field_text(const char* field, size_t size) {
     size_t n = 0;

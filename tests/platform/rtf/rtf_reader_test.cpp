@@ -159,15 +159,20 @@ void write_template_document(const fs::path& path, const fs::path& style) {
     host_set_suite_value("Vorlage", "");
 }
 
-// A new document on a template whose cover page holds marks for the position's project data.
-void write_cover_document(const fs::path& path, const fs::path& style) {
+// A new document on a template whose cover page holds marks for the position's project data:
+// saved by us, or (`data_file`) the bytes of a file that another installation wrote.
+void write_cover_document(const fs::path& path, const fs::path& style,
+                          const char* data_file = nullptr) {
     std::ofstream(style, std::ios::binary)
         << "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\froman Times New Roman;}}\n"
            "\\pard\\qc\\fs48 @Projekt@\\par\\pard\\qc Bauherr: @Bauherr@\\par\n}\n";
-    const fs::path position = path.parent_path() / "halle.rmo";
+    const fs::path position = fs::path(path).replace_extension(".rmo");
     RTFX_SetCurrentFile(("\"" + position.string() + "\" /p").c_str());
-    ASSERT_TRUE(cover_data_save(cover_data_path(),
-                                {{"Projekt", "Halle Nord"}, {"Bauherr", "Müller & {Söhne}"}}));
+    if (data_file)
+        std::ofstream(cover_data_path(), std::ios::binary) << data_file;
+    else
+        ASSERT_TRUE(cover_data_save(cover_data_path(),
+                                    {{"Projekt", "Halle Nord"}, {"Bauherr", "Müller & {Söhne}"}}));
     host_set_suite_value("Vorlage", style.string());
     ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
     RTFX_Paragraph(1, "System");
@@ -191,9 +196,13 @@ class RtfReaderTest : public ::testing::Test {
                                 dir_->path() / "templates" / "Vorlage.rtf");
         write_cover_document(dir_->path() / "covered.rtf",
                              dir_->path() / "templates" / "Deckblatt.rtf");
+        write_cover_document(dir_->path() / "covered_1252.rtf",
+                             dir_->path() / "templates" / "Deckblatt.rtf",
+                             "[Deckblatt]\r\nProjekt=Halle S\xFC\x64\r\nBauherr=M\xFCller "
+                             "Ma\xDF\xB0\r\n");
         std::vector<fs::path> documents;
         for (const char* name : {"input.rtf", "pictures.rtf", "continued.rtf", "foreign.rtf",
-                                 "styled.rtf", "covered.rtf"})
+                                 "styled.rtf", "covered.rtf", "covered_1252.rtf"})
             documents.push_back(dir_->path() / name);
         if (!test::office_convert_to_html(dir_->path(), documents, dir_->path() / "out")) return;
         converted_ = true;
@@ -322,6 +331,15 @@ TEST_F(RtfReaderTest, CoverPageShowsTheProjectDataOfThePosition) {
     const ReadBack doc = read("covered");
     EXPECT_EQ(doc.lines,
               (std::vector<std::string>{"Halle Nord", "Bauherr: Müller & {Söhne}", "1 System"}))
+        << doc.html;
+}
+
+// Project data in Windows-1252, as another installation or an editor writes them: "ß°" prints as
+// written, not as the sign that its two bytes form in UTF-8.
+TEST_F(RtfReaderTest, CoverPageShowsWindows1252ProjectDataAsWritten) {
+    const ReadBack doc = read("covered_1252");
+    EXPECT_EQ(doc.lines,
+              (std::vector<std::string>{"Halle Süd", "Bauherr: Müller Maß°", "1 System"}))
         << doc.html;
 }
 

@@ -67,6 +67,17 @@ TEST(RtfText, FragmentsBecomeSevenBitRtf) {
         {"above U+8000 is negative", "\xEF\xBC\x81", "\\u-255?"},
         {"beyond the BMP as surrogates", "\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
         {"Windows-1252 byte that is no UTF-8", std::string("L\xE4nge"), "L\\'e4nge"},
+        // A byte that begins no well-formed UTF-8 sequence is one Windows-1252 character: the
+        // bytes F5-FF begin none, and neither does a cut sequence.
+        {"umlaut before degree and square", "\xFC\xB0\xB2", "\\'fc\\'b0\\'b2"},
+        {"F5 before two continuation bytes", "\xF5\xB0\xB2", "\\'f5\\'b0\\'b2"},
+        {"FF before three continuation bytes", "\xFF\x80\x80\x80", "\\'ff\\'80\\'80\\'80"},
+        {"F8 as a five-byte lead", "x\xF8\x88\x80\x80\x80", "x\\'f8\\'88\\'80\\'80\\'80"},
+        {"three-byte sequence cut at the end", "a\xE2\x82", "a\\'e2\\'82"},
+        {"four-byte sequence cut before a letter", "\xF0\x9F\x98z", "\\'f0\\'9f\\'98z"},
+        {"overlong two bytes", "\xC1\xBF", "\\'c1\\'bf"},
+        {"surrogate", "\xED\xA0\x80", "\\'ed\\'a0\\'80"},
+        {"well-formed UTF-8 after a stray byte", "\xFC\xC3\xBC", "\\'fc\\'fc"},
         {"symbol font signs become Unicode after their byte", "{\\f2 Þ} {\\f2 £}",
          "{\\f2 \\u8658\\'de} {\\f2 \\u8804\\'a3}"},
         {"markup passes", "\\b\\cf6 @3{\\sub n}\\b0 ", "\\b\\cf6 @3{\\sub n}\\b0 "},
@@ -603,6 +614,31 @@ TEST_F(RtfDocumentTest, NewDocumentsBeginWithTheStyleTemplate) {
     ASSERT_EQ(RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, nullptr), 1);
     ASSERT_EQ(RTFX_CloseDoc(0), 1);
     EXPECT_TRUE(slurp(path).starts_with("{\\rtf1\\ansi\\ansicpg1252"));
+}
+
+// The preface and the end text are read as UTF-8 or as Windows-1252, each file as a whole: a
+// Windows-1252 "Maß°" prints as written, not as the sign its two bytes form in UTF-8, and a
+// byte-order mark prints nothing.
+TEST_F(RtfDocumentTest, PrefaceAndEndTextAreReadInTheirFilesEncoding) {
+    host_set_suite_value("vorlagendir", dir.path().string());
+    spit(dir / "Vortext.txt", "Vorwort Ma\xDF\xB0\r\nM\xFCller \x80\r\n");
+    spit(dir / "Endtext.txt",
+         "\xEF\xBB\xBF"
+         "Ende Ma\xC3\x9F\xC2\xB0\n");
+    const auto path = dir / "t.rtf";
+    ASSERT_EQ(
+        RTFX_OpenDoc(path.c_str(), RTFX_MODE_NEW, 1, 1, rtf_option_block({"dbl1", "ebl"}).c_str()),
+        1);
+    RTFX_Paragraph(1, "System");
+    ASSERT_EQ(RTFX_CloseDoc(0), 1);
+    host_set_suite_value("vorlagendir", "");
+    const std::string rtf = slurp(path);
+    EXPECT_TRUE(test::check_rtf(rtf).ok) << test::check_rtf(rtf).problem;
+    EXPECT_NE(rtf.find("Vorwort Ma\\'df\\'b0\\par}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("M\\'fcller \\'80\\par}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find(" Ende Ma\\'df\\'b0\\par}"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\u2032"), std::string::npos) << "U+07F0 in place of \"ß°\"";
+    EXPECT_EQ(rtf.find("\\u-257"), std::string::npos) << "the byte-order mark";
 }
 
 // A folder, a pipe or a link to /dev/zero as the chosen style template: passed over at once.
