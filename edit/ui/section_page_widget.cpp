@@ -15,6 +15,7 @@
 
 #include "edit/edit_texts.h"
 #include "frame/toolbox/dialog_toolbox.h"
+#include "frame/toolbox/work_dialog.h"
 #include "platform/text/c_format.h"
 
 namespace rumo {
@@ -298,9 +299,15 @@ void SectionPageWidget::open_reinforcement() {
     const int mode = page_.state().mode;
     page_.choose_mode(SectionPage::MODE_SUB_DIALOG);
     QWidget* work = window();
+    // The main window stays usable meanwhile: a command there that closes the object dialog
+    // ends the reinforcement dialog with it.
+    const WaitingCall call(this, [this] {
+        if (reinforcement_) reinforcement_->reject();
+    });
     work->hide();
     open_reinforcement_dialog(work->parentWidget(), page_.current().nr, services_, this,
                               &reinforcement_);
+    if (call.closed()) return;
     work->show();
     page_.select(page_.current().nr);
     page_.choose_mode(mode);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMoveEvent>
 #include <QShowEvent>
+#include <utility>
 
 #include "frame/app_settings.h"
 #include "frame/toolbox/dialog_toolbox.h"
@@ -25,7 +26,45 @@ void ModelessDialog::cancel() {
         if (*slot == this) *slot = nullptr;
     reject();
     hide();
-    deleteLater();
+    if (waiting())
+        hold_deletion();
+    else
+        deleteLater();
+}
+
+void ModelessDialog::done(int result) {
+    if (waiting()) hold_deletion();
+    QDialog::done(result);
+}
+
+void ModelessDialog::hold_deletion() {
+    closed_ = true;
+    // The closing would delete the dialog on the next return to an event loop, which may be the
+    // one a call waits in.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    for (WaitingCall* call : QList<WaitingCall*>(calls_))
+        if (std::function<void()> end = std::exchange(call->end_, nullptr)) end();
+}
+
+WaitingCall::WaitingCall(QWidget* inside, std::function<void()> end) : end_(std::move(end)) {
+    for (QWidget* w = inside; w; w = w->parentWidget())
+        if (auto* dialog = qobject_cast<ModelessDialog*>(w)) {
+            dialog_ = dialog;
+            in_dialog_ = true;
+            dialog->calls_.append(this);
+            return;
+        }
+}
+
+WaitingCall::~WaitingCall() {
+    if (!dialog_) return;
+    dialog_->calls_.removeOne(this);
+    // Deferred once more: the rest of the call that made this returns before the deletion.
+    if (!dialog_->waiting() && dialog_->closed_) dialog_->deleteLater();
+}
+
+bool WaitingCall::closed() const {
+    return in_dialog_ && (!dialog_ || dialog_->closed_);
 }
 
 void ModelessDialog::showEvent(QShowEvent* event) {

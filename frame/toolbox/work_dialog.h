@@ -8,10 +8,13 @@
 #include <QFont>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 #include "view/scene/pick.h"
 
 namespace rumo {
+
+class WaitingCall;
 
 class ModelessDialog : public QDialog, public ViewClient {
     Q_OBJECT
@@ -20,8 +23,12 @@ class ModelessDialog : public QDialog, public ViewClient {
     ModelessDialog(QWidget* parent, int placement_x);
 
     // The cancel request of the frame: the dialog's own closing work (reject), then it hides and
-    // is deleted later. The slot pointing to it is empty at once.
+    // is deleted later (once no call of its own waits, see WaitingCall). The slot pointing to it
+    // is empty at once.
     void cancel();
+
+    // True while a call of the dialog's own waits in a local event loop (WaitingCall).
+    bool waiting() const { return !calls_.isEmpty(); }
 
     // Messages of the view and the tool bar (ViewClient); every one does nothing here.
     void on_pick(int /*number*/, int /*kind*/, int /*modifier*/) override {}
@@ -30,12 +37,43 @@ class ModelessDialog : public QDialog, public ViewClient {
     void on_reread() override {}
 
   protected:
+    // Closing while a call of the dialog's own waits ends what the calls wait for and holds the
+    // deletion until the last of them has returned.
+    void done(int result) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
   private:
+    friend class WaitingCall;
+    void hold_deletion();
+
     int placement_x_;
     bool placed_ = false;
+    bool closed_ = false;
+    QList<WaitingCall*> calls_;
+};
+
+// A call of a modeless dialog's own (a page's) that waits in a local event loop for a dialog it
+// opened, while the main window stays usable and its commands may close the dialog. Made on the
+// call's stack before the wait: the dialog is then not deleted under the call. Its closing (a
+// cancel, the close button) runs its closing work as always, ends the awaited dialog through
+// `end` and hides it; the deletion follows once the last such call has returned. After the wait
+// the call asks closed() and, when the dialog has closed, touches nothing of it any more.
+// Outside a modeless dialog it does nothing.
+class WaitingCall {
+  public:
+    WaitingCall(QWidget* inside, std::function<void()> end);
+    ~WaitingCall();
+    WaitingCall(const WaitingCall&) = delete;
+    WaitingCall& operator=(const WaitingCall&) = delete;
+
+    bool closed() const;
+
+  private:
+    friend class ModelessDialog;
+    QPointer<ModelessDialog> dialog_;
+    bool in_dialog_ = false;
+    std::function<void()> end_;
 };
 
 extern QPointer<ModelessDialog> g_work_dlg;  // the one work dialog

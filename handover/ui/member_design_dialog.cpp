@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -351,6 +352,14 @@ class PositionsPage final : public QWidget {
         fill();
     }
 
+  protected:
+    // Shown again after a save that named another position ("Speichern unter"): the list
+    // follows it, so that "Positionen löschen" never reaches the old position's files.
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (host_current_position() != listed_) fill();
+    }
+
   private:
     std::vector<std::filesystem::path> selected() const {
         std::vector<std::filesystem::path> out;
@@ -361,8 +370,9 @@ class PositionsPage final : public QWidget {
     }
 
     void fill() {
+        listed_ = host_current_position();
         list_->clear();
-        for (const MemberDesignListLine& l : member_design_list(host_current_position())) {
+        for (const MemberDesignListLine& l : member_design_list(listed_)) {
             auto* item = new QListWidgetItem(q(l.text), list_);
             item->setData(Qt::UserRole, QString::fromStdString(l.path.string()));
         }
@@ -391,6 +401,7 @@ class PositionsPage final : public QWidget {
     QListWidget* list_ = nullptr;
     std::array<QLabel*, 6> lines_{};
     QPushButton* delete_ = nullptr;
+    std::filesystem::path listed_;  // the position whose files are listed
 };
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "frame/app_settings.h"
@@ -294,8 +296,17 @@ class PositionsPage final : public QWidget {
         fill_files();
     }
 
+  protected:
+    // Shown again after a save that named another position ("Speichern unter"): the list
+    // follows it, so that "markierte löschen" never reaches the old position's files.
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (host_current_position() != listed_) fill_files();
+    }
+
   private:
     void fill_files() {
+        listed_ = host_current_position();
         files_->clear();
         for (const SteelConnFileLine& line : steel_conn_list_files()) {
             auto* item = new QListWidgetItem(q(line.text), files_);
@@ -307,6 +318,7 @@ class PositionsPage final : public QWidget {
     QListWidget* files_ = nullptr;
     QPushButton* remove_ = nullptr;
     QPushButton* write_ = nullptr;
+    std::filesystem::path listed_;  // the position whose files are listed
 };
 
 // The tolerance angles of the rules.

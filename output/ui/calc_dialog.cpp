@@ -130,10 +130,15 @@ class CalcDialog final : public ModelessDialog {
         if (locked_) return;
         // The page ends with the dialog's closing, not when the dialog is deleted later: its
         // settings are in the model before the command that closed it saves, ends or opens
-        // another position.
-        delete page_;
-        delete scroller_;
-        current_ = -1;
+        // another position. A page whose own call waits (WaitingCall) is closed now and goes
+        // with the dialog once that call has returned.
+        if (waiting()) {
+            if (page_) page_->close();
+        } else {
+            delete page_;
+            delete scroller_;
+            current_ = -1;
+        }
         ModelessDialog::reject();
     }
     void closeEvent(QCloseEvent* event) override {

@@ -39,7 +39,9 @@ QString calc_text(std::string_view german);
 // The tabs, in their order.
 enum CalcTab { TAB_LINEAR = 0, TAB_NONLINEAR, TAB_DYNAMIC, TAB_GRAPHIC, TAB_NUMERIC, CALC_TABS };
 
-// Plugs in the page of a tab: `factory` makes it as a child of the dialog's page area.
+// Plugs in the page of a tab: `factory` makes it as a child of the dialog's page area. A page
+// ends when it is deleted; one whose own call waits while the dialog closes (WaitingCall) is
+// closed instead (its close event ends it) and deleted once that call has returned.
 using CalcPageFactory = std::function<QWidget*(QWidget* parent)>;
 void calc_dialog_set_page_factory(int tab, CalcPageFactory factory);
 

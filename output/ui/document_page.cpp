@@ -137,7 +137,10 @@ class DocumentPage final : public QWidget, public ViewClient {
     double first_page_ = 0, parts_value_ = 4;
     bool syncing_ = false;
     int state_ = 0;  // 0 idle, 2 writing
+    // The position whose documents the page lists and writes: the current one, taken anew at
+    // each listing, so that after "Speichern unter" the page works on the copy.
     std::filesystem::path position_;
+    QLabel* stems_[2] = {};
     QPointer<QWidget> enlarged_;
     bool container_fixed_ = false;
     QSize former_size_;
@@ -232,7 +235,6 @@ void DocumentPage::name_field(QLineEdit* edit, char* field, size_t size) {
 DocumentPage::DocumentPage(QWidget* parent) : QWidget(parent) {
     setObjectName("c209");
     setAttribute(Qt::WA_DeleteOnClose, false);
-    position_ = host_current_position();
     if (g_bound_header)
         header_ = *g_bound_header;
     else
@@ -409,17 +411,18 @@ DocumentPage::DocumentPage(QWidget* parent) : QWidget(parent) {
     }
 
     // Names, list and actions.
-    const QString stem = QString::fromStdString(position_.stem().string()) + QStringLiteral("~");
     auto* names = new QGroupBox(this);
     auto* nl = new QGridLayout(names);
     numeric_name_ = control(new QLineEdit(names), 1400);
     graphic_name_ = control(new QLineEdit(names), 1401);
     name_field(numeric_name_, rec_.doc_numeric, sizeof rec_.doc_numeric);
     name_field(graphic_name_, rec_.doc_graphic, sizeof rec_.doc_graphic);
-    nl->addWidget(control(new QLabel(stem, names), 2500), 0, 0);
+    stems_[0] = control(new QLabel(names), 2500);
+    stems_[1] = control(new QLabel(names), 2501);
+    nl->addWidget(stems_[0], 0, 0);
     nl->addWidget(numeric_name_, 0, 1);
     nl->addWidget(new QLabel(tr_dlg("für Numerik"), names), 0, 2);
-    nl->addWidget(control(new QLabel(stem, names), 2501), 1, 0);
+    nl->addWidget(stems_[1], 1, 0);
     nl->addWidget(graphic_name_, 1, 1);
     nl->addWidget(new QLabel(tr_dlg("für Grafik"), names), 1, 2);
     docs_ = control(new QListWidget(this), 1620);
@@ -558,6 +561,8 @@ DocumentPage::~DocumentPage() {
 
 void DocumentPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Shown again after a save that named another position ("Speichern unter").
+    if (host_current_position() != position_) fill_list();
     // The container grows to hold the page while it is shown.
     QWidget* container = window();
     if (container != this && !enlarged_) {
@@ -598,6 +603,9 @@ void DocumentPage::update_transfer() {
 }
 
 void DocumentPage::fill_list() {
+    position_ = host_current_position();
+    const QString stem = QString::fromStdString(position_.stem().string()) + QStringLiteral("~");
+    for (QLabel* label : stems_) label->setText(stem);
     docs_->clear();
     for (const std::string& line : document_list_lines(document_files(position_)))
         docs_->addItem(QString::fromStdString(line));
@@ -679,6 +687,7 @@ void DocumentPage::set_running(bool running) {
 
 void DocumentPage::create() {
     store_settings();
+    if (host_current_position() != position_) fill_list();
     DocumentCreate request;
     request.position = position_;
     request.name = field_utf8(rec_.doc_numeric, sizeof rec_.doc_numeric);

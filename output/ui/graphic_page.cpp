@@ -2,6 +2,8 @@
 #include "output/ui/graphic_page.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "engine/calc_run.h"
 #include "frame/group_tools.h"
@@ -73,9 +76,10 @@ class GraphicPage final : public QWidget, public ViewClient {
         build();
         open();
     }
-    ~GraphicPage() override { close_page(); }
+    ~GraphicPage() override { end_page(); }
 
     void on_pick(int number, int kind, int modifier) override {
+        if (ended_) return;
         if (kind == 0) {
             // A refresh may name the quantity to show (the reinforcement dialog's 361 or 362);
             // the page's own choice stays.
@@ -94,7 +98,16 @@ class GraphicPage final : public QWidget, public ViewClient {
             draw_detail();
         }
     }
-    void on_refresh() override { update_result(s_.quantity); }
+    void on_refresh() override {
+        if (!ended_) update_result(s_.quantity);
+    }
+
+  protected:
+    // The dialog closed while the reinforcement dialog's call waits: the page ends now.
+    void closeEvent(QCloseEvent* event) override {
+        end_page();
+        QWidget::closeEvent(event);
+    }
 
   private:
     template <class W>
@@ -594,10 +607,22 @@ class GraphicPage final : public QWidget, public ViewClient {
     void open_reinforcement() {
         if (!g_reinforcement) return;
         QWidget* work = window();
+        // The main window stays usable meanwhile: a command there that closes the dialog ends
+        // the reinforcement dialog (a child of the page) with it.
+        const WaitingCall call(this, [this] {
+            for (QDialog* d : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) d->reject();
+        });
         work->hide();
         g_reinforcement(this, model_.first_concrete_section);
+        if (call.closed()) return;
         work->showNormal();
         update_result(s_.quantity);
+    }
+
+    // Once, at the dialog's closing or at the deletion.
+    void end_page() {
+        if (std::exchange(ended_, true)) return;
+        close_page();
     }
 
     // The closing order of the page.
@@ -622,6 +647,7 @@ class GraphicPage final : public QWidget, public ViewClient {
     ListRecord list_{};
     double length_ = 0;
     double division_value_ = 0, position_value_ = 0, member_value_ = 0;
+    bool ended_ = false;
 
     QTreeWidget *sets_ = nullptr, *quantities_ = nullptr;
     QCheckBox *expand_sets_ = nullptr, *expand_quantities_ = nullptr;
