@@ -403,20 +403,15 @@ void LswCantileverDialog::ok() {
     take_counts();
     p_.with_wind = wind_->isChecked() ? 1 : 0;
     if (!profiles_->current().empty()) p_.profile_name = profiles_->current();
-    std::array<std::string, LSW_PARTS> names;
-    const int norm = services_->header().norm;
-    for (size_t i = 0; i < LSW_PARTS; ++i) {
-        std::string why;
-        const std::optional<std::string> name =
-            lsw_combo_name(materials_[i], norm + std::abs(p_.material_kinds[i]), why);
-        if (!name) {
-            services_->message(why + " " + gen_translate("Es wurde nichts erzeugt."));
-            return;
-        }
-        names[i] = *name;
+    std::string refused;
+    const std::optional<std::array<std::string, LSW_PARTS>> names =
+        lsw_combo_names(materials_, services_->header().norm, p_.material_kinds, refused);
+    if (!names) {
+        services_->message(refused + " " + gen_translate("Es wurde nichts erzeugt."));
+        return;
     }
     const int result =
-        build_cantilever_wall(*services_, p_, names, (g_app.test_flags & kTestSoilSums) != 0);
+        build_cantilever_wall(*services_, p_, *names, (g_app.test_flags & kTestSoilSums) != 0);
     if (result == 0) return;
     const std::string path = lsw_params_path();
     if (std::string why; !lsw_params_write(path, p_, &why))

@@ -14,6 +14,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "frame/toolbox/dialog_toolbox.h"
 #include "generators/gen_texts.h"
@@ -149,8 +150,17 @@ int lsw_fill_materials(QComboBox* combo, int key, int choice) {
     return choice;
 }
 
-std::optional<std::string> lsw_combo_name(const QComboBox* combo, int key, std::string& why) {
-    return matdb_record_name(key, combo->currentText().toStdString(), &why);
+std::optional<std::array<std::string, LSW_PARTS>> lsw_combo_names(
+    const std::array<QComboBox*, LSW_PARTS>& combos, int norm,
+    const std::array<int32_t, LSW_PARTS>& kinds, std::string& why) {
+    std::array<std::string, LSW_PARTS> names;
+    for (size_t i = 0; i < LSW_PARTS; ++i) {
+        const std::optional<std::string> name = matdb_record_name(
+            norm + std::abs(kinds[i]), combos[i]->currentText().toStdString(), &why);
+        if (!name) return std::nullopt;
+        names[i] = *name;
+    }
+    return names;
 }
 
 LswProfilePicker::LswProfilePicker(QComboBox* folders, QComboBox* profiles)

@@ -67,9 +67,11 @@ void lsw_list_set(QListWidget* list, const std::vector<std::string>& lines, int 
 // Fills a material combo from the database (key: design code + kind) and selects `choice`; a
 // choice at or beyond the end becomes the last entry. Returns the choice selected.
 int lsw_fill_materials(QComboBox* combo, int key, int choice);
-// The selected material's name (of the key's list) in the records' bytes; nullopt when a record
-// cannot hold it, and `why` then names it.
-std::optional<std::string> lsw_combo_name(const QComboBox* combo, int key, std::string& why);
+// The selected material of each part (of the list of design code `norm` + the part's kind) in the
+// records' bytes; nullopt when a record cannot hold one, and `why` then names it.
+std::optional<std::array<std::string, LSW_PARTS>> lsw_combo_names(
+    const std::array<QComboBox*, LSW_PARTS>& combos, int norm,
+    const std::array<int32_t, LSW_PARTS>& kinds, std::string& why);
 
 // The post profile: the global section database open while the dialog lives, its folders that
 // offer post profiles in one combo and the folder's sections in the other.
