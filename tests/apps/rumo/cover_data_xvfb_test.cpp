@@ -205,7 +205,9 @@ TEST_F(CoverDataOnScreen, ATypedChangeKeepsTheFilesEncodingAndARefusedCharacterI
                       data_file.string() +
                       " ist in Windows-1252 geschrieben. Die Projektdaten bleiben, wie sie waren.");
         EXPECT_EQ(file_bytes(data_file), kHead + kBauherrLine + kTail);
-        EXPECT_TRUE(bauherr->hasFocus());
+        // The field the dialog gives the focus to, whether or not the window manager has made the
+        // dialog active yet.
+        EXPECT_EQ(dlg.focusWidget(), bauherr);
         QTest::keyClick(bauherr, Qt::Key_Backspace);
         QTest::keyClick(bauherr, Qt::Key_Backspace);
         click_ok(dlg);
